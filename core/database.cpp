@@ -1,0 +1,174 @@
+#include "core/database.h"
+
+#include <sqlite3.h>
+
+std::shared_ptr<Database> Database::open(const std::string& path, std::string* error)
+{
+    sqlite3* db = nullptr;
+    const std::string name = path.empty() ? std::string(":memory:") : path;
+    const int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        if (error)
+            *error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close(db);
+        return nullptr;
+    }
+    // Touch the file now, so a path that cannot hold a database fails here
+    // and not at the first statement.
+    if (sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if (error)
+            *error = sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    return std::shared_ptr<Database>(new Database(db, path));
+}
+
+Database::~Database()
+{
+    sqlite3_close_v2(m_db);
+}
+
+bool Database::exec(std::string_view sql)
+{
+    return sqlite3_exec(m_db, std::string(sql).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::string Database::lastError() const
+{
+    return sqlite3_errmsg(m_db);
+}
+
+std::vector<std::string> Database::tableNames()
+{
+    std::vector<std::string> names;
+    Statement st(*this, "select name from sqlite_master where type = 'table' order by rowid");
+    while (st.step() == Statement::Step::Row)
+        names.push_back(st.text(0));
+    return names;
+}
+
+std::vector<std::string> Database::columnNames(const std::string& table)
+{
+    std::vector<std::string> names;
+    Statement st(*this, "select name from pragma_table_info(?1)");
+    st.bindText(1, table);
+    while (st.step() == Statement::Step::Row)
+        names.push_back(st.text(0));
+    return names;
+}
+
+Statement::Statement(Database& db, std::string_view sql) : m_db(&db)
+{
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), sql.data(), static_cast<int>(sql.size()), &m_stmt, &tail) != SQLITE_OK) {
+        m_error = sqlite3_errmsg(db.handle());
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+    } else if (!m_stmt) {
+        m_error = "empty statement";
+    }
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+Statement::Statement(Statement&& other) noexcept
+    : m_stmt(other.m_stmt), m_db(other.m_db), m_error(std::move(other.m_error))
+{
+    other.m_stmt = nullptr;
+}
+
+void Statement::bindText(int index, std::string_view bytes)
+{
+    if (m_stmt)
+        sqlite3_bind_text(m_stmt, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+}
+
+void Statement::bindInt(int index, std::int64_t value)
+{
+    if (m_stmt)
+        sqlite3_bind_int64(m_stmt, index, value);
+}
+
+void Statement::bindNull(int index)
+{
+    if (m_stmt)
+        sqlite3_bind_null(m_stmt, index);
+}
+
+Statement::Step Statement::step()
+{
+    if (!m_stmt)
+        return Step::Error;
+    switch (sqlite3_step(m_stmt)) {
+    case SQLITE_ROW:
+        return Step::Row;
+    case SQLITE_DONE:
+        return Step::Done;
+    default:
+        m_error = sqlite3_errmsg(m_db->handle());
+        return Step::Error;
+    }
+}
+
+bool Statement::execute()
+{
+    Step s;
+    while ((s = step()) == Step::Row) {
+    }
+    return s == Step::Done;
+}
+
+void Statement::reset()
+{
+    if (m_stmt) {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+}
+
+int Statement::columnCount() const
+{
+    return m_stmt ? sqlite3_column_count(m_stmt) : 0;
+}
+
+std::string Statement::columnName(int index) const
+{
+    const char* name = m_stmt ? sqlite3_column_name(m_stmt, index) : nullptr;
+    return name ? name : "";
+}
+
+bool Statement::isNull(int index) const
+{
+    return sqlite3_column_type(m_stmt, index) == SQLITE_NULL;
+}
+
+std::string Statement::text(int index) const
+{
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
+    if (!bytes)
+        return {};
+    return std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, index)));
+}
+
+std::int64_t Statement::integer(int index) const
+{
+    return sqlite3_column_int64(m_stmt, index);
+}
+
+std::string quoteIdentifier(std::string_view name)
+{
+    std::string quoted = "\"";
+    for (char c : name) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One SQLite connection. Text goes in and comes out as raw bytes, so corpus
+// bytes in any encoding survive the database unchanged.
+class Database {
+public:
+    // An empty path opens an in-memory database. nullptr and the reason on failure.
+    static std::shared_ptr<Database> open(const std::string& path, std::string* error = nullptr);
+
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Runs one or more statements; false (and lastError()) on failure.
+    bool exec(std::string_view sql);
+    std::string lastError() const;
+    std::vector<std::string> tableNames();
+    std::vector<std::string> columnNames(const std::string& table);
+    sqlite3* handle() const { return m_db; }
+    const std::string& path() const { return m_path; }
+
+private:
+    Database(sqlite3* db, std::string path) : m_db(db), m_path(std::move(path)) {}
+    sqlite3* m_db;
+    std::string m_path;
+};
+
+// A prepared statement, kept for as long as it is needed (one per run for
+// the inserts of a run).
+class Statement {
+public:
+    Statement(Database& db, std::string_view sql);
+    ~Statement();
+    Statement(Statement&&) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool ok() const { return m_stmt != nullptr; }
+    const std::string& error() const { return m_error; }
+
+    // Parameters count from 1.
+    void bindText(int index, std::string_view bytes);
+    void bindInt(int index, std::int64_t value);
+    void bindNull(int index);
+
+    enum class Step { Row, Done, Error };
+    Step step();
+    bool execute(); // step to the end of a statement that returns no rows
+    void reset();   // ready to bind and step again
+
+    int columnCount() const;
+    std::string columnName(int index) const; // from 0
+    bool isNull(int index) const;
+    // The column as bytes; an SQL NULL reads as the empty text.
+    std::string text(int index) const;
+    std::int64_t integer(int index) const;
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+    Database* m_db = nullptr;
+    std::string m_error;
+};
+
+// Makes a name safe as an SQL identifier: "name" with inner quotes doubled.
+std::string quoteIdentifier(std::string_view name);

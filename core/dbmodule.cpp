@@ -1,0 +1,122 @@
+#include "core/dbmodule.h"
+
+#include "core/host.h"
+#include "core/regexmodule.h"
+
+#include <algorithm>
+
+void class_db::createTemporaryTable(const std::string& name, const std::string& createStatement, Host& host)
+{
+    if (!db) {
+        host.output("Error creating temporary table");
+        return;
+    }
+    const std::vector<std::string> tables = db->tableNames();
+    const bool listed = std::any_of(tables.begin(), tables.end(),
+                                    [&](const std::string& t) { return regexModule::textEquals(t, name); });
+    if (listed)
+        db->exec("drop table " + quoteIdentifier(name));
+    db->exec(createStatement);
+}
+
+namespace dbModule {
+
+std::optional<RecordSet> query(Database& db, std::string_view sql, std::string* error)
+{
+    Statement st(db, sql);
+    if (!st.ok()) {
+        if (error)
+            *error = st.error();
+        return std::nullopt;
+    }
+    RecordSet records;
+    for (int i = 0; i < st.columnCount(); ++i)
+        records.names.push_back(st.columnName(i));
+    for (;;) {
+        const Statement::Step s = st.step();
+        if (s == Statement::Step::Done)
+            break;
+        if (s == Statement::Step::Error) {
+            if (error)
+                *error = st.error();
+            return std::nullopt;
+        }
+        std::vector<std::string> row;
+        row.reserve(records.names.size());
+        for (int i = 0; i < st.columnCount(); ++i)
+            row.push_back(st.text(i));
+        records.rows.push_back(std::move(row));
+    }
+    return records;
+}
+
+std::string execSQLGetString(std::string_view sql, Database* db, bool tabs, Host& host, Encoding encoding)
+{
+    if (!db) {
+        host.output("Error producing SQL result");
+        return {};
+    }
+    const std::optional<RecordSet> records = query(*db, sql);
+    if (!records) {
+        host.output("");
+        return {};
+    }
+    return tabs ? convertRecordSetToTabs(*records) : convertRecordSetToString(*records, encoding);
+}
+
+std::string convertRecordSetToString(const RecordSet& records, Encoding encoding)
+{
+    std::vector<std::size_t> widths;
+    for (const std::string& name : records.names)
+        widths.push_back(characterCount(name, encoding));
+    for (const auto& row : records.rows)
+        for (std::size_t i = 0; i < row.size() && i < widths.size(); ++i)
+            widths[i] = std::max(widths[i], characterCount(row[i], encoding));
+    for (std::size_t& width : widths)
+        width += 5;
+
+    std::string text;
+    for (std::size_t i = 0; i < records.names.size(); ++i)
+        text += myModule::getFieldString(records.names[i], widths[i], encoding);
+    text += '\r';
+    for (const auto& row : records.rows) {
+        for (std::size_t i = 0; i < row.size() && i < widths.size(); ++i)
+            text += myModule::getFieldString(row[i], widths[i], encoding);
+        text += '\r';
+    }
+    return text;
+}
+
+std::string convertRecordSetToTabs(const RecordSet& records)
+{
+    std::string text;
+    for (const std::string& name : records.names) {
+        text += name;
+        text += '\t';
+    }
+    text += '\r';
+    for (const auto& row : records.rows) {
+        for (const std::string& value : row) {
+            text += value;
+            text += '\t';
+        }
+        text += '\r';
+    }
+    return text;
+}
+
+} // namespace dbModule
+
+namespace myModule {
+
+std::string getFieldString(std::string_view value, std::size_t width, Encoding encoding)
+{
+    const std::size_t length = characterCount(value, encoding);
+    if (width < length)
+        return "FORMAT ERR";
+    std::string padded(value);
+    padded.append(width - length, ' ');
+    return padded;
+}
+
+} // namespace myModule

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/prefs.h"
+
+#include <string>
+
+// What the logic needs of the user-interface side. The program's
+// implementation carries every call to the UI thread, so a run never touches
+// a window, the settings record or module state while an event handler does;
+// tests implement it with recording fakes.
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // myModule.output: one message for the message window. The bytes are in
+    // the corpus encoding of the settings (ASCII literals are fine as they are).
+    virtual void output(const std::string& text) = 0;
+    // MessagingClass.put: the same without the "Err writing data" fallback.
+    virtual void put(const std::string& text) { output(text); }
+    // A modal message box; the text is UTF-8. Returns when dismissed.
+    virtual void messageBox(const std::string& text) = 0;
+};
+
+// The main window's state that runs read at each use.
+struct MainState {
+    std::string st_path;      // corpus folder path followed by "/", empty before a folder is chosen
+    std::string header_str;   // header tokens as the header script printed them
+    std::string ef_regex;     // the search field's text (UTF-8)
+    std::string searchFolder; // myModule.searchFolder's path, empty until the first folder load
+};
+
+// What every run needs besides messages: a snapshot of the settings record
+// taken on the UI thread at the moment of the call, a way to change it, and
+// the main window's state.
+class RunHost : public Host {
+public:
+    virtual class_wnd_main_prefs prefs() = 0;
+    virtual void setRandomSample(bool on) = 0; // the sample runs' one write to the record
+    virtual MainState mainState() = 0;
+};

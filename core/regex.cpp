@@ -1,0 +1,156 @@
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include "core/regex.h"
+
+#include "core/casepolicy.h"
+
+#include <pcre2.h>
+
+#include <vector>
+
+namespace {
+
+// A replacement text taken apart once: literal runs and group references.
+struct ReplacementPart {
+    std::string literal;
+    int group = -1; // -1: literal
+};
+
+std::vector<ReplacementPart> parseReplacement(std::string_view replacement)
+{
+    std::vector<ReplacementPart> parts;
+    std::string literal;
+    auto flush = [&] {
+        if (!literal.empty()) {
+            parts.push_back({literal, -1});
+            literal.clear();
+        }
+    };
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t i = 0; i < replacement.size(); ++i) {
+        const char c = replacement[i];
+        const bool escape = c == '\\' || c == '$';
+        if (escape && i + 1 < replacement.size() && isDigit(replacement[i + 1])) {
+            std::size_t j = i + 1;
+            int group = 0;
+            while (j < replacement.size() && isDigit(replacement[j]) && group < 100)
+                group = group * 10 + (replacement[j++] - '0');
+            flush();
+            parts.push_back({{}, group});
+            i = j - 1;
+        } else if (c == '$' && i + 2 < replacement.size() && replacement[i + 1] == '{') {
+            std::size_t j = i + 2;
+            int group = 0;
+            while (j < replacement.size() && isDigit(replacement[j]))
+                group = group * 10 + (replacement[j++] - '0');
+            if (j < replacement.size() && replacement[j] == '}' && j > i + 2) {
+                flush();
+                parts.push_back({{}, group});
+                i = j;
+            } else {
+                literal += c;
+            }
+        } else if (c == '\\' && i + 1 < replacement.size()) {
+            const char n = replacement[++i];
+            switch (n) {
+            case 'r': literal += '\r'; break;
+            case 'n': literal += '\n'; break;
+            case 't': literal += '\t'; break;
+            default: literal += n; break;
+            }
+        } else {
+            literal += c;
+        }
+    }
+    flush();
+    return parts;
+}
+
+} // namespace
+
+struct Regex::Impl {
+    pcre2_code* code = nullptr;
+    pcre2_match_data* matchData = nullptr;
+    ~Impl()
+    {
+        pcre2_match_data_free(matchData);
+        pcre2_code_free(code);
+    }
+};
+
+Regex::Regex(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+Regex::Regex(Regex&&) noexcept = default;
+Regex& Regex::operator=(Regex&&) noexcept = default;
+Regex::~Regex() = default;
+
+std::variant<Regex, std::string> Regex::compile(std::string_view pattern)
+{
+    uint32_t options = 0;
+    if constexpr (casePolicy::kRegexIgnoresCase)
+        options |= PCRE2_CASELESS;
+    int errorCode = 0;
+    PCRE2_SIZE errorOffset = 0;
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options,
+                                     &errorCode, &errorOffset, nullptr);
+    if (!code) {
+        PCRE2_UCHAR buffer[256];
+        pcre2_get_error_message(errorCode, buffer, sizeof buffer);
+        return std::string(reinterpret_cast<const char*>(buffer)) + " at offset " + std::to_string(errorOffset);
+    }
+    pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+    auto impl = std::make_unique<Impl>();
+    impl->code = code;
+    impl->matchData = pcre2_match_data_create_from_pattern(code, nullptr);
+    return Regex(std::move(impl));
+}
+
+std::optional<Regex::Match> Regex::search(std::string_view subject, std::size_t from) const
+{
+    const int rc = pcre2_match(m_impl->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), from, 0,
+                               m_impl->matchData, nullptr);
+    if (rc < 0)
+        return std::nullopt;
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(m_impl->matchData);
+    return Match{ovector[0], ovector[1]};
+}
+
+std::string Regex::replaceAll(std::string_view source, std::string_view replacement) const
+{
+    const std::vector<ReplacementPart> parts = parseReplacement(replacement);
+    const auto* subject = reinterpret_cast<PCRE2_SPTR>(source.data());
+    std::string out;
+    std::size_t copied = 0;
+    std::size_t position = 0;
+    uint32_t flags = 0;
+    while (position <= source.size()) {
+        const int rc = pcre2_match(m_impl->code, subject, source.size(), position, flags, m_impl->matchData, nullptr);
+        if (rc == PCRE2_ERROR_NOMATCH && flags != 0) {
+            // An empty match stood here: step over one byte, as Perl does.
+            if (position >= source.size())
+                break;
+            ++position;
+            flags = 0;
+            continue;
+        }
+        if (rc < 0)
+            break;
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(m_impl->matchData);
+        const std::size_t start = ovector[0];
+        const std::size_t end = ovector[1];
+        out.append(source.substr(copied, start - copied));
+        for (const ReplacementPart& part : parts) {
+            if (part.group < 0) {
+                out += part.literal;
+            } else if (part.group < rc) {
+                const PCRE2_SIZE gs = ovector[2 * part.group];
+                const PCRE2_SIZE ge = ovector[2 * part.group + 1];
+                if (gs != PCRE2_UNSET)
+                    out.append(source.substr(gs, ge - gs));
+            }
+        }
+        copied = end;
+        position = end;
+        flags = start == end ? (PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED) : 0;
+    }
+    out.append(source.substr(copied));
+    return out;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+// A compiled Perl-syntax regular expression over bytes (PCRE2, no UTF mode),
+// with the program's one case rule. Compile once, use many times.
+class Regex {
+public:
+    struct Match {
+        std::size_t start = 0;
+        std::size_t end = 0;
+    };
+
+    // The compiled expression, or the engine's error text.
+    static std::variant<Regex, std::string> compile(std::string_view pattern);
+
+    // Every match replaced by the replacement, in which "\1" and "$1" (any
+    // group number) stand for a group and "\r", "\n", "\t" for CR, LF, TAB.
+    std::string replaceAll(std::string_view source, std::string_view replacement) const;
+    std::optional<Match> search(std::string_view subject, std::size_t from = 0) const;
+    bool matches(std::string_view subject) const { return search(subject).has_value(); }
+
+    Regex(Regex&&) noexcept;
+    Regex& operator=(Regex&&) noexcept;
+    ~Regex();
+
+private:
+    struct Impl;
+    explicit Regex(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};

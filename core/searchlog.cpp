@@ -1,0 +1,60 @@
+#include "core/searchlog.h"
+
+#include "core/dbmodule.h"
+#include "core/host.h"
+
+#include <cstdio>
+
+namespace {
+
+std::string trimmed(const std::string& text)
+{
+    const char* blanks = " \t\r\n\v\f";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+} // namespace
+
+namespace searchLog {
+
+void create(class_db& holder, const std::string& path, Host& host)
+{
+    std::remove(path.c_str());
+    holder.db = Database::open(path);
+    if (!holder.db) {
+        host.output("Search log not created");
+        return;
+    }
+    holder.db->exec("create table log(search text, directory text, matches integer)");
+}
+
+void append(class_db& holder, const std::string& search, const std::string& directory, std::int64_t matches, Host& host)
+{
+    if (!holder.db) {
+        host.output("Search not logged");
+        return;
+    }
+    Statement insert(*holder.db, "insert into log (search,directory,matches) values (?1,?2,?3)");
+    insert.bindText(1, trimmed(search));
+    insert.bindText(2, trimmed(directory));
+    insert.bindInt(3, matches);
+    insert.execute();
+}
+
+bool list(class_db& holder, Host& host)
+{
+    if (!holder.db)
+        return false;
+    const auto records = dbModule::query(*holder.db, "select search,directory,matches from log");
+    if (!records)
+        return false;
+    host.output("Search     Directory     Matches");
+    for (const auto& row : records->rows)
+        host.output(row[0] + "     " + row[1] + "     " + row[2]);
+    return true;
+}
+
+} // namespace searchLog

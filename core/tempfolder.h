@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace tempFolder {
+
+// The program's temporary folder: a folder of the user's own (mode 0700,
+// owner checked) inside $TMPDIR or /tmp, made on first use. Its path with
+// no trailing "/". Empty, with the reason in *error, when it cannot be had.
+std::string path(std::string* error = nullptr);
+
+// A file of that folder.
+std::string file(const std::string& name);
+
+// Holds the folder for this process: false, with the reason, when another
+// running instance holds it already. Keep the lock until the program ends.
+bool lockForThisInstance(std::string* error);
+
+} // namespace tempFolder

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/host.h"
+#include "core/prefs.h"
+
+#include <functional>
+
+// What the rest of the program reads of the main window, through its
+// accessor at each use. UI thread only.
+class MainWindowAccess {
+public:
+    virtual ~MainWindowAccess() = default;
+    virtual class_wnd_main_prefs& self_prefs() = 0;
+    virtual MainState mainState() = 0;
+};
+
+// The main window registers its accessor at start-up; until then (and in
+// tests that show no main window) a stand-in holding a default record serves.
+void registerMainWindowAccessor(std::function<MainWindowAccess&()> accessor);
+MainWindowAccess& mainWindow();

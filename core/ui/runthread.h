@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+
+// A worker thread for one run. The body gets the run's cancel flag, which
+// the progress window's Cancel raises and the run polls once per file.
+class RunThread : public QThread {
+    Q_OBJECT
+public:
+    using Body = std::function<void(const std::atomic<bool>& cancel)>;
+
+    explicit RunThread(QObject* parent = nullptr) : QThread(parent) {}
+
+    // Starts body on the worker thread; false when a run is still active.
+    bool startRun(Body body)
+    {
+        if (isRunning())
+            return false;
+        m_cancel = false;
+        m_body = std::move(body);
+        start();
+        return true;
+    }
+
+    void cancel() { m_cancel = true; }
+    const std::atomic<bool>& cancelFlag() const { return m_cancel; }
+
+protected:
+    void run() override
+    {
+        if (m_body)
+            m_body(m_cancel);
+    }
+
+private:
+    Body m_body;
+    std::atomic<bool> m_cancel{false};
+};
