@@ -5,10 +5,6 @@ void th_1::Run() {}
 bool th_1::isRunning() const { return false; }
 void th_1_regex_context::Run() {}
 bool th_1_regex_context::isRunning() const { return false; }
-void th_2::Run() {}
-bool th_2::isRunning() const { return false; }
-void th_2_regex_context::Run() {}
-bool th_2_regex_context::isRunning() const { return false; }
 
 namespace myModule {
 th_1& searchThread() { static th_1 t; return t; }
