@@ -3,7 +3,7 @@
 #include "core/dbmodule.h"
 #include "core/host.h"
 
-#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -22,13 +22,13 @@ namespace searchLog {
 
 void create(class_db& holder, const std::string& path, Host& host)
 {
-    std::remove(path.c_str());
+    ::unlink(path.c_str()); // like rm: a folder standing there stays
     holder.db = Database::open(path);
-    if (!holder.db) {
+    // A path SQLite opens but cannot write (a folder standing there) is no log either.
+    if (!holder.db || !holder.db->exec("create table log(search text, directory text, matches integer)")) {
+        holder.db.reset();
         host.output("Search log not created");
-        return;
     }
-    holder.db->exec("create table log(search text, directory text, matches integer)");
 }
 
 void append(class_db& holder, const std::string& search, const std::string& directory, std::int64_t matches, Host& host)

@@ -1,0 +1,196 @@
+#include "core/database.h"
+#include "core/dbmodule.h"
+#include "core/searchlog.h"
+#include "recordinghost.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::shared_ptr<Database> memoryDatabase()
+{
+    auto db = Database::open("");
+    EXPECT_TRUE(db);
+    return db;
+}
+
+std::shared_ptr<Database> wordsTable()
+{
+    auto db = memoryDatabase();
+    db->exec("create table t(textname text, words integer);"
+             "insert into t values ('a.txt', 1200);"
+             "insert into t values ('bb.txt', 87);");
+    return db;
+}
+
+TEST(RecordSetText, PaddedLayoutOfTheWorkedExample)
+{
+    RecordingHost host;
+    auto db = wordsTable();
+    const std::string text = dbModule::execSQLGetString("select textname, words from t", db.get(), false, host,
+                                                        Encoding::MacRoman);
+    EXPECT_EQ(text, "textname     words     \r"
+                    "a.txt        1200      \r"
+                    "bb.txt       87        \r");
+    EXPECT_TRUE(host.lines.empty());
+}
+
+TEST(RecordSetText, TabLayoutOfTheWorkedExample)
+{
+    RecordingHost host;
+    auto db = wordsTable();
+    EXPECT_EQ(dbModule::execSQLGetString("select textname, words from t", db.get(), true, host, Encoding::MacRoman),
+              "textname\twords\t\ra.txt\t1200\t\rbb.txt\t87\t\r");
+}
+
+TEST(RecordSetText, EmptyResultIsTheNamesLineAlone)
+{
+    RecordingHost host;
+    auto db = wordsTable();
+    EXPECT_EQ(dbModule::execSQLGetString("select textname, words from t where 0", db.get(), false, host,
+                                         Encoding::MacRoman),
+              "textname     words     \r");
+    EXPECT_EQ(dbModule::execSQLGetString("select textname from t where 0", db.get(), true, host, Encoding::MacRoman),
+              "textname\t\r");
+}
+
+TEST(RecordSetText, WidthsCountCharactersAndNullsReadEmpty)
+{
+    RecordingHost host;
+    auto db = memoryDatabase();
+    db->exec("create table t(w text, x text); insert into t values ('a\xC3\xB1o', NULL);");
+    EXPECT_EQ(dbModule::execSQLGetString("select w, x from t", db.get(), false, host, Encoding::Utf8),
+              "w       x     \ra\xC3\xB1o     \x20\x20\x20\x20\x20\x20\r");
+}
+
+TEST(RecordSetText, ValuesAreNotEscaped)
+{
+    RecordingHost host;
+    auto db = memoryDatabase();
+    db->exec("create table t(v text); insert into t values ('a\tb c\rd');");
+    EXPECT_EQ(dbModule::execSQLGetString("select v from t", db.get(), true, host, Encoding::MacRoman),
+              "v\t\ra\tb c\rd\t\r");
+}
+
+TEST(RecordSetText, FailuresGiveEmptyTextAndOneLine)
+{
+    RecordingHost host;
+    auto db = wordsTable();
+    EXPECT_EQ(dbModule::execSQLGetString("select nope from t", db.get(), false, host, Encoding::MacRoman), "");
+    EXPECT_EQ(host.lines, std::vector<std::string>{""});
+
+    host.lines.clear();
+    EXPECT_EQ(dbModule::execSQLGetString("select 1", nullptr, true, host, Encoding::MacRoman), "");
+    EXPECT_EQ(host.lines, std::vector<std::string>{"Error producing SQL result"});
+}
+
+TEST(RecordSetText, FieldString)
+{
+    EXPECT_EQ(myModule::getFieldString("abc", 5), "abc  ");
+    EXPECT_EQ(myModule::getFieldString("abc", 3), "abc");
+    EXPECT_EQ(myModule::getFieldString("abcd", 3), "FORMAT ERR");
+    EXPECT_EQ(myModule::getFieldString("", 2), "  ");
+    EXPECT_EQ(myModule::getFieldString("a\xC3\xB1o", 3, Encoding::Utf8), "a\xC3\xB1o");
+}
+
+TEST(Database, BytesSurviveUnchanged)
+{
+    auto db = memoryDatabase();
+    db->exec("create table t(v text)");
+    const std::string macRoman("caf\x8E \xA5 \x00x", 9);
+    Statement insert(*db, "insert into t values (?1)");
+    insert.bindText(1, macRoman);
+    ASSERT_TRUE(insert.execute());
+    Statement select(*db, "select v from t");
+    ASSERT_EQ(select.step(), Statement::Step::Row);
+    EXPECT_EQ(select.text(0), macRoman);
+}
+
+TEST(Database, QuotedIdentifiersCannotBreakTheStatement)
+{
+    auto db = memoryDatabase();
+    const std::string name = "ti\"tle; drop table t --";
+    ASSERT_TRUE(db->exec("create table t(" + quoteIdentifier(name) + " text)"));
+    EXPECT_EQ(db->columnNames("t"), std::vector<std::string>{name});
+}
+
+TEST(TemporaryTable, CreatesAndRecreatesEmpty)
+{
+    RecordingHost host;
+    class_db holder;
+    holder.db = memoryDatabase();
+    const std::string create = "create table tempo_table(factor text, words integer)";
+    holder.createTemporaryTable("tempo_table", create, host);
+    holder.db->exec("insert into tempo_table values ('x', 1)");
+    holder.createTemporaryTable("tempo_table", create, host);
+    const auto rows = dbModule::query(*holder.db, "select count(*) from tempo_table");
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->rows[0][0], "0");
+    EXPECT_TRUE(host.lines.empty());
+}
+
+TEST(TemporaryTable, WithoutDatabaseWritesItsLine)
+{
+    RecordingHost host;
+    class_db holder;
+    holder.createTemporaryTable("tempo_table", "create table tempo_table(a)", host);
+    EXPECT_EQ(host.lines, std::vector<std::string>{"Error creating temporary table"});
+}
+
+class SearchLogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("tavelin-log-" + std::to_string(::getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    std::string logPath() const { return (m_dir / "db_searchlog").string(); }
+
+    fs::path m_dir;
+    RecordingHost host;
+};
+
+TEST_F(SearchLogTest, HoldsOnlyTheSearchesOfThisStart)
+{
+    {
+        class_db first;
+        searchLog::create(first, logPath(), host);
+        searchLog::append(first, "old", "/x/", 3, host);
+    }
+    class_db log;
+    searchLog::create(log, logPath(), host);
+    searchLog::append(log, "  it's \"here\"  ", "\t/corpus/o'brien/ \n", 12, host);
+    searchLog::append(log, "", "/corpus/", 0, host);
+    const auto rows = dbModule::query(*log.db, "select search, directory, matches from log");
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->rows.size(), 2u);
+    EXPECT_EQ(rows->rows[0], (std::vector<std::string>{"it's \"here\"", "/corpus/o'brien/", "12"}));
+    EXPECT_EQ(rows->rows[1], (std::vector<std::string>{"", "/corpus/", "0"}));
+    EXPECT_TRUE(host.lines.empty());
+
+    ASSERT_TRUE(searchLog::list(log, host));
+    EXPECT_EQ(host.lines, (std::vector<std::string>{"Search     Directory     Matches",
+                                                    "it's \"here\"     /corpus/o'brien/     12",
+                                                    "     /corpus/     0"}));
+}
+
+TEST_F(SearchLogTest, AFolderInTheWayMeansNoLog)
+{
+    fs::create_directories(logPath());
+    class_db log;
+    searchLog::create(log, logPath(), host);
+    EXPECT_EQ(host.lines, std::vector<std::string>{"Search log not created"});
+    searchLog::append(log, "x", "/y/", 1, host);
+    EXPECT_EQ(host.lines.back(), "Search not logged");
+    EXPECT_FALSE(searchLog::list(log, host));
+}
+
+} // namespace
