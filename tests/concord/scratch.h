@@ -1,0 +1,52 @@
+#pragma once
+
+// A fresh folder per test for corpus files and script output, and the
+// program's temporary folder pointed into a folder of this test binary.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace concordtest {
+
+inline std::filesystem::path makeScratchFolder(const std::string& tag)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / ("tavelin-" + tag + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data()))
+        ADD_FAILURE() << "mkdtemp failed";
+    return pattern;
+}
+
+inline void writeFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+inline std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& tag = "concord") : m_path(makeScratchFolder(tag)) {}
+    ~ScratchFolder()
+    {
+        std::error_code ec;
+        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, ec);
+        std::filesystem::remove_all(m_path, ec);
+    }
+    const std::filesystem::path& path() const { return m_path; }
+    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+} // namespace concordtest
