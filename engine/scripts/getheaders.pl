@@ -1,0 +1,76 @@
+#!/usr/bin/perl
+# Prints the header tags (">>name:") found in the first lines of every file
+# of a folder: each distinct tag once, in the order first met (files in byte
+# order of their names, tags in text order), separated by single blanks.
+#
+# Arguments: the folder; "w" to join paths the Windows way (anything else:
+# Unix); how many lines to read from the top of each file.
+#
+# The folder is read with opendir rather than a listing command, so no
+# character of its name can reach a shell.
+use strict;
+use warnings;
+
+my ($folder, $platform, $maxLines) = @ARGV;
+exit 2 unless defined $folder;
+$maxLines = 8 unless defined $maxLines && $maxLines =~ /^\d+$/;
+my $join = (defined $platform && $platform eq 'w') ? "\\" : "/";
+
+opendir(my $dir, $folder) or die "cannot read folder: $!\n";
+my @entries = sort grep { !/^\./ } readdir($dir);
+closedir($dir);
+
+my $collected = '';
+foreach my $entry (@entries) {
+    my $path = $folder . $join . $entry;
+    # Only plain files: a subfolder holds no header, and opening a pipe or
+    # a device would block the whole listing.
+    next unless -f $path;
+    my $fh;
+    open($fh, '<:raw', $path) or next;
+    my $text = topLines($fh, $maxLines);
+    close($fh);
+    next unless defined $text;
+
+    $text =~ s/ +/\n/g;
+    while ($text =~ /(>>[^\n:]+[:\n])/g) {
+        my $tag = $1;
+        next unless $tag =~ />>[^:]+:/;
+        $collected .= $tag if index($collected, $tag) < 0;
+    }
+}
+
+$collected =~ s/:/: /g;
+$collected =~ s/^ +//;
+$collected =~ s/ +$//;
+print $collected;
+
+# The first $count lines of the file, each ended by LF. CR and CR LF end a
+# line as LF does: corpus files made on old Macs end their lines with CR, and
+# read as one long line their headers would run into each other. Reads only
+# as far as needed. undef when the file cannot be read.
+sub topLines {
+    my ($fh, $count) = @_;
+    my $text = '';
+    my $buffer;
+    while (1) {
+        my $got = read($fh, $buffer, 65536);
+        return undef unless defined $got;
+        last if $got == 0;
+        $text .= $buffer;
+        next if $text =~ /\r\z/;    # its LF may come with the next block
+        my $ends = () = $text =~ /\r\n|\r|\n/g;
+        last if $ends >= $count;
+    }
+    $text =~ s/\r\n?/\n/g;
+    my $end = 0;
+    for (my $line = 0; $line < $count; ++$line) {
+        my $at = index($text, "\n", $end);
+        if ($at < 0) {
+            $end = length($text);
+            last;
+        }
+        $end = $at + 1;
+    }
+    return substr($text, 0, $end);
+}

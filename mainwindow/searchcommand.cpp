@@ -1,0 +1,72 @@
+#include "mainwindow/searchcommand.h"
+
+#include "core/regexmodule.h"
+
+namespace {
+
+RunInputs contextInputs(const class_wnd_main_prefs& prefs, std::string_view ef_regex)
+{
+    RunInputs in;
+    in.contextFilters = true;
+    in.searchPattern = std::string(ef_regex);
+    in.searchPatternPretext =
+        prefs.bool_cb_searchRegexPretext ? prefs.str_ef_searchRegexPretext : prefs.str_ef_contextlength;
+    in.searchPatternPosttext =
+        prefs.bool_cb_searchRegexPosttext ? prefs.str_ef_searchRegexPosttext : prefs.str_ef_contextlength;
+    in.searchPattern = regexModule::convertCharacters(in.searchPattern, prefs.str_ef_w);
+    in.searchPatternPretext = regexModule::convertCharacters(in.searchPatternPretext, prefs.str_ef_w);
+    in.searchPatternPosttext = regexModule::convertCharacters(in.searchPatternPosttext, prefs.str_ef_w);
+    return in;
+}
+
+bool anyFilter(const class_wnd_main_prefs& prefs)
+{
+    return prefs.bool_cb_searchRegexPretext || prefs.bool_cb_searchRegexPosttext;
+}
+
+} // namespace
+
+namespace searchCommand {
+
+bool passesGate(std::string_view ef_regex, std::string_view st_path)
+{
+    return !ef_regex.empty() && !st_path.empty();
+}
+
+std::optional<RunInputs> planSearch(class_wnd_main_prefs& prefs, std::string_view ef_regex, std::string_view st_path)
+{
+    if (!passesGate(ef_regex, st_path))
+        return std::nullopt;
+    if (anyFilter(prefs)) {
+        prefs.bool_cb_useregex = true;
+        return contextInputs(prefs, ef_regex);
+    }
+    RunInputs in;
+    in.searchPattern = prefs.bool_cb_useregex ? regexModule::convertCharacters(ef_regex, prefs.str_ef_w)
+                                              : regexModule::convertCharactersNoRegex(ef_regex);
+    return in;
+}
+
+std::optional<RunInputs> planSample(const class_wnd_main_prefs& prefs, std::string_view ef_regex,
+                                    std::string_view st_path)
+{
+    if (!passesGate(ef_regex, st_path))
+        return std::nullopt;
+    if (anyFilter(prefs))
+        return contextInputs(prefs, ef_regex);
+    RunInputs in;
+    in.searchPattern = regexModule::convertCharacters(ef_regex, prefs.str_ef_w);
+    return in;
+}
+
+} // namespace searchCommand
+
+namespace menuCommand {
+
+std::string typeTokenFilter(std::string_view answer, std::string_view str_ef_w)
+{
+    const std::string replaced = regexModule::replaceAllText(answer, "\\w", str_ef_w);
+    return regexModule::replaceAllText(replaced, "\\", "\\\\");
+}
+
+} // namespace menuCommand

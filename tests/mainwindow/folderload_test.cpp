@@ -1,0 +1,214 @@
+#include "mainwindow/folderload.h"
+
+#include "engine/embeddedscripts.h"
+#include "testfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace {
+
+class RecordingHost : public FolderLoadHost {
+public:
+    void showProgress() override { calls.push_back("showProgress"); }
+    void closeProgress() override { calls.push_back("closeProgress"); }
+    void setCorpusFolder(const std::string& folder) override
+    {
+        calls.push_back("setCorpusFolder");
+        this->folder = folder;
+    }
+    void setHeaders(const std::string& h) override
+    {
+        calls.push_back("setHeaders");
+        header_str = h;
+    }
+    void setFiles(const std::vector<std::string>& n) override
+    {
+        calls.push_back("setFiles");
+        names = n;
+    }
+    void put(const std::string& text) override
+    {
+        calls.push_back("put");
+        lines.push_back(text);
+    }
+
+    std::vector<std::string> calls;
+    std::string folder;
+    std::string header_str = "unset";
+    std::vector<std::string> names;
+    std::vector<std::string> lines;
+};
+
+class FolderLoadTest : public ::testing::Test {
+protected:
+    RecordingHost load(const std::string& folder)
+    {
+        FolderLoadInputs in;
+        in.f = folder;
+        in.scriptTemplate = engine::scriptTemplate("getheaders");
+        in.scriptPath = scripts.file("getheaders.pl");
+        RecordingHost host;
+        folderLoad::run(in, host);
+        return host;
+    }
+    std::string headersOf(const std::string& folder)
+    {
+        RecordingHost host = load(folder);
+        EXPECT_TRUE(host.lines.empty()) << host.lines.front();
+        return host.header_str;
+    }
+
+    TestFolder scripts;
+    TestFolder corpus;
+};
+
+} // namespace
+
+TEST_F(FolderLoadTest, TemplateIsCarriedByTheProgram)
+{
+    ASSERT_FALSE(engine::scriptTemplate("getheaders").empty());
+}
+
+TEST_F(FolderLoadTest, CancelledDialogChangesNothing)
+{
+    FolderLoadInputs in;
+    in.scriptTemplate = engine::scriptTemplate("getheaders");
+    in.scriptPath = scripts.file("getheaders.pl");
+    RecordingHost host;
+    folderLoad::run(in, host);
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_FALSE(std::filesystem::exists(in.scriptPath));
+}
+
+TEST_F(FolderLoadTest, LoadsInOrderAndWritesTheScriptWithLfEnds)
+{
+    corpus.write("a.txt", ">>title: One\nbody\n");
+    corpus.write("b.txt", "no headers\n");
+    RecordingHost host = load(corpus.path());
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"showProgress", "setCorpusFolder", "setHeaders", "setFiles",
+                                                    "closeProgress"}));
+    EXPECT_EQ(host.folder, corpus.path());
+    EXPECT_EQ(host.header_str, ">>title:");
+    EXPECT_EQ(host.names, (std::vector<std::string>{"a.txt", "b.txt"}));
+
+    std::ifstream script(scripts.file("getheaders.pl"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(script)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+    EXPECT_EQ(text, engine::scriptTemplate("getheaders"));
+}
+
+TEST_F(FolderLoadTest, HeaderTagsFollowFirstOccurrence)
+{
+    // Files are read in byte order of their names: A, a, b.
+    corpus.write("b.txt", ">>year: 2001\n>>title: B\n>>extra: e\n");
+    corpus.write("a.txt", ">>title: A\n>>year: 2000\n");
+    corpus.write("A.txt", ">>Title: upper\n");
+    EXPECT_EQ(headersOf(corpus.path()), ">>Title: >>title: >>year: >>extra:");
+}
+
+TEST_F(FolderLoadTest, OnlyTheFirstEightLinesAreRead)
+{
+    corpus.write("a.txt", "1\n2\n3\n4\n5\n6\n7\n>>eighth: x\n>>ninth: y\n");
+    EXPECT_EQ(headersOf(corpus.path()), ">>eighth:");
+}
+
+TEST_F(FolderLoadTest, TagsAnywhereOnALineButNotWithBlanksInTheName)
+{
+    const struct {
+        const char* text;
+        const char* header_str;
+    } cases[] = {
+        {">>a: 1 >>b: 2\n", ">>a: >>b:"},
+        {"text >>mid: 1\n", ">>mid:"},
+        {">>field name: x\n", ""},
+        {">>nocolon\n", ""},
+        {">>: empty name\n", ""},
+        {">>x:>>y:\n", ">>x: >>y:"},
+        {"no headers at all\n", ""},
+    };
+    for (const auto& c : cases) {
+        TestFolder one;
+        std::ofstream(one.file("f.txt"), std::ios::binary) << c.text;
+        EXPECT_EQ(headersOf(one.path()), c.header_str) << c.text;
+    }
+}
+
+TEST_F(FolderLoadTest, OldMacLineEndsEndLines)
+{
+    corpus.write("mac.txt", ">>title: T\r>>year: 1990\r1\r2\r3\r4\r5\r6\r>>late: x\r");
+    corpus.write("dos.txt", ">>genre: g\r\nbody\r\n");
+    EXPECT_EQ(headersOf(corpus.path()), ">>genre: >>title: >>year:");
+}
+
+TEST_F(FolderLoadTest, SubfoldersHiddenAndSpecialFilesAddNoTags)
+{
+    corpus.write("a.txt", ">>title: A\n");
+    corpus.write("sub/inner.txt", ">>inner: x\n");
+    corpus.write(".hidden", ">>hidden: x\n");
+    ASSERT_EQ(::mkfifo(corpus.file("pipe").c_str(), 0600), 0);
+    RecordingHost host = load(corpus.path());
+    EXPECT_TRUE(host.lines.empty());
+    EXPECT_EQ(host.header_str, ">>title:");
+    EXPECT_EQ(host.names, (std::vector<std::string>{"a.txt", "pipe", "sub"}));
+}
+
+TEST_F(FolderLoadTest, AnyFolderNameReachesTheScriptAsOneArgument)
+{
+    const std::string nasty = corpus.path() + "/my corpus 'q' \"d\" $(touch pwned) `touch pwned2`; \\ \xE9";
+    std::filesystem::create_directories(nasty);
+    std::ofstream(nasty + "/it's $(x).txt") << ">>title: T\n";
+    std::ofstream(nasty + "/b\xE9.txt") << ">>year: Y\n";
+    RecordingHost host = load(nasty);
+    EXPECT_TRUE(host.lines.empty());
+    EXPECT_EQ(host.folder, nasty);
+    EXPECT_EQ(host.header_str, ">>year: >>title:");
+    EXPECT_EQ(host.names, (std::vector<std::string>{"b\xE9.txt", "it's $(x).txt"}));
+    EXPECT_FALSE(std::filesystem::exists("pwned"));
+    EXPECT_FALSE(std::filesystem::exists("pwned2"));
+}
+
+TEST_F(FolderLoadTest, EmptyFolderGivesNothing)
+{
+    RecordingHost host = load(corpus.path());
+    EXPECT_TRUE(host.lines.empty());
+    EXPECT_EQ(host.header_str, "");
+    EXPECT_TRUE(host.names.empty());
+}
+
+TEST_F(FolderLoadTest, FailuresWriteOneLineAndCloseTheProgressWindow)
+{
+    // A folder that does not exist: the script fails.
+    RecordingHost missing = load(corpus.file("missing"));
+    EXPECT_EQ(missing.lines, std::vector<std::string>{"Problem setting up file directory"});
+    EXPECT_EQ(missing.calls.back(), "closeProgress");
+    EXPECT_EQ(missing.header_str, "unset");
+
+    // The script cannot be written: the corpus folder is recorded all the same.
+    FolderLoadInputs in;
+    in.f = corpus.path();
+    in.scriptTemplate = engine::scriptTemplate("getheaders");
+    in.scriptPath = corpus.file("no/such/dir/getheaders.pl");
+    RecordingHost unwritable;
+    folderLoad::run(in, unwritable);
+    EXPECT_EQ(unwritable.calls, (std::vector<std::string>{"showProgress", "setCorpusFolder", "put", "closeProgress"}));
+
+    // No perl to run it.
+    in.scriptPath = scripts.file("getheaders.pl");
+    in.perl = "/nonexistent/perl";
+    RecordingHost noPerl;
+    folderLoad::run(in, noPerl);
+    EXPECT_EQ(noPerl.lines, std::vector<std::string>{"Problem setting up file directory"});
+}
+
+TEST_F(FolderLoadTest, ThousandsOfFiles)
+{
+    for (int i = 0; i < 2000; ++i)
+        std::ofstream(corpus.file("t" + std::to_string(10000 + i) + ".txt"))
+            << ">>id" << (i % 3) << ": " << i << "\n" << std::string(100, 'w') << "\n";
+    RecordingHost host = load(corpus.path());
+    EXPECT_EQ(host.header_str, ">>id0: >>id1: >>id2:");
+    EXPECT_EQ(host.names.size(), 2000u);
+}

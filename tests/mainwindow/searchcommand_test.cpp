@@ -1,0 +1,112 @@
+#include "mainwindow/searchcommand.h"
+
+#include <gtest/gtest.h>
+
+using searchCommand::planSample;
+using searchCommand::planSearch;
+
+TEST(SearchCommand, GateNeedsSearchTextAndFolder)
+{
+    class_wnd_main_prefs prefs = defaultPrefs();
+    EXPECT_FALSE(planSearch(prefs, "", "/corpus/"));
+    EXPECT_FALSE(planSearch(prefs, "word", ""));
+    EXPECT_FALSE(planSample(prefs, "", "/corpus/"));
+    EXPECT_FALSE(planSample(prefs, "word", ""));
+    // Nothing is trimmed.
+    EXPECT_TRUE(planSearch(prefs, "  ", "/corpus/"));
+    // The gate changes no setting, even with a filter on.
+    prefs.bool_cb_useregex = false;
+    prefs.bool_cb_searchRegexPretext = true;
+    EXPECT_FALSE(planSearch(prefs, "", "/corpus/"));
+    EXPECT_FALSE(prefs.bool_cb_useregex);
+}
+
+TEST(SearchCommand, SearchTextConversionFollowsTheRegexSetting)
+{
+    const struct {
+        bool useregex;
+        const char* text;
+        const char* pattern;
+    } cases[] = {
+        {true, "a.b\\w", "a.b[^ ]+"},
+        {false, "a.b\\w", "a\\.b\\\\w"},
+        {true, "caf\xC3\xA9", "caf\\x8E"},
+        {false, "caf\xC3\xA9", "caf\\x8E"},
+        {false, "(x)", "\\(x\\)"},
+    };
+    for (const auto& c : cases) {
+        class_wnd_main_prefs prefs = defaultPrefs();
+        prefs.bool_cb_useregex = c.useregex;
+        auto in = planSearch(prefs, c.text, "/corpus/");
+        ASSERT_TRUE(in);
+        EXPECT_FALSE(in->contextFilters);
+        EXPECT_EQ(in->searchPattern, c.pattern) << c.text << " useregex=" << c.useregex;
+        EXPECT_EQ(prefs.bool_cb_useregex, c.useregex);
+    }
+}
+
+TEST(SearchCommand, ContextFiltersTakeTheFilterOrTheContextLength)
+{
+    class_wnd_main_prefs prefs = defaultPrefs();
+    prefs.bool_cb_useregex = false;
+    prefs.bool_cb_searchRegexPretext = true;
+    prefs.str_ef_searchRegexPretext = "the\\w";
+    prefs.str_ef_searchRegexPosttext = "ignored";
+    prefs.str_ef_contextlength = "10";
+    auto in = planSearch(prefs, "a.b", "/corpus/");
+    ASSERT_TRUE(in);
+    EXPECT_TRUE(in->contextFilters);
+    EXPECT_EQ(in->searchPattern, "a.b"); // a regular expression although the setting said literal
+    EXPECT_EQ(in->searchPatternPretext, "the[^ ]+");
+    EXPECT_EQ(in->searchPatternPosttext, "10");
+    EXPECT_TRUE(prefs.bool_cb_useregex);
+
+    prefs.bool_cb_searchRegexPretext = false;
+    prefs.bool_cb_searchRegexPosttext = true;
+    prefs.str_ef_searchRegexPosttext = "\xC3\xA9t\xC3\xA9";
+    in = planSearch(prefs, "x", "/corpus/");
+    ASSERT_TRUE(in);
+    EXPECT_EQ(in->searchPatternPretext, "10");
+    EXPECT_EQ(in->searchPatternPosttext, "\\x8Et\\x8E");
+}
+
+TEST(SampleCommand, AlwaysARegularExpressionAndNoSettingChanges)
+{
+    class_wnd_main_prefs prefs = defaultPrefs();
+    prefs.bool_cb_useregex = false;
+    auto in = planSample(prefs, "a.b\\w", "/corpus/");
+    ASSERT_TRUE(in);
+    EXPECT_FALSE(in->contextFilters);
+    EXPECT_EQ(in->searchPattern, "a.b[^ ]+");
+
+    prefs.bool_cb_searchRegexPosttext = true;
+    prefs.str_ef_searchRegexPosttext = "x+";
+    const class_wnd_main_prefs withFilter = prefs;
+    in = planSample(prefs, "w", "/corpus/");
+    ASSERT_TRUE(in);
+    EXPECT_TRUE(in->contextFilters);
+    EXPECT_EQ(in->searchPatternPretext, "10");
+    EXPECT_EQ(in->searchPatternPosttext, "x+");
+    EXPECT_EQ(prefs, withFilter);
+}
+
+TEST(TypeTokenFilter, WordClassThenBackslashesDoubled)
+{
+    const struct {
+        const char* answer;
+        const char* wordClass;
+        const char* filter;
+    } cases[] = {
+        {"\\w+", "[^ ]+", "[^ ]+_PLUS"},
+        {"\\d+", "[^ ]+", "\\\\d+"},
+        {"\\w", "[^\\s]+", "[^\\\\s]+"},
+        {"", "[^ ]+", ""},
+        {"\\W", "[^ ]+", "\\\\W"},
+    };
+    for (const auto& c : cases) {
+        std::string expected = c.filter;
+        if (auto at = expected.find("_PLUS"); at != std::string::npos)
+            expected.replace(at, 5, "+");
+        EXPECT_EQ(menuCommand::typeTokenFilter(c.answer, c.wordClass), expected) << c.answer;
+    }
+}
