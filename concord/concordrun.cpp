@@ -1,0 +1,196 @@
+#include "concord/concordrun.h"
+
+#include "concord/runservices.h"
+#include "core/database.h"
+#include "core/process.h"
+#include "core/regexmodule.h"
+#include "core/textvalue.h"
+
+#include <algorithm>
+#include <random>
+#include <stdexcept>
+
+namespace concord {
+
+namespace {
+
+// A failure that ends the work on one file; the run reports the file and goes on.
+struct FileFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The word-count lines of one file: count TAB word, one per line. A line
+// with fewer than two fields gives no row; further fields are ignored.
+struct WordCount {
+    std::string n;
+    std::string token;
+};
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+std::vector<WordCount> parseWordCounts(const std::string& text)
+{
+    std::vector<WordCount> counts;
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        std::size_t end = text.find('\n', from);
+        if (end == std::string::npos)
+            end = text.size();
+        std::size_t first = from;
+        std::size_t last = end;
+        while (first < last && isBlank(text[first]))
+            ++first;
+        while (last > first && isBlank(text[last - 1]))
+            --last;
+        const std::string_view piece(text.data() + first, last - first);
+        const std::size_t tab = piece.find('\t');
+        if (tab != std::string_view::npos) {
+            const std::size_t next = piece.find('\t', tab + 1);
+            const std::string_view word = piece.substr(tab + 1, next == std::string_view::npos ? std::string_view::npos
+                                                                                               : next - tab - 1);
+            counts.push_back({std::string(piece.substr(0, tab)), std::string(word)});
+        }
+        from = end + 1;
+    }
+    return counts;
+}
+
+// The column list of the CREATE statement and of the insert, header columns
+// quoted; the insert binds every value.
+struct Table {
+    std::string create;
+    std::string insert;
+};
+
+Table tableStatements(const std::vector<std::string>& columns)
+{
+    Table t;
+    t.create = "create table table1 (_rowid INTEGER PRIMARY KEY, textname, token, n";
+    t.insert = "insert into table1 (textname, token, n";
+    std::string params = "?1, ?2, ?3";
+    int index = 3;
+    for (const std::string& column : columns) {
+        t.create += ", " + quoteIdentifier(column) + " VarChar";
+        t.insert += ", " + quoteIdentifier(column);
+        params += ", ?" + std::to_string(++index);
+    }
+    t.create += ")";
+    t.insert += ") values (" + params + ")";
+    return t;
+}
+
+void defaultShuffle(std::vector<std::string>& names)
+{
+    std::random_device seed;
+    std::mt19937 generator(seed());
+    std::shuffle(names.begin(), names.end(), generator);
+}
+
+} // namespace
+
+std::string fileErrorText(const std::string& name, const std::string& folder)
+{
+    return "Error searching file:\r" + name + "\r(Folder: " + folder + ") (ERR110).\r";
+}
+
+void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cancel)
+{
+    std::vector<std::string>& a_fileNames = inputs.a_fileNames;
+    auto mydb = std::make_shared<class_db>();
+    bool progressOpen = false;
+    try {
+        const MainState main = host.mainState();
+        const std::vector<std::string> headers = runServices::headerTokens(main.header_str);
+        const std::vector<std::string> columns = runServices::headerColumnNames(headers);
+
+        mydb->db = Database::open("");
+        std::unique_ptr<Statement> insert;
+        if (mydb->db) {
+            const Table table = tableStatements(columns);
+            mydb->db->exec(table.create);
+            mydb->db->exec("delete from table1");
+            insert = std::make_unique<Statement>(*mydb->db, table.insert);
+
+            const class_wnd_main_prefs prefs = host.prefs();
+            const int last = static_cast<int>(a_fileNames.size()) - 1;
+            std::string st_max = " of " + std::to_string(last);
+            if (prefs.bool_cb_randomsample) {
+                (inputs.shuffle ? inputs.shuffle : defaultShuffle)(a_fileNames);
+                if (prefs.str_ef_randomsample != "-1")
+                    st_max = " of " + prefs.str_ef_randomsample;
+            }
+            host.openProgress(last, st_max);
+            progressOpen = true;
+
+            const std::string script = runServices::createSearchFile(inputs.scriptTemplate);
+            const std::string output = runServices::createOutputFile();
+
+            for (std::size_t i = 0; i < a_fileNames.size(); ++i) {
+                const std::string& name = a_fileNames[i];
+                if (cancel)
+                    break;
+                const class_wnd_main_prefs filePrefs = host.prefs();
+                if (filePrefs.bool_cb_randomsample && filePrefs.str_ef_randomsample != "-1"
+                    && runServices::sampleComplete(filePrefs.str_ef_randomsample, static_cast<int>(i)))
+                    break;
+                host.updateProgress(static_cast<int>(i));
+                try {
+                    const std::string st_path = host.mainState().st_path;
+                    const Encoding encoding = encodingFromCode(filePrefs.str_pm_encoding);
+                    const std::string path = runServices::corpusFilePath(st_path, name);
+
+                    std::string why;
+                    const std::optional<std::vector<std::string>> values
+                        = runServices::headerValues(path, headers, encoding, host, &why);
+                    if (!values)
+                        throw FileFailure(why);
+                    if (!runServices::emptyFile(output))
+                        throw FileFailure("cannot empty the output file");
+
+                    const ProcessResult r = runProcess(runServices::perlArgv(inputs.perl, script, path, output),
+                                                       inputs.fileTimeout);
+                    if (!r.succeeded())
+                        throw FileFailure(r.started ? r.err : r.error);
+
+                    std::string counted;
+                    if (!runServices::readWholeFile(output, counted))
+                        throw FileFailure("cannot read the output file");
+
+                    mydb->db->exec("begin");
+                    for (const WordCount& wc : parseWordCounts(counted)) {
+                        insert->reset();
+                        insert->bindText(1, name);
+                        insert->bindText(2, wc.token);
+                        insert->bindText(3, wc.n);
+                        for (std::size_t k = 0; k < values->size(); ++k)
+                            insert->bindText(static_cast<int>(k) + 4, (*values)[k]);
+                        insert->execute(); // a row that does not insert is skipped
+                    }
+                    mydb->db->exec("commit");
+                } catch (const std::exception&) {
+                    mydb->db->exec("commit"); // keeps what loaded; fails harmlessly outside a transaction
+                    host.put(fileErrorText(name, host.mainState().searchFolder));
+                }
+            }
+            host.closeProgress();
+            progressOpen = false;
+        }
+        insert.reset();
+        host.showResults(mydb, kFinalQuery);
+    } catch (const runServices::RegexFailure& e) {
+        host.messageBox(std::string("Something is wrong with the regex you created; perhaps a missing escape \\ . ")
+                        + e.what());
+        if (progressOpen)
+            host.closeProgress();
+    } catch (const std::exception&) {
+        host.messageBox("Pesky old thread error.  Are you searching with regular expressions without selecting the "
+                        "regex checkbox?");
+        if (progressOpen)
+            host.closeProgress();
+    }
+}
+
+} // namespace concord

@@ -1,0 +1,270 @@
+// The concordance run headless, with the real word-count script and perl
+// over a small corpus each test builds.
+#include "concordhost.h"
+#include "scratch.h"
+
+#include "core/dbmodule.h"
+#include "engine/embeddedscripts.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+
+using concordtest::ScratchFolder;
+using concordtest::writeFile;
+using ::testing::ElementsAre;
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+class ConcordRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MainState state;
+        state.st_path = m_corpus.path().string() + "/";
+        state.searchFolder = m_corpus.path().string();
+        host.base.setMainState(state);
+    }
+
+    void setHeaders(const std::string& header_str)
+    {
+        MainState state = host.base.mainState();
+        state.header_str = header_str;
+        host.base.setMainState(state);
+    }
+
+    void file(const std::string& name, const std::string& bytes) { writeFile(m_corpus / name, bytes); }
+
+    concord::ConcordInputs inputs(std::vector<std::string> names)
+    {
+        concord::ConcordInputs in;
+        in.a_fileNames = std::move(names);
+        in.scriptTemplate = engine::scriptTemplate("concord");
+        return in;
+    }
+
+    void run(concord::ConcordInputs in) { concord::run(std::move(in), host, m_cancel); }
+
+    Rows select(const std::string& sql)
+    {
+        EXPECT_TRUE(host.shownDb && host.shownDb->db) << "no results database";
+        if (!host.shownDb || !host.shownDb->db)
+            return {};
+        std::string error;
+        const auto records = dbModule::query(*host.shownDb->db, sql, &error);
+        EXPECT_TRUE(records) << error;
+        return records ? records->rows : Rows{};
+    }
+
+    std::vector<std::string> columns()
+    {
+        return host.shownDb->db->columnNames("table1");
+    }
+
+    std::string errorLine(const std::string& name)
+    {
+        return "Error searching file:\r" + name + "\r(Folder: " + m_corpus.path().string() + ") (ERR110).\r";
+    }
+
+    RecordingConcordHost host;
+    std::atomic<bool> m_cancel{false};
+    ScratchFolder m_corpus{"corpus"};
+};
+
+TEST_F(ConcordRun, CountsEveryWordOfTheSelectedFilesAndShowsTotalsLargestFirst)
+{
+    file("a.txt", "casa casa");
+    file("b.txt", "Casa perro");
+    file("c.txt", "not selected");
+    run(inputs({"a.txt", "b.txt"}));
+
+    EXPECT_THAT(host.events, ElementsAre("open 1 ' of 1'", "update 0", "update 1", "close", "show"));
+    EXPECT_EQ(host.shownQuery, "select token, sum(n) 'count' from table1 group by token order by sum(n) desc");
+    EXPECT_EQ(select("select textname, token, n from table1 order by textname, token"),
+              (Rows{{"a.txt", "casa", "2"}, {"b.txt", "casa", "1"}, {"b.txt", "perro", "1"}}));
+    EXPECT_EQ(select(host.shownQuery), (Rows{{"casa", "3"}, {"perro", "1"}}));
+    EXPECT_THAT(columns(), ElementsAre("_rowid", "textname", "token", "n"));
+    EXPECT_TRUE(host.base.lines().empty());
+    EXPECT_TRUE(host.base.messageBoxes().empty());
+}
+
+TEST_F(ConcordRun, HeaderColumnsCarryEachFilesValues)
+{
+    setHeaders(">>author: >>year:");
+    file("a.txt", ">>author: Ana Lopez\nhola mundo\n");
+    file("b.txt", ">>year:1999\nhola\n");
+    run(inputs({"a.txt", "b.txt"}));
+
+    EXPECT_THAT(columns(), ElementsAre("_rowid", "textname", "token", "n", "author", "year"));
+    EXPECT_EQ(select("select textname, token, n, author, year from table1 order by textname, token"),
+              (Rows{{"a.txt", "hola", "1", " ana lopez", "NULL"},
+                    {"a.txt", "mundo", "1", " ana lopez", "NULL"},
+                    {"b.txt", "hola", "1", "NULL", "1999"}}));
+}
+
+TEST_F(ConcordRun, HeaderNamesThatCollideStillLoad)
+{
+    // A field named like a fixed column, and two names differing in case.
+    setHeaders(">>token: >>Genre: >>genre:");
+    file("a.txt", ">>token: t1\nword\n");
+    run(inputs({"a.txt"}));
+
+    EXPECT_THAT(columns(), ElementsAre("_rowid", "textname", "token", "n", "token_2", "Genre", "genre_2"));
+    EXPECT_EQ(select("select token, token_2 from table1"), (Rows{{"word", " t1"}}));
+}
+
+TEST_F(ConcordRun, NoSelectedFileStillShowsAnEmptyResult)
+{
+    run(inputs({}));
+    EXPECT_THAT(host.events, ElementsAre("open -1 ' of -1'", "close", "show"));
+    EXPECT_TRUE(select(host.shownQuery).empty());
+}
+
+TEST_F(ConcordRun, AFileThatCannotBeReadIsReportedAndTheRunGoesOn)
+{
+    file("a.txt", "uno");
+    file("c.txt", "tres");
+    std::filesystem::create_directory(m_corpus / "sub");
+    run(inputs({"a.txt", "gone.txt", "sub", "c.txt"}));
+
+    EXPECT_THAT(host.base.puts(), ElementsAre(errorLine("gone.txt"), errorLine("sub")));
+    EXPECT_EQ(select("select token, n from table1 order by token"), (Rows{{"tres", "1"}, {"uno", "1"}}));
+    EXPECT_EQ(host.events.back(), "show");
+}
+
+TEST_F(ConcordRun, CancelStopsBeforeTheNextFile)
+{
+    for (int i = 0; i < 5; ++i)
+        file("f" + std::to_string(i), "w" + std::to_string(i));
+    host.onUpdate = [&](int i) {
+        if (i == 2)
+            m_cancel = true;
+    };
+    run(inputs({"f0", "f1", "f2", "f3", "f4"}));
+
+    EXPECT_THAT(host.events, ElementsAre("open 4 ' of 4'", "update 0", "update 1", "update 2", "close", "show"));
+    EXPECT_EQ(select("select token from table1 order by token"), (Rows{{"w0"}, {"w1"}, {"w2"}}));
+}
+
+TEST_F(ConcordRun, RandomSampleOfEveryFileCountsAllInShuffledOrder)
+{
+    host.base.editPrefs([](auto& p) {
+        p.bool_cb_randomsample = true;
+        p.str_ef_randomsample = "-1";
+    });
+    for (const char* name : {"a", "b", "c"})
+        file(name, std::string("w") + name);
+    auto in = inputs({"a", "b", "c"});
+    in.shuffle = [](std::vector<std::string>& names) { std::reverse(names.begin(), names.end()); };
+    run(std::move(in));
+
+    EXPECT_THAT(host.events, ElementsAre("open 2 ' of 2'", "update 0", "update 1", "update 2", "close", "show"));
+    EXPECT_EQ(select("select textname from table1 order by _rowid"), (Rows{{"c"}, {"b"}, {"a"}}));
+}
+
+TEST_F(ConcordRun, RandomSampleStopsWhenTheSampleIsComplete)
+{
+    host.base.editPrefs([](auto& p) {
+        p.bool_cb_randomsample = true;
+        p.str_ef_randomsample = "3";
+    });
+    std::vector<std::string> names;
+    for (int i = 0; i < 10; ++i) {
+        names.push_back("f" + std::to_string(i));
+        file(names.back(), "w");
+    }
+    run(inputs(names));
+
+    ASSERT_FALSE(host.events.empty());
+    EXPECT_EQ(host.events.front(), "open 9 ' of 3'");
+    EXPECT_EQ(std::count_if(host.events.begin(), host.events.end(),
+                            [](const std::string& e) { return e.rfind("update", 0) == 0; }),
+              3);
+    EXPECT_EQ(select(host.shownQuery), (Rows{{"w", "3"}}));
+}
+
+TEST_F(ConcordRun, AnInvalidHeaderNameFailsEveryFile)
+{
+    setHeaders(">>a(b:"); // an unclosed group
+    file("a.txt", "uno");
+    file("b.txt", "dos");
+    run(inputs({"a.txt", "b.txt"}));
+
+    EXPECT_THAT(host.base.puts(), ElementsAre(errorLine("a.txt"), errorLine("b.txt")));
+    EXPECT_TRUE(select(host.shownQuery).empty());
+    EXPECT_TRUE(host.base.messageBoxes().empty());
+}
+
+TEST_F(ConcordRun, WordCountLinesAreReadFieldByField)
+{
+    // A script that prints fixed lines, whatever the file holds.
+    file("a.txt", "x");
+    auto in = inputs({"a.txt"});
+    in.scriptTemplate = "open(my $o, '>', $ARGV[1]);\rprint $o \"5\\tx\\ty\\n  7\\tz  \\nnotab\\n\\n\\t\\n3\\t\\n\";\r";
+    run(std::move(in));
+
+    EXPECT_EQ(select("select n, token from table1 order by _rowid"), (Rows{{"5", "x"}, {"7", "z"}}));
+    EXPECT_TRUE(host.base.puts().empty());
+}
+
+TEST_F(ConcordRun, OutputOfAnEarlierFileIsNeverLoadedForALaterOne)
+{
+    // Writes its output only for a.txt; for b.txt it leaves the file alone.
+    file("a.txt", "x");
+    file("b.txt", "y");
+    auto in = inputs({"a.txt", "b.txt"});
+    in.scriptTemplate = "if ($ARGV[0] =~ /a\\.txt$/) { open(my $o, '>', $ARGV[1]); print $o \"1\\tfrom_a\\n\"; }\r";
+    run(std::move(in));
+
+    EXPECT_EQ(select("select textname, token from table1"), (Rows{{"a.txt", "from_a"}}));
+}
+
+TEST_F(ConcordRun, APerlThatFailsOrHangsIsReportedPerFile)
+{
+    file("a.txt", "x");
+    file("b.txt", "y");
+    {
+        auto in = inputs({"a.txt", "b.txt"});
+        in.perl = "no-such-perl-tavelin";
+        run(std::move(in));
+        EXPECT_THAT(host.base.puts(), ElementsAre(errorLine("a.txt"), errorLine("b.txt")));
+    }
+    host.base.clear();
+    {
+        auto in = inputs({"a.txt", "b.txt"});
+        in.scriptTemplate = "if ($ARGV[0] =~ /a\\.txt$/) { sleep 30 } else { open(my $o, '>', $ARGV[1]); "
+                            "print $o \"1\\tok\\n\"; }\r";
+        in.fileTimeout = std::chrono::milliseconds(300);
+        const auto start = std::chrono::steady_clock::now();
+        run(std::move(in));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_THAT(host.base.puts(), ElementsAre(errorLine("a.txt")));
+        EXPECT_EQ(select("select textname, token from table1"), (Rows{{"b.txt", "ok"}}));
+    }
+}
+
+TEST_F(ConcordRun, WordsAreStoredAsTheCorpusBytes)
+{
+    // Mac OS Roman: "más" is m 87 s, and stays so in the database, like the
+    // text of a search's results database.
+    file("a.txt", "m\x87s M\x87S");
+    run(inputs({"a.txt"}));
+    EXPECT_EQ(select(host.shownQuery), (Rows{{"m\x87s", "2"}}));
+}
+
+TEST_F(ConcordRun, FileNamesThatAShellWouldActOnAreCounted)
+{
+    const std::string nasty = "it's `id` $(touch pwned); -x.txt";
+    file(nasty, "hola");
+    run(inputs({nasty}));
+    EXPECT_EQ(select("select textname, token from table1"), (Rows{{nasty, "hola"}}));
+    EXPECT_FALSE(std::filesystem::exists(m_corpus / "pwned"));
+    EXPECT_TRUE(host.base.puts().empty());
+}
+
+} // namespace
