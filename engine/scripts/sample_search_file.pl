@@ -1,0 +1,106 @@
+#! /usr/bin/perl
+# sample_search_file.pl: the first matches of one corpus file, written as
+# blocks of lines for reading (pretext, the match in angle brackets,
+# posttext, an empty line). Prints the number of matches taken.
+#
+# Arguments: corpus file, output file, pattern with one blank on each side,
+# context length (items on each side; below 0 means 10), matches to take
+# (below 0 means all).
+#
+# The file is treated as bytes: nothing is decoded and no locale is set.
+
+my ($filePath, $outputFile, $searchString, $contextArg, $matchesArg) = @ARGV;
+$searchString = '' unless defined $searchString;
+
+my $contextLength = $contextArg + 0;
+$contextLength = 10 if $contextLength < 0;
+my $matchesToProcess = $matchesArg + 0;
+
+my $s = '';
+if (defined $filePath && open(my $in, '<', $filePath)) {
+    binmode $in;
+    local $/;
+    my $text = <$in>;
+    $s = $text if defined $text;
+    close $in;
+}
+
+# Header lines go wherever they stand, except a last line without its LF.
+$s =~ s/^>>[^\n]+\n/\n/;
+$s =~ s/\n>>[^\n]+(?=\n)/\n/g;
+
+$s =~ s/\n+/ /g;
+$s =~ s/\t+/ /g;
+$s =~ s/ +/ /g;
+$s =~ s/^ +//;
+$s =~ s/ +$//;
+
+# The context columns are the last (first) items of the whole text before
+# (after) a match, split at single blanks with empty items at the end
+# dropped. Walking outwards from the match gives the same items without
+# splitting the whole text for every match.
+sub itemsBefore {
+    my ($at, $count) = @_;
+    my $end = $at;
+    $end-- while $end > 0 && substr($s, $end - 1, 1) eq ' ';
+    my $start = $end;
+    my $itemEnd = $end;
+    my $taken = 0;
+    while ($end > 0 && $taken < $count) {
+        $taken++;
+        my $blank = $itemEnd > 0 ? rindex($s, ' ', $itemEnd - 1) : -1;
+        if ($blank < 0) {
+            $start = 0;
+            last;
+        }
+        $start = $blank + 1;
+        $itemEnd = $blank;
+    }
+    return substr($s, $start, $end - $start);
+}
+
+sub itemsAfter {
+    my ($at, $count) = @_;
+    my $end = length($s);
+    $end-- while $end > $at && substr($s, $end - 1, 1) eq ' ';
+    return '' if $end <= $at;
+    my $stop = $at;
+    my $from = $at;
+    my $taken = 0;
+    while ($taken < $count) {
+        $taken++;
+        my $blank = index($s, ' ', $from);
+        if ($blank < 0 || $blank >= $end) {
+            $stop = $end;
+            last;
+        }
+        $stop = $blank;
+        $from = $blank + 1;
+    }
+    return substr($s, $at, $stop - $at);
+}
+
+my $out = '';
+my $n_matches = 0;
+while ($s =~ /($searchString)/g) {
+    $n_matches++;
+    my $tx = $1;
+    my $matchEnd = pos($s);
+    my $p = $matchEnd - length($tx);
+    my $pretext = itemsBefore($p, $contextLength);
+    my $posttext = itemsAfter($matchEnd, $contextLength);
+    $out .= $pretext . " \t" . $tx . "\t" . $posttext . " \n";
+    last if $matchesToProcess > -1 && $n_matches >= $matchesToProcess;
+}
+
+$out =~ s/\n/\n\n/g;
+$out =~ s/\t([^\t]+)\t/\t< $1 >\t/g;
+$out =~ s/\t/\n/g;
+$out =~ s/\n +/\n/g;
+
+if (defined $outputFile && open(my $o, '>', $outputFile)) {
+    binmode $o;
+    print $o $out;
+    close $o;
+}
+print $n_matches;

@@ -1,0 +1,157 @@
+#! /usr/bin/perl
+# sample_search_file_regexcontext.pl: the first whole-word matches of one
+# corpus file whose context passes the pretext and/or posttext filter,
+# written as blocks of lines for reading (pretext, the match in angle
+# brackets, posttext, an empty line). Prints the number of matches taken.
+#
+# Arguments: corpus file, output file, pattern with one blank on each side,
+# pretext filter flag ("1"/"0"), posttext filter flag ("1"/"0"), pretext
+# filter or context length, posttext filter or context length, matches to
+# take (below 0 means all).
+#
+# The file is treated as bytes: nothing is decoded and no locale is set, so
+# only ASCII letters, digits and the underscore are word characters.
+
+my ($filePath, $outputFile, $searchString, $preFlagArg, $postFlagArg,
+    $preArg, $postArg, $matchesArg) = @ARGV;
+$searchString = '' unless defined $searchString;
+
+my $pretextSearchIsRegex = $preFlagArg + 0;
+my $posttextSearchIsRegex = $postFlagArg + 0;
+my $contextLength;
+my $pretextSearch;
+my $posttextSearch;
+$contextLength = $preArg + 0 if $pretextSearchIsRegex == 0;
+$contextLength = $postArg + 0 if $posttextSearchIsRegex == 0;
+$contextLength = 10 if defined $contextLength && $contextLength < 0;
+$pretextSearch = defined $preArg ? $preArg : '' if $pretextSearchIsRegex != 0;
+$posttextSearch = defined $postArg ? $postArg : '' if $posttextSearchIsRegex != 0;
+my $matchesToProcess = $matchesArg + 0;
+
+my $s = '';
+if (defined $filePath && open(my $in, '<', $filePath)) {
+    binmode $in;
+    local $/;
+    my $text = <$in>;
+    $s = $text if defined $text;
+    close $in;
+}
+
+# Header lines go wherever they stand, except a last line without its LF.
+$s =~ s/^>>[^\n]+\n/\n/;
+$s =~ s/\n>>[^\n]+(?=\n)/\n/g;
+
+$s =~ s/\n+/ /g;
+$s =~ s/\t+/ /g;
+$s =~ s/ +/ /g;
+$s =~ s/^ +//;
+$s =~ s/ +$//;
+
+# One blank off each end, where present, once.
+sub trimOneBlank {
+    my ($text) = @_;
+    $text = substr($text, 1) if substr($text, 0, 1) eq ' ';
+    chop $text if substr($text, -1) eq ' ';
+    return $text;
+}
+
+# The counted context columns are the last (first) items of the whole text
+# before (after) a candidate, split at single blanks with empty items at the
+# end dropped. Walking outwards from the candidate gives the same items
+# without splitting the whole text for every candidate.
+sub itemsBefore {
+    my ($at, $count) = @_;
+    my $end = $at;
+    $end-- while $end > 0 && substr($s, $end - 1, 1) eq ' ';
+    my $start = $end;
+    my $itemEnd = $end;
+    my $taken = 0;
+    while ($end > 0 && $taken < $count) {
+        $taken++;
+        my $blank = $itemEnd > 0 ? rindex($s, ' ', $itemEnd - 1) : -1;
+        if ($blank < 0) {
+            $start = 0;
+            last;
+        }
+        $start = $blank + 1;
+        $itemEnd = $blank;
+    }
+    return substr($s, $start, $end - $start);
+}
+
+sub itemsAfter {
+    my ($at, $count) = @_;
+    my $end = length($s);
+    $end-- while $end > $at && substr($s, $end - 1, 1) eq ' ';
+    return '' if $end <= $at;
+    my $stop = $at;
+    my $from = $at;
+    my $taken = 0;
+    while ($taken < $count) {
+        $taken++;
+        my $blank = index($s, ' ', $from);
+        if ($blank < 0 || $blank >= $end) {
+            $stop = $end;
+            last;
+        }
+        $stop = $blank;
+        $from = $blank + 1;
+    }
+    return substr($s, $at, $stop - $at);
+}
+
+# The filters lose one blank at each end every time they are tested, and
+# stay shortened: a filter passed with two leading blanks is tested once
+# with one and from then on with none.
+sub pretextTest {
+    my ($at) = @_;
+    my $text = ' ' . trimOneBlank(substr($s, 0, $at)) . ' ';
+    $pretextSearch = trimOneBlank($pretextSearch);
+    return $text =~ / ($pretextSearch) $/ ? (1, $1) : (0, '');
+}
+
+sub posttextTest {
+    my ($at) = @_;
+    my $text = ' ' . trimOneBlank(substr($s, $at)) . ' ';
+    $posttextSearch = trimOneBlank($posttextSearch);
+    return $text =~ /^ ($posttextSearch) / ? (1, $1) : (0, '');
+}
+
+my $pattern = trimOneBlank($searchString);
+
+my $out = '';
+my $n_matches = 0;
+while ($s =~ /\b($pattern)\b/g) {
+    my $tx = $1;
+    my $start = $-[1];
+    my $end = $+[1];
+    my $keep = 0;
+    my ($pretextColumn, $posttextColumn) = ('', '');
+    if ($pretextSearchIsRegex == 0 && $posttextSearchIsRegex == 1) {
+        ($keep, $posttextColumn) = posttextTest($end);
+        $pretextColumn = itemsBefore($start, $contextLength) if $keep;
+    } elsif ($pretextSearchIsRegex == 1 && $posttextSearchIsRegex == 0) {
+        ($keep, $pretextColumn) = pretextTest($start);
+        $posttextColumn = itemsAfter($end, $contextLength) if $keep;
+    } elsif ($pretextSearchIsRegex == 1 && $posttextSearchIsRegex == 1) {
+        ($keep, $pretextColumn) = pretextTest($start);
+        ($keep, $posttextColumn) = posttextTest($end) if $keep;
+    }
+    if ($keep) {
+        $out .= $pretextColumn . "\t" . $tx . "\t" . $posttextColumn . "\n";
+        $n_matches++;
+    }
+    last if $matchesToProcess > -1 && $n_matches >= $matchesToProcess;
+}
+
+$out =~ s/\n/\n\n/g;
+$out =~ s/\t([^\t]+)\t/\t< $1 >\t/g;
+$out =~ s/\t/\n/g;
+$out =~ s/\n +/\n/g;
+
+if (defined $outputFile && open(my $o, '>', $outputFile)) {
+    binmode $o;
+    print $o $out;
+    close $o;
+}
+print $n_matches;
