@@ -1,0 +1,49 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// Failures that end a whole search or sample run. A run catches them at its
+// top level and shows the matching message box.
+
+// A regular expression that cannot be compiled (the search pattern, a
+// filter, or a tag separator used as a pattern).
+class RegexFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Anything else that ends the run: the temporary folder or a script file
+// cannot be had, perl cannot be started.
+class RunFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+namespace runTexts {
+
+// Message box of a regular-expression failure; the engine's text follows it.
+inline constexpr std::string_view kRegexFailure =
+    "Something is wrong with the regex you created; perhaps a missing escape \\ . ";
+// Message box of any other failure of a search run.
+inline constexpr std::string_view kSearchFailure =
+    "Pesky old thread error.  Are you searching with regular expressions without selecting the regex checkbox?";
+// Message box of any other failure of a sample run.
+inline constexpr std::string_view kSampleFailure = "Pesky old thread error";
+
+// The message-window text for one corpus file that could not be searched:
+// code is "ERR107" (search), "ERR108" (search with context filters), ...
+inline std::string perFileError(std::string_view name, std::string_view folder, std::string_view code)
+{
+    std::string text = "Error searching file:\r";
+    text.append(name);
+    text += "\r(Folder: ";
+    text.append(folder);
+    text += ") (";
+    text.append(code);
+    text += ").\r";
+    return text;
+}
+
+} // namespace runTexts

@@ -1,0 +1,172 @@
+#include "engine/threadsmodule.h"
+
+#include "core/regexmodule.h"
+#include "core/tempfolder.h"
+#include "engine/embeddedscripts.h"
+#include "engine/perlcommand.h"
+#include "engine/runerrors.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+std::string temporaryFile(const std::string& name)
+{
+    std::string error;
+    const std::string folder = tempFolder::path(&error);
+    if (folder.empty())
+        throw RunFailure(error.empty() ? "The temporary folder cannot be had." : error);
+    return folder + "/" + name;
+}
+
+void writeWholeFile(const std::string& path, std::string_view bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        throw RunFailure("Cannot create " + path + ": " + std::strerror(errno));
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed)
+        throw RunFailure("Cannot write " + path);
+}
+
+std::string trimmedWhiteSpace(std::string_view text)
+{
+    const char* blanks = " \t\r\n\v\f";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    return std::string(text.substr(first, text.find_last_not_of(blanks) - first + 1));
+}
+
+// Plain-text tests under the program's one case rule.
+bool startsWithText(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && regexModule::textEquals(text.substr(0, prefix.size()), prefix);
+}
+
+bool containsText(std::string_view text, std::string_view what)
+{
+    if (what.empty())
+        return true;
+    for (std::size_t i = 0; i + what.size() <= text.size(); ++i)
+        if (regexModule::textEquals(text.substr(i, what.size()), what))
+            return true;
+    return false;
+}
+
+} // namespace
+
+namespace threadsModule {
+
+std::string scriptFileText(std::string_view templateText)
+{
+    std::string text(templateText);
+    for (char& c : text)
+        if (c == '\r')
+            c = '\n';
+    text += '\n';
+    return text;
+}
+
+std::string createGetFiles()
+{
+    const std::string path = temporaryFile("getall_files.pl");
+    writeWholeFile(path, scriptFileText(engine::scriptTemplate("getall_files")));
+    return path;
+}
+
+std::vector<std::string> getFileNames(const std::string& scriptPath, const std::string& folder)
+{
+    // No time-out: a listing has no per-file work to give up on.
+    const ProcessResult result = runPerl(PerlCommand{scriptPath, {"m", folder}}, std::chrono::milliseconds(0));
+    if (!result.started)
+        throw RunFailure("Cannot start perl: " + result.error);
+    if (!result.succeeded())
+        throw RunFailure("The file-list script failed: " + result.err);
+    return splitFileList(result.out);
+}
+
+std::vector<std::string> splitFileList(std::string_view output)
+{
+    std::vector<std::string> names;
+    if (output.empty())
+        return names;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t at = output.find('\0', from);
+        names.emplace_back(output.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+        if (at == std::string_view::npos)
+            break;
+        from = at + 1;
+    }
+    return names;
+}
+
+std::string createSearchFile(std::string_view templateText)
+{
+    const std::string path = temporaryFile("search_file.pl");
+    writeWholeFile(path, scriptFileText(templateText));
+    return path;
+}
+
+std::string createOutputFile()
+{
+    const std::string path = temporaryFile("search_output.txt");
+    writeWholeFile(path, {});
+    return path;
+}
+
+void emptyOutputFile(const std::string& path)
+{
+    writeWholeFile(path, {});
+}
+
+std::string autoParseSearchPattern(std::string_view input, const class_wnd_main_prefs& prefs, Host& host)
+{
+    const std::string& sep = prefs.str_ef_tagfield_separator;
+    const std::string& wordClass = prefs.str_ef_w;
+    // The word class holds a blank in its usual form ("[^ ]+"), which the
+    // split at blanks below would cut; it travels as a placeholder.
+    const std::string placeholder = "_H_";
+
+    std::string text = regexModule::replaceAllText(input, wordClass, placeholder);
+    text = trimmedWhiteSpace(text);
+    text = regexModule::regexSubstitute(" +", " ", text, host);
+
+    std::string joined;
+    if (!text.empty()) {
+        std::size_t from = 0;
+        while (from <= text.size()) {
+            std::size_t at = text.find(' ', from);
+            if (at == std::string::npos)
+                at = text.size();
+            std::string token = text.substr(from, at - from);
+            from = at + 1;
+
+            const std::string doubleSep = sep + sep;
+            if (startsWithText(token, doubleSep)) {
+                // Left alone: the user wrote the separator twice on purpose.
+            } else if (startsWithText(token, sep)) {
+                token = "[^" + sep + "]+" + token;
+            } else if (!containsText(token, sep)) {
+                token = regexModule::replaceAllText(token, placeholder, "[^" + sep + "]") + sep + "[^ ]+";
+            }
+            joined += ' ';
+            joined += token;
+        }
+    }
+    joined = trimmedWhiteSpace(joined);
+    return regexModule::replaceAllText(joined, placeholder, wordClass);
+}
+
+std::string progressOfCaption(const class_wnd_main_prefs& prefs, int last)
+{
+    if (prefs.bool_cb_randomsample && prefs.str_ef_randomsample != "-1")
+        return " of " + prefs.str_ef_randomsample;
+    return " of " + std::to_string(last);
+}
+
+} // namespace threadsModule

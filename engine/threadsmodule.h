@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/prefs.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class Host;
+
+// The steps every run shares to get its scripts going: script files in the
+// temporary folder, the corpus file list, the output file, the word/tag
+// rewriting of the search text and the progress window's " of " label.
+// Failures to write a file or to start perl are thrown as RunFailure
+// (runerrors.h), which ends the calling run.
+namespace threadsModule {
+
+// Writes the file-list script to "getall_files.pl" in the temporary folder
+// and returns its path.
+std::string createGetFiles();
+
+// Runs the file-list script on the corpus folder (a plain path, with or
+// without a final "/") and returns the names of the folder's entries, files
+// and sub-folders alike, without the folder, in byte order, names beginning
+// with "." left out; position 0 first. An empty or unreadable folder gives
+// an empty list.
+std::vector<std::string> getFileNames(const std::string& scriptPath, const std::string& folder);
+
+// The file-list script's standard output as the file list (names are
+// separated by NUL bytes; no output, no entry).
+std::vector<std::string> splitFileList(std::string_view output);
+
+// Writes a script template to "search_file.pl" in the temporary folder (CR
+// line ends become LF, one LF is added at the end, bytes otherwise
+// unchanged) and returns its path.
+std::string createSearchFile(std::string_view templateText);
+
+// Creates "search_output.txt" in the temporary folder empty (an old one is
+// emptied) and returns its path.
+std::string createOutputFile();
+
+// Empties the output file before each corpus file, so that a script that
+// fails or is killed never leaves the previous file's lines behind.
+void emptyOutputFile(const std::string& path);
+
+// The text written by createSearchFile / createGetFiles for a template.
+std::string scriptFileText(std::string_view templateText);
+
+// Word/tag rewriting of a search pattern (auto parsing): a word typed without
+// a tag matches that word with any tag, a bare tag matches any word with
+// that tag. Uses the settings' tag separator and word class.
+std::string autoParseSearchPattern(std::string_view text, const class_wnd_main_prefs& prefs, Host& host);
+
+// The " of " label of the file progress window for a file list whose last
+// position is last: " of " and the sample size text when random sampling is
+// on with a size other than "-1", else " of " and last.
+// (setupProgressWindowSearch and setupProgressWindowSample share it.)
+std::string progressOfCaption(const class_wnd_main_prefs& prefs, int last);
+
+} // namespace threadsModule

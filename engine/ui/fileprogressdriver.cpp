@@ -1,0 +1,58 @@
+#include "engine/ui/fileprogressdriver.h"
+
+#include "core/ui/uithread.h"
+#include "engine/ui/wnd_processing_progress.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+FileProgressDriver::FileProgressDriver(const std::atomic<bool>& cancelFlag, std::function<void()> raiseCancel)
+    : m_cancelFlag(cancelFlag), m_raiseCancel(std::move(raiseCancel))
+{
+}
+
+void FileProgressDriver::openProgress(int last, const std::string& ofCaption)
+{
+    onUiThread([&] {
+        auto* window = new wnd_processing_progress;
+        window->PB()->setMaximum(last);
+        window->st_max()->setText(QString::fromStdString(ofCaption));
+        if (m_raiseCancel)
+            QObject::connect(window, &wnd_processing_progress::cancelRequested, window, m_raiseCancel);
+        m_window = window;
+        m_open = window;
+    });
+}
+
+void FileProgressDriver::updateProgress(int position)
+{
+    postToUiThread([window = m_window, position] {
+        if (window)
+            window->update(position);
+    });
+}
+
+void FileProgressDriver::setMatchesCaption(const std::string& caption)
+{
+    postToUiThread([window = m_window, text = QString::fromStdString(caption)] {
+        if (window)
+            window->st_matches()->setText(text);
+    });
+}
+
+void FileProgressDriver::closeProgress()
+{
+    // Queued after any pending update, so the window is gone for good.
+    onUiThread([&] {
+        if (m_window)
+            m_window->close();
+        m_window = nullptr;
+        m_open = nullptr;
+    });
+}
+
+bool FileProgressDriver::cancelled() const
+{
+    // The window lives until this run closes it, so its flag may be read here.
+    return m_cancelFlag.load() || (m_open && m_open->cancelled.load());
+}

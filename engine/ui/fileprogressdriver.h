@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QPointer>
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+class wnd_processing_progress;
+
+// Drives one run's file progress window from the run's worker thread: every
+// window change is carried to the UI thread. A host of a run (search,
+// sample) forwards its ProgressHost calls here.
+class FileProgressDriver {
+public:
+    // cancelFlag is the run's flag (RunThread::cancelFlag); raiseCancel is
+    // called on the UI thread when Cancel is pressed (RunThread::cancel).
+    FileProgressDriver(const std::atomic<bool>& cancelFlag, std::function<void()> raiseCancel);
+
+    void openProgress(int last, const std::string& ofCaption);
+    // Queued without waiting: the run does not stop for a repaint. Called
+    // from the run's thread only.
+    void updateProgress(int position);
+    void setMatchesCaption(const std::string& caption);
+    void closeProgress();
+    bool cancelled() const;
+
+    // The window of the current run (null before open and after close); UI thread.
+    wnd_processing_progress* window() const { return m_window.data(); }
+
+private:
+    const std::atomic<bool>& m_cancelFlag;
+    std::function<void()> m_raiseCancel;
+    // Written only on the UI thread while the run waits for it, so the run
+    // may copy it afterwards; the posted updates check it again there.
+    QPointer<wnd_processing_progress> m_window;
+    wnd_processing_progress* m_open = nullptr;
+};

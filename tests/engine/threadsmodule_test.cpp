@@ -1,0 +1,170 @@
+// The run steps shared by every search and sample run: word/tag rewriting,
+// the file list, script files, the progress label and the sample rule.
+#include "enginetest.h"
+
+#include "common/fakehost.h"
+#include "engine/perlcommand.h"
+#include "engine/randomsample.h"
+#include "engine/threadsmodule.h"
+
+#include <algorithm>
+#include <set>
+
+using enginetest::ScratchFolder;
+
+namespace {
+
+struct AutoParseCase {
+    std::string text;
+    std::string expected;
+};
+
+class AutoParseDefaults : public ::testing::TestWithParam<AutoParseCase> {};
+
+TEST_P(AutoParseDefaults, RewritesWordsAndTags)
+{
+    RecordingHost host;
+    const auto& c = GetParam();
+    EXPECT_EQ(threadsModule::autoParseSearchPattern(c.text, defaultPrefs(), host), c.expected) << c.text;
+    EXPECT_TRUE(host.messageBoxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkedExamples, AutoParseDefaults,
+    ::testing::Values(AutoParseCase{"the man", "the\\^[^ ]+ man\\^[^ ]+"},
+                      AutoParseCase{"\\^DT \\^NN", "[^\\^]+\\^DT [^\\^]+\\^NN"},
+                      AutoParseCase{"the [^ ]+", "the\\^[^ ]+ [^\\^]\\^[^ ]+"},
+                      AutoParseCase{"[^ ]++", "[^\\^]+\\^[^ ]+"},
+                      AutoParseCase{"un[^ ]+", "un[^\\^]\\^[^ ]+"},
+                      AutoParseCase{"\\^[^ ]+", "[^\\^]+\\^[^ ]+"},
+                      AutoParseCase{"man\\^NN", "man\\^NN"},
+                      AutoParseCase{"[^ ]+\\^NN", "[^ ]+\\^NN"},
+                      AutoParseCase{"\\^\\^x", "\\^\\^x"},
+                      AutoParseCase{"  the   man ", "the\\^[^ ]+ man\\^[^ ]+"},
+                      AutoParseCase{"\\^", "[^\\^]+\\^"},
+                      AutoParseCase{"a_H_b", "a[^\\^]b\\^[^ ]+"},
+                      AutoParseCase{"   ", ""},
+                      AutoParseCase{"\t the\tman \t", "the\tman\\^[^ ]+"}));
+
+TEST(AutoParse, OtherSeparatorAndEmptySeparator)
+{
+    RecordingHost host;
+    class_wnd_main_prefs prefs = defaultPrefs();
+    prefs.str_ef_tagfield_separator = "/";
+    EXPECT_EQ(threadsModule::autoParseSearchPattern("the man", prefs, host), "the/[^ ]+ man/[^ ]+");
+
+    prefs.str_ef_tagfield_separator = "";
+    EXPECT_EQ(threadsModule::autoParseSearchPattern("  a   [^ ]+  b ", prefs, host), "a [^ ]+ b");
+
+    prefs = defaultPrefs();
+    prefs.str_ef_w = "";
+    EXPECT_EQ(threadsModule::autoParseSearchPattern("the", prefs, host), "the\\^[^ ]+");
+}
+
+TEST(FileList, ListsEveryNameAFileSystemAllows)
+{
+    ScratchFolder scratch;
+    // The corpus folder's own name holds a blank, quotes and "$(".
+    const std::filesystem::path corpus = scratch / "my corpus 'x' \"y\" $(touch pwned)";
+    std::filesystem::create_directory(corpus);
+    const std::vector<std::string> names = {
+        "a.txt", "b.txt", "with blank.txt", "quote'single", "quote\"double", "$(touch pwned2)",
+        "back\\slash", "-leading-dash", "--help", "pipe|name", "line\nend", "semi;colon`tick`",
+        std::string("\xff\xfe latin1 \xe9"),
+    };
+    for (const auto& name : names)
+        enginetest::writeFile(corpus / name, "x");
+    std::filesystem::create_directory(corpus / "old");
+    enginetest::writeFile(corpus / ".hidden", "x");
+
+    const std::string script = threadsModule::createGetFiles();
+    const auto listed = threadsModule::getFileNames(script, corpus.string() + "/");
+
+    std::vector<std::string> expected = names;
+    expected.push_back("old");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed, expected);
+    EXPECT_FALSE(std::filesystem::exists(corpus / "pwned"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "pwned2"));
+}
+
+TEST(FileList, EmptyOrMissingFolderGivesNoEntry)
+{
+    ScratchFolder scratch;
+    const std::string script = threadsModule::createGetFiles();
+    EXPECT_TRUE(threadsModule::getFileNames(script, scratch.folderText()).empty());
+    EXPECT_TRUE(threadsModule::getFileNames(script, (scratch / "gone").string() + "/").empty());
+    EXPECT_TRUE(threadsModule::splitFileList("").empty());
+    EXPECT_EQ(threadsModule::splitFileList(std::string("a\0b", 3)), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(ScriptFiles, TemplatesGetLfLineEndsAndOneMore)
+{
+    const std::string path = threadsModule::createSearchFile("line1\rline2\r\nline3");
+    EXPECT_EQ(enginetest::readFile(path), "line1\nline2\n\nline3\n");
+    EXPECT_EQ(std::filesystem::path(path).filename(), "search_file.pl");
+
+    const std::string output = threadsModule::createOutputFile();
+    enginetest::writeFile(output, "left over\tfrom\tbefore\n");
+    EXPECT_EQ(threadsModule::createOutputFile(), output);
+    EXPECT_EQ(enginetest::readFile(output), "");
+    enginetest::writeFile(output, "left over\n");
+    threadsModule::emptyOutputFile(output);
+    EXPECT_EQ(enginetest::readFile(output), "");
+}
+
+TEST(ProgressLabel, SampleSizeOrLastPosition)
+{
+    class_wnd_main_prefs prefs = defaultPrefs();
+    prefs.bool_cb_randomsample = true;
+    prefs.str_ef_randomsample = "10";
+    EXPECT_EQ(threadsModule::progressOfCaption(prefs, 24), " of 10");
+    prefs.str_ef_randomsample = "-1";
+    EXPECT_EQ(threadsModule::progressOfCaption(prefs, 24), " of 24");
+    prefs.bool_cb_randomsample = false;
+    prefs.str_ef_randomsample = "10";
+    EXPECT_EQ(threadsModule::progressOfCaption(prefs, 24), " of 24");
+}
+
+TEST(RandomSample, SizeNTakesExactlyNFiles)
+{
+    struct Case {
+        const char* size;
+        std::size_t taken;
+        bool complete;
+    };
+    const Case cases[] = {
+        {"-1", 0, false}, {"-1", 100000, false}, {"10", 9, false}, {"10", 10, true}, {"0", 0, true},
+        {"", 0, true},    {"abc", 0, true},      {"-2", 0, true},  {"2.5", 2, true}, {"3", 2, false},
+        {" 3", 3, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(randomSample::complete(c.size, c.taken), c.complete) << c.size << " after " << c.taken;
+}
+
+TEST(RandomSample, ShuffleKeepsEveryName)
+{
+    std::vector<std::string> files;
+    for (int i = 0; i < 200; ++i)
+        files.push_back("f" + std::to_string(i));
+    auto shuffled = files;
+    randomSample::shuffle(shuffled);
+    EXPECT_NE(shuffled, files);
+    EXPECT_EQ(std::multiset<std::string>(shuffled.begin(), shuffled.end()),
+              std::multiset<std::string>(files.begin(), files.end()));
+}
+
+TEST(PerlCommandLine, ArgumentsTravelUnchanged)
+{
+    ScratchFolder scratch;
+    const std::string script = (scratch / "echo.pl").string();
+    enginetest::writeFile(script, "binmode(STDOUT); print join(\"\\0\", @ARGV);");
+    const std::vector<std::string> arguments = {"/a b/c'd\\e.txt", " it's `id` $(id); rm -rf / ", "-e", "\n"};
+    const ProcessResult result = runPerl(PerlCommand{script, arguments});
+    ASSERT_TRUE(result.succeeded()) << result.err;
+    EXPECT_EQ(threadsModule::splitFileList(result.out), arguments);
+    EXPECT_EQ(PerlCommand({"/t/s.pl", {"a", "-1"}}).commandLine(), "perl /t/s.pl \"a\" \"-1\"");
+    EXPECT_EQ(paddedPattern("  the man \t"), " the man ");
+}
+
+} // namespace
