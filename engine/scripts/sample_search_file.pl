@@ -80,9 +80,22 @@ sub itemsAfter {
     return substr($s, $at, $stop - $at);
 }
 
+# A pattern or filter that perl cannot compile stops the script before it
+# writes anything, with status 2 and a marked message, so that the run can
+# tell it from a file without matches.
+sub regexFailure {
+    my ($why) = @_;
+    $why =~ s/ at \S+ line \d+\.\n?\z//;
+    print STDERR "tavelin-regex-error: ", $why, "\n";
+    exit 2;
+}
+
+my $search = eval { qr/($searchString)/ };
+regexFailure($@) unless defined $search;
+
 my $out = '';
 my $n_matches = 0;
-while ($s =~ /($searchString)/g) {
+while ($s =~ /$search/g) {
     $n_matches++;
     my $tx = $1;
     my $matchEnd = pos($s);

@@ -100,28 +100,52 @@ sub itemsAfter {
     return substr($s, $at, $stop - $at);
 }
 
+# A pattern or filter that perl cannot compile stops the script before it
+# writes anything, with status 2 and a marked message, so that the run can
+# tell it from a file without matches.
+sub regexFailure {
+    my ($why) = @_;
+    $why =~ s/ at \S+ line \d+\.\n?\z//;
+    print STDERR "tavelin-regex-error: ", $why, "\n";
+    exit 2;
+}
+
 # The filters lose one blank at each end every time they are tested, and
 # stay shortened: a filter passed with two leading blanks is tested once
 # with one and from then on with none.
+my ($pretextFilter, $pretextRegex, $posttextFilter, $posttextRegex);
+
 sub pretextTest {
     my ($at) = @_;
-    my $text = ' ' . trimOneBlank(substr($s, 0, $at)) . ' ';
     $pretextSearch = trimOneBlank($pretextSearch);
-    return $text =~ / ($pretextSearch) $/ ? (1, $1) : (0, '');
+    if (!defined $pretextFilter || $pretextFilter ne $pretextSearch) {
+        $pretextRegex = eval { qr/ ($pretextSearch) $/ };
+        regexFailure($@) unless defined $pretextRegex;
+        $pretextFilter = $pretextSearch;
+    }
+    my $text = ' ' . trimOneBlank(substr($s, 0, $at)) . ' ';
+    return $text =~ $pretextRegex ? (1, $1) : (0, '');
 }
 
 sub posttextTest {
     my ($at) = @_;
-    my $text = ' ' . trimOneBlank(substr($s, $at)) . ' ';
     $posttextSearch = trimOneBlank($posttextSearch);
-    return $text =~ /^ ($posttextSearch) / ? (1, $1) : (0, '');
+    if (!defined $posttextFilter || $posttextFilter ne $posttextSearch) {
+        $posttextRegex = eval { qr/^ ($posttextSearch) / };
+        regexFailure($@) unless defined $posttextRegex;
+        $posttextFilter = $posttextSearch;
+    }
+    my $text = ' ' . trimOneBlank(substr($s, $at)) . ' ';
+    return $text =~ $posttextRegex ? (1, $1) : (0, '');
 }
 
 my $pattern = trimOneBlank($searchString);
+my $search = eval { qr/\b($pattern)\b/ };
+regexFailure($@) unless defined $search;
 
 my $out = '';
 my $n_matches = 0;
-while ($s =~ /\b($pattern)\b/g) {
+while ($s =~ /$search/g) {
     my $tx = $1;
     my $start = $-[1];
     my $end = $+[1];

@@ -107,6 +107,7 @@ struct ScriptOutcome {
     std::string file;   // the output file's bytes
     std::string stdOut; // what the script printed
     std::string stdErr;
+    int status = -1;
 };
 
 class SampleScripts : public ::testing::Test {
@@ -131,7 +132,7 @@ protected:
         argv.insert(argv.end(), args.begin(), args.end());
         const ProcessResult r = runProcess(argv, std::chrono::seconds(60));
         EXPECT_TRUE(r.started) << r.error;
-        return {readFile(m_dir / "out.txt"), r.out, r.err};
+        return {readFile(m_dir / "out.txt"), r.out, r.err, r.exitStatus};
     }
 
     // Sample script on the text: pattern as the run passes it (one blank on
@@ -203,6 +204,7 @@ TEST_F(SampleScripts, SampleScriptWritesBlocksOfFourLines)
         EXPECT_EQ(got.file, c.expectedFile);
         EXPECT_EQ(got.stdOut, c.expectedCount);
         EXPECT_EQ(got.stdErr, "");
+        EXPECT_EQ(got.status, 0);
     }
 }
 
@@ -224,16 +226,19 @@ TEST_F(SampleScripts, SampleScriptFailures)
         EXPECT_EQ(got.stdOut, "0");
     }
     {
-        SCOPED_TRACE("a pattern perl cannot compile stops the script before it writes");
+        SCOPED_TRACE("a pattern perl cannot compile stops the script before it writes, with a marked message");
         const ScriptOutcome got = sample("a x( b", "x(", "10", "-1");
         EXPECT_EQ(got.file, "stale");
         EXPECT_EQ(got.stdOut, "");
-        EXPECT_NE(got.stdErr, "");
+        EXPECT_EQ(got.status, 2);
+        EXPECT_EQ(got.stdErr.rfind("tavelin-regex-error: ", 0), 0u) << got.stdErr;
+        EXPECT_NE(got.stdErr.find("Unmatched ("), std::string::npos) << got.stdErr;
     }
     {
         SCOPED_TRACE("code in a pattern is not run");
         const ScriptOutcome got = sample("a x b", "(?{ print 'ran' })x", "10", "-1");
         EXPECT_EQ(got.file, "stale");
+        EXPECT_EQ(got.status, 2);
         EXPECT_EQ(got.stdOut.find("ran"), std::string::npos);
     }
 }
@@ -294,6 +299,7 @@ TEST_F(SampleScripts, ContextFilterScriptKeepsWhatPassesTheFilters)
         EXPECT_EQ(got.file, c.expectedFile);
         EXPECT_EQ(got.stdOut, c.expectedCount);
         EXPECT_EQ(got.stdErr, "");
+        EXPECT_EQ(got.status, 0);
     }
 }
 
@@ -312,13 +318,20 @@ TEST_F(SampleScripts, ContextFilterScriptFailures)
         const ScriptOutcome got = filtered("a c d", "c", "0", "1", " 10", " d(", "-1");
         EXPECT_EQ(got.file, "stale");
         EXPECT_EQ(got.stdOut, "");
-        EXPECT_NE(got.stdErr, "");
+        EXPECT_EQ(got.status, 2);
+        EXPECT_EQ(got.stdErr.rfind("tavelin-regex-error: ", 0), 0u) << got.stdErr;
     }
     {
         SCOPED_TRACE("the same filter in a file without candidates is never compiled");
         const ScriptOutcome got = filtered("a b d", "c", "0", "1", " 10", " d(", "-1");
         EXPECT_EQ(got.file, "");
         EXPECT_EQ(got.stdOut, "0");
+    }
+    {
+        SCOPED_TRACE("an invalid search pattern fails even in an empty file");
+        const ScriptOutcome got = filtered("", "c(", "0", "1", " 10", " d", "-1");
+        EXPECT_EQ(got.status, 2);
+        EXPECT_EQ(got.file, "stale");
     }
 }
 
