@@ -3,11 +3,13 @@
 #include "concord/runservices.h"
 #include "core/database.h"
 #include "core/process.h"
-#include "core/regexmodule.h"
 #include "core/textvalue.h"
+#include "engine/perlcommand.h"
+#include "engine/randomsample.h"
+#include "engine/runerrors.h"
+#include "engine/threadsmodule.h"
 
 #include <algorithm>
-#include <random>
 #include <stdexcept>
 
 namespace concord {
@@ -82,18 +84,11 @@ Table tableStatements(const std::vector<std::string>& columns)
     return t;
 }
 
-void defaultShuffle(std::vector<std::string>& names)
-{
-    std::random_device seed;
-    std::mt19937 generator(seed());
-    std::shuffle(names.begin(), names.end(), generator);
-}
-
 } // namespace
 
 std::string fileErrorText(const std::string& name, const std::string& folder)
 {
-    return "Error searching file:\r" + name + "\r(Folder: " + folder + ") (ERR110).\r";
+    return runTexts::perFileError(name, folder, "ERR110");
 }
 
 void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cancel)
@@ -116,17 +111,13 @@ void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cance
 
             const class_wnd_main_prefs prefs = host.prefs();
             const int last = static_cast<int>(a_fileNames.size()) - 1;
-            std::string st_max = " of " + std::to_string(last);
-            if (prefs.bool_cb_randomsample) {
-                (inputs.shuffle ? inputs.shuffle : defaultShuffle)(a_fileNames);
-                if (prefs.str_ef_randomsample != "-1")
-                    st_max = " of " + prefs.str_ef_randomsample;
-            }
-            host.openProgress(last, st_max);
+            if (prefs.bool_cb_randomsample)
+                (inputs.shuffle ? inputs.shuffle : randomSample::shuffle)(a_fileNames);
+            host.openProgress(last, threadsModule::progressOfCaption(prefs, last));
             progressOpen = true;
 
-            const std::string script = runServices::createSearchFile(inputs.scriptTemplate);
-            const std::string output = runServices::createOutputFile();
+            const std::string script = threadsModule::createSearchFile(inputs.scriptTemplate);
+            const std::string output = threadsModule::createOutputFile();
 
             for (std::size_t i = 0; i < a_fileNames.size(); ++i) {
                 const std::string& name = a_fileNames[i];
@@ -134,7 +125,7 @@ void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cance
                     break;
                 const class_wnd_main_prefs filePrefs = host.prefs();
                 if (filePrefs.bool_cb_randomsample && filePrefs.str_ef_randomsample != "-1"
-                    && runServices::sampleComplete(filePrefs.str_ef_randomsample, static_cast<int>(i)))
+                    && randomSample::complete(filePrefs.str_ef_randomsample, i))
                     break;
                 host.updateProgress(static_cast<int>(i));
                 try {
@@ -147,11 +138,11 @@ void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cance
                         = runServices::headerValues(path, headers, encoding, host, &why);
                     if (!values)
                         throw FileFailure(why);
-                    if (!runServices::emptyFile(output))
-                        throw FileFailure("cannot empty the output file");
+                    threadsModule::emptyOutputFile(output);
 
-                    const ProcessResult r = runProcess(runServices::perlArgv(inputs.perl, script, path, output),
-                                                       inputs.fileTimeout);
+                    std::vector<std::string> argv = PerlCommand{script, {path, output}}.argv();
+                    argv.front() = inputs.perl;
+                    const ProcessResult r = runProcess(argv, inputs.fileTimeout);
                     if (!r.succeeded())
                         throw FileFailure(r.started ? r.err : r.error);
 
@@ -180,14 +171,12 @@ void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cance
         }
         insert.reset();
         host.showResults(mydb, kFinalQuery);
-    } catch (const runServices::RegexFailure& e) {
-        host.messageBox(std::string("Something is wrong with the regex you created; perhaps a missing escape \\ . ")
-                        + e.what());
+    } catch (const RegexFailure& e) {
+        host.messageBox(std::string(runTexts::kRegexFailure) + e.what());
         if (progressOpen)
             host.closeProgress();
     } catch (const std::exception&) {
-        host.messageBox("Pesky old thread error.  Are you searching with regular expressions without selecting the "
-                        "regex checkbox?");
+        host.messageBox(std::string(runTexts::kSearchFailure));
         if (progressOpen)
             host.closeProgress();
     }

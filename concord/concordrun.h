@@ -2,6 +2,7 @@
 
 #include "core/dbmodule.h"
 #include "core/host.h"
+#include "engine/perlcommand.h"
 
 #include <atomic>
 #include <chrono>
@@ -38,7 +39,7 @@ struct ConcordInputs {
     std::vector<std::string> a_fileNames;   // corpus file names, in file-list order
     std::string scriptTemplate;             // the word-count script
     std::string perl = "perl";
-    std::chrono::milliseconds fileTimeout{100000}; // perl is killed after this, and the file reported
+    std::chrono::milliseconds fileTimeout = kPerFileTimeout; // perl is killed after this, and the file reported
     // Shuffles the names for a random sample; the default is a fresh random order.
     std::function<void(std::vector<std::string>&)> shuffle;
 };

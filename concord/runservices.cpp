@@ -2,7 +2,6 @@
 
 #include "core/regex.h"
 #include "core/regexmodule.h"
-#include "core/tempfolder.h"
 
 #include <cerrno>
 #include <cstring>
@@ -121,42 +120,6 @@ std::string corpusFilePath(const std::string& st_path, const std::string& name)
     return st_path + name;
 }
 
-std::string createSearchFile(const std::string& scriptTemplate)
-{
-    std::string error;
-    if (tempFolder::path(&error).empty())
-        throw std::runtime_error(error);
-    const std::string path = tempFolder::file("search_file.pl");
-    std::string text = scriptTemplate;
-    for (char& c : text)
-        if (c == '\r')
-            c = '\n';
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text << '\n';
-    out.close();
-    if (!out)
-        throw std::runtime_error("cannot write " + path);
-    return path;
-}
-
-std::string createOutputFile()
-{
-    std::string error;
-    if (tempFolder::path(&error).empty())
-        throw std::runtime_error(error);
-    const std::string path = tempFolder::file("search_output.txt");
-    if (!emptyFile(path))
-        throw std::runtime_error("cannot create " + path);
-    return path;
-}
-
-bool emptyFile(const std::string& path)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.close();
-    return static_cast<bool>(out);
-}
-
 bool readWholeFile(const std::string& path, std::string& bytes)
 {
     std::error_code ec;
@@ -167,17 +130,6 @@ bool readWholeFile(const std::string& path, std::string& bytes)
         return false;
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
-}
-
-std::vector<std::string> perlArgv(const std::string& perl, const std::string& script, const std::string& file,
-                                  const std::string& output)
-{
-    return {perl, script, file, output};
-}
-
-bool sampleComplete(const std::string& size, int i)
-{
-    return i >= std::stoi("0" + size);
 }
 
 } // namespace runServices

@@ -3,20 +3,13 @@
 #include "core/textvalue.h"
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 class Host;
 
-// The file, header and command rules the concordance run shares with the
-// other runs.
+// The corpus header rules of the runs: columns and per-file values.
 namespace runServices {
-
-// A header token that is not a valid regular expression.
-struct RegexFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 // header_str split at blanks: ">>author:" and the like.
 std::vector<std::string> headerTokens(const std::string& header_str);
@@ -29,14 +22,7 @@ std::optional<std::vector<std::string>> headerValues(const std::string& path, co
                                                      Encoding encoding, Host& host, std::string* why);
 
 std::string corpusFilePath(const std::string& st_path, const std::string& name);
-// The script and output files of the temporary folder; throw when they cannot be written.
-std::string createSearchFile(const std::string& scriptTemplate);
-std::string createOutputFile();
-bool emptyFile(const std::string& path);
+// A regular file's bytes; false for anything else or when it cannot be read.
 bool readWholeFile(const std::string& path, std::string& bytes);
-std::vector<std::string> perlArgv(const std::string& perl, const std::string& script, const std::string& file,
-                                  const std::string& output);
-// Whether a random sample of the given size is complete before position i.
-bool sampleComplete(const std::string& size, int i);
 
 } // namespace runServices
