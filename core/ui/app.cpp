@@ -1,20 +1,59 @@
 #include "core/ui/app.h"
 
+#include "core/tempfolder.h"
 #include "core/ui/mymodule.h"
 
-App::App(int& argc, char** argv) : QApplication(argc, argv) {}
+#include <QMessageBox>
+
+#include <exception>
+
+App::App(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setApplicationName("Tavelin");
+    setOrganizationName("Tavelin");
+}
 
 int App::run(const std::function<void()>& openMainWindow)
 {
-    openMainWindow();
-    myModule::initializeMyModule();
+    if (!claimInstance())
+        return 1;
+    // The main window makes the settings record; writing a message reaches
+    // the record through the main window's accessor, so either order works.
+    guarded(openMainWindow);
+    guarded([] { Event_Open(); });
     return exec();
+}
+
+bool App::claimInstance()
+{
+    std::string error;
+    if (tempFolder::lockForThisInstance(&error))
+        return true;
+    QMessageBox box(QMessageBox::Critical, "Tavelin", QString::fromStdString(error), QMessageBox::Ok);
+    box.exec();
+    return false;
+}
+
+void App::Event_Open()
+{
+    myModule::initializeMyModule();
 }
 
 bool App::Event_UnhandledException(const std::string& message)
 {
     myModule::output(message);
     return true;
+}
+
+void App::guarded(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const std::exception& e) {
+        Event_UnhandledException(e.what());
+    } catch (...) {
+        Event_UnhandledException("");
+    }
 }
 
 bool App::notify(QObject* receiver, QEvent* event)

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include <functional>
+#include <string>
 
 // The application object: start-up, module set-up and the handler of every
 // failure that no event handler caught.
@@ -11,13 +12,26 @@ class App : public QApplication {
 public:
     App(int& argc, char** argv);
 
-    // Refuses a second running instance (a message box, false), then opens
-    // the main window through openMainWindow, runs the module set-up and the
-    // event loop. Returns the exit code.
+    // Refuses a second running instance (a message box, exit code 1), then
+    // opens the main window through openMainWindow, runs the module set-up
+    // and the event loop. Returns the exit code.
     int run(const std::function<void()>& openMainWindow);
 
-    // Writes the failure's message to the message window; the program goes on.
-    bool Event_UnhandledException(const std::string& message);
+    // Holds the temporary folder for this process. When another running copy
+    // holds it (or there is none to hold), shows a message box that says so
+    // and returns false.
+    static bool claimInstance();
 
+    // The module set-up.
+    static void Event_Open();
+
+    // Writes the failure's message to the message window; the program goes on.
+    static bool Event_UnhandledException(const std::string& message);
+
+    // Exceptions that leave an event handler end here instead of ending the program.
     bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    // Runs a start-up step; a failure in it is reported like any other.
+    void guarded(const std::function<void()>& step);
 };

@@ -1,14 +1,56 @@
-// Stand-in until the message window lands.
 #include "core/ui/messagingclass.h"
 
-#include <cstdio>
+#include "core/messagetext.h"
+#include "core/ui/mainaccess.h"
+#include "core/ui/mymodule.h"
+#include "core/ui/textarea.h"
+#include "core/ui/uithread.h"
+#include "core/ui/wnd_messaging.h"
+
+namespace {
+
+std::function<void(const QString&)>& sampleSink()
+{
+    static std::function<void(const QString&)> sink;
+    return sink;
+}
+
+bool onUiThreadNow()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
+void setSampleWindowSink(std::function<void(const QString&)> sink)
+{
+    sampleSink() = std::move(sink);
+}
 
 void MessagingClass::put(const std::string& text)
 {
-    std::fprintf(stderr, "%s\n", text.c_str());
+    if (!onUiThreadNow()) {
+        onUiThread([&] { put(text); });
+        return;
+    }
+    const TextValue message = myModule::convertEncodingPrefs(TextValue(text, Encoding::None));
+    myModule::appendToTextEdit(message, wnd_messaging::instance()->EditField1());
+    wnd_messaging::instance()->showInFront();
 }
 
 void MessagingClass::put_sample(const std::string& text)
 {
-    std::fprintf(stderr, "%s\n", text.c_str());
+    if (!onUiThreadNow()) {
+        onUiThread([&] { put_sample(text); });
+        return;
+    }
+    // The sample text comes from the corpus files, in the corpus encoding.
+    const Encoding corpus = encodingFromCode(mainWindow().self_prefs().str_pm_encoding);
+    const auto utf8 = messageText::displayForm(TextValue(text, corpus));
+    if (!utf8 || !sampleSink()) {
+        myModule::reportDisplayFailure(messageText::kErr102);
+        return;
+    }
+    sampleSink()(QString::fromUtf8(*utf8));
 }

@@ -1,12 +1,28 @@
 #pragma once
 
+#include <QString>
+
+#include <functional>
 #include <string>
 
 // The message channel: put appends one message to the message window and
-// shows it; put_sample replaces the samples window's text.
+// shows it; put_sample replaces the samples window's text. Both take bytes
+// in the corpus encoding of the settings (ASCII literals are fine as they
+// are) and may be called from any thread: the work is done on the UI thread.
 class MessagingClass {
 public:
     virtual ~MessagingClass() = default;
+    // A CR and the message, converted for display, at the end of the
+    // message window (created when none is open), which comes to the front.
+    // A failure of the encoding step or of reaching the window goes to the caller.
     virtual void put(const std::string& text);
+    // The samples window's whole text becomes the text, and the window comes
+    // to the front. A display failure is reported as ERR102.
     virtual void put_sample(const std::string& text);
 };
+
+// The samples window lives with the runs, which core must not depend on:
+// the runs' UI registers what put_sample does with the converted text
+// (replace the text of wnd_samples' EditField1 and show the window). Without
+// a sink put_sample reports ERR102.
+void setSampleWindowSink(std::function<void(const QString& utf8Text)> sink);

@@ -1,18 +1,98 @@
-// Stand-in until the message window lands.
 #include "core/ui/mymodule.h"
 
+#include "core/messagetext.h"
+#include "core/searchlog.h"
+#include "core/tempfolder.h"
+#include "core/ui/filedialogs.h"
+#include "core/ui/inputbox.h"
+#include "core/ui/mainaccess.h"
 #include "core/ui/messagingclass.h"
+#include "core/ui/textarea.h"
+#include "core/ui/uihost.h"
+#include "core/ui/uithread.h"
+#include "core/ui/wnd_messaging.h"
 
-#include <cstdio>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSaveFile>
+#include <QTextCursor>
+#include <QTextEdit>
+
+namespace {
+
+std::unique_ptr<MessagingClass>& channel()
+{
+    static std::unique_ptr<MessagingClass> instance;
+    return instance;
+}
+
+bool setTextOf(QWidget* target, const QString& text)
+{
+    if (auto* area = qobject_cast<TextArea*>(target))
+        area->setText(text);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(target))
+        plain->setPlainText(text);
+    else if (auto* rich = qobject_cast<QTextEdit*>(target))
+        rich->setPlainText(text);
+    else if (auto* line = qobject_cast<QLineEdit*>(target))
+        line->setText(text);
+    else if (auto* label = qobject_cast<QLabel*>(target))
+        label->setText(text);
+    else
+        return false;
+    return true;
+}
+
+bool appendTo(QWidget* target, const QString& text)
+{
+    if (auto* area = qobject_cast<TextArea*>(target)) {
+        area->appendText(text);
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(target)) {
+        QTextCursor end(plain->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(text);
+    } else if (auto* rich = qobject_cast<QTextEdit*>(target)) {
+        QTextCursor end(rich->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(text);
+    } else if (auto* line = qobject_cast<QLineEdit*>(target)) {
+        line->setText(line->text() + text);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 namespace myModule {
 
-void initializeMyModule() {}
+void initializeMyModule()
+{
+    m();
+    db_searchlog().db.reset();
+    UiRunHost host;
+    std::string error;
+    if (tempFolder::path(&error).empty()) {
+        output("Search log not created");
+        return;
+    }
+    searchLog::create(db_searchlog(), tempFolder::file("db_searchlog"), host);
+}
 
 MessagingClass& m()
 {
-    static MessagingClass channel;
-    return channel;
+    auto& instance = channel();
+    if (!instance)
+        instance = std::make_unique<MessagingClass>();
+    return *instance;
+}
+
+std::unique_ptr<MessagingClass> replaceM(std::unique_ptr<MessagingClass> replacement)
+{
+    std::unique_ptr<MessagingClass> old = std::move(channel());
+    channel() = std::move(replacement);
+    return old;
 }
 
 class_db& db_searchlog()
@@ -29,12 +109,129 @@ std::string& searchFolder()
 
 void output(const std::string& text)
 {
-    m().put(text);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        onUiThread([&] { output(text); });
+        return;
+    }
+    try {
+        m().put(text);
+    } catch (...) {
+        m().put("Err writing data");
+    }
 }
 
-std::string getInputBox(const std::string&)
+void outputUtf8(const QString& text)
 {
-    return {};
+    const std::string utf8 = text.toStdString();
+    const Encoding corpus = encodingFromCode(mainWindow().self_prefs().str_pm_encoding);
+    const auto bytes = convertEncoding(utf8, Encoding::Utf8, corpus);
+    output(bytes ? *bytes : utf8);
+}
+
+std::string getInputBox(const std::string& prompt)
+{
+    InputBox box;
+    return box.getInput(QString::fromStdString(prompt)).toStdString();
+}
+
+TextValue convertEncodingPrefs(const TextValue& text)
+{
+    return messageText::labelWithCode(text, mainWindow().self_prefs().str_pm_encoding);
+}
+
+void reportDisplayFailure(const char* report)
+{
+    const messageText::ReportGuard guard;
+    if (!guard.mayReport())
+        return;
+    m().put(report);
+}
+
+void writeToTextEdit(const TextValue& text, QWidget* target, bool convert)
+{
+    TextValue shown = text;
+    if (convert) {
+        try {
+            shown = convertEncodingPrefs(text);
+        } catch (...) {
+            reportDisplayFailure(messageText::kErr101);
+            shown = text;
+        }
+    }
+    bool done = false;
+    try {
+        const auto utf8 = messageText::displayForm(shown);
+        done = utf8 && setTextOf(target, QString::fromUtf8(*utf8));
+    } catch (...) {
+        done = false;
+    }
+    if (!done)
+        reportDisplayFailure(messageText::kErr102);
+}
+
+void writeToTextEdit(const std::string& text, QWidget* target, bool convert)
+{
+    writeToTextEdit(TextValue(text, Encoding::None), target, convert);
+}
+
+void appendToTextEdit(const TextValue& text, QWidget* target)
+{
+    TextValue shown = text;
+    try {
+        shown = convertEncodingPrefs(text);
+    } catch (...) {
+        reportDisplayFailure(messageText::kErr103);
+        shown = text;
+    }
+    bool done = false;
+    try {
+        const auto utf8 = messageText::appendForm(shown);
+        done = utf8 && appendTo(target, QString::fromUtf8(*utf8));
+    } catch (...) {
+        done = false;
+    }
+    if (!done)
+        reportDisplayFailure(messageText::kErr104);
+}
+
+void appendToTextEdit(const std::string& text, QWidget* target)
+{
+    appendToTextEdit(TextValue(text, Encoding::None), target);
+}
+
+bool writeTextFile(const QString& path, const QString& text, QString* error)
+{
+    // Written beside the target and renamed over it: a failed save leaves
+    // an earlier file of that name as it was.
+    QSaveFile file(path);
+    // A writable file in a folder that takes no new files is still saved.
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    QByteArray bytes = text.toUtf8();
+    bytes += '\n';
+    if (file.write(bytes) != bytes.size())
+        file.cancelWriting();
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void saveTextToFile(const QString& text)
+{
+    const QString path = fileDialogs::chooseSaveFile(wnd_messaging::existing(), "*.txt", "Save Window Contents");
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!writeTextFile(path, text, &error))
+        outputUtf8("Could not save the window contents to " + path + ": " + error);
 }
 
 } // namespace myModule

@@ -1,17 +1,23 @@
 #pragma once
 
 #include "core/dbmodule.h"
+#include "core/textvalue.h"
 
+#include <memory>
 #include <string>
 
 class MessagingClass;
+class QString;
+class QWidget;
 
-// Module-level state and functions of the program. UI thread only: runs
-// reach them through a RunHost.
+// Module-level state and functions of the program. UI thread only, except
+// output(), which carries itself to the UI thread: runs reach the rest
+// through a RunHost.
 namespace myModule {
 
-// Creates the module state: message channel, search-log holder and a new,
-// empty search log in the temporary folder.
+// Creates the module state: the message channel, the search-log holder and
+// a new, empty search log in the temporary folder ("Search log not created"
+// when it cannot be made). The run objects live with the runs (engine/ui).
 void initializeMyModule();
 
 MessagingClass& m();
@@ -19,10 +25,50 @@ class_db& db_searchlog();
 std::string& searchFolder();
 
 // One message for the message window (bytes in the corpus encoding); writes
-// "Err writing data" when that fails.
+// "Err writing data" when that fails. Callable from any thread.
 void output(const std::string& text);
+// A message the program made in UTF-8 (a path, a Qt error text): converted
+// into the corpus encoding first, so the window shows it as written.
+void outputUtf8(const QString& text);
 
-// A modal input box with the prompt; the text typed when OK was pressed.
+// A modal input box with the prompt (UTF-8); the text typed when OK was
+// pressed, exactly as typed (UTF-8).
 std::string getInputBox(const std::string& prompt);
+
+// The text labelled with the encoding the settings name (str_pm_encoding).
+// Only the label changes. Reads the settings record at every call.
+TextValue convertEncodingPrefs(const TextValue& text);
+
+// Replaces the whole text of a text control (TextArea, QPlainTextEdit,
+// QTextEdit, QLineEdit, QLabel). With convert the text is first labelled
+// by convertEncodingPrefs (ERR101 when that fails); then it is converted
+// into UTF-8 and set (ERR102 when that fails or there is no control; the
+// control keeps its text). Unlabelled bytes (std::string) read as UTF-8
+// unless convert applies the setting.
+void writeToTextEdit(const TextValue& text, QWidget* target, bool convert);
+void writeToTextEdit(const std::string& text, QWidget* target, bool convert);
+
+// Labels the text by the settings (ERR103 when that fails), puts a CR in
+// front of it, converts it into UTF-8 and appends it to the control (ERR104
+// when that fails or there is no control; the control keeps its text).
+void appendToTextEdit(const TextValue& text, QWidget* target);
+void appendToTextEdit(const std::string& text, QWidget* target);
+
+// Writes one of the ERR10x reports with MessagingClass::put. A report
+// that arises while another report is being written is dropped, so a
+// message window that cannot display ends the chain after one report.
+void reportDisplayFailure(const char* report);
+
+// Lets the user name a file (suggested "*.txt") and writes the text to it,
+// unchanged (UTF-8), followed by one "\n". Cancel writes nothing; a file
+// that cannot be written gives a line in the message window.
+void saveTextToFile(const QString& text);
+// The same without the dialog: false, with the reason, when the file could
+// not be written.
+bool writeTextFile(const QString& path, const QString& text, QString* error);
+
+// Puts another channel in place of the current one and returns the old one
+// (tests).
+std::unique_ptr<MessagingClass> replaceM(std::unique_ptr<MessagingClass> channel);
 
 } // namespace myModule

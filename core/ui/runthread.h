@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/ui/mymodule.h"
+
 #include <QThread>
 
 #include <atomic>
+#include <exception>
 #include <functional>
 
 // A worker thread for one run. The body gets the run's cancel flag, which
@@ -31,8 +34,16 @@ public:
 protected:
     void run() override
     {
-        if (m_body)
-            m_body(m_cancel);
+        // A failure that the run did not catch would end the program from a
+        // worker thread; it goes to the message window like any other.
+        try {
+            if (m_body)
+                m_body(m_cancel);
+        } catch (const std::exception& e) {
+            myModule::output(e.what());
+        } catch (...) {
+            myModule::output("");
+        }
     }
 
 private:

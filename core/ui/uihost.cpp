@@ -1,9 +1,11 @@
 #include "core/ui/uihost.h"
 
 #include "core/ui/mainaccess.h"
+#include "core/ui/messagingclass.h"
 #include "core/ui/mymodule.h"
 #include "core/ui/uithread.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QString>
 
@@ -14,12 +16,16 @@ void UiRunHost::output(const std::string& text)
 
 void UiRunHost::put(const std::string& text)
 {
-    onUiThread([&] { myModule::output(text); });
+    onUiThread([&] { myModule::m().put(text); });
 }
 
 void UiRunHost::messageBox(const std::string& text)
 {
-    onUiThread([&] { QMessageBox::information(nullptr, QString(), QString::fromStdString(text)); });
+    onUiThread([&] {
+        QMessageBox box(QMessageBox::NoIcon, QString(), QString::fromStdString(text), QMessageBox::Ok,
+                        QApplication::activeWindow());
+        box.exec();
+    });
 }
 
 class_wnd_main_prefs UiRunHost::prefs()
@@ -34,5 +40,11 @@ void UiRunHost::setRandomSample(bool on)
 
 MainState UiRunHost::mainState()
 {
-    return onUiThread([] { return mainWindow().mainState(); });
+    return onUiThread([] {
+        MainState state = mainWindow().mainState();
+        // The corpus folder is module state: the folder load stores it there.
+        if (state.searchFolder.empty())
+            state.searchFolder = myModule::searchFolder();
+        return state;
+    });
 }
