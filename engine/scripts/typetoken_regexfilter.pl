@@ -26,10 +26,21 @@ $text =~ s/ +$//;
 
 my @items = split(/ +/, $text);
 
-# The filter is compiled where it is first used, so a file without items
-# never meets an invalid filter; an invalid one stops the script before
-# anything is printed.
-my @words = grep { /^($filter)$/ } @items;
+# The filter is compiled only when there is an item to offer it, so a file
+# without items never meets an invalid filter. An invalid one stops the
+# script before anything is printed, with status 2 and a marked message,
+# as the run's other scripts report a pattern perl cannot compile.
+my @words = ();
+if (@items) {
+    my $match = eval { qr/^($filter)$/ };
+    if (!defined $match) {
+        my $why = $@;
+        $why =~ s/ at \S+ line \d+\.\n?\z//;
+        print STDERR "tavelin-regex-error: ", $why, "\n";
+        exit 2;
+    }
+    @words = grep { $_ =~ $match } @items;
+}
 
 if (!@words) {
     print "0.00 0 0";

@@ -181,8 +181,13 @@ TEST_F(TypeTokenScripts, InvalidFilterStopsBeforePrintingUnlessNothingIsOffered)
 {
     const ScriptRun bad = run("typetoken_regexfilter", "some words here", {"-1", "[a-z"});
     EXPECT_EQ(bad.out, "");
-    EXPECT_NE(bad.err, "");
-    EXPECT_NE(bad.exitStatus, 0);
+    EXPECT_EQ(bad.exitStatus, 2);
+    EXPECT_EQ(bad.err.rfind("tavelin-regex-error: Unmatched [", 0), 0u) << bad.err;
+
+    // Code in a pattern is refused, not run.
+    const ScriptRun code = run("typetoken_regexfilter", "word", {"-1", "(?{ print 'ran' })"});
+    EXPECT_EQ(code.out, "");
+    EXPECT_EQ(code.exitStatus, 2);
 
     const ScriptRun empty = run("typetoken_regexfilter", ">>title: only a header\n", {"-1", "[a-z"});
     EXPECT_EQ(empty.out, "0.00 0 0");

@@ -1,0 +1,175 @@
+#include "typetoken/typetokenrun.h"
+
+#include "core/database.h"
+#include "core/textvalue.h"
+#include "engine/embeddedscripts.h"
+#include "engine/perlcommand.h"
+#include "engine/randomsample.h"
+#include "engine/runerrors.h"
+#include "engine/threadsmodule.h"
+#include "typetoken/corpusheaders.h"
+#include "typetoken/typetokenhost.h"
+#include "typetoken/typetokenoutput.h"
+#include "typetoken/typetokensql.h"
+
+#include <stdexcept>
+
+namespace {
+
+// A failure of one corpus file; the run reports it and goes on.
+class FileFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string trimmed(std::string_view text)
+{
+    const char* blanks = " \t\r\n\v\f";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    return std::string(text.substr(first, text.find_last_not_of(blanks) - first + 1));
+}
+
+std::string firstLine(std::string_view text)
+{
+    text = text.substr(0, text.find('\n'));
+    return trimmed(text);
+}
+
+// The figures of one file from its script run, or the reason it has none.
+TypeTokenFigures figuresOf(const ProcessResult& result, std::chrono::milliseconds timeout)
+{
+    if (!result.started)
+        throw FileFailure("perl could not be started: " + result.error);
+    if (result.timedOut)
+        throw FileFailure("the script was stopped after " + std::to_string(timeout.count() / 1000) + " seconds");
+    const std::string regexError = scriptRegexError(result);
+    if (!regexError.empty())
+        throw FileFailure("the filter is no valid regular expression: " + regexError);
+    if (result.exitStatus != 0)
+        throw FileFailure("the script failed: " + firstLine(result.err));
+    std::string why;
+    std::optional<TypeTokenFigures> figures = parseTypeTokenLine(result.out, &why);
+    if (!figures)
+        throw FileFailure(why);
+    return *figures;
+}
+
+} // namespace
+
+namespace typetoken {
+
+std::string filterForScript(const std::string& regex_filter_s)
+{
+    std::string filter;
+    filter.reserve(regex_filter_s.size());
+    for (std::size_t i = 0; i < regex_filter_s.size(); ++i) {
+        filter += regex_filter_s[i];
+        if (regex_filter_s[i] == '\\' && i + 1 < regex_filter_s.size() && regex_filter_s[i + 1] == '\\')
+            ++i;
+    }
+    return filter;
+}
+
+std::string perFileError(const std::string& name, const std::string& folder, const std::string& why)
+{
+    return "Error searching file:\r" + name + "\r(Folder: " + folder + ") (ERR109) " + why + "\r";
+}
+
+} // namespace typetoken
+
+void runTypeToken(const TypeTokenInput& input, TypeTokenHost& host, const TypeTokenOptions& options)
+{
+    bool progressOpen = false;
+    try {
+        host.createResultsWindow();
+
+        const MainState state = host.mainState();
+        const std::vector<std::string> tokens = corpusHeaders::tokens(state.header_str);
+        const std::vector<std::string> columns = corpusHeaders::columnNames(tokens, typetokenSql::fixedColumns());
+
+        // Without a database nothing is counted; the window still opens and
+        // its empty list tells the user so.
+        std::shared_ptr<Database> db = Database::open("");
+        if (db) {
+            db->exec(typetokenSql::createTable(columns));
+            db->exec("delete from table1");
+
+            std::vector<std::string> files = threadsModule::getFileNames(threadsModule::createGetFiles(), state.st_path);
+            class_wnd_main_prefs prefs = host.prefs();
+            if (prefs.bool_cb_randomsample)
+                randomSample::shuffle(files);
+            const int last = static_cast<int>(files.size()) - 1;
+            host.openProgress(last, threadsModule::progressOfCaption(prefs, last));
+            progressOpen = true;
+
+            const bool filtered = !input.regex_filter_s.empty();
+            const std::string script = threadsModule::createSearchFile(
+                engine::scriptTemplate(filtered ? "typetoken_regexfilter" : "typetoken"));
+
+            Statement insert(*db, typetokenSql::insertRow(columns));
+            if (!insert.ok())
+                throw RunFailure("The type/token table cannot be filled: " + insert.error());
+
+            const std::string folder = trimmed(state.st_path);
+            for (int i = 0; i <= last; ++i) {
+                if (host.cancelled())
+                    break;
+                prefs = host.prefs();
+                if (prefs.bool_cb_randomsample && randomSample::complete(prefs.str_ef_randomsample, static_cast<std::size_t>(i)))
+                    break;
+                host.updateProgress(i);
+
+                const std::string& name = files[static_cast<std::size_t>(i)];
+                try {
+                    const std::string path = folder + name;
+                    std::string bytes;
+                    try {
+                        bytes = corpusHeaders::readCorpusFile(path);
+                    } catch (const std::runtime_error& e) {
+                        throw FileFailure(e.what());
+                    }
+                    std::vector<std::string> values;
+                    if (!tokens.empty()) {
+                        const std::string text = corpusHeaders::lookupText(bytes, encodingFromCode(prefs.str_pm_encoding));
+                        try {
+                            values = corpusHeaders::values(tokens, text);
+                        } catch (const std::runtime_error& e) {
+                            throw FileFailure(e.what());
+                        }
+                    }
+
+                    PerlCommand command{script, {state.st_path + name, input.words_to_process_s}};
+                    if (filtered)
+                        command.arguments.push_back(typetoken::filterForScript(input.regex_filter_s));
+                    std::vector<std::string> argv = command.argv();
+                    argv[0] = options.perl;
+                    const TypeTokenFigures figures =
+                        figuresOf(runProcess(argv, options.perFileTimeout), options.perFileTimeout);
+
+                    insert.reset();
+                    insert.bindText(1, name);
+                    insert.bindText(2, figures.type_token);
+                    insert.bindText(3, figures.unique_words);
+                    insert.bindText(4, figures.total_words);
+                    for (std::size_t k = 0; k < values.size(); ++k)
+                        insert.bindText(static_cast<int>(k) + 5, values[k]);
+                    if (!insert.execute())
+                        throw FileFailure("the row cannot be stored: " + insert.error());
+                } catch (const FileFailure& e) {
+                    host.put(typetoken::perFileError(name, state.searchFolder, e.what()));
+                }
+            }
+            host.closeProgress();
+            progressOpen = false;
+        }
+
+        host.showResults(db, typetokenSql::finalQuery(columns));
+    } catch (const std::exception&) {
+        host.messageBox(std::string(runTexts::kSearchFailure));
+        if (progressOpen)
+            host.closeProgress();
+        host.discardResultsWindow();
+    }
+}

@@ -1,0 +1,59 @@
+#include "typetoken/typetokensql.h"
+
+#include "core/database.h"
+
+#include <sqlite3.h>
+
+namespace typetokenSql {
+
+const std::vector<std::string>& fixedColumns()
+{
+    static const std::vector<std::string> columns = {"textname", "type_token", "unique_words", "total_words"};
+    return columns;
+}
+
+std::string identifier(std::string_view name)
+{
+    bool plain = !name.empty() && !(name[0] >= '0' && name[0] <= '9');
+    for (char c : name) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool digit = c >= '0' && c <= '9';
+        if (!letter && !digit && c != '_')
+            plain = false;
+    }
+    if (plain && sqlite3_keyword_check(name.data(), static_cast<int>(name.size())) == 0)
+        return std::string(name);
+    return quoteIdentifier(name);
+}
+
+std::string createTable(const std::vector<std::string>& headerColumns)
+{
+    std::string sql = "create table table1 (_rowid INTEGER PRIMARY KEY, textname, type_token, unique_words, total_words";
+    for (const std::string& column : headerColumns)
+        sql += ", " + identifier(column) + " VarChar";
+    sql += ")";
+    return sql;
+}
+
+std::string insertRow(const std::vector<std::string>& headerColumns)
+{
+    std::string names = "textname, type_token, unique_words, total_words";
+    std::string values = "?1, ?2, ?3, ?4";
+    int index = 4;
+    for (const std::string& column : headerColumns) {
+        names += ", " + identifier(column);
+        values += ", ?" + std::to_string(++index);
+    }
+    return "insert into table1 (" + names + ") values (" + values + ")";
+}
+
+std::string finalQuery(const std::vector<std::string>& headerColumns)
+{
+    std::string sql = "select ";
+    for (const std::string& column : headerColumns)
+        sql += identifier(column) + ", ";
+    sql += "textname, type_token, unique_words, total_words from table1";
+    return sql;
+}
+
+} // namespace typetokenSql
