@@ -1,0 +1,101 @@
+#include "mainwindow/ui/menubar_main.h"
+
+#include "core/ui/menubars.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+struct ItemSpec {
+    const char* menu;
+    const char* name;
+    const char* caption;
+    QKeySequence shortcut;
+};
+
+const QList<ItemSpec>& itemSpecs()
+{
+    static const QList<ItemSpec> specs = {
+        {"FileMenu", "FileChooseadirectorytosearch", "Choose a Directory to Search ...", {}},
+        {"FileMenu", "FileOpenaSQLitedatabase", "Open an SQLite Database ...", {}},
+        {"FileMenu", "About", "About Tavelin", {}},
+        {"OperationsMenu", "OperationsSearch", "Search", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"OperationsMenu", "OperationsSample", "Sample", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {"OperationsMenu", "OperationsViewsearchlog", "View Search Log", QKeySequence(Qt::CTRL | Qt::Key_L)},
+        {"OperationsMenu", "OperationsRegexSnippets", "Regex Snippets", QKeySequence(Qt::CTRL | Qt::Key_R)},
+        {"OperationsMenu", "OperationsGetTypeToken", "Get Type/Token", {}},
+        {"OperationsMenu", "OperationsGetTypeTokenFiltered", "Get Type/Token Regex Filtered", {}},
+        {"OperationsMenu", "OperationsConcordanceCountsselectedfiles", "Concordance Counts (selected files)", {}},
+        {"helpMenu", "HelpTavelinHelp", "Tavelin Help", QKeySequence(Qt::CTRL | Qt::Key_Question)},
+        {"helpMenu", "HelpRegularexpressionstutorial", "Regular Expressions Tutorial", {}},
+        {"helpMenu", "UntitledSeparator", "-", {}},
+        {"helpMenu", "HelpTavelinsite", "Tavelin Site", {}},
+    };
+    return specs;
+}
+
+// The shared actions live as long as the application.
+QList<QAction*>& actions()
+{
+    static QList<QAction*> made = [] {
+        QList<QAction*> list;
+        for (const ItemSpec& spec : itemSpecs()) {
+            auto* action = new QAction(QString::fromUtf8(spec.caption), QCoreApplication::instance());
+            action->setObjectName(QString::fromUtf8(spec.name));
+            if (QString::fromUtf8(spec.caption) == "-")
+                action->setSeparator(true);
+            else
+                action->setShortcut(spec.shortcut);
+            // "About" stays in the File menu where the bar puts it.
+            action->setMenuRole(QAction::NoRole);
+            list.append(action);
+        }
+        return list;
+    }();
+    return made;
+}
+
+void addItems(QMenu* menu, const char* menuName)
+{
+    for (int i = 0; i < itemSpecs().size(); ++i)
+        if (qstrcmp(itemSpecs()[i].menu, menuName) == 0)
+            menu->addAction(actions()[i]);
+}
+
+} // namespace
+
+void MenuBar_main(QMenuBar* bar)
+{
+    QMenu* file = menuBars::addMenu(bar, "FileMenu", "&File");
+    addItems(file, "FileMenu");
+    menuBars::addQuitItem(file);
+    addStandardEditMenu(bar);
+    QMenu* operations = menuBars::addMenu(bar, "OperationsMenu", "Operations");
+    addItems(operations, "OperationsMenu");
+    QMenu* help = menuBars::addMenu(bar, "helpMenu", "Help");
+    addItems(help, "helpMenu");
+}
+
+namespace menuBarMain {
+
+QAction* item(const QString& name)
+{
+    for (QAction* action : actions())
+        if (action->objectName() == name)
+            return action;
+    return nullptr;
+}
+
+QList<QAction*> commandItems()
+{
+    QList<QAction*> list;
+    for (QAction* action : actions())
+        if (!action->isSeparator())
+            list.append(action);
+    return list;
+}
+
+} // namespace menuBarMain

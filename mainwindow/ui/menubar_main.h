@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QAction;
+class QMenuBar;
+
+// The main menu bar: File, Edit, Operations and Help. A Qt menu bar belongs
+// to one window, so the bar's items are one set of actions, made once and
+// shared by every window that shows the bar (each action carries its item
+// name as objectName). The main window connects the actions to its command
+// handlers; the palettes get the same actions, so the shortcuts work while
+// a palette is the active window.
+//
+// Shortcuts: Search Ctrl+S, Sample Ctrl+Shift+S, View Search Log Ctrl+L,
+// Regex Snippets Ctrl+R, Tavelin Help Ctrl+? (the Mac's Cmd is Ctrl here).
+
+// Fills the bar: the four menus with the shared actions; the Edit menu is
+// the standard one, the Quit item the standard one.
+void MenuBar_main(QMenuBar* bar);
+
+namespace menuBarMain {
+
+// The shared action of that item name ("OperationsSearch", "About", ...);
+// nullptr for an unknown name.
+QAction* item(const QString& name);
+// Every command item of the bar (About, File, Operations, Help), in menu order.
+QList<QAction*> commandItems();
+
+} // namespace menuBarMain
