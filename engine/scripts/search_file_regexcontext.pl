@@ -1,0 +1,197 @@
+#! /usr/bin/perl
+# search_file_regexcontext.pl: every whole-word match of a pattern in one
+# corpus file whose words before it, after it, or both, pass the user's
+# filter expressions.
+#
+# Arguments: the corpus file, the output file, the pattern with one blank
+# on each side, the pretext filter flag ("1" on, "0" off), the posttext
+# filter flag, the pretext filter (or the context length when that filter
+# is off), the posttext filter (or the context length), the most matches to
+# keep ("-1": all).
+# Output file: one line per kept match, in text order: pretext column TAB
+# match TAB posttext column LF. A side whose filter is on holds the text
+# its filter matched; a side whose filter is off holds context items.
+# Standard output: kept matches, a blank, words; no line end.
+#
+# The file is treated as bytes: nothing is decoded and no locale is set,
+# so only ASCII letters, digits and "_" are word characters (a caret
+# between a word and its tag is not one).
+
+my $filePath = $ARGV[0];
+my $outputFile = $ARGV[1];
+my $searchString = $ARGV[2];
+my $pretextSearchIsRegex = $ARGV[3] + 0;
+my $posttextSearchIsRegex = $ARGV[4] + 0;
+my $matchesToProcess = $ARGV[7] + 0;
+
+my $contextLength;
+my $pretextSearch;
+my $posttextSearch;
+if ($pretextSearchIsRegex == 0) {
+    $contextLength = $ARGV[5] + 0;
+} else {
+    $pretextSearch = $ARGV[5];
+}
+if ($posttextSearchIsRegex == 0) {
+    $contextLength = $ARGV[6] + 0;
+} else {
+    $posttextSearch = $ARGV[6];
+}
+$contextLength = 10 if defined $contextLength && $contextLength < 0;
+my $itemsWanted = defined $contextLength ? int($contextLength) : 0;
+
+my $s = '';
+if (defined $filePath && open(my $in, '<:raw', $filePath)) {
+    local $/;
+    my $all = <$in>;
+    $s = $all if defined $all;
+    close($in);
+}
+
+# Header lines (">>field: value") are neither searched nor counted.
+$s =~ s/^>>[^\n]+\n/\n/;
+$s =~ s/\n>>[^\n]+(?=\n)/\n/g;
+
+# Items separated by single blanks, none at either end.
+$s =~ s/\n+/ /g;
+$s =~ s/\t+/ /g;
+$s =~ s/ +/ /g;
+$s =~ s/^ +//;
+$s =~ s/ +$//;
+
+# Words: items that keep something once punctuation is gone (ASCII
+# punctuation plus each byte of the UTF-8 Spanish marks and ellipsis).
+my $s_no_punct = $s;
+$s_no_punct =~ s/[\x21-\x2F\x3A-\x40\x5B-\x60\x7B-\x7E\xC2\xBF\xA1\xAB\xBB\xE2\x80\xA6]+//g;
+$s_no_punct =~ s/ +/ /g;
+$s_no_punct =~ s/(^ +| +$)//g;
+my $n_words = length($s_no_punct) ? ($s_no_punct =~ tr/ //) + 1 : 0;
+undef $s_no_punct;
+
+sub dropOneBlankAtEnds {
+    my ($text) = @_;
+    $text = substr($text, 1) if substr($text, 0, 1) eq ' ';
+    $text = substr($text, 0, -1) if length($text) && substr($text, -1) eq ' ';
+    return $text;
+}
+
+sub regexFailed {
+    print STDERR "tavelin-regex-error: $@";
+    exit 2;
+}
+
+$searchString = dropOneBlankAtEnds($searchString);
+my $pattern = eval { qr/\b($searchString)\b/ };
+regexFailed() if !defined $pattern;
+
+# Context by count is cut from a window around the candidate rather than by
+# splitting everything before and after it; the result is that of split / /
+# (an empty first item after a leading blank kept, trailing empty items
+# dropped) cut to the last (pretext) or first (posttext) $itemsWanted items.
+sub pretextColumn {
+    my ($start) = @_;
+    my $end = $start;
+    $end-- if $end > 0 && substr($s, $end - 1, 1) eq ' ';
+    return '' if $end <= 0 || !($itemsWanted > 0);
+    my $from = 0;
+    my $count = 0;
+    my $search = $end - 1;
+    while (1) {
+        my $blank = $search >= 0 ? rindex($s, ' ', $search) : -1;
+        $count++;
+        last if $blank < 0;
+        if ($count >= $itemsWanted) {
+            $from = $blank + 1;
+            last;
+        }
+        $search = $blank - 1;
+    }
+    return substr($s, $from, $end - $from);
+}
+
+sub posttextColumn {
+    my ($end) = @_;
+    return '' if $end >= length($s) || !($itemsWanted > 0);
+    my $count = 0;
+    my $search = $end;
+    while (1) {
+        my $blank = index($s, ' ', $search);
+        $count++;
+        return substr($s, $end) if $blank < 0;
+        return substr($s, $end, $blank - $end) if $count >= $itemsWanted;
+        $search = $blank + 1;
+    }
+}
+
+# The filter tests. Each filter loses one blank at either end every time
+# its test is about to run, and stays shortened. The tested text is the
+# whole side, with one blank at either end, because a filter may reach
+# anywhere in it.
+sub posttextTest {
+    my ($end) = @_;
+    my $text = ' ' . dropOneBlankAtEnds(substr($s, $end)) . ' ';
+    $posttextSearch = dropOneBlankAtEnds($posttextSearch);
+    my $captured;
+    eval { $captured = $1 if $text =~ /^ ($posttextSearch) /; 1 } or regexFailed();
+    return $captured;
+}
+
+sub pretextTest {
+    my ($start) = @_;
+    my $text = ' ' . dropOneBlankAtEnds(substr($s, 0, $start)) . ' ';
+    $pretextSearch = dropOneBlankAtEnds($pretextSearch);
+    my $captured;
+    eval { $captured = $1 if $text =~ / ($pretextSearch) $/; 1 } or regexFailed();
+    return $captured;
+}
+
+# The output file is opened at the first kept match (or at the end), so a
+# filter that perl cannot compile leaves it untouched.
+my $out;
+sub writeLine {
+    if (!defined $out) {
+        if (!open($out, '>:raw', $outputFile)) {
+            print STDERR "cannot write $outputFile: $!\n";
+            exit 1;
+        }
+    }
+    print $out @_;
+}
+
+my $n_matches = 0;
+while ($s =~ /$pattern/g) {
+    my $tx = $1;
+    my $start = $-[0];
+    my $end = $+[0];
+    my ($pretext, $posttext);
+    my $keep = 0;
+    if ($pretextSearchIsRegex == 0 && $posttextSearchIsRegex == 1) {
+        $posttext = posttextTest($end);
+        if (defined $posttext) {
+            $pretext = pretextColumn($start);
+            $keep = 1;
+        }
+    } elsif ($pretextSearchIsRegex == 1 && $posttextSearchIsRegex == 0) {
+        $pretext = pretextTest($start);
+        if (defined $pretext) {
+            $posttext = posttextColumn($end);
+            $keep = 1;
+        }
+    } elsif ($pretextSearchIsRegex == 1 && $posttextSearchIsRegex == 1) {
+        $pretext = pretextTest($start);
+        if (defined $pretext) {
+            $posttext = posttextTest($end);
+            $keep = 1 if defined $posttext;
+        }
+    }
+    if ($keep) {
+        writeLine($pretext, "\t", $tx, "\t", $posttext, "\n");
+        $n_matches++;
+    }
+    last if $matchesToProcess > -1 && $n_matches >= $matchesToProcess;
+}
+writeLine() if !defined $out;
+close($out);
+
+binmode(STDOUT);
+print $n_matches . ' ' . $n_words;

@@ -1,0 +1,50 @@
+#! /usr/bin/perl
+# The search script written step by step, splitting the whole text before
+# and after every match. Slow on big files; the tests compare the shipped
+# script's output with this one's, byte for byte.
+my ($filePath, $outputFile, $searchString, $cl, $mtp) = @ARGV;
+my $contextLength = $cl + 0;
+$contextLength = 10 if $contextLength < 0;
+$contextLength = int($contextLength);
+my $matchesToProcess = $mtp + 0;
+
+my $s = '';
+if (open(my $in, '<:raw', $filePath)) {
+    while (my $line = <$in>) {
+        $s .= $line;
+    }
+    close($in);
+}
+$s =~ s/^>>[^\n]+\n/\n/;
+$s =~ s/\n>>[^\n]+(?=\n)/\n/g;
+$s =~ s/\n+/ /g;
+$s =~ s/\t+/ /g;
+$s =~ s/ +/ /g;
+$s =~ s/^ +//;
+$s =~ s/ +$//;
+
+my $s_no_punct = $s;
+$s_no_punct =~ s/[\!\"\#\$\%\&\'\(\)\*\+\,\-\.\/\:\;\<\=\>\?\@\[\\\]\^\_\`\{\|\}\~\xC2\xBF\xA1\xAB\xBB\xE2\x80\xA6]+//g;
+$s_no_punct =~ s/ +/ /g;
+$s_no_punct =~ s/(^ +| +$)//g;
+my @words = split(/ +/, $s_no_punct);
+my $n_words = scalar(@words);
+
+my $out = '';
+my $n_matches = 0;
+while ($s =~ /($searchString)/g) {
+    $n_matches++;
+    my $tx = $1;
+    my $end = pos($s);
+    my $p = $end - length($tx);
+    my @pre = split(/ /, substr($s, 0, $p));
+    my @post = split(/ /, substr($s, $end));
+    my $pretext = (@pre < $contextLength) ? join(' ', @pre) : join(' ', @pre[(@pre - $contextLength) .. $#pre]);
+    my $posttext = (@post < $contextLength) ? join(' ', @post) : join(' ', @post[0 .. $contextLength - 1]);
+    $out .= $pretext . "\t" . $tx . "\t" . $posttext . "\n";
+    last if ($matchesToProcess > -1 && $n_matches >= $matchesToProcess);
+}
+open(my $o, '>:raw', $outputFile);
+print $o $out;
+close($o);
+print $n_matches . ' ' . $n_words;

@@ -1,0 +1,287 @@
+// The search scripts on real perl: the worked examples and edge cases, and
+// a byte-for-byte comparison with the same steps written out literally
+// (whole-text splits) over many generated texts.
+#include "enginetest.h"
+
+#include "engine/embeddedscripts.h"
+#include "engine/perlcommand.h"
+#include "engine/threadsmodule.h"
+
+#include <random>
+
+using enginetest::readFile;
+using enginetest::ScratchFolder;
+using enginetest::writeFile;
+
+namespace {
+
+struct ScriptRun {
+    std::string output;  // the output file
+    std::string printed; // standard output
+    int exitStatus = -1;
+    std::string err;
+};
+
+class ScriptFixture : public ::testing::Test {
+protected:
+    ScratchFolder m_scratch{"scripts"};
+
+    std::string install(const std::string& name)
+    {
+        const std::string path = (m_scratch / (name + ".pl")).string();
+        writeFile(path, threadsModule::scriptFileText(engine::scriptTemplate(name)));
+        return path;
+    }
+    static std::string reference(const std::string& name)
+    {
+        return std::string(TAVELIN_SOURCE_DIR) + "/tests/engine/reference/" + name + "_steps.pl";
+    }
+
+    // Runs the script on a corpus file holding text; the output file starts
+    // with junk so that a script that does not write it shows.
+    ScriptRun run(const std::string& script, const std::string& text, std::vector<std::string> rest)
+    {
+        const std::string corpus = (m_scratch / "corpus.txt").string();
+        const std::string output = (m_scratch / "out.txt").string();
+        writeFile(corpus, text);
+        writeFile(output, "junk\tjunk\tjunk\n");
+        std::vector<std::string> arguments = {corpus, output};
+        arguments.insert(arguments.end(), rest.begin(), rest.end());
+        const ProcessResult result = runPerl(PerlCommand{script, arguments});
+        return {readFile(output), result.out, result.exitStatus, result.err};
+    }
+};
+
+// ---------------------------------------------------------------- search
+
+struct SearchCase {
+    const char* what;
+    std::string text;
+    std::string pattern; // as the run passes it, blanks around
+    std::string context;
+    std::string matches;
+    std::string output;
+    std::string printed;
+};
+
+class SearchScript : public ScriptFixture {};
+
+TEST_F(SearchScript, WorkedExamplesAndEdgeCases)
+{
+    const std::string script = install("search_file");
+    const SearchCase cases[] = {
+        {"worked example", "a b c d e", " c ", "2", "-1", "a b\t c \td e\n", "1 5"},
+        {"neighbours share a blank", "a x x x b", " x ", "10", "-1", "a\t x \tx x b\na x x\t x \tb\n", "2 5"},
+        {"first and last item never match", "x a x", " x ", "10", "-1", "", "0 3"},
+        {"| outside a group: first alternative", "a b c d", " b|q ", "2", "-1", "a\t b\t c\n", "1 4"},
+        {"| outside a group: last alternative", "a b c d", " q|c ", "2", "-1", "a b\tc \td\n", "1 4"},
+        {"context -1 is 10", "1 2 3 4 5 6 7 8 9 10 11 x 1 2 3 4 5 6 7 8 9 10 11", " x ", "-1", "-1",
+         "2 3 4 5 6 7 8 9 10 11\t x \t1 2 3 4 5 6 7 8 9 10\n", "1 23"},
+        {"context 0", "a b c d e", " c ", "0", "-1", "\t c \t\n", "1 5"},
+        {"context not a number", "a b c d e", " c ", "abc", "-1", "\t c \t\n", "1 5"},
+        {"fewer items than the context", "a c e", " c ", "5", "-1", "a\t c \te\n", "1 3"},
+        {"limit 2", "a x b x c x d", " x ", "1", "2", "a\t x \tb\nb\t x \tc\n", "2 7"},
+        {"limit 0 takes one", "a x b x c", " x ", "1", "0", "a\t x \tb\n", "1 5"},
+        {"header lines go", ">>title: T\nbody x one\n>>year: 2001\nx two\n", " x ", "10", "-1",
+         "body\t x \tone x two\nbody x one\t x \ttwo\n", "2 5"},
+        {"header lines only", ">>a: 1\n>>b: 2\n", " x ", "10", "-1", "", "0 0"},
+        {"last header line without LF stays", "a x b\n>>year: 2001", " x ", "10", "-1",
+         "a\t x \tb >>year: 2001\n", "1 5"},
+        {"CR line ends are one line", ">>t: T\rone x two\r", " x ", "10", "-1",
+         ">>t: T\rone\t x \ttwo\r\n", "1 4"},
+        {"CRLF", "one x two\r\nthree\r\n", " x ", "10", "-1", "one\t x \ttwo\r three\r\n", "1 4"},
+        {"white space runs", "\n\n  a \t\t b  \n x \t c  \n\n", " x ", "10", "-1", "a b\t x \tc\n", "1 4"},
+        {"punctuation items are not words", "a -- ... ?! it's x b", " x ", "1", "-1", "it's\t x \tb\n", "1 4"},
+        {"Spanish marks and ellipsis", "\xC2\xBF qu\xC3\xA9 \xE2\x80\xA6 \xC2\xA1 x", " qu\xC3\xA9 ", "1", "-1",
+         "\xC2\xBF\t qu\xC3\xA9 \t\xE2\x80\xA6\n", "1 2"},
+        {"Mac OS Roman letter 80 is a class byte", "\x80 B\x80R x", " x ", "1", "-1", "", "0 2"},
+        {"tags: caret is not a word byte", "the^DT man^NN x^V", " man\\^NN ", "1", "-1",
+         "the^DT\t man^NN \tx^V\n", "1 3"},
+        {"empty file", "", " x ", "10", "-1", "", "0 0"},
+        {"binary bytes", std::string("a\0b x \xff\x01 c", 10), " x ", "10", "-1",
+         std::string("a\0b\t x \t\xff\x01 c\n", 13), "1 4"},
+    };
+    for (const auto& c : cases) {
+        const ScriptRun r = run(script, c.text, {c.pattern, c.context, c.matches});
+        EXPECT_EQ(r.output, c.output) << c.what;
+        EXPECT_EQ(r.printed, c.printed) << c.what;
+        EXPECT_EQ(r.exitStatus, 0) << c.what << r.err;
+    }
+}
+
+TEST_F(SearchScript, UnreadableFileGivesNothing)
+{
+    const std::string script = install("search_file");
+    const std::string output = (m_scratch / "out.txt").string();
+    writeFile(output, "junk\n");
+    const auto result = runPerl(PerlCommand{script, {(m_scratch / "missing.txt").string(), output, " x ", "10", "-1"}});
+    EXPECT_EQ(result.out, "0 0");
+    EXPECT_EQ(readFile(output), "");
+
+    std::filesystem::create_directory(m_scratch / "sub");
+    const auto folder = runPerl(PerlCommand{script, {(m_scratch / "sub").string(), output, " x ", "10", "-1"}});
+    EXPECT_EQ(folder.out, "0 0");
+}
+
+TEST_F(SearchScript, PatternPerlCannotCompileWritesNothingAndSaysWhy)
+{
+    const std::string script = install("search_file");
+    const ScriptRun r = run(script, "a (b c", {" (b ", "10", "-1"});
+    EXPECT_EQ(r.exitStatus, kScriptRegexErrorStatus);
+    EXPECT_EQ(r.printed, "");
+    EXPECT_EQ(r.output, "junk\tjunk\tjunk\n");
+    ProcessResult result;
+    result.started = true;
+    result.exitStatus = r.exitStatus;
+    result.err = r.err;
+    EXPECT_NE(scriptRegexError(result).find("Unmatched ("), std::string::npos) << r.err;
+}
+
+TEST_F(SearchScript, PatternTextIsNeverRun)
+{
+    const std::string script = install("search_file");
+    const std::string marker = (m_scratch / "ran").string();
+    for (const std::string pattern : {" (?{ system('touch " + marker + "') }) ", " (??{ `touch " + marker + "` }) ",
+                                      " $(touch " + marker + ") ", " a'; `touch " + marker + "`; ' "}) {
+        run(script, "a b c", {pattern, "10", "-1"});
+        EXPECT_FALSE(std::filesystem::exists(marker)) << pattern;
+    }
+}
+
+// ---------------------------------------------------------- context filter
+
+struct FilterCase {
+    const char* what;
+    std::string text;
+    std::vector<std::string> arguments; // pattern, flags, filters, limit
+    std::string output;
+    std::string printed;
+};
+
+class ContextScript : public ScriptFixture {};
+
+TEST_F(ContextScript, WorkedExamplesAndEdgeCases)
+{
+    const std::string script = install("search_file_regexcontext");
+    const FilterCase cases[] = {
+        {"pretext filter, counted posttext", "a b c d e", {" c ", "1", "0", "b", "2", "-1"}, "b\tc\t d\n", "1 5"},
+        {"three words after, length 10", "a b c d e", {" b ", "0", "1", "10", "c", "-1"}, "a\tb\tc\n", "1 5"},
+        {"posttext filter off, length 10", "a b c d e", {" b ", "1", "0", "a", "10", "-1"}, "a\tb\t c d e\n", "1 5"},
+        {"posttext filter keeps two words", "a b d e f", {" b ", "0", "1", "10", "d [^ ]+", "-1"},
+         "a\tb\td e\n", "1 5"},
+        {"match at the start, empty pretext filter", "b a b", {" b ", "1", "0", "", "1", "-1"}, "\tb\t\n", "1 3"},
+        {"empty posttext filter keeps the last match", "b a b", {" b ", "0", "1", "1", "", "-1"}, "a\tb\t\n", "1 3"},
+        {"pretext filter back to the start", "x y z b q", {" b ", "1", "0", "[\\x21-\\xFF ]+", "0", "-1"},
+         "x y z\tb\t\n", "1 5"},
+        {"tag blocks the bare filter", "a b^N c^A d", {" b ", "0", "1", "10", "c", "-1"}, "", "0 4"},
+        {"tag-aware filter", "a b^N c^A d", {" b ", "0", "1", "10", "[^ ]* c[^ ]*", "-1"}, "a\tb\t^N c^A\n", "1 4"},
+        {"both filters", "a b c d e", {" c ", "1", "1", "b", "d", "-1"}, "b\tc\td\n", "1 5"},
+        {"both filters, pretext fails", "a b c d e", {" c ", "1", "1", "a", "d", "-1"}, "", "0 5"},
+        {"both flags off keep nothing", "a b c d e", {" c ", "0", "0", "10", "10", "-1"}, "", "0 5"},
+        {"limit counts kept matches", "a c x a c y a c z", {" c ", "1", "0", "a", "2", "2"},
+         "a\tc\t x\na\tc\t y\n", "2 9"},
+        {"limit 0 looks at one candidate", "b c a c", {" c ", "1", "0", "a", "1", "0"}, "", "0 4"},
+        {"context 0 and -1", "a b c d e f g h i j k l m n", {" b ", "0", "1", "-1", "c", "-1"},
+         "a\tb\tc\n", "1 14"},
+        {"filter loses its blanks test by test", "q a x q a x", {" a ", "1", "0", "  q", "2", "-1"},
+         "q\ta\t x\n", "1 6"},
+    };
+    for (const auto& c : cases) {
+        const ScriptRun r = run(script, c.text, c.arguments);
+        EXPECT_EQ(r.output, c.output) << c.what;
+        EXPECT_EQ(r.printed, c.printed) << c.what;
+    }
+}
+
+TEST_F(ContextScript, FilterPerlCannotCompileStopsAtItsFirstTest)
+{
+    const std::string script = install("search_file_regexcontext");
+    ScriptRun r = run(script, "a b c", {" b ", "0", "1", "10", "(c", "-1"});
+    EXPECT_EQ(r.exitStatus, kScriptRegexErrorStatus);
+    EXPECT_EQ(r.printed, "");
+    EXPECT_EQ(r.output, "junk\tjunk\tjunk\n");
+    // No candidate, no test: the file is searched normally.
+    r = run(script, "a q c", {" b ", "0", "1", "10", "(c", "-1"});
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.printed, "0 3");
+    EXPECT_EQ(r.output, "");
+}
+
+// ------------------------------------------------- byte-for-byte comparison
+
+std::string randomText(std::mt19937& rng)
+{
+    static const std::vector<std::string> pieces = {
+        "a", "b", "x", "x", "a^N", "x^V", "b^N", "--", "...", ",", "it's", " ", " ", "  ", "\n", "\n\n", "\t",
+        "\r", "\r\n", ">>h: v\n", "\n>>y: 2\n", "\xC2\xBF", "\xE9", "\x80", "_", "x,", "(x)", "|",
+    };
+    std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+    std::uniform_int_distribution<int> length(0, 40);
+    std::string text;
+    const int n = length(rng);
+    for (int i = 0; i < n; ++i) {
+        text += pieces[pick(rng)];
+        if (rng() % 3)
+            text += ' ';
+    }
+    return text;
+}
+
+template <class T>
+const T& oneOf(std::mt19937& rng, const std::vector<T>& items)
+{
+    return items[rng() % items.size()];
+}
+
+class StepByStep : public ScriptFixture {};
+
+TEST_F(StepByStep, SearchScriptMatchesTheLiteralSteps)
+{
+    const std::string script = install("search_file");
+    const std::string steps = reference("search_file");
+    const std::vector<std::string> patterns = {" x ",  " a ",    " x|a ", " | ",   " a| ",  " |x ", " x x ", " [^ ]+ ",
+                                               " x? ", " \\^N ", " b|x ", " a b ", "  ",    " x* ", " . ",  " \\S* ",
+                                               " (x) ", " x)|(a "};
+    const std::vector<std::string> contexts = {"-1", "0", "1", "2", "3", "10", "abc", "-7"};
+    const std::vector<std::string> limits = {"-1", "-1", "0", "1", "2", "-3"};
+    std::mt19937 rng(20240611);
+    for (int i = 0; i < 150; ++i) {
+        const std::string text = randomText(rng);
+        const std::vector<std::string> arguments = {oneOf(rng, patterns), oneOf(rng, contexts), oneOf(rng, limits)};
+        const ScriptRun mine = run(script, text, arguments);
+        const ScriptRun literal = run(steps, text, arguments);
+        ASSERT_EQ(mine.output, literal.output) << "text [" << text << "] pattern [" << arguments[0] << "] context "
+                                               << arguments[1] << " limit " << arguments[2];
+        ASSERT_EQ(mine.printed, literal.printed) << "text [" << text << "]";
+    }
+}
+
+TEST_F(StepByStep, ContextScriptMatchesTheLiteralSteps)
+{
+    const std::string script = install("search_file_regexcontext");
+    const std::string steps = reference("search_file_regexcontext");
+    const std::vector<std::string> patterns = {" x ", " a ", " x|a ", " a b ", " [^ ]+ ", " x? ", " b ", " \\S+ "};
+    const std::vector<std::string> flags = {"0", "1"};
+    const std::vector<std::string> filters = {"", "a", "b", "[^ ]+", "[^ ]* [^ ]+", "[\\x21-\\xFF ]+", "  a", "x ",
+                                              "a|b", "\\^N", "[^ ]*", "x [^ ]+"};
+    const std::vector<std::string> contexts = {"-1", "0", "1", "2", "10"};
+    const std::vector<std::string> limits = {"-1", "0", "1", "2"};
+    std::mt19937 rng(77);
+    for (int i = 0; i < 150; ++i) {
+        const std::string text = randomText(rng);
+        const std::string pre = oneOf(rng, flags);
+        const std::string post = oneOf(rng, flags);
+        const std::vector<std::string> arguments = {
+            oneOf(rng, patterns), pre, post, pre == "1" ? oneOf(rng, filters) : oneOf(rng, contexts),
+            post == "1" ? oneOf(rng, filters) : oneOf(rng, contexts), oneOf(rng, limits)};
+        const ScriptRun mine = run(script, text, arguments);
+        const ScriptRun literal = run(steps, text, arguments);
+        std::string shown;
+        for (const auto& a : arguments)
+            shown += "[" + a + "] ";
+        ASSERT_EQ(mine.output, literal.output) << "text [" << text << "] " << shown;
+        ASSERT_EQ(mine.printed, literal.printed) << "text [" << text << "] " << shown;
+    }
+}
+
+} // namespace
