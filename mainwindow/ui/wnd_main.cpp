@@ -175,6 +175,12 @@ public:
     }
 };
 
+// Content area over content area, as the window's Left and Top are.
+void placePalette(QWidget* palette, QPoint mainCorner, QPoint offset)
+{
+    palette->setGeometry(QRect(mainCorner + offset, palette->size()));
+}
+
 void say(std::string_view text)
 {
     myModule::output(std::string(text));
@@ -325,9 +331,21 @@ void wnd_main::Event_Open()
 {
     m_prefs = new class_wnd_main_prefs;
     assignDefaults(*m_prefs);
-    openPalettes(this);
-    wnd_regex_snippets::setInsertTarget(ef_regex);
-    setPaletteMenuActions(menuBarMain::commandItems());
+    // The palettes' openings read the record just made.
+    const QPoint corner = geometry().topLeft();
+    wnd_search_prefs* search = wnd_search_prefs::instance();
+    search->pm_encoding->setCurrentIndex(0);
+    search->hide();
+    placePalette(search, corner, {10, 0});
+    wnd_sampling_prefs* sampling = wnd_sampling_prefs::instance();
+    sampling->hide();
+    placePalette(sampling, corner, {20, 20});
+    wnd_tagged_data_prefs* tagged = wnd_tagged_data_prefs::instance();
+    tagged->hide();
+    placePalette(tagged, corner, {30, 30});
+    wnd_regex_snippets* snippets = wnd_regex_snippets::instance();
+    snippets->hide();
+    placePalette(snippets, corner, {40, 40});
 }
 
 void wnd_main::Event_EnableMenuItems()
