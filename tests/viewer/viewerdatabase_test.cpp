@@ -1,0 +1,54 @@
+#include "resultsdb.h"
+
+#include "core/dbmodule.h"
+#include "viewer/viewerdatabase.h"
+
+#include <fstream>
+
+using namespace viewertest;
+
+namespace {
+
+TEST(ViewerDatabase, OpensTheFileItselfSoChangesStayInIt)
+{
+    ResultsDbFolder folder;
+    const std::string path = makeResultsDb(folder / "r.db", {}, {{"a.txt", "m", "post", "pre", {}}}, {{"a.txt", 3, {}}});
+    std::string error;
+    {
+        auto db = viewer::openResultsDatabase(path, &error);
+        ASSERT_TRUE(db) << error;
+        EXPECT_EQ(db->path(), path);
+        EXPECT_TRUE(db->exec("alter table table1 add column copy"));
+    }
+    auto again = viewer::openResultsDatabase(path, &error);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->columnNames("table1").back(), "copy");
+}
+
+TEST(ViewerDatabase, NoFileChosenGivesAnEmptyDatabaseInMemory)
+{
+    std::string error;
+    auto db = viewer::openResultsDatabase(std::nullopt, &error);
+    ASSERT_TRUE(db);
+    EXPECT_TRUE(db->path().empty());
+    EXPECT_TRUE(db->tableNames().empty());
+}
+
+TEST(ViewerDatabase, AFileThatIsNoDatabaseOrNoFileIsRefusedAndLeftAlone)
+{
+    ResultsDbFolder folder;
+    {
+        std::ofstream(folder / "notes.txt") << "just some text, long enough to look like a header of something\n";
+    }
+    std::string error;
+    EXPECT_FALSE(viewer::openResultsDatabase((folder / "notes.txt").string(), &error));
+    EXPECT_NE(error.find("notes.txt"), std::string::npos);
+
+    error.clear();
+    EXPECT_FALSE(viewer::openResultsDatabase((folder / "missing.db").string(), &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing.db"));
+    EXPECT_FALSE(viewer::openResultsDatabase(folder / "", &error)) << "a folder";
+}
+
+} // namespace
