@@ -51,6 +51,8 @@ void TextArea::setText(const QString& text)
         const QSignalBlocker blocker(this);
         document()->clear();
         insertAtEnd(text);
+        if (!m_autoScroll)
+            moveCursor(QTextCursor::Start);
     }
     document()->setUndoRedoEnabled(true);
     emit textChanged();

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QString>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -63,6 +64,16 @@ public:
 
 private:
     std::string m_old;
+};
+
+// Receives the URLs the program asks the desktop to open
+// (QDesktopServices::setUrlHandler(scheme, &catcher, "open")).
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
 };
 
 } // namespace coreUiTest

@@ -1,0 +1,145 @@
+// The input box and the about box.
+
+#include "support.h"
+
+#include "core/ui/inputbox.h"
+#include "core/ui/mymodule.h"
+#include "core/ui/wnd_about.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace coreUiTest;
+
+namespace {
+
+// Types into the next input box and presses Return (or clicks OK); records
+// the prompt and the field's text as the box came up.
+struct InputBoxAnswer {
+    QString prompt;
+    QString fieldAtStart;
+    QSize size;
+    QString title;
+    bool visibleWhenAnswered = false;
+
+    void arm(const QString& typed, bool clickOk = false)
+    {
+        onNextModal([this, typed, clickOk](QWidget* modal) {
+            auto* box = qobject_cast<InputBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            prompt = box->ST_prompt()->text();
+            fieldAtStart = box->EF_respuesta()->text();
+            size = box->size();
+            title = box->windowTitle();
+            visibleWhenAnswered = box->isVisible();
+            // QTest types ASCII only; other text is put in as an input method would.
+            bool ascii = true;
+            for (QChar c : typed)
+                ascii = ascii && c.unicode() < 128;
+            if (ascii)
+                QTest::keyClicks(box->EF_respuesta(), typed);
+            else
+                box->EF_respuesta()->insert(typed);
+            if (clickOk)
+                QTest::mouseClick(box->PushButton1(), Qt::LeftButton);
+            else
+                QTest::keyClick(box->EF_respuesta(), Qt::Key_Return);
+        });
+    }
+};
+
+} // namespace
+
+TEST(InputBoxTest, ReturnsExactlyWhatWasTypedAndEachCallStartsEmpty)
+{
+    struct Case {
+        QString typed;
+        bool clickOk;
+        std::string expected;
+    } cases[] = {
+        {"", false, ""},                      // OK on an empty field
+        {"  100  ", true, "  100  "},          // blanks kept
+        {"\\w+ing", false, "\\w+ing"},
+        {QString::fromUtf8("caf\u00E9"), false, "caf\xC3\xA9"},
+    };
+    for (const auto& c : cases) {
+        InputBoxAnswer answer;
+        answer.arm(c.typed, c.clickOk);
+        const std::string result = myModule::getInputBox("How many words per file?");
+        EXPECT_EQ(result, c.expected) << c.typed.toStdString();
+        EXPECT_EQ(answer.fieldAtStart, "") << "a new box for every call";
+        EXPECT_EQ(answer.prompt, "How many words per file?");
+        EXPECT_TRUE(answer.visibleWhenAnswered);
+        EXPECT_EQ(answer.size, QSize(320, 177));
+        EXPECT_EQ(answer.title, "input");
+    }
+}
+
+TEST(InputBoxTest, HasNoCloseBoxAndOkIsTheDefaultButton)
+{
+    InputBox box;
+    EXPECT_FALSE(box.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(box.PushButton1()->isDefault());
+    EXPECT_EQ(box.ST_prompt()->text(), "Label:");
+    EXPECT_TRUE(box.ST_prompt()->wordWrap());
+    EXPECT_EQ(box.answer, "");
+}
+
+namespace {
+
+void closeAbout()
+{
+    wnd_about::instance()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+TEST(AboutBoxTest, OneWindowUntilClosedThenAFreshOne)
+{
+    wnd_about* first = wnd_about::instance();
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(wnd_about::instance(), first);
+    EXPECT_EQ(first->size(), QSize(502, 300));
+    EXPECT_EQ(first->windowTitle(), "");
+
+    first->close();
+    wnd_about* second = wnd_about::instance();
+    EXPECT_NE(second, first) << "closing drops the window at once";
+    closeAbout();
+}
+
+TEST(AboutBoxTest, ShowsTheProductTextAndAMailLinkToTheContact)
+{
+    wnd_about* about = wnd_about::instance();
+    EXPECT_EQ(about->StaticText1()->text(), "Direct all questions to:");
+    EXPECT_EQ(about->StaticText2()->text(), wnd_about::contactAddress());
+    EXPECT_EQ(about->StaticText2()->geometry(), QRect(180, 273, 205, 20));
+    EXPECT_TRUE(about->StaticText2()->font().underline());
+    const QStringList lines = wnd_about::aboutText().split('\r');
+    ASSERT_EQ(lines.size(), 14);
+    EXPECT_EQ(lines[0], "Tavelin");
+    EXPECT_EQ(lines[2], "OS X Concordance package");
+    EXPECT_EQ(lines[10], "Requirements:");
+    EXPECT_EQ(lines[12], "Windows: XP and ActiveState's ");
+    EXPECT_EQ(lines[13], " ActivePerl 5.8.8 MSWIN32-x86");
+
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("mailto", &catcher, "open");
+    QTest::mouseClick(about->StaticText2(), Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler("mailto");
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(catcher.urls[0], QUrl("mailto:" + wnd_about::contactAddress()));
+
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(about->StaticText2(), &enter);
+    EXPECT_EQ(about->StaticText2()->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(about->cursor().shape(), Qt::ArrowCursor);
+    closeAbout();
+}

@@ -1,0 +1,90 @@
+// The resource items: pictures looked for until found, sound and snippets once.
+
+#include "support.h"
+
+#include "core/ui/resources.h"
+
+#include <QFile>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace coreUiTest;
+
+namespace {
+
+class ResourceFolderScope {
+public:
+    explicit ResourceFolderScope(const QString& folder) { qputenv("TAVELIN_RESOURCES", folder.toUtf8()); }
+    ~ResourceFolderScope() { qunsetenv("TAVELIN_RESOURCES"); }
+};
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+// The accessors cache for the whole process, so one test goes through the
+// whole life of each item.
+TEST(ResourceItemsTest, PicturesAreLookedForUntilFoundThenKept)
+{
+    const QString folder = freshFolder("resources");
+    ResourceFolderScope scope(folder);
+
+    EXPECT_TRUE(button_open().isNull());
+    writeFile(folder + "/button_open.png", "not a picture");
+    EXPECT_TRUE(button_open().isNull()) << "a file that holds no picture counts as missing";
+
+    QImage image(36, 37, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(folder + "/button_open.png"));
+    const QPixmap found = button_open();
+    ASSERT_FALSE(found.isNull()) << "a picture added while the program runs is used from the next call";
+    EXPECT_EQ(found.size(), QSize(36, 37));
+
+    QFile::remove(folder + "/button_open.png");
+    EXPECT_EQ(button_open().cacheKey(), found.cacheKey()) << "a loaded picture stays after its file goes";
+
+    EXPECT_TRUE(button_close().isNull()) << "each picture has its own cache";
+}
+
+TEST(ResourceItemsTest, SoundAndSnippetsAreLookedForOnce)
+{
+    const QString folder = freshFolder("resources");
+    ResourceFolderScope scope(folder);
+    writeFile(folder + "/regex_snippets.txt", "Any word\t\\w+\n");
+
+    EXPECT_TRUE(button().isNull());
+    button().play(); // playing no sound does nothing
+    writeFile(folder + "/button.wav", "RIFF");
+    EXPECT_TRUE(button().isNull()) << "a sound file added later counts from the next start";
+    EXPECT_EQ(&button(), &button());
+
+    EXPECT_EQ(regex_snippets(), "Any word\t\\w+\n");
+    writeFile(folder + "/regex_snippets.txt", "changed");
+    EXPECT_EQ(regex_snippets(), "Any word\t\\w+\n");
+}
+
+TEST(ResourceItemsTest, TheSuppliedPicturesFitTheirButtons)
+{
+    struct Case {
+        const char* file;
+        QSize size;
+    } cases[] = {
+        {"button_open.png", {36, 37}},   {"button_close.png", {36, 37}},
+        {"button_search.png", {85, 31}}, {"button_search_over.png", {85, 31}},
+        {"button_search_down.png", {85, 31}}, {"button_sample.png", {85, 31}},
+    };
+    for (const auto& c : cases) {
+        const QImage image(resources::file(c.file));
+        ASSERT_FALSE(image.isNull()) << c.file;
+        EXPECT_EQ(image.size(), c.size) << c.file;
+    }
+    QFile wav(resources::file("button.wav"));
+    ASSERT_TRUE(wav.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(wav.read(12).startsWith("RIFF"));
+}

@@ -1,0 +1,98 @@
+// File > Save Window Contents of the message window.
+
+#include "support.h"
+
+#include "core/ui/filedialogs.h"
+#include "core/ui/mymodule.h"
+
+#include <QAction>
+#include <QFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace coreUiTest;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class SaveWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { closeMessageWindow(); }
+    void TearDown() override
+    {
+        fileDialogs::setSaveChooser(nullptr);
+        closeMessageWindow();
+    }
+    QStringList suggestions;
+    void answerSaveWith(const QString& path)
+    {
+        fileDialogs::setSaveChooser([this, path](const QString& suggested) {
+            suggestions << suggested;
+            return path;
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(SaveWindowTest, WritesTheWindowTextUnchangedAndOneLineEnd)
+{
+    const QString path = freshFolder("save") + "/log.txt";
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an older and much longer file of that name");
+    }
+    myModule::output("first");
+    myModule::output("caf\x8E");  // Mac OS Roman é
+    wnd_messaging* window = wnd_messaging::existing();
+    window->EditField1()->appendText("\ntyped");
+
+    answerSaveWith(path);
+    window->FileSaveWindowContents()->trigger();
+
+    EXPECT_EQ(suggestions, QStringList{"*.txt"});
+    EXPECT_EQ(readAll(path), QByteArray("\rfirst\rcaf\xC3\xA9\ntyped\n"));
+}
+
+TEST_F(SaveWindowTest, CancelWritesNothingAndSaysNothing)
+{
+    myModule::output("text");
+    answerSaveWith(QString());
+    wnd_messaging::existing()->FileSaveWindowContents()->trigger();
+    EXPECT_EQ(suggestions.size(), 1);
+    EXPECT_EQ(messageWindowText(), "\rtext");
+}
+
+TEST_F(SaveWindowTest, AFolderThatTakesNoFileGivesAMessageLine)
+{
+    myModule::output("text");
+    const QString path = freshFolder("save") + "/no such folder/log.txt";
+    answerSaveWith(path);
+    wnd_messaging::existing()->FileSaveWindowContents()->trigger();
+
+    const QString text = messageWindowText();
+    ASSERT_TRUE(text.startsWith("\rtext\r")) << text.toStdString();
+    const QString line = text.mid(6);
+    EXPECT_TRUE(line.startsWith("Could not save the window contents to " + path + ": ")) << line.toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(SaveWindowTest, CtrlSInTheMessageWindowSaves)
+{
+    const QString path = freshFolder("save") + "/shortcut.txt";
+    myModule::output("by key");
+    wnd_messaging* window = wnd_messaging::existing();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    window->EditField1()->setFocus();
+    answerSaveWith(path);
+    QTest::keyClick(window->EditField1(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(readAll(path), QByteArray("\rby key\n"));
+}
