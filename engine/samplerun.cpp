@@ -1,0 +1,269 @@
+#include "engine/samplerun.h"
+
+#include "core/prefs.h"
+#include "core/regexmodule.h"
+#include "core/textvalue.h"
+#include "engine/embeddedscripts.h"
+#include "engine/perlcommand.h"
+#include "engine/randomsample.h"
+#include "engine/runerrors.h"
+#include "engine/threadsmodule.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// What the samples window would have reported had the text itself failed
+// to convert for display: the window keeps its previous text.
+constexpr const char* kDisplayFailure = "There was an error displaying the text (ERR102).";
+
+constexpr char kCR = '\r';
+
+std::string readWholeFile(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        throw RunFailure("Cannot read " + path + ": " + std::strerror(errno));
+    std::string bytes;
+    char buffer[65536];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, n);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed)
+        throw RunFailure("Cannot read " + path);
+    return bytes;
+}
+
+std::string trimmedWhiteSpace(const std::string& text)
+{
+    const char* blanks = " \t\r\n\v\f";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// File names come from the file system as bytes, UTF-8 as a rule; a name
+// that is not UTF-8 is read in the fallback encoding (the corpus encoding,
+// then Mac OS Roman, which reads any byte).
+std::string textForDisplay(const std::string& bytes, Encoding fallback)
+{
+    if (auto utf8 = convertEncoding(bytes, Encoding::Utf8, Encoding::Utf8))
+        return *utf8;
+    if (auto converted = convertEncoding(bytes, fallback, Encoding::Utf8))
+        return *converted;
+    return convertEncoding(bytes, Encoding::MacRoman, Encoding::Utf8).value_or(std::string());
+}
+
+// Runs the sample script on one corpus file. The output file is emptied
+// first, so a script that fails can never show the previous file's lines.
+// A pattern or filter that perl cannot compile ends the run as a regular
+// expression failure; perl that cannot be started, is killed after the
+// time-out or fails otherwise ends it as any other failure.
+ProcessResult runScript(const PerlCommand& command, const std::string& outputPath, const std::string& name)
+{
+    threadsModule::emptyOutputFile(outputPath);
+    const ProcessResult result = runPerl(command);
+    if (!result.started)
+        throw RunFailure("Cannot start perl: " + result.error);
+    const std::string regexError = scriptRegexError(result);
+    if (!regexError.empty())
+        throw RegexFailure(regexError);
+    if (result.timedOut)
+        throw RunFailure("The sample script took too long on the file " + name + " and was stopped.");
+    if (!result.succeeded())
+        throw RunFailure("The sample script failed on the file " + name + ": " + result.err);
+    return result;
+}
+
+// The ending every sample run shares after a failure: the box, the progress
+// window closed, the sampling flag cleared. The samples window keeps the
+// previous run's text.
+void endWithFailure(SampleRunHost& host, bool progressOpen, const std::string& boxText,
+                    const std::string& reason)
+{
+    if (!reason.empty())
+        host.output(reason);
+    host.messageBox(boxText);
+    if (progressOpen)
+        host.closeProgress();
+    host.setRandomSample(false);
+}
+
+// Runs body, which returns normally at the run's own end; any failure ends
+// the run with the sample runs' message box.
+template <class Body>
+void guardedRun(SampleRunHost& host, bool& progressOpen, Body body)
+{
+    try {
+        body();
+    } catch (const RegexFailure& failure) {
+        endWithFailure(host, progressOpen, std::string(runTexts::kRegexFailure) + failure.what(), {});
+    } catch (const RunFailure& failure) {
+        endWithFailure(host, progressOpen, std::string(runTexts::kSampleFailure), failure.what());
+    } catch (const std::exception&) {
+        endWithFailure(host, progressOpen, std::string(runTexts::kSampleFailure), {});
+    }
+}
+
+std::vector<std::string> listCorpusFolder(const std::string& folder)
+{
+    const std::string getFiles = threadsModule::createGetFiles();
+    std::vector<std::string> files = threadsModule::getFileNames(getFiles, folder);
+    // A sample run always samples, whatever the palette's check box says.
+    randomSample::shuffle(files);
+    return files;
+}
+
+} // namespace
+
+namespace sampleRun {
+
+std::string runSample(std::string searchPattern, SampleRunHost& host)
+{
+    bool progressOpen = false;
+    host.setRandomSample(true);
+    guardedRun(host, progressOpen, [&] {
+        class_wnd_main_prefs prefs = host.prefs();
+        if (prefs.bool_cb_autoparse)
+            searchPattern = threadsModule::autoParseSearchPattern(searchPattern, prefs, host);
+
+        const std::vector<std::string> files = listCorpusFolder(host.mainState().st_path);
+        const int last = static_cast<int>(files.size()) - 1;
+        // This run shows the last position even when a sample size is set.
+        host.openProgress(last, " of " + std::to_string(last));
+        progressOpen = true;
+
+        const std::string script =
+            threadsModule::createSearchFile(engine::scriptTemplate("sample_search_file"));
+        const std::string output = threadsModule::createOutputFile();
+
+        std::string sampleText;
+        bool displayable = true;
+        for (std::size_t p = 0; p < files.size(); ++p) {
+            if (host.cancelled())
+                break;
+            host.updateProgress(static_cast<int>(p));
+
+            prefs = host.prefs();
+            const std::string& name = files[p];
+            const PerlCommand command{script,
+                                      {host.mainState().st_path + name, output, paddedPattern(searchPattern),
+                                       prefs.str_ef_contextlength, prefs.str_ef_randomitemsperfile}};
+            runScript(command, output, name);
+
+            // The script's bytes, read as Mac OS Roman, stripped of tags,
+            // then labelled with the corpus encoding of the settings.
+            std::string text = readWholeFile(output);
+            text += kCR;
+            if (prefs.bool_cb_kwiksnotags)
+                text = regexModule::regexSubstitute(prefs.str_ef_tagfield_separator + "[^ ]+", "", text, host);
+            const Encoding corpus = encodingFromCode(prefs.str_pm_encoding);
+            const std::optional<std::string> shown = convertEncoding(text, corpus, Encoding::Utf8);
+            if (!shown)
+                displayable = false;
+
+            sampleText += textForDisplay(name, corpus);
+            sampleText += ':';
+            sampleText += kCR;
+            sampleText += shown.value_or(std::string());
+            sampleText += kCR;
+            sampleText += kCR;
+
+            if (randomSample::complete(host.prefs().str_ef_randomsample, p + 1))
+                break;
+        }
+
+        host.closeProgress();
+        progressOpen = false;
+        if (displayable)
+            host.put_sample(textForDisplay(searchPattern, Encoding::MacRoman) + kCR + sampleText);
+        else
+            host.put(kDisplayFailure);
+        host.setRandomSample(false);
+    });
+    return searchPattern;
+}
+
+void runSampleRegexContext(const SampleFilterInput& input, SampleRunHost& host)
+{
+    bool progressOpen = false;
+    host.setRandomSample(true);
+    guardedRun(host, progressOpen, [&] {
+        const std::vector<std::string> files = listCorpusFolder(host.mainState().st_path);
+        const int last = static_cast<int>(files.size()) - 1;
+        host.openProgress(last, threadsModule::progressOfCaption(host.prefs(), last));
+        progressOpen = true;
+
+        const std::string script =
+            threadsModule::createSearchFile(engine::scriptTemplate("sample_search_file_regexcontext"));
+        const std::string output = threadsModule::createOutputFile();
+
+        const std::string pattern = paddedPattern(input.searchPattern);
+        const std::string pretext = " " + trimmedWhiteSpace(input.searchPatternPretext);
+        const std::string posttext = " " + trimmedWhiteSpace(input.searchPatternPosttext);
+
+        std::string sampleText;
+        long long totalMatches = 0;
+        for (std::size_t p = 0; p < files.size(); ++p) {
+            if (host.cancelled())
+                break;
+            host.updateProgress(static_cast<int>(p));
+
+            const class_wnd_main_prefs prefs = host.prefs();
+            const std::string& name = files[p];
+            const PerlCommand command{script,
+                                      {host.mainState().st_path + name, output, pattern,
+                                       prefs.bool_cb_searchRegexPretext ? "1" : "0",
+                                       prefs.bool_cb_searchRegexPosttext ? "1" : "0", pretext, posttext,
+                                       prefs.bool_cb_randomsample ? prefs.str_ef_randomitemsperfile : "-1"}};
+            const ProcessResult result = runScript(command, output, name);
+
+            // This run reads the script's output as Mac OS Roman whatever
+            // the encoding setting says.
+            std::string text = readWholeFile(output);
+            text += kCR;
+            sampleText += textForDisplay(name, Encoding::MacRoman);
+            sampleText += ':';
+            sampleText += kCR;
+            sampleText += convertEncoding(text, Encoding::MacRoman, Encoding::Utf8).value_or(std::string());
+            sampleText += kCR;
+            sampleText += kCR;
+
+            const double taken = leadingNumber(result.out);
+            if (std::isfinite(taken))
+                totalMatches += static_cast<long long>(taken);
+            host.setMatchesCaption("Matches = " + std::to_string(totalMatches));
+
+            if (randomSample::complete(host.prefs().str_ef_randomsample, p + 1))
+                break;
+        }
+
+        const class_wnd_main_prefs prefs = host.prefs();
+        if (prefs.bool_cb_kwiksnotags) {
+            sampleText = " " + sampleText + " ";
+            sampleText = regexModule::regexSubstitute(" +", " ", sampleText, host);
+            // A tag is the separator and what follows it up to a blank or a
+            // line end. (A word taken as "a blank and everything up to the
+            // next separator" would run across line ends, swallow the "<"
+            // of a match line and drop the last word of an untagged text.)
+            sampleText = regexModule::regexSubstitute(prefs.str_ef_tagfield_separator + "[^ \\r\\n]+", "",
+                                                      sampleText, host);
+            sampleText = regexModule::regexSubstitute("\\r+", "\\r", sampleText, host);
+        }
+        host.put_sample(sampleText);
+        host.closeProgress();
+        progressOpen = false;
+        host.setRandomSample(false);
+    });
+}
+
+} // namespace sampleRun

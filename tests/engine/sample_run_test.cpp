@@ -1,0 +1,444 @@
+// The two sample runs over small corpora the tests write, with real perl and
+// a recording host in place of the windows.
+#include "samplefakehost.h"
+#include "samplescratch.h"
+
+#include "core/tempfolder.h"
+#include "engine/runerrors.h"
+#include "engine/samplerun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using sampletest::ScratchFolder;
+using sampletest::writeFile;
+
+namespace {
+
+// Points the program's temporary folder (cached per process) at a folder of
+// this test binary, so parallel test binaries never share script files.
+class SampleTmpDir : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (const char* current = std::getenv("TMPDIR"); current && std::string(current).find("tavelin-engine") != std::string::npos)
+            return;
+        setenv("TMPDIR", sampletest::makeScratchFolder("engine-sample-tests").c_str(), 1);
+    }
+};
+const auto* registered = ::testing::AddGlobalTestEnvironment(new SampleTmpDir);
+
+// The sample text is the pattern line (plain run only) and one block per
+// file in the shuffled order: puts the expected blocks into the order in
+// which their names appear in the text.
+std::string inOrderOf(const std::string& text, const std::map<std::string, std::string>& blocks)
+{
+    std::vector<std::pair<std::size_t, std::string>> found;
+    for (const auto& [name, block] : blocks) {
+        const std::size_t at = text.find(name + ":\r");
+        if (at != std::string::npos)
+            found.emplace_back(at, block);
+    }
+    std::sort(found.begin(), found.end());
+    std::string joined;
+    for (const auto& [at, block] : found)
+        joined += block;
+    return joined;
+}
+
+std::size_t blockCount(const std::string& text, const std::map<std::string, std::string>& blocks)
+{
+    std::size_t n = 0;
+    for (const auto& [name, block] : blocks)
+        n += text.find(name + ":\r") != std::string::npos;
+    return n;
+}
+
+// A block as the run lays it out: name, ":", CR, the script's output with a
+// CR added, CR, CR.
+std::string block(const std::string& name, const std::string& output)
+{
+    return name + ":\r" + output + "\r\r\r";
+}
+
+class SampleRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host.base.setMainState({m_corpus.path().string() + "/", "", "", m_corpus.path().string()});
+        host.base.editPrefs([](class_wnd_main_prefs& p) {
+            p.str_ef_randomsample = "-1";
+            p.str_ef_randomitemsperfile = "-1";
+        });
+    }
+
+    void addFile(const std::string& name, const std::string& bytes) { writeFile(m_corpus / name, bytes); }
+
+    void addThreeFiles()
+    {
+        addFile("a.txt", ">>title: A\nthe man saw the dog and the man ran\n");
+        addFile("b.txt", "no hits in here\n");
+        addFile("c.txt", "one man here\n");
+    }
+
+    const std::map<std::string, std::string> kThreeBlocks = {
+        {"a.txt", block("a.txt",
+                        "the \n<  man  >\nsaw the dog and the man ran \n\n"
+                        "the man saw the dog and the \n<  man  >\nran \n\n")},
+        {"b.txt", block("b.txt", "")},
+        {"c.txt", block("c.txt", "one \n<  man  >\nhere \n\n")},
+    };
+
+    // Every ending clears the sampling flag that the start set, whatever it was before.
+    void expectSamplingFlagCleared()
+    {
+        EXPECT_EQ(host.base.randomSampleWrites(), (std::vector<bool>{true, false}));
+        EXPECT_FALSE(host.base.currentPrefs().bool_cb_randomsample);
+        EXPECT_EQ(host.events().back(), "randomsample off");
+    }
+
+    ScratchFolder m_corpus{"sample-corpus"};
+    SampleRecordingHost host;
+};
+
+TEST_F(SampleRun, SamplesEveryFileOnceUnderThePatternLine)
+{
+    addThreeFiles();
+    host.base.editPrefs([](class_wnd_main_prefs& p) { p.bool_cb_randomsample = true; });
+    const std::string used = sampleRun::runSample("man", host);
+    EXPECT_EQ(used, "man");
+
+    ASSERT_EQ(host.samples().size(), 1u);
+    const std::string text = host.samples()[0];
+    EXPECT_EQ(blockCount(text, kThreeBlocks), 3u);
+    EXPECT_EQ(text, "man\r" + inOrderOf(text, kThreeBlocks));
+    EXPECT_EQ(host.base.messageBoxes(), std::vector<std::string>{});
+
+    // The bar and the label end at the last position, whatever the sample size.
+    EXPECT_EQ(host.last(), 2);
+    EXPECT_EQ(host.ofCaption(), " of 2");
+    EXPECT_EQ(host.updates(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(host.matchesCaptions(), std::vector<std::string>{});
+    EXPECT_EQ(host.events(), (std::vector<std::string>{"randomsample on", "open", "update 0", "update 1", "update 2",
+                                                       "close", "put_sample", "randomsample off"}));
+    expectSamplingFlagCleared();
+}
+
+TEST_F(SampleRun, ItemsPerFileAndSampleSize)
+{
+    addThreeFiles();
+    addFile("d.txt", "a man b\n");
+    addFile("e.txt", "a man b\n");
+    host.base.editPrefs([](class_wnd_main_prefs& p) {
+        p.str_ef_randomitemsperfile = "1";
+        p.str_ef_randomsample = "2";
+    });
+    sampleRun::runSample("man", host);
+    ASSERT_EQ(host.samples().size(), 1u);
+    const std::string text = host.samples()[0];
+    const std::map<std::string, std::string> blocks = {
+        {"a.txt", block("a.txt", "the \n<  man  >\nsaw the dog and the man ran \n\n")},
+        {"b.txt", block("b.txt", "")},
+        {"c.txt", block("c.txt", "one \n<  man  >\nhere \n\n")},
+        {"d.txt", block("d.txt", "a \n<  man  >\nb \n\n")},
+        {"e.txt", block("e.txt", "a \n<  man  >\nb \n\n")},
+    };
+    EXPECT_EQ(blockCount(text, blocks), 2u);
+    EXPECT_EQ(text, "man\r" + inOrderOf(text, blocks));
+    EXPECT_EQ(host.updates(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(host.ofCaption(), " of 4");
+    expectSamplingFlagCleared();
+}
+
+TEST_F(SampleRun, SampleSizeLargerThanTheCorpusOrZero)
+{
+    addThreeFiles();
+    for (const auto& [size, files] : std::vector<std::pair<std::string, std::size_t>>{{"10", 3}, {"0", 1}, {"", 1}}) {
+        SCOPED_TRACE("sample size '" + size + "'");
+        SampleRecordingHost fresh;
+        fresh.base.setMainState(host.base.mainState());
+        fresh.base.editPrefs([&](class_wnd_main_prefs& p) { p.str_ef_randomsample = size; });
+        sampleRun::runSample("man", fresh);
+        ASSERT_EQ(fresh.samples().size(), 1u);
+        EXPECT_EQ(blockCount(fresh.samples()[0], kThreeBlocks), files);
+    }
+}
+
+TEST_F(SampleRun, CancelShowsTheFilesFinishedSoFar)
+{
+    addThreeFiles();
+    host.cancelWhileAt(0);
+    sampleRun::runSample("man", host);
+    ASSERT_EQ(host.samples().size(), 1u);
+    EXPECT_EQ(blockCount(host.samples()[0], kThreeBlocks), 1u);
+    EXPECT_EQ(host.samples()[0], "man\r" + inOrderOf(host.samples()[0], kThreeBlocks));
+    EXPECT_EQ(host.updates(), std::vector<int>{0});
+    EXPECT_EQ(host.events(), (std::vector<std::string>{"randomsample on", "open", "update 0", "close", "put_sample",
+                                                       "randomsample off"}));
+    expectSamplingFlagCleared();
+}
+
+TEST_F(SampleRun, APatternPerlCannotCompileEndsTheRunWithTheRegexBox)
+{
+    addThreeFiles();
+    host.base.editPrefs([](class_wnd_main_prefs& p) { p.bool_cb_randomsample = true; });
+    sampleRun::runSample("man(", host);
+    ASSERT_EQ(host.base.messageBoxes().size(), 1u);
+    const std::string box = host.base.messageBoxes()[0];
+    EXPECT_EQ(box.rfind(runTexts::kRegexFailure, 0), 0u) << box;
+    EXPECT_NE(box.find("Unmatched ("), std::string::npos) << box;
+    // The samples window keeps the previous run's text.
+    EXPECT_EQ(host.samples(), std::vector<std::string>{});
+    EXPECT_EQ(host.events(), (std::vector<std::string>{"randomsample on", "open", "update 0", "box " + box, "close",
+                                                       "randomsample off"}));
+    expectSamplingFlagCleared();
+}
+
+TEST_F(SampleRun, AnyOtherFailureEndsTheRunWithThePeskyBox)
+{
+    addThreeFiles();
+    // The output file cannot be made: a folder stands in its place.
+    const std::filesystem::path blocker = tempFolder::file("search_output.txt");
+    std::filesystem::remove_all(blocker);
+    std::filesystem::create_directory(blocker);
+    sampleRun::runSample("man", host);
+    std::filesystem::remove_all(blocker);
+
+    EXPECT_EQ(host.base.messageBoxes(), std::vector<std::string>{"Pesky old thread error"});
+    EXPECT_EQ(host.samples(), std::vector<std::string>{});
+    const std::vector<std::string> events = host.events();
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events[events.size() - 3], "box Pesky old thread error");
+    EXPECT_EQ(events[events.size() - 2], "close");
+    expectSamplingFlagCleared();
+}
+
+TEST_F(SampleRun, AutoParsingAndTagStripping)
+{
+    addFile("t.txt", "the^DT man^NN saw^VBD the^DT dog^NN\n");
+    host.base.editPrefs([](class_wnd_main_prefs& p) { p.bool_cb_autoparse = true; });
+    EXPECT_EQ(sampleRun::runSample("man", host), "man\\^[^ ]+");
+    ASSERT_EQ(host.samples().size(), 1u);
+    EXPECT_EQ(host.samples()[0],
+              "man\\^[^ ]+\r" + block("t.txt", "the^DT \n<  man^NN  >\nsaw^VBD the^DT dog^NN \n\n"));
+
+    SampleRecordingHost stripping;
+    stripping.base.setMainState(host.base.mainState());
+    stripping.base.editPrefs([](class_wnd_main_prefs& p) {
+        p.bool_cb_autoparse = true;
+        p.bool_cb_kwiksnotags = true;
+    });
+    sampleRun::runSample("man", stripping);
+    ASSERT_EQ(stripping.samples().size(), 1u);
+    EXPECT_EQ(stripping.samples()[0], "man\\^[^ ]+\r" + block("t.txt", "the \n<  man  >\nsaw the dog \n\n"));
+}
+
+TEST_F(SampleRun, AnInvalidTagSeparatorEmptiesEachBlockWithItsOwnBox)
+{
+    addFile("a.txt", "a man b\n");
+    addFile("b.txt", "a man b\n");
+    host.base.editPrefs([](class_wnd_main_prefs& p) {
+        p.bool_cb_kwiksnotags = true;
+        p.str_ef_tagfield_separator = "(";
+    });
+    sampleRun::runSample("man", host);
+    EXPECT_EQ(host.base.messageBoxes().size(), 2u);
+    ASSERT_EQ(host.samples().size(), 1u);
+    const std::string text = host.samples()[0];
+    EXPECT_TRUE(text == "man\ra.txt:\r\r\rb.txt:\r\r\r" || text == "man\rb.txt:\r\r\ra.txt:\r\r\r") << text;
+}
+
+TEST_F(SampleRun, BlocksAreReadInTheCorpusEncoding)
+{
+    addFile("e.txt", "le caf\x8E noir ici\n");
+    sampleRun::runSample("caf\\x8E", host);
+    ASSERT_EQ(host.samples().size(), 1u);
+    EXPECT_EQ(host.samples()[0], "caf\\x8E\r" + block("e.txt", "le \n<  caf\xC3\xA9  >\nnoir ici \n\n"));
+
+    SampleRecordingHost utf8;
+    utf8.base.setMainState(host.base.mainState());
+    utf8.base.editPrefs([](class_wnd_main_prefs& p) { p.str_pm_encoding = "utf8"; });
+    addFile("e.txt", "le caf\xC3\xA9 noir ici\n");
+    sampleRun::runSample("caf..", utf8);
+    ASSERT_EQ(utf8.samples().size(), 1u);
+    EXPECT_EQ(utf8.samples()[0], "caf..\r" + block("e.txt", "le \n<  caf\xC3\xA9  >\nnoir ici \n\n"));
+
+    // Bytes that are not UTF-8 under the "utf8" setting cannot be shown: the
+    // samples window keeps its text and the message window says why.
+    SampleRecordingHost broken;
+    broken.base.setMainState(host.base.mainState());
+    broken.base.editPrefs([](class_wnd_main_prefs& p) { p.str_pm_encoding = "utf8"; });
+    addFile("e.txt", "le caf\x8E noir ici\n");
+    sampleRun::runSample("caf.", broken);
+    EXPECT_EQ(broken.samples(), std::vector<std::string>{});
+    EXPECT_EQ(broken.base.puts(), std::vector<std::string>{"There was an error displaying the text (ERR102)."});
+    EXPECT_FALSE(broken.base.currentPrefs().bool_cb_randomsample);
+}
+
+TEST_F(SampleRun, AnEmptyOrMissingCorpusFolderShowsThePatternLineOnly)
+{
+    sampleRun::runSample("man", host);
+    EXPECT_EQ(host.samples(), std::vector<std::string>{"man\r"});
+    EXPECT_EQ(host.last(), -1);
+
+    SampleRecordingHost missing;
+    missing.base.setMainState({(m_corpus / "gone").string() + "/", "", "", ""});
+    sampleRun::runSample("man", missing);
+    EXPECT_EQ(missing.samples(), std::vector<std::string>{"man\r"});
+    EXPECT_EQ(missing.base.randomSampleWrites(), (std::vector<bool>{true, false}));
+}
+
+// Quotes, backticks, "$(" and ";" in a pattern, a filter or a file name are
+// searched for or listed as they are; nothing of them is ever run.
+TEST_F(SampleRun, NoTextEverReachesAShell)
+{
+    const std::string bait = (m_corpus / "PWNED").string();
+    // A file name cannot hold "/": its commands would touch PWNED in the
+    // working folder.
+    const std::string name = "it's $(touch PWNED) `touch PWNED`; x.txt";
+    addFile(name, "say it's $(now) ok `a` b; c and a\\b here\n");
+    const std::vector<std::string> patterns = {
+        "it's", "'; touch " + bait + "; '", "$(touch " + bait + ")", "`touch " + bait + "`", "\\$\\(now\\)", "b;",
+        "\"; touch " + bait + " #"};
+    for (const std::string& pattern : patterns) {
+        SCOPED_TRACE(pattern);
+        SampleRecordingHost run;
+        run.base.setMainState(host.base.mainState());
+        sampleRun::runSample(pattern, run);
+        ASSERT_EQ(run.samples().size(), 1u);
+        EXPECT_EQ(run.samples()[0].rfind(pattern + "\r" + name + ":\r", 0), 0u) << run.samples()[0];
+        EXPECT_EQ(run.base.messageBoxes().size(), 0u);
+    }
+    SampleRecordingHost quote;
+    quote.base.setMainState(host.base.mainState());
+    sampleRun::runSample("it's", quote);
+    EXPECT_NE(quote.samples()[0].find("<  it's  >"), std::string::npos);
+    SampleRecordingHost dollar;
+    dollar.base.setMainState(host.base.mainState());
+    sampleRun::runSample("\\$\\(now\\)", dollar);
+    EXPECT_NE(dollar.samples()[0].find("<  $(now)  >"), std::string::npos);
+
+    SampleRecordingHost filtered;
+    filtered.base.setMainState(host.base.mainState());
+    filtered.base.editPrefs([](class_wnd_main_prefs& p) {
+        p.bool_cb_searchRegexPretext = true;
+        p.bool_cb_searchRegexPosttext = true;
+    });
+    sampleRun::runSampleRegexContext({"ok", "$(touch " + bait + ")|'; touch " + bait + "; '|\\$\\(now\\)",
+                                      "`touch " + bait + "`|\\`a\\`"},
+                                     filtered);
+    ASSERT_EQ(filtered.samples().size(), 1u);
+    EXPECT_EQ(filtered.samples()[0], block(name, "$(now)\n< ok >\n`a`\n\n"));
+
+    EXPECT_FALSE(std::filesystem::exists(bait));
+    EXPECT_FALSE(std::filesystem::exists("PWNED"));
+}
+
+class SampleRunWithFilters : public SampleRun {
+protected:
+    void SetUp() override
+    {
+        SampleRun::SetUp();
+        addFile("a.txt", "p q c d r s c e t\n");
+        addFile("b.txt", "c d c d u\n");
+        host.base.editPrefs([](class_wnd_main_prefs& p) { p.bool_cb_searchRegexPosttext = true; });
+    }
+
+    const std::map<std::string, std::string> kBlocks = {
+        {"a.txt", block("a.txt", "p q\n< c >\nd\n\n")},
+        {"b.txt", block("b.txt", "\n< c >\nd\n\nc d\n< c >\nd\n\n")},
+    };
+};
+
+TEST_F(SampleRunWithFilters, KeepsWhatPassesTheFiltersAndCountsIt)
+{
+    sampleRun::runSampleRegexContext({"c", "2", "d"}, host);
+    ASSERT_EQ(host.samples().size(), 1u);
+    const std::string text = host.samples()[0];
+    EXPECT_EQ(blockCount(text, kBlocks), 2u);
+    EXPECT_EQ(text, inOrderOf(text, kBlocks)); // no pattern line
+    EXPECT_EQ(host.ofCaption(), " of 1");
+    const std::vector<std::string> captions = host.matchesCaptions();
+    ASSERT_EQ(captions.size(), 2u);
+    EXPECT_TRUE(captions[0] == "Matches = 1" || captions[0] == "Matches = 2") << captions[0];
+    EXPECT_EQ(captions[1], "Matches = 3");
+    EXPECT_EQ(host.events(),
+              (std::vector<std::string>{"randomsample on", "open", "update 0", "matches " + captions[0], "update 1",
+                                        "matches Matches = 3", "put_sample", "close", "randomsample off"}));
+    expectSamplingFlagCleared();
+}
+
+TEST_F(SampleRunWithFilters, TheProgressLabelShowsTheSampleSize)
+{
+    host.base.editPrefs([](class_wnd_main_prefs& p) { p.str_ef_randomsample = "10"; });
+    sampleRun::runSampleRegexContext({"c", "2", "d"}, host);
+    EXPECT_EQ(host.ofCaption(), " of 10");
+    EXPECT_EQ(host.last(), 1);
+}
+
+TEST_F(SampleRunWithFilters, MatchesPerFileCountOnlyKeptMatches)
+{
+    host.base.editPrefs([](class_wnd_main_prefs& p) { p.str_ef_randomitemsperfile = "1"; });
+    sampleRun::runSampleRegexContext({"c", "2", "d"}, host);
+    ASSERT_EQ(host.samples().size(), 1u);
+    const std::map<std::string, std::string> blocks = {
+        {"a.txt", block("a.txt", "p q\n< c >\nd\n\n")},
+        {"b.txt", block("b.txt", "\n< c >\nd\n\n")},
+    };
+    EXPECT_EQ(host.samples()[0], inOrderOf(host.samples()[0], blocks));
+    EXPECT_EQ(host.matchesCaptions().back(), "Matches = 2");
+}
+
+TEST_F(SampleRunWithFilters, CancelAndFailures)
+{
+    host.cancelWhileAt(0);
+    sampleRun::runSampleRegexContext({"c", "2", "d"}, host);
+    ASSERT_EQ(host.samples().size(), 1u);
+    EXPECT_EQ(blockCount(host.samples()[0], kBlocks), 1u);
+    expectSamplingFlagCleared();
+
+    SampleRecordingHost invalid;
+    invalid.base.setMainState(host.base.mainState());
+    invalid.base.editPrefs([](class_wnd_main_prefs& p) { p.bool_cb_searchRegexPosttext = true; });
+    sampleRun::runSampleRegexContext({"c", "2", "d("}, invalid);
+    ASSERT_EQ(invalid.base.messageBoxes().size(), 1u);
+    EXPECT_EQ(invalid.base.messageBoxes()[0].rfind(runTexts::kRegexFailure, 0), 0u);
+    EXPECT_EQ(invalid.samples(), std::vector<std::string>{});
+    EXPECT_EQ(invalid.events().back(), "randomsample off");
+    EXPECT_EQ(invalid.events()[invalid.events().size() - 2], "close");
+}
+
+TEST_F(SampleRunWithFilters, TagStrippingRewritesTheWholeText)
+{
+    std::filesystem::remove(m_corpus / "a.txt");
+    std::filesystem::remove(m_corpus / "b.txt");
+    addFile("t.txt", "the^DT man^NN saw^VBD the^DT dog^NN\n");
+    addFile("u.txt", "a  c d e\n");
+    host.base.editPrefs([](class_wnd_main_prefs& p) { p.bool_cb_kwiksnotags = true; });
+    sampleRun::runSampleRegexContext({"man|c", "10", "[^ ]* saw[^ ]*|d"}, host);
+    ASSERT_EQ(host.samples().size(), 1u);
+    // A blank at each end, runs of blanks and of CRs shrunk to one, the tags
+    // gone; the LF line ends and the angle brackets stay.
+    const std::string t = "t.txt:\rthe\n< man >\n saw\n\n\r";
+    const std::string u = "u.txt:\ra\n< c >\nd\n\n\r";
+    const std::string text = host.samples()[0];
+    EXPECT_TRUE(text == " " + t + u + " " || text == " " + u + t + " ") << text;
+}
+
+TEST_F(SampleRunWithFilters, ShowsTheMacRomanReadingWhateverTheSetting)
+{
+    std::filesystem::remove(m_corpus / "b.txt");
+    addFile("a.txt", "x caf\x8E d y\n");
+    host.base.editPrefs([](class_wnd_main_prefs& p) { p.str_pm_encoding = "utf8"; });
+    sampleRun::runSampleRegexContext({"d", "10", "y"}, host);
+    ASSERT_EQ(host.samples().size(), 1u);
+    EXPECT_EQ(host.samples()[0], block("a.txt", "x caf\xC3\xA9\n< d >\ny\n\n"));
+}
+
+} // namespace
