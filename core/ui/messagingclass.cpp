@@ -1,7 +1,6 @@
 #include "core/ui/messagingclass.h"
 
 #include "core/messagetext.h"
-#include "core/ui/mainaccess.h"
 #include "core/ui/mymodule.h"
 #include "core/ui/textarea.h"
 #include "core/ui/uithread.h"
@@ -39,15 +38,13 @@ void MessagingClass::put(const std::string& text)
     wnd_messaging::instance()->showInFront();
 }
 
-void MessagingClass::put_sample(const std::string& text)
+void MessagingClass::put_sample(const std::string& utf8Text)
 {
     if (!onUiThreadNow()) {
-        onUiThread([&] { put_sample(text); });
+        onUiThread([&] { put_sample(utf8Text); });
         return;
     }
-    // The sample text comes from the corpus files, in the corpus encoding.
-    const Encoding corpus = encodingFromCode(mainWindow().self_prefs().str_pm_encoding);
-    const auto utf8 = messageText::displayForm(TextValue(text, corpus));
+    const auto utf8 = messageText::displayForm(TextValue(utf8Text, Encoding::Utf8));
     if (!utf8 || !sampleSink()) {
         myModule::reportDisplayFailure(messageText::kErr102);
         return;

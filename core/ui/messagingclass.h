@@ -6,19 +6,22 @@
 #include <string>
 
 // The message channel: put appends one message to the message window and
-// shows it; put_sample replaces the samples window's text. Both take bytes
-// in the corpus encoding of the settings (ASCII literals are fine as they
-// are) and may be called from any thread: the work is done on the UI thread.
+// shows it; put_sample replaces the samples window's text. Both may be
+// called from any thread: the work is done on the UI thread.
 class MessagingClass {
 public:
     virtual ~MessagingClass() = default;
+    // The text is bytes in the corpus encoding of the settings (ASCII
+    // literals are fine as they are).
     // A CR and the message, converted for display, at the end of the
     // message window (created when none is open), which comes to the front.
     // A failure of the encoding step or of reaching the window goes to the caller.
     virtual void put(const std::string& text);
     // The samples window's whole text becomes the text, and the window comes
-    // to the front. A display failure is reported as ERR102.
-    virtual void put_sample(const std::string& text);
+    // to the front. The sample run has already converted its text from the
+    // corpus encoding: it comes in UTF-8. A text that is not valid UTF-8 or
+    // cannot be shown is reported as ERR102.
+    virtual void put_sample(const std::string& utf8Text);
 };
 
 // The samples window lives with the runs, which core must not depend on:

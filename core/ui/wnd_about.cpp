@@ -94,6 +94,14 @@ wnd_about* wnd_about::instance()
     return window;
 }
 
+void wnd_about::showAbout()
+{
+    wnd_about* about = instance();
+    about->show();
+    about->raise();
+    about->activateWindow();
+}
+
 void wnd_about::StaticText2_MouseDown()
 {
     QDesktopServices::openUrl(QUrl("mailto:" + contactAddress()));

@@ -11,6 +11,8 @@ class wnd_about : public QWidget {
 public:
     // The open about window; a new one, shown at once, when none is open.
     static wnd_about* instance();
+    // The About command: the one about window, visible and in front.
+    static void showAbout();
 
     static QString contactAddress();
     // The about text, lines separated by CR.

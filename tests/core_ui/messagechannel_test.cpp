@@ -213,14 +213,18 @@ TEST_F(MessageChannelTest, SampleTextGoesToTheRegisteredSamplesWindow)
 {
     QStringList received;
     setSampleWindowSink([&](const QString& text) { received << text; });
-    myModule::m().put_sample("one\rcaf\x8E");  // Mac OS Roman é
+    myModule::m().put_sample("one\rcaf\xC3\xA9");
     myModule::m().put_sample("two");
     ASSERT_EQ(received.size(), 2);
     EXPECT_EQ(received[0], QString::fromUtf8("one\rcaf\u00E9"));
     EXPECT_EQ(received[1], "two");
     EXPECT_EQ(wnd_messaging::existing(), nullptr) << "samples do not touch the message window";
 
+    myModule::m().put_sample("not UTF-8 \xFF");
+    EXPECT_EQ(received.size(), 2) << "the samples window keeps its text";
+    EXPECT_EQ(messageWindowText(), QString("\r") + messageText::kErr102);
+
     setSampleWindowSink(nullptr);
     myModule::m().put_sample("nowhere");
-    EXPECT_EQ(messageWindowText(), QString("\r") + messageText::kErr102);
+    EXPECT_EQ(messageWindowText(), QString("\r") + messageText::kErr102 + "\r" + messageText::kErr102);
 }

@@ -1,0 +1,71 @@
+// The program's RunHost: a run on a worker thread reads and writes the
+// UI side's state only through it.
+
+#include "support.h"
+
+#include "core/ui/mymodule.h"
+#include "core/ui/uihost.h"
+
+#include <QMessageBox>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace coreUiTest;
+
+namespace {
+
+template <class F>
+void onWorker(F body)
+{
+    QThread* worker = QThread::create(body);
+    worker->start();
+    while (!worker->wait(5))
+        QCoreApplication::processEvents();
+    delete worker;
+}
+
+} // namespace
+
+TEST(UiRunHostTest, RunReadsTheSettingsAndMainStateOfTheUiSide)
+{
+    class_wnd_main_prefs& record = mainWindow().self_prefs();
+    const class_wnd_main_prefs saved = record;
+    record.str_ef_contextlength = "7";
+    record.bool_cb_randomsample = false;
+    myModule::searchFolder() = "/corpus";
+
+    UiRunHost host;
+    class_wnd_main_prefs seen;
+    MainState state;
+    onWorker([&] {
+        seen = host.prefs();
+        host.setRandomSample(true);
+        state = host.mainState();
+    });
+    EXPECT_EQ(seen.str_ef_contextlength, "7");
+    EXPECT_TRUE(record.bool_cb_randomsample) << "the sample runs' one write reaches the record";
+    EXPECT_EQ(state.searchFolder, "/corpus");
+
+    record = saved;
+    myModule::searchFolder().clear();
+}
+
+TEST(UiRunHostTest, MessageBoxWaitsUntilDismissed)
+{
+    QString shown;
+    onNextModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        shown = box->text();
+        box->accept();
+    });
+    UiRunHost host;
+    bool returned = false;
+    onWorker([&] {
+        host.messageBox("Pesky old thread error");
+        returned = true;
+    });
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(shown, "Pesky old thread error");
+}
