@@ -21,6 +21,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A failure that ends one corpus file only: the run writes the per-file
+// error message and goes on with the next file.
+class FileFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 namespace runTexts {
 
 // Message box of a regular-expression failure; the engine's text follows it.

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/regex.h"
+#include "core/textvalue.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The corpus header fields (">>field: value" lines) as table columns and
+// per-file values, shared by every run that writes them into a table.
+namespace headerRules {
+
+// The header tokens of the main window's header_str: the text split at
+// every blank (">>author: >>year:" gives ">>author:" and ">>year:"); none
+// when it is empty. A line end at the very end is not part of a token.
+std::vector<std::string> tokens(std::string_view header_str);
+
+// A token's column name: the token less its leading ">" signs and its
+// trailing colons (">>Year:" gives "Year").
+std::string columnName(std::string_view token);
+
+// The column names of all tokens, made usable together in one table:
+// SQLite does not tell column names apart by case, so a name equal (ignoring
+// ASCII case) to a fixed column of the results tables (_rowid, textname,
+// match, posttext, pretext, words) or to an earlier header column gets
+// "_2" appended (or "_3", ... the first that is free), and an empty name
+// becomes "header" the same way. The names go into statements quoted
+// (quoteIdentifier), never pasted bare.
+std::vector<std::string> columnNames(const std::vector<std::string>& tokens);
+
+// The per-file value lookup, compiled once per run.
+class ValueLookup {
+public:
+    explicit ValueLookup(const std::vector<std::string>& tokens);
+
+    bool empty() const { return m_lookups.empty(); }
+
+    // The values of one corpus file, one per token, in the UTF-8 form of
+    // the rule: the text is the file read in the corpus encoding, converted
+    // to UTF-8 and lowercased; a value is the first match of the token
+    // followed by "[\x21-\xFF ]+", less its part matched by
+    // "^>*[\x21-\xFF]+:" (so a blank after the colon stays); "NULL" when the
+    // token does not occur. Throws FileFailure when a token is not a valid
+    // regular expression.
+    std::vector<std::string> valuesUtf8(std::string_view fileBytes, Encoding corpus) const;
+
+    // The same values in the corpus encoding, as a run stores them beside the
+    // match lines, so that every text of a results table has one encoding.
+    std::vector<std::string> values(std::string_view fileBytes, Encoding corpus) const;
+
+private:
+    struct Lookup {
+        std::optional<Regex> regex;
+        std::string error;
+    };
+    std::vector<Lookup> m_lookups;
+    Regex m_prefix;
+};
+
+// The whole file as bytes. Throws FileFailure when it cannot be opened or
+// read (a sub-folder, a file removed since the listing, no permission).
+std::string readCorpusFile(const std::string& path);
+
+// Unicode lowercase of UTF-8 text; bytes that are not UTF-8 stay as they are.
+std::string lowercaseUtf8(std::string_view text);
+
+} // namespace headerRules

@@ -1,0 +1,341 @@
+#include "engine/searchrun.h"
+
+#include "core/database.h"
+#include "core/prefs.h"
+#include "engine/embeddedscripts.h"
+#include "engine/headers.h"
+#include "engine/randomsample.h"
+#include "engine/runerrors.h"
+#include "engine/searchhost.h"
+#include "engine/threadsmodule.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+std::string columnList(const std::vector<std::string>& columns, std::string_view suffix)
+{
+    std::string list;
+    for (const std::string& column : columns) {
+        list += ", ";
+        list += quoteIdentifier(column);
+        list += suffix;
+    }
+    return list;
+}
+
+std::vector<std::string_view> splitAt(std::string_view text, char separator)
+{
+    std::vector<std::string_view> fields;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t at = text.find(separator, from);
+        fields.push_back(text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+        if (at == std::string_view::npos)
+            return fields;
+        from = at + 1;
+    }
+}
+
+// The two numbers of the script's count line: matches and words.
+std::pair<std::int64_t, std::int64_t> countLine(std::string_view printed)
+{
+    const auto fields = splitAt(printed, ' ');
+    const auto number = [&](std::size_t i) -> std::int64_t {
+        return i < fields.size() ? static_cast<std::int64_t>(leadingNumber(fields[i])) : 0;
+    };
+    return {number(0), number(1)};
+}
+
+// Perl's message for a pattern it cannot compile, without the script's
+// file and line, which mean nothing to the user.
+std::string cleanedRegexMessage(std::string message)
+{
+    const std::size_t at = message.rfind(" at ");
+    if (at != std::string::npos && message.find(" line ", at) != std::string::npos)
+        message.erase(at);
+    return message;
+}
+
+// Commits what one file loaded, also when the file fails half-way.
+class FileTransaction {
+public:
+    explicit FileTransaction(Database& db) : m_db(db) { m_db.exec("begin"); }
+    ~FileTransaction() { m_db.exec("commit"); }
+    FileTransaction(const FileTransaction&) = delete;
+    FileTransaction& operator=(const FileTransaction&) = delete;
+
+private:
+    Database& m_db;
+};
+
+// Reads the output file line by line (LF ends a line; a CR stays inside
+// it), without holding the whole file.
+class LineReader {
+public:
+    explicit LineReader(const std::string& path) : m_file(std::fopen(path.c_str(), "rb"))
+    {
+        if (!m_file)
+            throw FileFailure("Cannot read " + path);
+    }
+    ~LineReader()
+    {
+        std::free(m_line);
+        std::fclose(m_file);
+    }
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    bool next(std::string_view& line)
+    {
+        const ssize_t got = getdelim(&m_line, &m_capacity, '\n', m_file);
+        if (got < 0) {
+            if (std::ferror(m_file))
+                throw FileFailure("Cannot read the output file");
+            return false;
+        }
+        std::size_t length = static_cast<std::size_t>(got);
+        if (length > 0 && m_line[length - 1] == '\n')
+            --length;
+        line = std::string_view(m_line, length);
+        return true;
+    }
+
+private:
+    std::FILE* m_file;
+    char* m_line = nullptr;
+    std::size_t m_capacity = 0;
+};
+
+} // namespace
+
+// The results database of one run: its connection and the two inserts,
+// prepared once.
+class SearchRun::Loader {
+public:
+    Loader(std::shared_ptr<Database> db, const std::vector<std::string>& columns)
+        : m_db(std::move(db)),
+          m_insert1(*m_db, "insert into table1 (textname, pretext, match, posttext" + columnList(columns, "") +
+                               ") values (" + placeholders(4 + columns.size()) + ")"),
+          m_insert2(*m_db, "insert into table2 (textname, words" + columnList(columns, "") + ") values (" +
+                               placeholders(2 + columns.size()) + ")")
+    {
+    }
+
+    Database& db() { return *m_db; }
+
+    // A statement that does not prepare adds no rows, as an insert into a
+    // table without that column would.
+    void addMatch(std::string_view name, std::string_view pretext, std::string_view match, std::string_view posttext,
+                  const std::vector<std::string>& values)
+    {
+        if (!m_insert1.ok())
+            return;
+        m_insert1.reset();
+        m_insert1.bindText(1, name);
+        m_insert1.bindText(2, pretext);
+        m_insert1.bindText(3, match);
+        m_insert1.bindText(4, posttext);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            m_insert1.bindText(static_cast<int>(5 + i), values[i]);
+        m_insert1.execute();
+    }
+
+    void addFile(std::string_view name, std::int64_t words, const std::vector<std::string>& values)
+    {
+        if (!m_insert2.ok())
+            return;
+        m_insert2.reset();
+        m_insert2.bindText(1, name);
+        m_insert2.bindInt(2, words);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            m_insert2.bindText(static_cast<int>(3 + i), values[i]);
+        m_insert2.execute();
+    }
+
+private:
+    static std::string placeholders(std::size_t n)
+    {
+        std::string text;
+        for (std::size_t i = 1; i <= n; ++i)
+            text += (i > 1 ? ",?" : "?") + std::to_string(i);
+        return text;
+    }
+
+    std::shared_ptr<Database> m_db;
+    Statement m_insert1;
+    Statement m_insert2;
+
+public:
+    std::unique_ptr<headerRules::ValueLookup> lookup;
+};
+
+SearchRun::SearchRun(SearchInputs inputs) : m_inputs(std::move(inputs)) {}
+
+std::string SearchRun::createTable1(const std::vector<std::string>& columns)
+{
+    return "create table table1 (_rowid INTEGER PRIMARY KEY, textname VarChar, match VarChar, posttext VarChar, "
+           "pretext VarChar" +
+           columnList(columns, " VarChar") + ")";
+}
+
+std::string SearchRun::createTable2(const std::vector<std::string>& columns)
+{
+    return "create table table2 (textname VarChar, words Integer" + columnList(columns, " VarChar") + ")";
+}
+
+std::string SearchRun::finalSelect(const std::vector<std::string>& columns)
+{
+    return "select _rowid, textname, match, posttext, pretext" + columnList(columns, "") + " from table1";
+}
+
+void SearchRun::run(SearchHost& host)
+{
+    m_total = 0;
+    m_progressOpen = false;
+    try {
+        body(host);
+    } catch (const RegexFailure& failure) {
+        host.messageBox(std::string(runTexts::kRegexFailure) + failure.what());
+        if (m_progressOpen)
+            host.closeProgress();
+    } catch (const std::exception& failure) {
+        if (dynamic_cast<const RunFailure*>(&failure))
+            host.output(failure.what());
+        host.messageBox(std::string(runTexts::kSearchFailure));
+        if (m_progressOpen)
+            host.closeProgress();
+    }
+}
+
+void SearchRun::body(SearchHost& host)
+{
+    host.createResultsWindow();
+
+    class_wnd_main_prefs prefs = host.prefs();
+    if (prefs.bool_cb_autoparse)
+        m_inputs.searchPattern = threadsModule::autoParseSearchPattern(m_inputs.searchPattern, prefs, host);
+
+    m_tokens = headerRules::tokens(host.mainState().header_str);
+    m_columns = headerRules::columnNames(m_tokens);
+
+    std::shared_ptr<Database> db = Database::open(m_inputs.f.value_or(std::string()));
+    host.attachDatabase(db);
+
+    if (db) {
+        // A results database is rebuilt by every run, so losing the last
+        // few commits to a power failure costs nothing that a new search
+        // would not restore; waiting for the disk after every file would.
+        db->exec("pragma synchronous = off");
+        // Tables left by an earlier search in a file the user chose again
+        // may have other header columns; new ones take their place.
+        db->exec("drop table if exists table1");
+        db->exec("drop table if exists table2");
+        db->exec(createTable1(m_columns));
+        db->exec("delete from table1");
+        db->exec(createTable2(m_columns));
+        db->exec("delete from table2");
+
+        std::vector<std::string> files =
+            threadsModule::getFileNames(threadsModule::createGetFiles(), host.mainState().st_path);
+        prefs = host.prefs();
+        if (prefs.bool_cb_randomsample)
+            randomSample::shuffle(files);
+
+        const int last = static_cast<int>(files.size()) - 1;
+        host.openProgress(last, threadsModule::progressOfCaption(host.prefs(), last));
+        m_progressOpen = true;
+
+        const std::string scriptName = m_inputs.contextFilters ? "search_file_regexcontext" : "search_file";
+        m_scriptPath = threadsModule::createSearchFile(engine::scriptTemplate(scriptName));
+        m_outputPath = threadsModule::createOutputFile();
+        if (m_inputs.contextFilters) {
+            prefs = host.prefs();
+            m_pretextFlag = prefs.bool_cb_searchRegexPretext ? "1" : "0";
+            m_posttextFlag = prefs.bool_cb_searchRegexPosttext ? "1" : "0";
+        }
+        m_total = 0;
+
+        Loader loader(db, m_columns);
+        loader.lookup = std::make_unique<headerRules::ValueLookup>(m_tokens);
+        const std::string code = m_inputs.contextFilters ? "ERR108" : "ERR107";
+
+        for (std::size_t p = 0; p < files.size(); ++p) {
+            if (host.cancelled())
+                break;
+            prefs = host.prefs();
+            if (prefs.bool_cb_randomsample && randomSample::complete(prefs.str_ef_randomsample, p))
+                break;
+            host.updateProgress(static_cast<int>(p));
+            try {
+                searchOneFile(host, loader, files[p]);
+            } catch (const RegexFailure&) {
+                throw;
+            } catch (const RunFailure&) {
+                throw;
+            } catch (const std::exception&) {
+                host.put(runTexts::perFileError(files[p], host.mainState().searchFolder, code));
+            }
+        }
+
+        host.closeProgress();
+        m_progressOpen = false;
+        db->exec("pragma synchronous = full");
+    }
+
+    host.showResults(finalSelect(m_columns), host.prefs().str_ef_tagfield_separator);
+
+    const MainState state = host.mainState();
+    host.appendSearchLog(state.ef_regex, state.st_path, m_total);
+}
+
+void SearchRun::searchOneFile(SearchHost& host, Loader& loader, const std::string& name)
+{
+    const class_wnd_main_prefs prefs = host.prefs();
+    const std::string path = host.mainState().st_path + name;
+    const Encoding corpus = encodingFromCode(prefs.str_pm_encoding);
+
+    // Header values; reading the file also tells a file from what cannot be
+    // searched (a sub-folder, a file gone since the listing).
+    const std::string bytes = headerRules::readCorpusFile(path);
+    const std::vector<std::string> values = loader.lookup->values(bytes, corpus);
+
+    threadsModule::emptyOutputFile(m_outputPath);
+    const std::string items = prefs.bool_cb_randomsample ? prefs.str_ef_randomitemsperfile : "-1";
+    PerlCommand command{m_scriptPath, {path, m_outputPath, paddedPattern(m_inputs.searchPattern)}};
+    if (m_inputs.contextFilters) {
+        command.arguments.insert(command.arguments.end(), {m_pretextFlag, m_posttextFlag, m_inputs.searchPatternPretext,
+                                                           m_inputs.searchPatternPosttext, items});
+    } else {
+        command.arguments.insert(command.arguments.end(), {prefs.str_ef_contextlength, items});
+    }
+
+    const ProcessResult result = runPerl(command, m_inputs.perFileTimeout);
+    if (!result.started)
+        throw RunFailure("Cannot start perl: " + result.error);
+    if (const std::string regexError = scriptRegexError(result); !regexError.empty())
+        throw RegexFailure(cleanedRegexMessage(regexError));
+    if (result.timedOut)
+        throw FileFailure("perl took too long on " + path);
+    if (result.exitStatus != 0)
+        throw FileFailure("perl failed on " + path + ": " + result.err);
+
+    FileTransaction transaction(loader.db());
+    {
+        LineReader reader(m_outputPath);
+        std::string_view line;
+        while (reader.next(line)) {
+            const auto fields = splitAt(line, '\t');
+            if (fields.size() >= 3)
+                loader.addMatch(name, fields[0], fields[1], fields[2], values);
+        }
+    }
+    const auto [matches, words] = countLine(result.out);
+    m_total += matches;
+    host.setMatchesCaption("Matches = " + std::to_string(m_total));
+    // A file without words (empty, or punctuation only) was searched all
+    // the same, so it keeps its row, with 0 words.
+    loader.addFile(name, words > 0 ? words : 0, values);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/perlcommand.h"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class SearchHost;
+
+// The inputs of one search, as the Search command sets them.
+struct SearchInputs {
+    std::string searchPattern;    // the converted search text
+    std::optional<std::string> f; // results database file; nullopt: in memory
+
+    // The search with context filters: the filters (or the context length
+    // for a side whose filter is off), passed to the context-filter script.
+    bool contextFilters = false;
+    std::string searchPatternPretext;
+    std::string searchPatternPosttext;
+
+    // How long perl may work on one file before it is killed and the file
+    // reported.
+    std::chrono::milliseconds perFileTimeout = kPerFileTimeout;
+};
+
+// One search over the corpus folder: lists the folder, runs the search
+// script on every file, loads every match with its context and the file's
+// header values into table1 and one row per file into table2 of a new
+// results database, shows it in a new results window and logs the search.
+// Plain sequential code; every window and setting is reached through the
+// host. A failure on one file is reported and the run goes on; any other
+// failure ends the run with a message box.
+class SearchRun {
+public:
+    explicit SearchRun(SearchInputs inputs);
+
+    // The whole run. Never throws.
+    void run(SearchHost& host);
+
+    // After the run: the pattern it searched for (rewritten when auto
+    // parsing was on) and the total it logged.
+    const std::string& searchPattern() const { return m_inputs.searchPattern; }
+    std::int64_t totalMatches() const { return m_total; }
+
+    // Statement texts (header column names as given, quoted here).
+    static std::string createTable1(const std::vector<std::string>& columns);
+    static std::string createTable2(const std::vector<std::string>& columns);
+    static std::string finalSelect(const std::vector<std::string>& columns);
+
+private:
+    class Loader;
+
+    void body(SearchHost& host);
+    void searchOneFile(SearchHost& host, Loader& loader, const std::string& name);
+
+    SearchInputs m_inputs;
+    std::int64_t m_total = 0;
+    bool m_progressOpen = false;
+
+    // Per run.
+    std::vector<std::string> m_tokens;
+    std::vector<std::string> m_columns;
+    std::string m_scriptPath;
+    std::string m_outputPath;
+    std::string m_pretextFlag;
+    std::string m_posttextFlag;
+};

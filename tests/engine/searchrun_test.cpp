@@ -1,0 +1,381 @@
+// A real search over a small corpus built by the test: the results
+// database, the messages, the progress protocol and the search log.
+#include "enginetest.h"
+#include "fakesearchhost.h"
+
+#include "core/database.h"
+#include "core/dbmodule.h"
+#include "engine/headers.h"
+#include "engine/runerrors.h"
+#include "engine/searchrun.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using enginetest::ScratchFolder;
+using enginetest::writeFile;
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+Rows select(const std::string& dbPath, const std::string& sql)
+{
+    auto db = Database::open(dbPath);
+    EXPECT_TRUE(db);
+    auto records = dbModule::query(*db, sql);
+    EXPECT_TRUE(records) << sql;
+    return records ? records->rows : Rows{};
+}
+
+class SearchRunTest : public ::testing::Test {
+protected:
+    ScratchFolder m_scratch{"searchrun"};
+    std::filesystem::path m_corpus = m_scratch / "my corpus 'q' $(touch pwned)";
+    std::string m_db = (m_scratch / "results db").string();
+    FakeSearchHost m_host;
+
+    void SetUp() override
+    {
+        std::filesystem::create_directory(m_corpus);
+        MainState state;
+        state.st_path = m_corpus.string() + "/";
+        state.searchFolder = m_corpus.string();
+        state.header_str = ">>author: >>year:";
+        state.ef_regex = " man ";
+        m_host.base.setMainState(state);
+    }
+
+    void add(const std::string& name, const std::string& bytes) { writeFile(m_corpus / name, bytes); }
+
+    SearchRun search(const std::string& pattern, bool contextFilters = false)
+    {
+        SearchInputs inputs;
+        inputs.searchPattern = pattern;
+        inputs.f = m_db;
+        inputs.contextFilters = contextFilters;
+        if (contextFilters) {
+            const auto prefs = m_host.prefs();
+            inputs.searchPatternPretext =
+                prefs.bool_cb_searchRegexPretext ? prefs.str_ef_searchRegexPretext : prefs.str_ef_contextlength;
+            inputs.searchPatternPosttext =
+                prefs.bool_cb_searchRegexPosttext ? prefs.str_ef_searchRegexPosttext : prefs.str_ef_contextlength;
+        }
+        SearchRun run(inputs);
+        run.run(m_host);
+        return run;
+    }
+
+    std::string fileError(const std::string& name, const std::string& code = "ERR107") const
+    {
+        return runTexts::perFileError(name, m_corpus.string(), code);
+    }
+};
+
+TEST_F(SearchRunTest, LoadsEveryMatchWithContextAndHeaderValues)
+{
+    add("-dash.txt", "a man b\n");
+    add("a.txt", ">>author: Jane Doe\n>>year:2001\nThe man saw the^DT dog^NN . The man left\n");
+    add("b file.txt", ">>author: M\x9Fller\r\nder man x\r\n"); // Mac OS Roman, CRLF
+    add("back\\slash.txt", "x man y");
+    add("bin.dat", std::string("\x01\x02 man \xff\x00z", 10));
+    add("c'quote.txt", "nothing here\n");
+    add("d$(touch pwned).txt", "the man\n");
+    add("empty.txt", "");
+    std::filesystem::create_directory(m_corpus / "sub");
+
+    const SearchRun run = search("man");
+
+    EXPECT_EQ(select(m_db, "select _rowid, textname, match, posttext, pretext, author, year from table1"),
+              (Rows{
+                  {"1", "-dash.txt", " man ", "b", "a", "NULL", "NULL"},
+                  {"2", "a.txt", " man ", "saw the^DT dog^NN . The man left", "The", " jane doe", "2001"},
+                  {"3", "a.txt", " man ", "left", "The man saw the^DT dog^NN . The", " jane doe", "2001"},
+                  {"4", "b file.txt", " man ", "x\r", "der", " m\x9Fller", "NULL"},
+                  {"5", "back\\slash.txt", " man ", "y", "x", "NULL", "NULL"},
+                  {"6", "bin.dat", " man ", std::string("\xff\x00z", 3), "\x01\x02", "NULL", "NULL"},
+              }));
+    EXPECT_EQ(select(m_db, "select textname, words, author, year from table2"),
+              (Rows{
+                  {"-dash.txt", "3", "NULL", "NULL"},
+                  {"a.txt", "8", " jane doe", "2001"},
+                  {"b file.txt", "3", " m\x9Fller", "NULL"},
+                  {"back\\slash.txt", "3", "NULL", "NULL"},
+                  {"bin.dat", "3", "NULL", "NULL"},
+                  {"c'quote.txt", "2", "NULL", "NULL"},
+                  {"d$(touch pwned).txt", "2", "NULL", "NULL"},
+                  {"empty.txt", "0", "NULL", "NULL"},
+              }));
+    EXPECT_EQ(run.totalMatches(), 6);
+    EXPECT_EQ(m_host.base.puts(), std::vector<std::string>{fileError("sub")});
+    EXPECT_TRUE(m_host.base.messageBoxes().empty());
+    EXPECT_FALSE(std::filesystem::exists(m_scratch / "pwned"));
+    EXPECT_FALSE(std::filesystem::exists(m_corpus / "pwned"));
+
+    // The window is created first and shown last, with the final SELECT.
+    const auto events = m_host.events();
+    ASSERT_GE(events.size(), 4u);
+    EXPECT_EQ(events[0], "create");
+    EXPECT_EQ(events[1], "attach");
+    EXPECT_EQ(events[2], "open 8 of 8");
+    EXPECT_EQ(events[events.size() - 2], "show");
+    EXPECT_EQ(events.back(), "log");
+    EXPECT_TRUE(m_host.hasEvent("Matches = 6"));
+    EXPECT_TRUE(m_host.hasEvent("close"));
+    EXPECT_EQ(m_host.shownSelect, "select _rowid, textname, match, posttext, pretext, \"author\", \"year\" from table1");
+    EXPECT_EQ(m_host.shownRows, 6);
+    EXPECT_EQ(m_host.shownSeparator, "\\^");
+    ASSERT_EQ(m_host.logRows.size(), 1u);
+    EXPECT_EQ(m_host.logRows[0].search, " man ");
+    EXPECT_EQ(m_host.logRows[0].directory, m_corpus.string() + "/");
+    EXPECT_EQ(m_host.logRows[0].matches, 6);
+}
+
+TEST_F(SearchRunTest, UnreadableFileIsReportedAndTheRunGoesOn)
+{
+    add("a.txt", "x man y\n");
+    add("locked.txt", "x man y\n");
+    add("z.txt", "x man y\n");
+    std::filesystem::create_symlink(m_corpus / "gone", m_corpus / "m dangling");
+    chmod((m_corpus / "locked.txt").c_str(), 0);
+    const bool lockedIsUnreadable = geteuid() != 0;
+    search("man");
+    std::vector<std::string> expected = {fileError("m dangling")};
+    Rows files = {{"a.txt"}, {"z.txt"}};
+    if (lockedIsUnreadable)
+        expected.insert(expected.begin(), fileError("locked.txt"));
+    else
+        files.insert(files.begin() + 1, {"locked.txt"});
+    EXPECT_EQ(m_host.base.puts(), expected);
+    EXPECT_EQ(select(m_db, "select textname from table2"), files);
+    EXPECT_EQ(m_host.logRows.at(0).matches, static_cast<std::int64_t>(files.size()));
+}
+
+TEST_F(SearchRunTest, FolderThatVanishesDuringTheRun)
+{
+    add("a.txt", "x man y\n");
+    add("b.txt", "x man y\n");
+    add("c.txt", "x man y\n");
+    m_host.onUpdate = [&](int position) {
+        if (position == 1)
+            std::filesystem::remove_all(m_corpus);
+    };
+    search("man");
+    EXPECT_EQ(m_host.base.puts(), (std::vector<std::string>{fileError("b.txt"), fileError("c.txt")}));
+    EXPECT_EQ(select(m_db, "select textname from table1"), (Rows{{"a.txt"}}));
+    EXPECT_TRUE(m_host.hasEvent("show"));
+}
+
+TEST_F(SearchRunTest, NoHeaderFieldsGiveTheFixedColumnsOnly)
+{
+    MainState state = m_host.mainState();
+    state.header_str = "";
+    m_host.base.setMainState(state);
+    add("a.txt", "x man y\n");
+    search("man");
+    auto db = Database::open(m_db);
+    EXPECT_EQ(db->columnNames("table1"), (std::vector<std::string>{"_rowid", "textname", "match", "posttext", "pretext"}));
+    EXPECT_EQ(db->columnNames("table2"), (std::vector<std::string>{"textname", "words"}));
+    EXPECT_EQ(m_host.shownSelect, "select _rowid, textname, match, posttext, pretext from table1");
+}
+
+TEST_F(SearchRunTest, HeaderNamesThatCollideStillLoad)
+{
+    MainState state = m_host.mainState();
+    state.header_str = ">>words: >>Author: >>author: >>match: >>a\"b;drop:";
+    m_host.base.setMainState(state);
+    add("a.txt", ">>words: many\n>>author: Ann\n>>match: yes\n>>a\"b;drop: q\nx man y\n");
+    search("man");
+    auto db = Database::open(m_db);
+    EXPECT_EQ(db->columnNames("table2"),
+              (std::vector<std::string>{"textname", "words", "words_2", "Author", "author_2", "match_2", "a\"b;drop"}));
+    // Header regular expressions ignore case, so ">>Author:" finds ">>author: Ann" too.
+    EXPECT_EQ(select(m_db, "select words, words_2, Author, author_2, match_2, \"a\"\"b;drop\" from table2"),
+              (Rows{{"3", " many", " ann", " ann", " yes", " q"}}));
+    EXPECT_EQ(select(m_db, "select count(*) from table1"), (Rows{{"1"}}));
+}
+
+TEST_F(SearchRunTest, ChosenFileWithOldResultsHoldsOnlyTheNewRun)
+{
+    {
+        auto db = Database::open(m_db);
+        db->exec("create table table1 (_rowid INTEGER PRIMARY KEY, textname VarChar, match VarChar, posttext VarChar, "
+                 "pretext VarChar, genre VarChar)");
+        db->exec("insert into table1 (textname) values ('old')");
+        db->exec("create table keepme (x)");
+    }
+    add("a.txt", ">>author: Ann\nx man y\n");
+    search("man");
+    EXPECT_EQ(select(m_db, "select textname, author from table1"), (Rows{{"a.txt", " ann"}}));
+    EXPECT_EQ(select(m_db, "select count(*) from keepme"), (Rows{{"0"}}));
+}
+
+TEST_F(SearchRunTest, CancelDuringTheFirstFileFinishesIt)
+{
+    add("a.txt", "x man y man z\n");
+    add("b.txt", "x man y\n");
+    m_host.onUpdate = [&](int) { m_host.cancel(); };
+    search("man");
+    EXPECT_EQ(select(m_db, "select textname from table1"), (Rows{{"a.txt"}, {"a.txt"}}));
+    EXPECT_EQ(select(m_db, "select textname from table2"), (Rows{{"a.txt"}}));
+    EXPECT_EQ(m_host.logRows.at(0).matches, 2);
+    EXPECT_TRUE(m_host.hasEvent("close"));
+    EXPECT_TRUE(m_host.hasEvent("show"));
+}
+
+TEST_F(SearchRunTest, RandomSampleTakesSampleSizeFilesAndItemsPerFile)
+{
+    for (char c = 'a'; c <= 'f'; ++c)
+        add(std::string(1, c) + ".txt", "x man y man z man q\n");
+    m_host.base.editPrefs([](class_wnd_main_prefs& p) {
+        p.bool_cb_randomsample = true;
+        p.str_ef_randomsample = "2";
+        p.str_ef_randomitemsperfile = "1";
+    });
+    search("man");
+    EXPECT_EQ(select(m_db, "select count(*), count(distinct textname) from table1"), (Rows{{"2", "2"}}));
+    EXPECT_EQ(select(m_db, "select count(*) from table2"), (Rows{{"2"}}));
+    EXPECT_TRUE(m_host.hasEvent("open 5 of 2"));
+
+    m_host.base.editPrefs([](class_wnd_main_prefs& p) { p.str_ef_randomsample = "-1"; });
+    search("man");
+    EXPECT_EQ(select(m_db, "select count(*), count(distinct textname) from table1"), (Rows{{"6", "6"}}));
+}
+
+TEST_F(SearchRunTest, PatternPerlCannotCompileShowsTheRegexMessage)
+{
+    add("a.txt", "x man y\n");
+    search("(man");
+    const auto boxes = m_host.base.messageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind(std::string(runTexts::kRegexFailure), 0), 0u) << boxes[0];
+    EXPECT_NE(boxes[0].find("Unmatched ("), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[0].find("search_file.pl"), std::string::npos) << boxes[0];
+    EXPECT_TRUE(m_host.hasEvent("close"));
+    EXPECT_FALSE(m_host.hasEvent("show"));
+    EXPECT_TRUE(m_host.logRows.empty());
+}
+
+TEST_F(SearchRunTest, DatabaseThatCannotBeOpenedShowsAnEmptyList)
+{
+    add("a.txt", "x man y\n");
+    SearchInputs inputs;
+    inputs.searchPattern = "man";
+    inputs.f = (m_scratch / "no such folder" / "db").string();
+    SearchRun run(inputs);
+    run.run(m_host);
+    EXPECT_TRUE(m_host.hasEvent("attach none"));
+    EXPECT_FALSE(m_host.hasEvent("open 0 of 0"));
+    EXPECT_TRUE(m_host.hasEvent("show"));
+    EXPECT_EQ(m_host.shownRows, 0);
+    EXPECT_EQ(m_host.base.outputs(), std::vector<std::string>{"SQL syntax error (dbModule)"});
+    EXPECT_EQ(m_host.logRows.at(0).matches, 0);
+}
+
+TEST_F(SearchRunTest, EmptyFolderSearchesNothing)
+{
+    search("man");
+    EXPECT_TRUE(m_host.hasEvent("open -1 of -1"));
+    EXPECT_TRUE(m_host.base.puts().empty());
+    EXPECT_EQ(m_host.shownRows, 0);
+    EXPECT_EQ(m_host.logRows.at(0).matches, 0);
+}
+
+TEST_F(SearchRunTest, PerlThatTakesTooLongIsKilledAndReported)
+{
+    std::string big;
+    for (int i = 0; i < 400000; ++i)
+        big += "word man other text here and there\n";
+    add("big.txt", big);
+    SearchInputs inputs;
+    inputs.searchPattern = "man";
+    inputs.f = m_db;
+    inputs.perFileTimeout = std::chrono::milliseconds(5);
+    SearchRun run(inputs);
+    run.run(m_host);
+    EXPECT_EQ(m_host.base.puts(), std::vector<std::string>{fileError("big.txt")});
+    EXPECT_EQ(select(m_db, "select count(*) from table1"), (Rows{{"0"}}));
+    EXPECT_EQ(select(m_db, "select count(*) from table2"), (Rows{{"0"}}));
+}
+
+TEST_F(SearchRunTest, PerlThatCannotBeStartedEndsTheRun)
+{
+    add("a.txt", "x man y\n");
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", m_scratch.path().c_str(), 1);
+    search("man");
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(m_host.base.messageBoxes(), std::vector<std::string>{std::string(runTexts::kSearchFailure)});
+    ASSERT_EQ(m_host.base.outputs().size(), 1u);
+    EXPECT_NE(m_host.base.outputs()[0].find("Cannot start perl"), std::string::npos);
+    EXPECT_FALSE(m_host.hasEvent("show"));
+    EXPECT_TRUE(m_host.logRows.empty());
+}
+
+TEST_F(SearchRunTest, AutoParseFindsWordsWithAnyTag)
+{
+    add("a.txt", "the^DT man^NN saw^VB the^DT dog^NN\n");
+    m_host.base.editPrefs([](class_wnd_main_prefs& p) { p.bool_cb_autoparse = true; });
+    const SearchRun run = search("man saw");
+    EXPECT_EQ(run.searchPattern(), "man\\^[^ ]+ saw\\^[^ ]+");
+    EXPECT_EQ(select(m_db, "select pretext, match, posttext from table1"),
+              (Rows{{"the^DT", " man^NN saw^VB ", "the^DT dog^NN"}}));
+}
+
+TEST_F(SearchRunTest, ContextFiltersKeepOnlyPassingMatches)
+{
+    add("a.txt", "the big man left . a small man came\n");
+    std::filesystem::create_directory(m_corpus / "sub");
+    m_host.base.editPrefs([](class_wnd_main_prefs& p) {
+        p.bool_cb_searchRegexPretext = true;
+        p.str_ef_searchRegexPretext = "big";
+        p.str_ef_contextlength = "2";
+    });
+    const SearchRun run = search("man", true);
+    EXPECT_EQ(select(m_db, "select pretext, match, posttext from table1"), (Rows{{"big", "man", " left"}}));
+    EXPECT_EQ(select(m_db, "select textname, words from table2"), (Rows{{"a.txt", "8"}}));
+    EXPECT_EQ(m_host.base.puts(), std::vector<std::string>{fileError("sub", "ERR108")});
+    EXPECT_EQ(run.totalMatches(), 1);
+    EXPECT_EQ(m_host.logRows.at(0).matches, 1);
+}
+
+TEST_F(SearchRunTest, FilterPerlCannotCompileShowsTheRegexMessage)
+{
+    add("a.txt", "the big man left\n");
+    m_host.base.editPrefs([](class_wnd_main_prefs& p) {
+        p.bool_cb_searchRegexPosttext = true;
+        p.str_ef_searchRegexPosttext = "[left";
+    });
+    search("man", true);
+    ASSERT_EQ(m_host.base.messageBoxes().size(), 1u);
+    EXPECT_NE(m_host.base.messageBoxes()[0].find("Unmatched ["), std::string::npos);
+    EXPECT_FALSE(m_host.hasEvent("show"));
+}
+
+TEST(HeaderRules, ValuesAndColumnNames)
+{
+    const std::string text = ">>genre: Short Story\n>>year:2001\n>>time: 10:30\n>>clock:10:30\nbody >>genre: again";
+    const std::vector<std::string> tokens = headerRules::tokens(">>genre: >>year: >>author: >>time: >>clock: >>Genre:");
+    headerRules::ValueLookup lookup(tokens);
+    EXPECT_EQ(lookup.valuesUtf8(text, Encoding::Utf8),
+              (std::vector<std::string>{" short story", "2001", "NULL", " 10:30", "30", " short story"}));
+    EXPECT_EQ(headerRules::columnName(">>Year:"), "Year");
+    EXPECT_EQ(headerRules::columnName(">>a::"), "a");
+    EXPECT_TRUE(headerRules::tokens("").empty());
+    EXPECT_EQ(headerRules::tokens(">>a: >>b:\n"), (std::vector<std::string>{">>a:", ">>b:"}));
+    EXPECT_EQ(headerRules::columnNames({">>textname:", ">>TextName:", ">>:", ">>:"}),
+              (std::vector<std::string>{"textname_2", "TextName_3", "header", "header_2"}));
+
+    // A value at the very end of a file without a line end runs to the end;
+    // accented capitals are lowered; Windows ANSI and Mac OS Roman store
+    // their own bytes.
+    headerRules::ValueLookup author(headerRules::tokens(">>author:"));
+    EXPECT_EQ(author.valuesUtf8(">>author: \xC3\x89MILE", Encoding::Utf8), std::vector<std::string>{" \xC3\xA9mile"});
+    EXPECT_EQ(author.values(">>author: \xC9MILE\r\n", Encoding::WindowsAnsi), std::vector<std::string>{" \xE9mile"});
+    EXPECT_EQ(author.values(">>author: \x83MILE\r", Encoding::MacRoman), std::vector<std::string>{" \x8Emile"});
+
+    headerRules::ValueLookup broken(headerRules::tokens(">>a(:"));
+    EXPECT_THROW(broken.values("x", Encoding::Utf8), FileFailure);
+}
+
+} // namespace
