@@ -3,14 +3,22 @@
 #include <QStringList>
 #include <QTableView>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 class Database;
 
 // The list of a result window (lb_1 and its kin): the columns and rows of
-// the last SELECT shown, the column names as headings. Rows are fetched
-// from the database as they come into view, so a million rows stay fast.
+// the last SELECT shown, the column names as headings.
+//
+// The result is copied once into a TEMP table of the window's own
+// connection and paged from there by rowid as rows come into view, so a
+// million rows appear at once, scroll freely and cost only the memory of a
+// few pages. The statement itself runs exactly once per fill.
 class RecordSetList : public QTableView {
     Q_OBJECT
 public:
@@ -21,7 +29,23 @@ public:
     int columnCount() const;
     QStringList headings() const;
     QString cell(int row, int column) const; // as shown (UTF-8)
-    void clear();                     // DeleteAllRows
+    void clear();                     // DeleteAllRows: the headings stay
+
+    // The same as bytes, as the database holds them (what exports write).
+    std::vector<std::string> rawHeadings() const;
+    std::string rawCell(int row, int column) const;
+    // Streams the rows first, first + 1, ... to visit while it returns true.
+    // False when the rows could not be read.
+    bool readRawRows(std::int64_t first,
+                     const std::function<bool(std::int64_t row, const std::vector<std::string>& values)>& visit) const;
+
+    // ListIndex: the lowest selected row, -1 with nothing selected; setting
+    // it selects that one row (or clears the selection for -1).
+    int selectedIndex() const;
+    void setSelectedIndex(int row);
+
+    // Even rows painted RGB(237,236,218) (on by default).
+    void setStriped(bool on);
 
     // Implementation detail of dbModule::DisplayRecordSet.
     class Model;
@@ -34,10 +58,14 @@ private:
 namespace dbModule {
 
 // Replaces the list's rows by the result of the SELECT; with convert the
-// values are read in the corpus encoding of the settings. A failing SELECT
-// empties the list and writes "SQL syntax error (dbModule)". Returns false then.
+// values are read in the corpus encoding of the settings. A failing
+// statement empties the list (its headings stay) and writes "SQL syntax
+// error (dbModule)"; so does a missing connection or list. Returns false then.
+// A statement that returns no rows (UPDATE, CREATE ...) is carried out and
+// leaves the list without columns. Runs on the UI thread whatever the caller's.
 bool DisplayRecordSet(const std::shared_ptr<Database>& db, std::string_view sql, RecordSetList* list, bool convert);
-// The same for the result windows' free SQL.
+// The same for the result windows' free SQL, except that a missing
+// connection throws std::runtime_error for the caller to report.
 bool execSQL(std::string_view sql, const std::shared_ptr<Database>& db, RecordSetList* list, bool convert);
 
 } // namespace dbModule

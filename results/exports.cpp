@@ -1,0 +1,410 @@
+#include "results/exports.h"
+
+#include "core/database.h"
+#include "core/tempfolder.h"
+#include "results/rowsource.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <filesystem>
+#include <unistd.h>
+
+namespace exports {
+
+namespace {
+
+std::string lastSystemError()
+{
+    return std::strerror(errno);
+}
+
+// Collects text into large blocks before handing it to the file, so a long
+// export costs few writes; remembers the first failure.
+class FileSink {
+public:
+    explicit FileSink(std::FILE* file) : m_file(file) { m_buffer.reserve(kBlock + 4096); }
+
+    void add(std::string_view text)
+    {
+        m_buffer.append(text);
+        if (m_buffer.size() >= kBlock)
+            flush();
+    }
+    bool finish(std::string* error)
+    {
+        flush();
+        if (m_ok && std::fflush(m_file) != 0)
+            fail();
+        if (!m_ok && error)
+            *error = m_error;
+        return m_ok;
+    }
+
+private:
+    static constexpr std::size_t kBlock = 1 << 20;
+
+    void flush()
+    {
+        if (m_ok && !m_buffer.empty() && std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size())
+            fail();
+        m_buffer.clear();
+    }
+    void fail()
+    {
+        m_ok = false;
+        m_error = lastSystemError();
+    }
+
+    std::FILE* m_file;
+    std::string m_buffer;
+    bool m_ok = true;
+    std::string m_error;
+};
+
+void appendTabLine(std::string& out, const std::vector<std::string>& values)
+{
+    for (const std::string& value : values) {
+        out += value;
+        out += '\t';
+    }
+    out += '\n';
+}
+
+// A file with a new unique name in the temporary folder, opened for writing.
+std::FILE* createUniqueFile(const std::string& prefix, const std::string& suffix, std::string* path, std::string* error)
+{
+    std::string folderError;
+    const std::string folder = tempFolder::path(&folderError);
+    if (folder.empty()) {
+        if (error)
+            *error = folderError;
+        return nullptr;
+    }
+    std::string name = folder + "/" + prefix + "XXXXXX" + suffix;
+    const int fd = mkstemps(name.data(), static_cast<int>(suffix.size()));
+    if (fd < 0) {
+        if (error)
+            *error = lastSystemError();
+        return nullptr;
+    }
+    std::FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        if (error)
+            *error = lastSystemError();
+        ::close(fd);
+        return nullptr;
+    }
+    *path = name;
+    return file;
+}
+
+bool closeFile(std::FILE* file, bool ok, std::string* error)
+{
+    if (std::fclose(file) != 0 && ok) {
+        if (error)
+            *error = lastSystemError();
+        return false;
+    }
+    return ok;
+}
+
+constexpr std::string_view kMySqlReserved[] = {
+    "ACCESSIBLE", "ADD", "ALL", "ALTER", "ANALYZE", "AND", "AS", "ASC", "ASENSITIVE", "BEFORE", "BETWEEN", "BIGINT",
+    "BINARY", "BLOB", "BOTH", "BY", "CALL", "CASCADE", "CASE", "CHANGE", "CHAR", "CHARACTER", "CHECK", "COLLATE",
+    "COLUMN", "CONDITION", "CONSTRAINT", "CONTINUE", "CONVERT", "CREATE", "CROSS", "CUBE", "CUME_DIST", "CURRENT_DATE",
+    "CURRENT_TIME", "CURRENT_TIMESTAMP", "CURRENT_USER", "CURSOR", "DATABASE", "DATABASES", "DAY_HOUR",
+    "DAY_MICROSECOND", "DAY_MINUTE", "DAY_SECOND", "DEC", "DECIMAL", "DECLARE", "DEFAULT", "DELAYED", "DELETE",
+    "DENSE_RANK", "DESC", "DESCRIBE", "DETERMINISTIC", "DISTINCT", "DISTINCTROW", "DIV", "DOUBLE", "DROP", "DUAL",
+    "EACH", "ELSE", "ELSEIF", "EMPTY", "ENCLOSED", "ESCAPED", "EXCEPT", "EXISTS", "EXIT", "EXPLAIN", "FALSE", "FETCH",
+    "FIRST_VALUE", "FLOAT", "FLOAT4", "FLOAT8", "FOR", "FORCE", "FOREIGN", "FROM", "FULLTEXT", "FUNCTION",
+    "GENERATED", "GET", "GRANT", "GROUP", "GROUPING", "GROUPS", "HAVING", "HIGH_PRIORITY", "HOUR_MICROSECOND",
+    "HOUR_MINUTE", "HOUR_SECOND", "IF", "IGNORE", "IN", "INDEX", "INFILE", "INNER", "INOUT", "INSENSITIVE", "INSERT",
+    "INT", "INT1", "INT2", "INT3", "INT4", "INT8", "INTEGER", "INTERVAL", "INTO", "IO_AFTER_GTIDS", "IO_BEFORE_GTIDS",
+    "IS", "ITERATE", "JOIN", "JSON_TABLE", "KEY", "KEYS", "KILL", "LAG", "LAST_VALUE", "LATERAL", "LEAD", "LEADING",
+    "LEAVE", "LEFT", "LIKE", "LIMIT", "LINEAR", "LINES", "LOAD", "LOCALTIME", "LOCALTIMESTAMP", "LOCK", "LONG",
+    "LONGBLOB", "LONGTEXT", "LOOP", "LOW_PRIORITY", "MATCH", "MAXVALUE", "MEDIUMBLOB", "MEDIUMINT", "MEDIUMTEXT",
+    "MIDDLEINT", "MINUTE_MICROSECOND", "MINUTE_SECOND", "MOD", "MODIFIES", "NATURAL", "NOT", "NO_WRITE_TO_BINLOG",
+    "NTH_VALUE", "NTILE", "NULL", "NUMERIC", "OF", "ON", "OPTIMIZE", "OPTIMIZER_COSTS", "OPTION", "OPTIONALLY", "OR",
+    "ORDER", "OUT", "OUTER", "OUTFILE", "OVER", "PARTITION", "PERCENT_RANK", "PRECISION", "PRIMARY", "PROCEDURE",
+    "PURGE", "RANGE", "RANK", "READ", "READS", "READ_WRITE", "REAL", "RECURSIVE", "REFERENCES", "REGEXP", "RELEASE",
+    "RENAME", "REPEAT", "REPLACE", "REQUIRE", "RESIGNAL", "RESTRICT", "RETURN", "REVOKE", "RIGHT", "RLIKE", "ROW",
+    "ROWS", "ROW_NUMBER", "SCHEMA", "SCHEMAS", "SECOND_MICROSECOND", "SELECT", "SENSITIVE", "SEPARATOR", "SET", "SHOW",
+    "SIGNAL", "SMALLINT", "SPATIAL", "SPECIFIC", "SQL", "SQLEXCEPTION", "SQLSTATE", "SQLWARNING", "SQL_BIG_RESULT",
+    "SQL_CALC_FOUND_ROWS", "SQL_SMALL_RESULT", "SSL", "STARTING", "STORED", "STRAIGHT_JOIN", "SYSTEM", "TABLE",
+    "TERMINATED", "THEN", "TINYBLOB", "TINYINT", "TINYTEXT", "TO", "TRAILING", "TRIGGER", "TRUE", "UNDO", "UNION",
+    "UNIQUE", "UNLOCK", "UNSIGNED", "UPDATE", "USAGE", "USE", "USING", "UTC_DATE", "UTC_TIME", "UTC_TIMESTAMP",
+    "VALUES", "VARBINARY", "VARCHAR", "VARCHARACTER", "VARYING", "VIRTUAL", "WHEN", "WHERE", "WHILE", "WINDOW", "WITH",
+    "WRITE", "XOR", "YEAR_MONTH", "ZEROFILL",
+};
+
+bool isReserved(std::string_view name)
+{
+    std::string upper(name);
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return std::find(std::begin(kMySqlReserved), std::end(kMySqlReserved), upper) != std::end(kMySqlReserved);
+}
+
+bool isPlainIdentifier(std::string_view name)
+{
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name.front())))
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    });
+}
+
+// One table's part of the dump: its CREATE line and one INSERT line per row.
+bool writeTablePart(Database& db, const std::string& table, FileSink& sink, std::string* error)
+{
+    Statement st(db, "select * from " + table);
+    if (!st.ok()) {
+        if (error)
+            *error = st.error();
+        return false;
+    }
+    const int columns = st.columnCount();
+    std::string create = "CREATE TABLE " + table + " (";
+    std::string names = "(";
+    for (int i = 0; i < columns; ++i) {
+        const std::string original = st.columnName(i);
+        const std::string name = mysqlColumnName(original);
+        if (i > 0) {
+            create += ',';
+            names += ',';
+        }
+        create += name + (original == "words" ? " int" : " text");
+        names += name;
+    }
+    create += ") TYPE=MyISAM;\r";
+    names += ')';
+    sink.add(create);
+
+    const std::string head = "INSERT INTO " + table + " " + names + " VALUES (";
+    std::string line;
+    for (;;) {
+        const Statement::Step step = st.step();
+        if (step == Statement::Step::Done)
+            return true;
+        if (step == Statement::Step::Error) {
+            if (error)
+                *error = st.error();
+            return false;
+        }
+        line = head;
+        for (int i = 0; i < columns; ++i) {
+            if (i > 0)
+                line += ',';
+            line += '\'';
+            line += mysqlValue(st.text(i));
+            line += '\'';
+        }
+        line += ");\r";
+        sink.add(line);
+    }
+}
+
+} // namespace
+
+bool writeTabFile(std::FILE* file, const RowSource& rows, std::string* error)
+{
+    FileSink sink(file);
+    std::string line;
+    appendTabLine(line, rows.headings());
+    sink.add(line);
+    const bool read = rows.readRows(0, [&](std::int64_t, const std::vector<std::string>& values) {
+        line.clear();
+        appendTabLine(line, values);
+        sink.add(line);
+        return true;
+    });
+    if (!sink.finish(error))
+        return false;
+    if (!read) {
+        if (error)
+            *error = "the rows of the list could not be read";
+        return false;
+    }
+    return true;
+}
+
+bool writeTabFile(const std::string& path, const RowSource& rows, std::string* error)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        if (error)
+            *error = lastSystemError();
+        return false;
+    }
+    const bool ok = writeTabFile(file, rows, error);
+    return closeFile(file, ok, error);
+}
+
+std::string appleScriptText(std::string_view scriptTemplate, std::string_view dataPath)
+{
+    std::string text(scriptTemplate);
+    const std::size_t at = text.find("XYZ");
+    if (at != std::string::npos)
+        text.replace(at, 3, dataPath);
+    return text;
+}
+
+std::optional<HandOverFiles> writeHandOverFiles(const RowSource& rows, std::string_view scriptTemplate, std::string* error)
+{
+    HandOverFiles files;
+    std::FILE* data = createUniqueFile("search_data_", ".txt", &files.dataPath, error);
+    if (!data)
+        return std::nullopt;
+    bool ok = writeTabFile(data, rows, error);
+    if (!closeFile(data, ok, error))
+        return std::nullopt;
+
+    std::FILE* script = createUniqueFile("open_data_", ".applescript", &files.scriptPath, error);
+    if (!script)
+        return std::nullopt;
+    const std::string text = appleScriptText(scriptTemplate, files.dataPath) + "\n";
+    ok = std::fwrite(text.data(), 1, text.size(), script) == text.size();
+    if (!ok && error)
+        *error = lastSystemError();
+    if (!closeFile(script, ok, error))
+        return std::nullopt;
+    return files;
+}
+
+std::string openWithDesktop(const std::string& dataPath, const std::vector<std::string>& opener)
+{
+    std::vector<std::string> argv = opener;
+    argv.push_back(dataPath);
+    const ProcessResult result = runProcess(argv, std::chrono::seconds(100));
+    const std::string program = opener.empty() ? std::string() : opener.front();
+    if (!result.started)
+        return "Could not open the data with a spreadsheet program: " + program
+            + " is not available on this system. The data is in " + dataPath;
+    if (result.timedOut)
+        return "Opening the data with " + program + " took too long. The data is in " + dataPath;
+    if (result.exitStatus != 0)
+        return "Could not open the data with " + program + " (exit status " + std::to_string(result.exitStatus)
+            + "). The data is in " + dataPath;
+    return {};
+}
+
+std::string mysqlColumnName(std::string_view name)
+{
+    if (name == "match")
+        return "find";
+    if (isPlainIdentifier(name) && !isReserved(name))
+        return std::string(name);
+    std::string quoted = "`";
+    for (char c : name) {
+        if (c == '`')
+            quoted += '`';
+        quoted += c;
+    }
+    quoted += '`';
+    return quoted;
+}
+
+std::string mysqlValue(std::string_view value)
+{
+    const char* space = " \t\r\n\v\f";
+    const std::size_t first = value.find_first_not_of(space);
+    if (first == std::string_view::npos)
+        return {};
+    const std::size_t last = value.find_last_not_of(space);
+    const std::string_view trimmed = value.substr(first, last - first + 1);
+    std::string out;
+    out.reserve(trimmed.size());
+    for (char c : trimmed) {
+        switch (c) {
+        case '"':
+        case '\'': out += '-'; break;
+        // MySQL reads a backslash in a quoted value as an escape: left alone,
+        // a value ending in one would close the quote of the next value and
+        // turn corpus text into statements.
+        case '\\': out += "\\\\"; break;
+        case '\0': out += "\\0"; break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+std::optional<MySqlDump> MySqlDump::prepare(Database& db, std::string* error)
+{
+    for (const char* table : {"table1", "table2"}) {
+        Statement st(db, std::string("select * from ") + table);
+        if (!st.ok()) {
+            if (error)
+                *error = st.error();
+            return std::nullopt;
+        }
+    }
+    return MySqlDump(db);
+}
+
+bool MySqlDump::write(std::FILE* file, std::string* error)
+{
+    FileSink sink(file);
+    sink.add("\ruse corpus;\rDROP TABLE IF EXISTS table1;\r");
+    std::string readError;
+    bool ok = writeTablePart(*m_db, "table1", sink, &readError);
+    if (ok) {
+        sink.add("DROP TABLE IF EXISTS table2;\r");
+        ok = writeTablePart(*m_db, "table2", sink, &readError);
+    }
+    const bool written = sink.finish(error);
+    if (!ok && error)
+        *error = readError;
+    return ok && written;
+}
+
+bool MySqlDump::writeFile(const std::string& path, std::string* error)
+{
+    const std::string partial = path + ".part";
+    std::FILE* file = std::fopen(partial.c_str(), "wb");
+    if (!file) {
+        if (error)
+            *error = lastSystemError();
+        return false;
+    }
+    bool ok = write(file, error);
+    ok = closeFile(file, ok, error);
+    std::error_code ec;
+    if (ok) {
+        std::filesystem::rename(partial, path, ec);
+        if (ec) {
+            if (error)
+                *error = ec.message();
+            ok = false;
+        }
+    }
+    if (!ok)
+        std::filesystem::remove(partial, ec);
+    return ok;
+}
+
+std::optional<std::string> MySqlDump::text(std::string* error)
+{
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* memory = open_memstream(&buffer, &size);
+    if (!memory) {
+        if (error)
+            *error = lastSystemError();
+        return std::nullopt;
+    }
+    const bool ok = write(memory, error);
+    std::fclose(memory);
+    std::string text(buffer, size);
+    std::free(buffer);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+} // namespace exports

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/process.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class Database;
+class RowSource;
+
+// The data exports of a result window: the results tab file, the
+// spreadsheet hand-over and the MySQL dump.
+namespace exports {
+
+// The hand-over script's template: four CR-separated lines, "XYZ" standing
+// for the data file's path.
+inline constexpr std::string_view kExcelAppleScriptTemplate =
+    "tell application \"Microsoft Excel\"\r\tactivate\r\topen \"XYZ\" as alias\rend tell";
+
+// The results tab file: the headings line, then one line per row; every
+// field followed by TAB, every line ended by LF. Bytes go out unchanged.
+bool writeTabFile(std::FILE* file, const RowSource& rows, std::string* error);
+bool writeTabFile(const std::string& path, const RowSource& rows, std::string* error);
+
+// The script text: the template with its first "XYZ" replaced by the path.
+std::string appleScriptText(std::string_view scriptTemplate, std::string_view dataPath);
+
+struct HandOverFiles {
+    std::string dataPath;
+    std::string scriptPath;
+};
+
+// Writes the results tab file and the script file as two new files with
+// unique names in the program's temporary folder.
+std::optional<HandOverFiles> writeHandOverFiles(const RowSource& rows, std::string_view scriptTemplate,
+                                                std::string* error);
+
+// Opens the data file with the desktop's standard opener and waits for the
+// opener to return. The message for the message window: empty after
+// success, else why the file could not be opened.
+std::string openWithDesktop(const std::string& dataPath,
+                            const std::vector<std::string>& opener = {"xdg-open"});
+
+// The MySQL dump of table1 and table2. The statements are prepared first,
+// so a database without either table fails before anything is written.
+class MySqlDump {
+public:
+    static std::optional<MySqlDump> prepare(Database& db, std::string* error);
+
+    // Writes the whole dump text. False with the reason when reading or
+    // writing fails.
+    bool write(std::FILE* file, std::string* error);
+    // Into a new file at path; the file only appears when the dump is whole.
+    bool writeFile(const std::string& path, std::string* error);
+    // The whole text in memory (small databases, tests).
+    std::optional<std::string> text(std::string* error);
+
+private:
+    explicit MySqlDump(Database& db) : m_db(&db) {}
+    Database* m_db;
+};
+
+// A column name as the dump writes it: "match" becomes "find", a name that
+// is no plain identifier or is a MySQL reserved word is quoted in backticks.
+std::string mysqlColumnName(std::string_view name);
+// A value as the dump writes it between single quotes: trimmed, quotes made
+// "-", backslashes doubled and NUL bytes escaped.
+std::string mysqlValue(std::string_view value);
+
+} // namespace exports

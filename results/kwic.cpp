@@ -1,0 +1,226 @@
+#include "results/kwic.h"
+
+#include "core/database.h"
+#include "core/host.h"
+#include "results/rowsource.h"
+
+#include <vector>
+
+namespace kwic {
+
+std::string block(std::string_view pretext, std::string_view match, std::string_view posttext)
+{
+    std::string text = "KWIC\r";
+    text.append(pretext);
+    text += "\r>>";
+    text.append(match);
+    text += '\r';
+    text.append(posttext);
+    text += '\r';
+    return text;
+}
+
+std::string failureText(std::int64_t row)
+{
+    return "Need _ROWID, TEXT, PRETEXT, and POSTTEXT fields to complete KWIC. (ERR112). (ROW = " + std::to_string(row)
+        + "\r";
+}
+
+std::string blockValue(std::string_view raw)
+{
+    std::string value;
+    value.reserve(raw.size());
+    for (char c : raw)
+        if (c != '\r')
+            value += c;
+    const char* space = " \t\n\v\f";
+    const std::size_t first = value.find_first_not_of(space);
+    if (first == std::string::npos)
+        return {};
+    const std::size_t last = value.find_last_not_of(space);
+    return value.substr(first, last - first + 1);
+}
+
+std::string exportRecord(std::int64_t number, std::string_view text)
+{
+    std::string record = "row: " + std::to_string(number) + "\r";
+    record.append(text);
+    record += "\r\r\n";
+    return record;
+}
+
+std::variant<TagStripper, std::string> TagStripper::make(std::string_view separator)
+{
+    auto blanks = Regex::compile(" +");
+    // A word is what lies between blanks and line ends; a tagged word keeps
+    // the part before its first separator. The lookahead asks for a separator
+    // right after that part, so an untagged word is left whole.
+    const std::string sep(separator);
+    auto tagged = Regex::compile("(?<![^ \\r\\n])([^ \\r\\n" + sep + "]+)(?![^" + sep + "])[^ \\r\\n]+");
+    if (auto* error = std::get_if<std::string>(&tagged))
+        return *error;
+    return TagStripper(std::move(std::get<Regex>(blanks)), std::move(std::get<Regex>(tagged)));
+}
+
+std::string TagStripper::strip(std::string_view text) const
+{
+    std::string padded = " ";
+    padded.append(text);
+    padded += ' ';
+    return m_tagged.replaceAll(m_blanks.replaceAll(padded, " "), "$1");
+}
+
+struct Builder::Impl {
+    Database* db = nullptr;
+    Host& host;
+    Options options;
+    std::optional<TagStripper> stripper;
+    std::unique_ptr<Statement> values[3];
+    bool haveTableIdColumn = false;
+    std::string tableIdColumn;
+
+    Impl(Database* database, const Options& opts, Host& h) : db(database), host(h), options(opts) {}
+
+    void prepare()
+    {
+        if (options.stripTags) {
+            auto made = TagStripper::make(options.separator);
+            if (auto* error = std::get_if<std::string>(&made))
+                host.messageBox(*error);
+            else
+                stripper.emplace(std::move(std::get<TagStripper>(made)));
+        }
+        if (!db)
+            return;
+        const char* columns[3] = {"pretext", "match", "posttext"};
+        for (int i = 0; i < 3; ++i)
+            values[i] = std::make_unique<Statement>(*db, std::string("select ") + columns[i] + " from table1 where _rowid = ?1");
+        const std::vector<std::string> names = db->columnNames("table1");
+        for (const std::string& name : names)
+            if (name == "_rowid")
+                tableIdColumn = name;
+        if (tableIdColumn.empty() && !names.empty())
+            tableIdColumn = names.front();
+        haveTableIdColumn = !tableIdColumn.empty();
+    }
+
+    // A value as the report text of its query would give it: a failing
+    // query writes what a failing report writes and gives the empty value.
+    std::string value(int which, const std::string& id)
+    {
+        if (!db) {
+            host.output("Error producing SQL result");
+            return {};
+        }
+        Statement& st = *values[which];
+        if (!st.ok()) {
+            host.output("");
+            return {};
+        }
+        st.reset();
+        st.bindText(1, id);
+        std::string result;
+        switch (st.step()) {
+        case Statement::Step::Row:
+            result = blockValue(st.text(0));
+            break;
+        case Statement::Step::Done:
+            break;
+        case Statement::Step::Error:
+            host.output("");
+            break;
+        }
+        st.reset();
+        return result;
+    }
+
+    std::string build(const std::string& id)
+    {
+        const std::string pre = value(0, id);
+        const std::string match = value(1, id);
+        const std::string post = value(2, id);
+        std::string text = block(pre, match, post);
+        if (!options.stripTags)
+            return text;
+        return stripper ? stripper->strip(text) : std::string();
+    }
+};
+
+Builder::Builder(Database* db, const Options& options, Host& host) : m_impl(std::make_unique<Impl>(db, options, host))
+{
+    m_impl->prepare();
+}
+
+Builder::~Builder() = default;
+
+namespace {
+
+int lastRowIdColumn(const RowSource& list)
+{
+    const std::vector<std::string> headings = list.headings();
+    int column = -1;
+    for (std::size_t i = 0; i < headings.size(); ++i)
+        if (headings[i] == "_rowid")
+            column = static_cast<int>(i);
+    return column;
+}
+
+} // namespace
+
+std::string Builder::forRow(const RowSource& list, std::int64_t row)
+{
+    if (row < 0)
+        return failureText(row);
+    std::optional<std::string> id;
+    const int idColumn = lastRowIdColumn(list);
+    if (idColumn >= 0) {
+        if (row >= list.rowCount())
+            return failureText(row);
+        list.readRows(row, [&](std::int64_t, const std::vector<std::string>& values) {
+            if (static_cast<std::size_t>(idColumn) < values.size())
+                id = values[static_cast<std::size_t>(idColumn)];
+            return false;
+        });
+    } else if (m_impl->db && m_impl->haveTableIdColumn) {
+        Statement st(*m_impl->db, "select " + quoteIdentifier(m_impl->tableIdColumn) + " from table1 limit 1 offset ?1");
+        st.bindInt(1, row);
+        if (st.step() == Statement::Step::Row)
+            id = st.text(0);
+    }
+    if (!id)
+        return failureText(row);
+    return m_impl->build(*id);
+}
+
+bool Builder::forAllRows(const RowSource& list, const std::function<void(std::int64_t, const std::string&)>& sink)
+{
+    const int idColumn = lastRowIdColumn(list);
+    if (idColumn >= 0) {
+        return list.readRows(0, [&](std::int64_t row, const std::vector<std::string>& values) {
+            if (static_cast<std::size_t>(idColumn) < values.size())
+                sink(row, m_impl->build(values[static_cast<std::size_t>(idColumn)]));
+            else
+                sink(row, failureText(row));
+            return true;
+        });
+    }
+    // The list stands for table1: its row r is the r-th row of table1, read
+    // in one pass beside the list.
+    const std::int64_t count = list.rowCount();
+    std::unique_ptr<Statement> ids;
+    if (m_impl->db && m_impl->haveTableIdColumn)
+        ids = std::make_unique<Statement>(*m_impl->db, "select " + quoteIdentifier(m_impl->tableIdColumn) + " from table1");
+    bool more = ids && ids->ok();
+    for (std::int64_t row = 0; row < count; ++row) {
+        if (more && ids->step() == Statement::Step::Row) {
+            const std::string id = ids->text(0);
+            sink(row, m_impl->build(id));
+        } else {
+            more = false;
+            sink(row, failureText(row));
+        }
+    }
+    return true;
+}
+
+} // namespace kwic

@@ -1,0 +1,367 @@
+#include "results/mail.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <random>
+
+namespace mail {
+
+namespace {
+
+bool hasLineBreak(std::string_view text)
+{
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+bool isAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::string base64(std::string_view bytes)
+{
+    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    std::size_t i = 0;
+    while (i + 2 < bytes.size()) {
+        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8)
+            | static_cast<unsigned char>(bytes[i + 2]);
+        out += digits[(v >> 18) & 63];
+        out += digits[(v >> 12) & 63];
+        out += digits[(v >> 6) & 63];
+        out += digits[v & 63];
+        i += 3;
+    }
+    if (i < bytes.size()) {
+        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size())
+            v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        out += digits[(v >> 18) & 63];
+        out += digits[(v >> 12) & 63];
+        out += i + 1 < bytes.size() ? digits[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+// A header value outside ASCII as RFC 2047 encoded words, each holding whole
+// UTF-8 characters.
+std::string encodedWords(std::string_view text)
+{
+    if (isAscii(text))
+        return std::string(text);
+    std::string out;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t end = std::min(text.size(), from + 45);
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+        if (!out.empty())
+            out += "\r\n ";
+        out += "=?UTF-8?B?" + base64(text.substr(from, end - from)) + "?=";
+        from = end;
+    }
+    return out;
+}
+
+std::string quotedPrintable(std::string_view crlfText)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    std::size_t lineLength = 0;
+    auto put = [&](std::string_view piece) {
+        if (lineLength + piece.size() > 75) {
+            out += "=\r\n";
+            lineLength = 0;
+        }
+        out += piece;
+        lineLength += piece.size();
+    };
+    for (std::size_t i = 0; i < crlfText.size(); ++i) {
+        const auto c = static_cast<unsigned char>(crlfText[i]);
+        if (c == '\r' && i + 1 < crlfText.size() && crlfText[i + 1] == '\n') {
+            out += "\r\n";
+            lineLength = 0;
+            ++i;
+            continue;
+        }
+        const bool lineEndFollows = i + 1 >= crlfText.size() || crlfText[i + 1] == '\r';
+        const bool plain = (c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !lineEndFollows);
+        if (plain) {
+            const char one[] = {static_cast<char>(c), '\0'};
+            put(one);
+        } else {
+            const char escaped[] = {'=', hex[c >> 4], hex[c & 15], '\0'};
+            put(escaped);
+        }
+    }
+    return out;
+}
+
+bool hasLongLine(std::string_view crlfText)
+{
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t end = crlfText.find("\r\n", from);
+        const std::size_t length = (end == std::string_view::npos ? crlfText.size() : end) - from;
+        if (length > 998)
+            return true;
+        if (end == std::string_view::npos)
+            return false;
+        from = end + 2;
+    }
+}
+
+std::string rfc5322Date()
+{
+    static const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[64];
+    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d +0000", days[utc.tm_wday], utc.tm_mday,
+                  months[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    return text;
+}
+
+std::string newMessageId()
+{
+    std::random_device device;
+    const auto stamp = std::chrono::system_clock::now().time_since_epoch().count();
+    return "<" + std::to_string(stamp) + "." + std::to_string(device()) + "@tavelin.invalid>";
+}
+
+struct Upload {
+    std::string text;
+    std::size_t sent = 0;
+};
+
+std::size_t readUpload(char* buffer, std::size_t size, std::size_t count, void* userData)
+{
+    auto* upload = static_cast<Upload*>(userData);
+    const std::size_t n = std::min(size * count, upload->text.size() - upload->sent);
+    std::memcpy(buffer, upload->text.data() + upload->sent, n);
+    upload->sent += n;
+    return n;
+}
+
+struct Progress {
+    const SendEvents* events;
+    const std::atomic<bool>* abort;
+};
+
+int onPrerequest(void* userData, char*, char*, int, int)
+{
+    const auto* progress = static_cast<Progress*>(userData);
+    if (progress->events->connected)
+        progress->events->connected();
+    return CURL_PREREQFUNC_OK;
+}
+
+int onProgress(void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* progress = static_cast<Progress*>(userData);
+    return progress->abort && progress->abort->load() ? 1 : 0;
+}
+
+void initCurlOnce()
+{
+    static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
+    (void)done;
+}
+
+} // namespace
+
+std::optional<std::string> checkMessage(const Message& message)
+{
+    if (hasLineBreak(message.from))
+        return "the From address holds a line break";
+    if (hasLineBreak(message.to))
+        return "the To address holds a line break";
+    if (hasLineBreak(message.subject))
+        return "the subject holds a line break";
+    return std::nullopt;
+}
+
+std::optional<std::string> checkServer(const Server& server)
+{
+    if (server.host.empty())
+        return "no SMTP server is given";
+    const std::string& h = server.host;
+    const bool bracketed = h.size() > 2 && h.front() == '[' && h.back() == ']'
+        && std::all_of(h.begin() + 1, h.end() - 1, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.'; });
+    const bool name = std::all_of(h.begin(), h.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_';
+    });
+    if (!bracketed && !name)
+        return "the SMTP server \"" + h + "\" is no host name or address";
+    return std::nullopt;
+}
+
+std::string crlfBody(std::string_view body)
+{
+    std::string out;
+    out.reserve(body.size() + body.size() / 16);
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        const char c = body[i];
+        if (c == '\r') {
+            out += "\r\n";
+            if (i + 1 < body.size() && body[i + 1] == '\n')
+                ++i;
+        } else if (c == '\n') {
+            out += "\r\n";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string envelopeAddress(std::string_view text)
+{
+    const std::size_t open = text.rfind('<');
+    const std::size_t close = text.rfind('>');
+    if (open != std::string_view::npos && close != std::string_view::npos && close > open)
+        return std::string(text.substr(open + 1, close - open - 1));
+    return std::string(text);
+}
+
+std::string messageText(const Message& message, std::string_view date, std::string_view messageId)
+{
+    const std::string body = crlfBody(message.body);
+    const bool quoted = hasLongLine(body);
+    std::string text;
+    text += "Date: " + std::string(date) + "\r\n";
+    text += "From: " + message.from + "\r\n";
+    text += "To: " + message.to + "\r\n";
+    text += "Subject: " + encodedWords(message.subject) + "\r\n";
+    text += "Message-ID: " + std::string(messageId) + "\r\n";
+    text += std::string("X-Mailer: ") + kMailerName + "\r\n";
+    text += "MIME-Version: 1.0\r\n";
+    text += "Content-Type: text/plain; charset=UTF-8\r\n";
+    text += std::string("Content-Transfer-Encoding: ") + (quoted ? "quoted-printable" : "8bit") + "\r\n";
+    text += "\r\n";
+    text += quoted ? quotedPrintable(body) : body;
+    return text;
+}
+
+std::string send(const Server& server, const Message& message, const SendEvents& events, const std::atomic<bool>* abort)
+{
+    if (auto problem = checkServer(server))
+        return *problem;
+    if (auto problem = checkMessage(message))
+        return *problem;
+    initCurlOnce();
+    CURL* curl = curl_easy_init();
+    if (!curl)
+        return "the mail library could not start";
+
+    Upload upload{messageText(message, rfc5322Date(), newMessageId())};
+    Progress progress{&events, abort};
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    const std::string url = "smtp://" + server.host + ":" + std::to_string(server.port);
+    const std::string from = "<" + envelopeAddress(message.from) + ">";
+    curl_slist* recipients = curl_slist_append(nullptr, ("<" + envelopeAddress(message.to) + ">").c_str());
+
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 300L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    if (!server.user.empty())
+        curl_easy_setopt(curl, CURLOPT_USERNAME, server.user.c_str());
+    if (!server.password.empty()) {
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, server.password.c_str());
+        // A password only ever travels encrypted: without STARTTLS the
+        // transfer stops before anything is sent.
+        curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    }
+    if (!server.caFile.empty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, server.caFile.c_str());
+    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.c_str());
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, readUpload);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
+    curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, onPrerequest);
+    curl_easy_setopt(curl, CURLOPT_PREREQDATA, &progress);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
+
+    const CURLcode code = curl_easy_perform(curl);
+    std::string reason;
+    if (code != CURLE_OK) {
+        reason = curl_easy_strerror(code);
+        if (errorBuffer[0] && std::strcmp(errorBuffer, reason.c_str()) != 0)
+            reason += " (" + std::string(errorBuffer) + ")";
+        if (code == CURLE_USE_SSL_FAILED)
+            reason += "; the password was not sent";
+    }
+    curl_slist_free_all(recipients);
+    curl_easy_cleanup(curl);
+    return reason;
+}
+
+Sender::Sender(Callbacks callbacks) : m_callbacks(std::move(callbacks)), m_thread([this] { work(); }) {}
+
+Sender::~Sender()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void Sender::enqueue(Server server, Message message)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_queue.emplace_back(std::move(server), std::move(message));
+    }
+    m_wake.notify_all();
+}
+
+void Sender::work()
+{
+    bool lastSent = false;
+    for (;;) {
+        std::pair<Server, Message> next;
+        {
+            std::unique_lock lock(m_mutex);
+            if (m_queue.empty() && lastSent) {
+                lastSent = false;
+                lock.unlock();
+                if (m_callbacks.mailSent)
+                    m_callbacks.mailSent();
+                lock.lock();
+            }
+            m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+            if (m_stop)
+                return;
+            next = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        SendEvents events{m_callbacks.connectionEstablished};
+        const std::string reason = send(next.first, next.second, events, &m_stop);
+        if (m_stop)
+            return;
+        lastSent = reason.empty();
+        if (lastSent) {
+            if (m_callbacks.messageSent)
+                m_callbacks.messageSent();
+        } else if (m_callbacks.messageFailed) {
+            m_callbacks.messageFailed(reason);
+        }
+    }
+}
+
+} // namespace mail

@@ -1,0 +1,150 @@
+#include "results/reports.h"
+
+#include "core/database.h"
+#include "core/dbmodule.h"
+#include "core/host.h"
+#include "core/regex.h"
+#include "core/regexmodule.h"
+
+namespace {
+
+std::string trimBlanks(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    const std::size_t last = text.find_last_not_of(" \t");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+bool containsText(std::string_view text, std::string_view what)
+{
+    return regexModule::replaceAllText(text, what, "") != text;
+}
+
+std::string column(std::string_view table, std::string_view field)
+{
+    return std::string(table) + "." + quoteIdentifier(field);
+}
+
+} // namespace
+
+namespace reports {
+
+std::string fieldNameOfTag(std::string_view tag, Host& host)
+{
+    const std::string withoutMarks = regexModule::regexSubstitute("^>*", "", tag, host);
+    return regexModule::regexSubstitute(":$", "", withoutMarks, host);
+}
+
+std::vector<std::string> reportEntryNames(std::string_view header_str, Host& host)
+{
+    std::vector<std::string> entries{"match"};
+    if (header_str.empty()) {
+        entries.push_back("textname");
+        entries.push_back("textname by match");
+        return entries;
+    }
+    std::vector<std::string> fields;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t blank = header_str.find(' ', from);
+        fields.push_back(fieldNameOfTag(header_str.substr(from, blank - from), host));
+        if (blank == std::string_view::npos)
+            break;
+        from = blank + 1;
+    }
+    entries.push_back("textname");
+    entries.insert(entries.end(), fields.begin(), fields.end());
+    entries.push_back("textname by match");
+    for (const std::string& field : fields)
+        entries.push_back(field + " by match");
+    return entries;
+}
+
+std::optional<std::string> normingMultiplier(std::string_view text)
+{
+    static const Regex number = std::get<Regex>(Regex::compile("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    std::string trimmed = trimBlanks(text);
+    if (!number.matches(trimmed))
+        return std::nullopt;
+    return trimmed;
+}
+
+std::string fieldByMatchQuery(std::string_view field)
+{
+    const std::string f = column("table1", field);
+    return "select " + f + ", match, count(match) 'n' from table1 group by " + f + ", match order by " + f + ", match";
+}
+
+std::string tempoTableStatement()
+{
+    return std::string("create table ") + kTempoTable + "(factor text, words integer)";
+}
+
+std::string wordsPerFieldStatement(std::string_view field)
+{
+    const std::string f = column("table2", field);
+    return std::string("insert into ") + kTempoTable + " select " + f + " 'factor', sum(words) 'words' from table2 group by " + f;
+}
+
+std::string normedQuery(std::string_view field, std::string_view multiplier)
+{
+    const std::string f = column("table1", field);
+    const std::string t = kTempoTable;
+    return "select " + f + " " + quoteIdentifier(field) + ", count(table1.match) 'n', " + t + ".words 'words', round((count(" + f
+        + ")/(" + t + ".words*1.0)*" + std::string(multiplier) + "), 0) " + quoteIdentifier("normed_" + std::string(multiplier))
+        + " from table1 left join " + t + " where (" + f + " = " + t + ".factor) group by " + f;
+}
+
+void getReports(class_db* mydb, const std::vector<std::string>& tickedEntries, const ReportOptions& options, Host& host,
+                Encoding encoding)
+{
+    host.output("Total matches:");
+    if (options.generateSql)
+        host.output(std::string("[SQL: ") + kCountQuery + "]");
+    if (!mydb) {
+        host.output("Problem creating reports");
+        return;
+    }
+    Database* db = mydb->db.get();
+    host.output(dbModule::execSQLGetString(kCountQuery, db, options.tabs, host, encoding));
+
+    for (const std::string& entry : tickedEntries) {
+        const std::string name = trimBlanks(entry);
+        host.output("Query: " + name + ":");
+        std::string statement;
+        if (containsText(name, " by match")) {
+            statement = fieldByMatchQuery(regexModule::replaceAllText(name, " by match", ""));
+        } else if (regexModule::textEquals(name, "match")) {
+            statement = kMatchCountsQuery;
+        } else {
+            const std::optional<std::string> multiplier = normingMultiplier(options.divisor);
+            if (!multiplier) {
+                host.output("The norming multiplier \"" + options.divisor + "\" is not a number.");
+                host.output("");
+                host.output(kDashes);
+                continue;
+            }
+            mydb->createTemporaryTable(kTempoTable, tempoTableStatement(), host);
+            if (db)
+                db->exec(wordsPerFieldStatement(name));
+            statement = normedQuery(name, *multiplier);
+        }
+        if (options.generateSql)
+            host.output("\rSQL: \r" + statement + "\r");
+        host.output(dbModule::execSQLGetString(statement, db, options.tabs, host, encoding));
+        host.output("");
+        host.output(kDashes);
+    }
+}
+
+void getWordCounts(class_db* mydb, bool generateSql, bool tabs, Host& host, Encoding encoding)
+{
+    host.output("Word counts:");
+    if (generateSql)
+        host.output(std::string("[SQL: ") + kWordCountsQuery + "]");
+    host.output(dbModule::execSQLGetString(kWordCountsQuery, mydb ? mydb->db.get() : nullptr, tabs, host, encoding));
+}
+
+} // namespace reports

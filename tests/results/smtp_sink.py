@@ -1,0 +1,80 @@
+"""A small SMTP server for the mail tests: saves every message it accepts.
+
+Usage: smtp_sink.py PORT OUTDIR [--tls CERT KEY] [--auth USER PASSWORD]
+
+Each accepted message becomes OUTDIR/msg_N.eml (the data as received,
+after the server has undone the dot-escaping) and OUTDIR/msg_N.env (the
+envelope: MAIL FROM, each RCPT TO and the authenticated user, one per
+line). OUTDIR/ready appears once the server listens.
+"""
+import os
+import signal
+import ssl
+import sys
+import threading
+import warnings
+
+from aiosmtpd.controller import Controller
+from aiosmtpd.smtp import AuthResult
+
+
+class Saver:
+    def __init__(self, outdir):
+        self.outdir = outdir
+        self.count = 0
+        self.lock = threading.Lock()
+
+    async def handle_DATA(self, server, session, envelope):
+        with self.lock:
+            self.count += 1
+            n = self.count
+        base = os.path.join(self.outdir, "msg_%d" % n)
+        user = session.authenticated and getattr(session, "auth_data", None)
+        login = user.login.decode() if user is not None and hasattr(user, "login") else ""
+        with open(base + ".env.tmp", "w") as env:
+            env.write("from=%s\n" % envelope.mail_from)
+            for rcpt in envelope.rcpt_tos:
+                env.write("to=%s\n" % rcpt)
+            env.write("login=%s\n" % login)
+            env.write("tls=%s\n" % ("yes" if session.ssl else "no"))
+        with open(base + ".eml.tmp", "wb") as eml:
+            eml.write(envelope.original_content or envelope.content)
+        os.rename(base + ".eml.tmp", base + ".eml")
+        os.rename(base + ".env.tmp", base + ".env")
+        return "250 OK"
+
+
+def main():
+    warnings.simplefilter("ignore", DeprecationWarning)
+    port = int(sys.argv[1])
+    outdir = sys.argv[2]
+    args = sys.argv[3:]
+    kwargs = {}
+    if "--tls" in args:
+        i = args.index("--tls")
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(args[i + 1], args[i + 2])
+        kwargs["tls_context"] = context
+        kwargs["require_starttls"] = True
+    if "--auth" in args:
+        i = args.index("--auth")
+        user, password = args[i + 1].encode(), args[i + 2].encode()
+
+        def authenticator(server, session, envelope, mechanism, auth_data):
+            ok = auth_data.login == user and auth_data.password == password
+            return AuthResult(success=ok, handled=False, auth_data=auth_data)
+
+        kwargs["authenticator"] = authenticator
+        kwargs["auth_required"] = True
+        kwargs["auth_require_tls"] = True
+    controller = Controller(Saver(outdir), hostname="127.0.0.1", port=port, **kwargs)
+    controller.start()
+    open(os.path.join(outdir, "ready"), "w").close()
+    stop = threading.Event()
+    signal.signal(signal.SIGTERM, lambda *a: stop.set())
+    stop.wait()
+    controller.stop()
+
+
+if __name__ == "__main__":
+    main()
