@@ -7,20 +7,30 @@
 #include "engine/randomsample.h"
 #include "engine/runerrors.h"
 #include "engine/threadsmodule.h"
-#include "typetoken/corpusheaders.h"
+#include "engine/headers.h"
 #include "typetoken/typetokenhost.h"
 #include "typetoken/typetokenoutput.h"
 #include "typetoken/typetokensql.h"
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace {
 
-// A failure of one corpus file; the run reports it and goes on.
-class FileFailure : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// Neither the header lookup nor perl may open a pipe or a device among the
+// corpus files: opening a pipe waits for a writer that never comes.
+void requireRegularFile(const std::string& path)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        throw FileFailure(std::string("cannot open the file: ") + std::strerror(errno));
+    if (S_ISDIR(st.st_mode))
+        throw FileFailure("it is a folder, not a file");
+    if (!S_ISREG(st.st_mode))
+        throw FileFailure("it is not a regular file");
+}
 
 std::string trimmed(std::string_view text)
 {
@@ -86,8 +96,9 @@ void runTypeToken(const TypeTokenInput& input, TypeTokenHost& host, const TypeTo
         host.createResultsWindow();
 
         const MainState state = host.mainState();
-        const std::vector<std::string> tokens = corpusHeaders::tokens(state.header_str);
-        const std::vector<std::string> columns = corpusHeaders::columnNames(tokens, typetokenSql::fixedColumns());
+        const std::vector<std::string> tokens = headerRules::tokens(state.header_str);
+        const std::vector<std::string> columns = typetokenSql::headerColumns(tokens);
+        const headerRules::ValueLookup lookup(tokens);
 
         // Without a database nothing is counted; the window still opens and
         // its empty list tells the user so.
@@ -112,7 +123,6 @@ void runTypeToken(const TypeTokenInput& input, TypeTokenHost& host, const TypeTo
             if (!insert.ok())
                 throw RunFailure("The type/token table cannot be filled: " + insert.error());
 
-            const std::string folder = trimmed(state.st_path);
             for (int i = 0; i <= last; ++i) {
                 if (host.cancelled())
                     break;
@@ -123,24 +133,14 @@ void runTypeToken(const TypeTokenInput& input, TypeTokenHost& host, const TypeTo
 
                 const std::string& name = files[static_cast<std::size_t>(i)];
                 try {
-                    const std::string path = folder + name;
-                    std::string bytes;
-                    try {
-                        bytes = corpusHeaders::readCorpusFile(path);
-                    } catch (const std::runtime_error& e) {
-                        throw FileFailure(e.what());
-                    }
-                    std::vector<std::string> values;
-                    if (!tokens.empty()) {
-                        const std::string text = corpusHeaders::lookupText(bytes, encodingFromCode(prefs.str_pm_encoding));
-                        try {
-                            values = corpusHeaders::values(tokens, text);
-                        } catch (const std::runtime_error& e) {
-                            throw FileFailure(e.what());
-                        }
-                    }
+                    const std::string path = state.st_path + name;
+                    requireRegularFile(path);
+                    // Values in the corpus encoding, as the list reads every
+                    // value of the table.
+                    const std::vector<std::string> values =
+                        lookup.values(headerRules::readCorpusFile(path), encodingFromCode(prefs.str_pm_encoding));
 
-                    PerlCommand command{script, {state.st_path + name, input.words_to_process_s}};
+                    PerlCommand command{script, {path, input.words_to_process_s}};
                     if (filtered)
                         command.arguments.push_back(typetoken::filterForScript(input.regex_filter_s));
                     std::vector<std::string> argv = command.argv();

@@ -37,8 +37,4 @@ std::string filterForScript(const std::string& regex_filter_s);
 // The message-window text for one corpus file that could not be counted.
 std::string perFileError(const std::string& name, const std::string& folder, const std::string& why);
 
-// The message box of a failure of the whole run.
-inline constexpr const char* kRunFailure =
-    "Pesky old thread error.  Are you searching with regular expressions without selecting the regex checkbox?";
-
 } // namespace typetoken

@@ -1,6 +1,7 @@
 #include "typetoken/typetokensql.h"
 
 #include "core/database.h"
+#include "engine/headers.h"
 
 #include <sqlite3.h>
 
@@ -10,6 +11,53 @@ const std::vector<std::string>& fixedColumns()
 {
     static const std::vector<std::string> columns = {"textname", "type_token", "unique_words", "total_words"};
     return columns;
+}
+
+namespace {
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<std::string> headerColumns(const std::vector<std::string>& tokens)
+{
+    std::vector<std::string> names = headerRules::columnNames(tokens);
+    std::vector<std::string> taken = fixedColumns();
+    taken.push_back("_rowid");
+    const auto isTaken = [&](const std::string& name, std::size_t self) {
+        for (const std::string& t : taken)
+            if (sameName(t, name))
+                return true;
+        for (std::size_t k = 0; k < names.size(); ++k)
+            if (k != self && sameName(names[k], name))
+                return true;
+        return false;
+    };
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!isTaken(names[i], i))
+            continue;
+        const std::string base = names[i];
+        std::string candidate;
+        for (int n = 2; candidate.empty() || isTaken(candidate, i); ++n)
+            candidate = base + "_" + std::to_string(n);
+        names[i] = candidate;
+    }
+    return names;
 }
 
 std::string identifier(std::string_view name)

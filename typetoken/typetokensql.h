@@ -13,6 +13,12 @@ namespace typetokenSql {
 // The fixed columns of table1 after _rowid, in table order.
 const std::vector<std::string>& fixedColumns();
 
+// The header columns for the corpus header tokens: the shared column rule,
+// then a name equal (ignoring ASCII case, as SQLite does) to a fixed column
+// of this table or to another header column gets the first free suffix
+// "_2", "_3", ...
+std::vector<std::string> headerColumns(const std::vector<std::string>& tokens);
+
 // The name as it goes into a statement: bare when it is a plain identifier
 // that is no SQL keyword, else double-quoted.
 std::string identifier(std::string_view name);

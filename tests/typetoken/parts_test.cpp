@@ -3,7 +3,6 @@
 
 #include "core/database.h"
 #include "core/dbmodule.h"
-#include "typetoken/corpusheaders.h"
 #include "typetoken/typetokenoutput.h"
 #include "typetoken/typetokensql.h"
 
@@ -41,45 +40,15 @@ TEST(TypeTokenResultLine, SplitsAtEveryBlankAndNeedsThreeFields)
     }
 }
 
-TEST(TypeTokenHeaders, TokensAndColumnNames)
+TEST(TypeTokenSql, HeaderColumnsAvoidTheFixedColumns)
 {
-    EXPECT_TRUE(corpusHeaders::tokens("").empty());
-    EXPECT_EQ(corpusHeaders::tokens(">>author: >>year:"), (std::vector<std::string>{">>author:", ">>year:"}));
-
-    const std::vector<std::string> fixed = typetokenSql::fixedColumns();
-    EXPECT_EQ(corpusHeaders::columnNames({">>author:", ">>Year:", ">a::", "b"}, fixed),
-              (std::vector<std::string>{"author", "Year", "a", "b"}));
-    // Clashes with fixed columns, with earlier headers (SQLite ignores
-    // case in names) and empty names get the first free suffix.
-    EXPECT_EQ(corpusHeaders::columnNames({">>total_words:", ">>Genre:", ">>genre:", ">>GENRE:", ">>:", ">>_ROWID:"}, fixed),
-              (std::vector<std::string>{"total_words_2", "Genre", "genre_2", "GENRE_3", "header", "_ROWID_2"}));
-}
-
-TEST(TypeTokenHeaders, ValuesFollowTheHeaderRule)
-{
-    const std::string text = ">>genre: short story\n>>year:2001\n>>time: 10:30\n>>clock:10:30\nbody >>genre: later\n>>last: end";
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {">>genre:", " short story"},
-        {">>year:", "2001"},
-        {">>author:", "NULL"},
-        {">>time:", " 10:30"},
-        {">>clock:", "30"},
-        {">>last:", " end"},
-        {">>GENRE:", " short story"}, // lookups ignore case
-    };
-    for (const auto& [token, expected] : cases)
-        EXPECT_EQ(corpusHeaders::values({token}, text), std::vector<std::string>{expected}) << token;
-
-    EXPECT_THROW(corpusHeaders::values({">>a(:"}, text), std::runtime_error);
-}
-
-TEST(TypeTokenHeaders, LookupTextIsUtf8Lowercased)
-{
-    EXPECT_EQ(corpusHeaders::lookupText("\x83T\x8E", Encoding::MacRoman), "\xC3\xA9t\xC3\xA9");
-    EXPECT_EQ(corpusHeaders::lookupText("\xC9T\xC9", Encoding::WindowsAnsi), "\xC3\xA9t\xC3\xA9");
-    EXPECT_EQ(corpusHeaders::lookupText("\xC3\x89T\xC5\x92\xD0\x96", Encoding::Utf8), "\xC3\xA9t\xC5\x93\xD0\xB6");
-    // Bytes that are no UTF-8 stay, so the file's values can still be found.
-    EXPECT_EQ(corpusHeaders::lookupText(">>A: \xFF\n", Encoding::Utf8), ">>a: \xFF\n");
+    EXPECT_TRUE(typetokenSql::headerColumns({}).empty());
+    EXPECT_EQ(typetokenSql::headerColumns({">>author:", ">>Year:"}), (std::vector<std::string>{"author", "Year"}));
+    // SQLite ignores case in names: a clash with a fixed column of this
+    // table or another header column gets the first free suffix.
+    EXPECT_EQ(typetokenSql::headerColumns({">>type_token:", ">>Total_Words:", ">>type_token_2:", ">>Author:", ">>author:",
+                                           ">>_ROWID:"}),
+              (std::vector<std::string>{"type_token_3", "Total_Words_2", "type_token_2", "Author", "author_2", "_ROWID_2"}));
 }
 
 TEST(TypeTokenSql, StatementsKeepPlainNamesBareAndQuoteTheRest)

@@ -338,11 +338,11 @@ TEST_F(TypeTokenRun, HeaderValuesAreReadInTheCorpusEncoding)
     corpus.write("utf8.txt", ">>title: \xC3\x89t\xC3\xA9\nword\n");      // "Été" in UTF-8
     useCorpus(">>title:");
     run();
-    // Mac OS Roman is the default encoding: the first file converts, the
-    // second's bytes are taken as Mac OS Roman letters.
+    // Mac OS Roman is the default encoding. The values are stored in the
+    // corpus encoding, as the list reads every value of the table.
     const Rows rows = table("select textname, title from table1 order by _rowid").rows;
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0][1], " \xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(rows[0][1], " \x8Et\x8E");
 
     resetHost();
     useCorpus(">>title:");
