@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -19,6 +20,11 @@ struct OwnTmpDir {
             throw std::runtime_error("mkdtemp failed");
         path = pattern;
         setenv("TMPDIR", path.c_str(), 1);
+    }
+    ~OwnTmpDir()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
     }
 };
 
