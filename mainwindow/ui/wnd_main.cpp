@@ -272,6 +272,7 @@ void wnd_main::CreateControls()
     ef_preview_file->setGeometry(20, 387, 772, 319);
     ef_preview_file->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ef_preview_file->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ef_preview_file->setTabChangesFocus(true);
 
     lb_headers = makeList(content, "lb_headers", "Headers", {20, 99, 772, 78}, QAbstractItemView::SingleSelection,
                           StripedRowDelegate::kHeaderSelection);
@@ -334,7 +335,8 @@ void wnd_main::Event_Open()
     // The palettes' openings read the record just made.
     const QPoint corner = geometry().topLeft();
     wnd_search_prefs* search = wnd_search_prefs::instance();
-    search->pm_encoding->setCurrentIndex(0);
+    if (search->pm_encoding)
+        search->pm_encoding->setCurrentIndex(0);
     search->hide();
     placePalette(search, corner, {10, 0});
     wnd_sampling_prefs* sampling = wnd_sampling_prefs::instance();

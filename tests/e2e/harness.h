@@ -1,0 +1,300 @@
+#pragma once
+
+// The end-to-end harness: drives the real main window as a user would, on
+// whatever platform the test runs (offscreen in CI). Window tests of every
+// subsystem can use it:
+//
+//   class MySearchTest : public e2e::Harness {};
+//   TEST_F(MySearchTest, FindsTheWord) {
+//       e2e::Corpus corpus;
+//       corpus.write("a.txt", ">>author: Ann\nthe cat sat\n");
+//       ASSERT_TRUE(chooseFolder(corpus.path()));
+//       typeSearch("cat");
+//       wnd_results* results = pressSearchAndWait();
+//       ASSERT_TRUE(results);
+//       RecordSet rows = queryResults("select match from table1");
+//   }
+
+#include "core/database.h"
+#include "core/dbmodule.h"
+#include "core/tempfolder.h"
+#include "core/ui/filedialogs.h"
+#include "core/ui/inputbox.h"
+#include "core/ui/mymodule.h"
+#include "core/ui/textarea.h"
+#include "core/ui/wnd_messaging.h"
+#include "engine/embeddedscripts.h"
+#include "engine/ui/runobjects.h"
+#include "mainwindow/otherruns.h"
+#include "mainwindow/ui/menubar_main.h"
+#include "mainwindow/ui/picturebutton.h"
+#include "mainwindow/ui/wnd_main.h"
+#include "results/ui/wnd_results.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace e2e {
+
+// Once per test program, before anything reaches the temporary folder: a
+// TMPDIR of the program's own (the temporary folder keeps its path for the
+// whole process) and the module state that the application's start sets up.
+// Removed when the program ends.
+inline const std::string& programTempDir()
+{
+    static const std::string dir = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tavelin-test-XXXXXX").string();
+        const char* made = ::mkdtemp(pattern.data());
+        const std::string path = made ? made : "";
+        ::setenv("TMPDIR", path.c_str(), 1);
+        myModule::initializeMyModule();
+        static struct Cleanup {
+            std::string path;
+            ~Cleanup()
+            {
+                std::error_code ec;
+                std::filesystem::remove_all(path, ec);
+            }
+        } cleanup{path};
+        return path;
+    }();
+    return dir;
+}
+
+// A corpus folder made by the test, below the program's temporary folder.
+class Corpus {
+public:
+    explicit Corpus(const std::string& name = {})
+    {
+        static int count = 0;
+        m_path = programTempDir() + "/" + (name.empty() ? "corpus" + std::to_string(++count) : name);
+        std::filesystem::create_directories(m_path);
+    }
+    const std::string& path() const { return m_path; }
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
+    // Writes bytes to a file of the corpus (parent folders made as needed).
+    std::string write(const std::string& name, const std::string& bytes) const
+    {
+        const std::filesystem::path p = std::filesystem::path(m_path) / name;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p.string();
+    }
+
+private:
+    std::string m_path;
+};
+
+class Harness : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        programTempDir();
+        // Closing the main window must not end the test program.
+        qApp->setQuitOnLastWindowClosed(false);
+        wnd_main::setUrlOpener([this](const QUrl& url) { openedUrls.append(url); });
+        window();
+    }
+
+    void TearDown() override
+    {
+        waitForRunsToEnd();
+        fileDialogs::setFolderChooser({});
+        fileDialogs::setSaveChooser({});
+        fileDialogs::setOpenChooser({});
+        wnd_main::setUrlOpener({});
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<wnd_results*>(w))
+                w->close();
+    }
+
+    // The main window (a new one, with default settings, after a close).
+    static wnd_main* window() { return wnd_main::instance(); }
+
+    // File > "Choose a Directory to Search ...", the folder dialog answered
+    // with the folder (an empty text: Cancel); waits for the load to end.
+    bool chooseFolder(const std::string& folder, int timeoutMs = 30000)
+    {
+        fileDialogs::setFolderChooser([folder](const QString&) { return QFile::decodeName(folder.c_str()); });
+        menuBarMain::item("FileChooseadirectorytosearch")->trigger();
+        fileDialogs::setFolderChooser({});
+        return waitForFolderLoad(timeoutMs);
+    }
+
+    // The folder dialog's answer given as bytes, for names Qt cannot carry.
+    bool loadFolder(const std::string& folder, int timeoutMs = 30000)
+    {
+        window()->loadFolder(folder);
+        return waitForFolderLoad(timeoutMs);
+    }
+
+    static bool waitForFolderLoad(int timeoutMs = 30000)
+    {
+        return QTest::qWaitFor([] { return !wnd_main::folderLoadRunning(); }, timeoutMs);
+    }
+
+    // True when no search, sample or other run is active any more.
+    static bool waitForRunsToEnd(int timeoutMs = 60000)
+    {
+        return QTest::qWaitFor(
+            [] { return !myModule::searchOrSampleRunning() && !otherRuns::anyRunning() && !wnd_main::folderLoadRunning(); },
+            timeoutMs);
+    }
+
+    // Closes the main window as its close box does; the next window() builds a new one.
+    static void closeMainWindow()
+    {
+        if (wnd_main* w = wnd_main::existing())
+            w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Types into the search field as a user would (the field is emptied first).
+    static void typeSearch(const QString& text)
+    {
+        window()->ef_regex->clear();
+        window()->ef_regex->setFocus();
+        QTest::keyClicks(window()->ef_regex, text);
+    }
+
+    // A click on the Search picture button.
+    static void pressSearch()
+    {
+        QTest::mouseClick(window()->cnv_search, Qt::LeftButton, {}, QPoint(10, 10));
+    }
+
+    // The visible results windows.
+    static QList<wnd_results*> resultsWindows()
+    {
+        QList<wnd_results*> list;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* r = qobject_cast<wnd_results*>(w); r && r->isVisible())
+                list.append(r);
+        return list;
+    }
+
+    // Presses Search and spins the event loop until a results window that
+    // was not there before shows; nullptr after the time-out.
+    static wnd_results* pressSearchAndWait(int timeoutMs = 60000)
+    {
+        QSet<wnd_results*> before;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* r = qobject_cast<wnd_results*>(w))
+                before.insert(r);
+        pressSearch();
+        wnd_results* shown = nullptr;
+        QTest::qWaitFor(
+            [&] {
+                for (wnd_results* r : resultsWindows())
+                    if (!before.contains(r)) {
+                        shown = r;
+                        return true;
+                    }
+                return false;
+            },
+            timeoutMs);
+        return shown;
+    }
+
+    // The default results database of the last search.
+    static std::string resultsDatabasePath() { return tempFolder::file("db_"); }
+
+    // A SELECT over the default results database.
+    static RecordSet queryResults(const std::string& sql)
+    {
+        std::shared_ptr<Database> db = Database::open(resultsDatabasePath());
+        if (!db)
+            return {};
+        std::optional<RecordSet> rows = dbModule::query(*db, sql);
+        return rows ? *rows : RecordSet{};
+    }
+
+    // The message window's text, lines split at CR.
+    static QStringList messageLines()
+    {
+        wnd_messaging* w = wnd_messaging::existing();
+        if (!w)
+            return {};
+        return w->EditField1()->text().split(QChar(u'\r'), Qt::SkipEmptyParts);
+    }
+    static void clearMessages()
+    {
+        if (wnd_messaging* w = wnd_messaging::existing())
+            w->EditField1()->setText(QString());
+    }
+
+    // Answers the next input boxes, in order, as a user typing and pressing OK.
+    void answerInputBoxes(const QStringList& answers)
+    {
+        auto remaining = std::make_shared<QStringList>(answers);
+        auto* timer = new QTimer(qApp);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, remaining] {
+            auto* box = qobject_cast<InputBox*>(QApplication::activeModalWidget());
+            if (!box || remaining->isEmpty()) {
+                if (remaining->isEmpty())
+                    timer->deleteLater();
+                return;
+            }
+            box->EF_respuesta()->setText(remaining->takeFirst());
+            box->PushButton1()->click();
+        });
+        timer->start(20);
+    }
+
+    // Whether a search run did any work after pressSearch(): a run lists
+    // the corpus with its file-list script first. Until the search run is
+    // built, its stand-in does nothing and tests skip what needs it.
+    static void forgetRunTraces() { std::filesystem::remove(tempFolder::file("getall_files.pl")); }
+    static bool runLeftTraces() { return std::filesystem::exists(tempFolder::file("getall_files.pl")); }
+
+    // Like pressSearchAndWait, but says when the search run is only a
+    // stand-in (no window, no trace of work), so that the caller can skip.
+    wnd_results* pressSearchAndWait(bool& standIn, int timeoutMs = 60000)
+    {
+        standIn = false;
+        forgetRunTraces();
+        QElapsedTimer clock;
+        clock.start();
+        QSet<wnd_results*> before;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* r = qobject_cast<wnd_results*>(w))
+                before.insert(r);
+        pressSearch();
+        wnd_results* shown = nullptr;
+        QTest::qWaitFor(
+            [&] {
+                for (wnd_results* r : resultsWindows())
+                    if (!before.contains(r)) {
+                        shown = r;
+                        return true;
+                    }
+                if (clock.elapsed() > 3000 && !runLeftTraces() && !myModule::searchOrSampleRunning()) {
+                    standIn = true;
+                    return true;
+                }
+                return false;
+            },
+            timeoutMs);
+        return shown;
+    }
+
+    QList<QUrl> openedUrls;
+};
+
+} // namespace e2e

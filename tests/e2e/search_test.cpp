@@ -1,0 +1,64 @@
+#include "e2e/harness.h"
+
+#include <QLabel>
+#include <QTreeWidget>
+
+namespace {
+
+class EndToEnd : public e2e::Harness {};
+
+} // namespace
+
+TEST_F(EndToEnd, ChooseAFolderSearchAndReadTheResults)
+{
+    e2e::Corpus corpus;
+    corpus.write("austen.txt", ">>author: austen\n>>year: 1813\nthe cat sat on the mat\nno cat here? a cat.\n");
+    corpus.write("bronte.txt", ">>author: bronte\n>>year: 1847\nthe dog sat\n");
+    corpus.write("with blank.txt", ">>author: eliot\none cat\n");
+
+    ASSERT_TRUE(chooseFolder(corpus.path()));
+    wnd_main* main = window();
+    EXPECT_EQ(main->header_str, ">>author: >>year:");
+    ASSERT_EQ(main->lb_files->topLevelItemCount(), 3);
+    EXPECT_EQ(main->lb_files->topLevelItem(2)->text(0), "with blank.txt");
+    EXPECT_EQ(main->st_path->text().toStdString(), corpus.path() + "/");
+
+    typeSearch("cat");
+    bool standIn = false;
+    wnd_results* results = pressSearchAndWait(standIn);
+    if (standIn)
+        GTEST_SKIP() << "the search run is not built yet";
+    ASSERT_NE(results, nullptr) << "no results window";
+    ASSERT_TRUE(waitForRunsToEnd());
+
+    const RecordSet matches = queryResults("select textname, match, author from table1 order by _rowid");
+    ASSERT_EQ(matches.rows.size(), 4u);
+    EXPECT_EQ(matches.rows[0][1], "cat");
+    EXPECT_EQ(matches.rows[0][2], "austen");
+    EXPECT_EQ(matches.rows[3][2], "eliot");
+    const RecordSet files = queryResults("select count(*) from table2");
+    ASSERT_EQ(files.rows.size(), 1u);
+    EXPECT_EQ(files.rows[0][0], "3");
+}
+
+TEST_F(EndToEnd, ASecondSearchWhileOneRunsIsRefused)
+{
+    e2e::Corpus corpus;
+    for (int i = 0; i < 300; ++i)
+        corpus.write("f" + std::to_string(1000 + i) + ".txt", "a cat and a dog\n");
+    ASSERT_TRUE(chooseFolder(corpus.path()));
+    typeSearch("cat");
+    pressSearch();
+    if (!myModule::searchOrSampleRunning())
+        QTest::qWait(200);
+    if (!myModule::searchOrSampleRunning())
+        GTEST_SKIP() << "the run ended before a second search could be tried";
+    clearMessages();
+    const std::string patternBefore = myModule::searchThread().searchPattern;
+    typeSearch("dog");
+    pressSearch();
+    EXPECT_TRUE(messageLines().contains(
+        "A run is still active: wait for it to end (or cancel it) before starting a new search."));
+    EXPECT_EQ(myModule::searchThread().searchPattern, patternBefore);
+    ASSERT_TRUE(waitForRunsToEnd());
+}

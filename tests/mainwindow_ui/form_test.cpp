@@ -1,0 +1,233 @@
+#include "e2e/harness.h"
+
+#include "mainwindow/ui/stripedrowdelegate.h"
+#include "settings/ui/palettes.h"
+
+#include <QComboBox>
+#include <QEnterEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+
+namespace {
+
+class MainWindowForm : public e2e::Harness {};
+
+} // namespace
+
+TEST_F(MainWindowForm, SizeTitleAndFrame)
+{
+    wnd_main* w = window();
+    EXPECT_EQ(w->centralWidget()->size(), QSize(882, 714));
+    EXPECT_EQ(w->minimumSize(), w->maximumSize()) << "the window must not resize";
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(w->windowTitle().isEmpty());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->centralWidget()->palette().color(QPalette::Window), QColor(255, 255, 255));
+}
+
+TEST_F(MainWindowForm, ControlsStandWhereTheyShould)
+{
+    wnd_main* w = window();
+    const struct {
+        QWidget* control;
+        QRect geometry;
+        int pixelSize;
+    } controls[] = {
+        {w->ef_regex, {20, 38, 842, 30}, 12},
+        {w->StaticText6, {20, 189, 73, 20}, 11},
+        {w->st_path, {92, 189, 629, 20}, 11},
+        {w->cnv_searchprefs, {804, 80, 36, 37}, -1},
+        {w->StaticText1, {804, 120, 58, 27}, 10},
+        {w->StaticText7, {804, 199, 58, 27}, 10},
+        {w->cnv_samplingprefs, {804, 159, 36, 37}, -1},
+        {w->StaticText8, {804, 278, 58, 27}, 10},
+        {w->cnv_tagprefs, {804, 238, 36, 37}, -1},
+        {w->lb_files, {19, 220, 773, 155}, 10},
+        {w->ef_preview_file, {20, 387, 772, 319}, 10},
+        {w->lb_headers, {20, 99, 772, 78}, 10},
+        {w->cnv_search, {28, 2, 85, 31}, -1},
+        {w->cnv_sample, {138, 2, 85, 31}, -1},
+    };
+    for (const auto& c : controls) {
+        ASSERT_NE(c.control, nullptr);
+        EXPECT_EQ(c.control->geometry(), c.geometry) << c.control->objectName().toStdString();
+        if (c.pixelSize > 0)
+            EXPECT_EQ(c.control->font().pixelSize(), c.pixelSize) << c.control->objectName().toStdString();
+        EXPECT_EQ(c.control->parentWidget(), w->centralWidget());
+    }
+    EXPECT_EQ(w->StaticText6->text(), "Search Path:");
+    EXPECT_EQ(w->StaticText1->text(), "Search\nPreferences");
+    EXPECT_EQ(w->StaticText7->text(), "Sampling\nPreferences");
+    EXPECT_EQ(w->StaticText8->text(), "Tag\nPreferences");
+    EXPECT_EQ(w->lb_files->headerItem()->text(0), "File name");
+    EXPECT_EQ(w->lb_headers->headerItem()->text(0), "Headers");
+    EXPECT_EQ(w->lb_files->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_EQ(w->lb_headers->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(w->lb_files->columnCount(), 1);
+}
+
+TEST_F(MainWindowForm, HelpTagsOnlyOnTheCaptions)
+{
+    wnd_main* w = window();
+    EXPECT_EQ(w->StaticText1->toolTip(),
+              "Set features such as saving \nresults to a database and \nwhether you want to use \nregular expressions");
+    EXPECT_EQ(w->StaticText7->toolTip(), "When just sampling,\nset features like number\nof files to search");
+    EXPECT_EQ(w->StaticText8->toolTip(), "For tagged data, set\nfeatures such as token/tag\nseparator");
+    for (QWidget* canvas : {static_cast<QWidget*>(w->cnv_searchprefs), static_cast<QWidget*>(w->cnv_samplingprefs),
+                            static_cast<QWidget*>(w->cnv_tagprefs), static_cast<QWidget*>(w->cnv_search),
+                            static_cast<QWidget*>(w->cnv_sample)})
+        EXPECT_TRUE(canvas->toolTip().isEmpty());
+}
+
+TEST_F(MainWindowForm, KeyboardFocusGoesThroughFourControls)
+{
+    wnd_main* w = window();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->ef_regex->setFocus();
+    const QList<QWidget*> order = {w->lb_files, w->ef_preview_file, w->lb_headers, w->ef_regex};
+    for (QWidget* next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+    }
+    for (QWidget* canvas : {static_cast<QWidget*>(w->cnv_search), static_cast<QWidget*>(w->cnv_searchprefs)})
+        EXPECT_EQ(canvas->focusPolicy(), Qt::NoFocus);
+}
+
+TEST_F(MainWindowForm, OpeningGivesDefaultsAndPlacesHiddenPalettes)
+{
+    closeMainWindow();
+    wnd_main* w = window();
+    EXPECT_EQ(w->self_prefs(), defaultPrefs());
+    EXPECT_EQ(w->self_prefs().str_ef_tagfield_separator.size(), 2u);
+    const QPoint corner = w->geometry().topLeft();
+    const struct {
+        QWidget* palette;
+        QPoint offset;
+    } palettes[] = {
+        {wnd_search_prefs::instance(), {10, 0}},
+        {wnd_sampling_prefs::instance(), {20, 20}},
+        {wnd_tagged_data_prefs::instance(), {30, 30}},
+        {wnd_regex_snippets::instance(), {40, 40}},
+    };
+    for (const auto& p : palettes) {
+        EXPECT_FALSE(p.palette->isVisible());
+        EXPECT_EQ(p.palette->geometry().topLeft(), corner + p.offset);
+    }
+    if (QComboBox* encoding = wnd_search_prefs::instance()->pm_encoding)
+        EXPECT_EQ(encoding->currentIndex(), 0);
+    // Before any folder: nothing listed, nothing shown.
+    EXPECT_TRUE(w->st_path->text().isEmpty());
+    EXPECT_TRUE(w->header_str.empty());
+    EXPECT_EQ(w->lb_files->topLevelItemCount(), 0);
+    EXPECT_EQ(w->lb_headers->topLevelItemCount(), 0);
+    EXPECT_TRUE(w->ef_preview_file->toPlainText().isEmpty());
+    EXPECT_TRUE(w->mainState().st_path.empty());
+}
+
+TEST_F(MainWindowForm, PictureButtonsStartWithTheirPictures)
+{
+    closeMainWindow();
+    wnd_main* w = window();
+    const struct {
+        PictureButton* canvas;
+        const char* picture;
+    } buttons[] = {
+        {w->cnv_search, "button_search"},     {w->cnv_sample, "button_sample"},
+        {w->cnv_searchprefs, "button_close"}, {w->cnv_samplingprefs, "button_open"},
+        {w->cnv_tagprefs, "button_open"},
+    };
+    for (const auto& b : buttons) {
+        EXPECT_EQ(b.canvas->backdropName(), b.picture);
+        EXPECT_FALSE(b.canvas->backdrop().isNull()) << b.picture << " not found in the resources";
+    }
+}
+
+TEST_F(MainWindowForm, SearchButtonPicturesFollowThePointer)
+{
+    wnd_main* w = window();
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(w->cnv_search, &enter);
+    EXPECT_EQ(w->cnv_search->backdropName(), "button_search_over");
+    QTest::mousePress(w->cnv_search, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(w->cnv_search->backdropName(), "button_search_down");
+    QTest::mouseRelease(w->cnv_search, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(w->cnv_search->backdropName(), "button_search_down");
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(w->cnv_search, &leave);
+    EXPECT_EQ(w->cnv_search->backdropName(), "button_search");
+    QApplication::sendEvent(w->cnv_search, &enter);
+    EXPECT_EQ(w->cnv_search->backdropName(), "button_search_over");
+    QApplication::sendEvent(w->cnv_search, &leave);
+
+    // The sample button never changes.
+    QTest::mouseClick(w->cnv_sample, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(w->cnv_sample->backdropName(), "button_sample");
+}
+
+TEST_F(MainWindowForm, TogglesShowAndHideTheirPalettes)
+{
+    closeMainWindow();
+    wnd_main* w = window();
+    const struct {
+        PictureButton* toggle;
+        QWidget* palette;
+    } toggles[] = {
+        {w->cnv_searchprefs, wnd_search_prefs::instance()},
+        {w->cnv_samplingprefs, wnd_sampling_prefs::instance()},
+        {w->cnv_tagprefs, wnd_tagged_data_prefs::instance()},
+    };
+    for (const auto& t : toggles) {
+        ASSERT_FALSE(t.palette->isVisible());
+        QTest::mousePress(t.toggle, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_TRUE(t.palette->isVisible());
+        EXPECT_EQ(t.toggle->backdropName(), "button_close");
+        QTest::mousePress(t.toggle, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_FALSE(t.palette->isVisible());
+        EXPECT_EQ(t.toggle->backdropName(), "button_open");
+    }
+    EXPECT_EQ(w->self_prefs(), defaultPrefs());
+
+    // Regex Snippets shows and hides its palette and touches nothing else.
+    QWidget* snippets = wnd_regex_snippets::instance();
+    ASSERT_FALSE(snippets->isVisible());
+    EXPECT_TRUE(w->_OperationsRegexSnippets_Action());
+    EXPECT_TRUE(snippets->isVisible());
+    EXPECT_TRUE(w->_OperationsRegexSnippets_Action());
+    EXPECT_FALSE(snippets->isVisible());
+    EXPECT_FALSE(w->cnv_searchprefs_MouseDown());
+    EXPECT_FALSE(w->cnv_searchprefs_MouseDown());
+}
+
+TEST(StripedRows, EvenRowsStripedSelectedRowsInTheSelectionColour)
+{
+    for (const QColor& selection : {StripedRowDelegate::kFileSelection, StripedRowDelegate::kHeaderSelection}) {
+        QTreeWidget list;
+        list.setRootIsDecorated(false);
+        list.setIndentation(0);
+        list.setSelectionMode(QAbstractItemView::ExtendedSelection);
+        list.setItemDelegate(new StripedRowDelegate(selection, &list));
+        QPalette p = list.palette();
+        p.setColor(QPalette::Base, Qt::white);
+        list.setPalette(p);
+        list.resize(300, 200);
+        for (int i = 0; i < 4; ++i)
+            list.addTopLevelItem(new QTreeWidgetItem(QStringList{"row"}));
+        list.topLevelItem(0)->setSelected(true);
+        list.topLevelItem(3)->setSelected(true);
+        list.show();
+        const QImage image = list.viewport()->grab().toImage();
+        auto colourOf = [&](int row) {
+            const QRect r = list.visualItemRect(list.topLevelItem(row));
+            return QColor(image.pixel(r.right() - 5, r.center().y()));
+        };
+        EXPECT_EQ(colourOf(0), selection) << "a selected even row shows the selection, not the stripe";
+        EXPECT_EQ(colourOf(1), QColor(Qt::white));
+        EXPECT_EQ(colourOf(2), StripedRowDelegate::kStripe);
+        EXPECT_EQ(colourOf(3), selection);
+    }
+}
