@@ -77,8 +77,10 @@ void th_2::Run()
     const bool started = thread.startRun([this, &thread, pattern](const std::atomic<bool>& cancel) {
         SampleUiHost host(cancel, [&thread] { thread.cancel(); });
         const std::string used = sampleRun::runSample(pattern, host);
-        // After a run the object holds the pattern that run used.
-        onUiThread([this, &used] { searchPattern = used; });
+        // After a run the object holds the pattern that run used: the
+        // rewritten one when auto parsing changed it.
+        if (used != pattern)
+            onUiThread([this, &used] { searchPattern = used; });
     });
     if (!started)
         refuseSecondRun();
