@@ -1,7 +1,182 @@
-// Stand-ins until the field dialogs land.
 #include "settings/ui/fielddialogs.h"
 
-wnd_clone_field::wnd_clone_field(QWidget* parent) : QDialog(parent) {}
-std::string wnd_clone_field::getInput(const std::string&) { return {}; }
-wnd_add_field::wnd_add_field(QWidget* parent) : QDialog(parent) {}
-std::string wnd_add_field::getInput(const std::string&) { return {}; }
+#include "core/ui/menubars.h"
+#include "settings/fieldanswer.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+
+QFont pixelFont(int size)
+{
+    QFont font;
+    font.setPixelSize(size);
+    return font;
+}
+
+template <typename Control>
+Control* place(Control* control, int size, int left, int top, int width, int height)
+{
+    if (size > 0)
+        control->setFont(pixelFont(size));
+    control->setGeometry(left, top, width, height);
+    return control;
+}
+
+QLabel* label(QWidget* parent, const char* caption, int left, int top, int width, int height)
+{
+    auto* l = place(new QLabel(QString::fromUtf8(caption), parent), 11, left, top, width, height);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Nothing stands to the right of a caption, so one that the local font
+    // sets wider than its box may take the room instead of being cut.
+    if (l->sizeHint().width() > width)
+        l->resize(l->sizeHint().width(), height);
+    return l;
+}
+
+QLineEdit* textField(QWidget* parent, const char* text, int left, int top, int width, int height)
+{
+    return place(new QLineEdit(QString::fromUtf8(text), parent), 13, left, top, width, height);
+}
+
+// The window with the general menu bar on top and, below it, the content
+// area in which the controls stand at their fixed places.
+QWidget* setUpDialog(QDialog* dialog, int height)
+{
+    dialog->setWindowTitle(QStringLiteral("Clone a field"));
+    dialog->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                           | Qt::WindowMinMaxButtonsHint);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new QMenuBar(dialog);
+    MenuBar_gen(bar);
+    layout->setMenuBar(bar);
+    auto* content = new QWidget(dialog);
+    layout->addWidget(content);
+    dialog->setMinimumSize(64, 64);
+    dialog->setMaximumSize(32000, 32000);
+    dialog->resize(675, height + bar->sizeHint().height());
+    content->resize(675, height);
+    return content;
+}
+
+QPushButton* okButton(QDialog* dialog, QWidget* content, int left, int top)
+{
+    auto* button = place(new QPushButton(QStringLiteral("OK"), content), 13, left, top, 69, 20);
+    button->setDefault(true);
+    button->setAutoDefault(true);
+    QObject::connect(button, &QPushButton::clicked, dialog, &QDialog::accept);
+    return button;
+}
+
+std::string text(const QString& value)
+{
+    return value.toStdString();
+}
+
+// Shows the dialog until OK; a dialog closed any other way answers nothing.
+void showModally(QDialog* dialog)
+{
+    if (dialog->exec() != QDialog::Accepted) {
+        dialog->close();
+        throw std::runtime_error("Clone a field: closed without OK; nothing was changed.");
+    }
+}
+
+} // namespace
+
+wnd_clone_field::wnd_clone_field(QWidget* parent) : QDialog(parent)
+{
+    QWidget* content = setUpDialog(this, 192);
+    PushButton1 = okButton(this, content, 327, 152);
+    ST_prompt = label(content, "Label:", 43, 14, 611, 30);
+    ST_prompt->setWordWrap(true);
+    pm_columns = place(new QComboBox(content), 0, 43, 101, 298, 20);
+    ef_columnname = textField(content, "", 428, 101, 226, 22);
+    ST_prompt1 = label(content, "New field:", 428, 75, 66, 22);
+
+    setTabOrder(pm_columns, ef_columnname);
+    setTabOrder(ef_columnname, PushButton1);
+    connect(pm_columns, &QComboBox::activated, this, [this] { pm_columns_Change(); });
+}
+
+std::string wnd_clone_field::getInput(const std::string& prompt)
+{
+    isinitialized = true;
+    ST_prompt->setText(QString::fromStdString(prompt));
+    showModally(this);
+    const std::string answer = joinFieldAnswer({text(pm_columns->currentText()), text(ef_columnname->text())});
+    close();
+    return answer;
+}
+
+void wnd_clone_field::pm_columns_Change()
+{
+    ef_columnname->setFocus(Qt::OtherFocusReason);
+}
+
+// A dialog that a caller made but never asked (it failed before getInput)
+// goes away the first time it comes to the front.
+void wnd_clone_field::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !isinitialized)
+        close();
+}
+
+wnd_add_field::wnd_add_field(QWidget* parent) : QDialog(parent)
+{
+    QWidget* content = setUpDialog(this, 308);
+    PushButton1 = okButton(this, content, 324, 274);
+    ef_target = textField(content, "(.*)", 43, 176, 611, 22);
+    ST_prompt = label(content, "Label:", 43, 14, 611, 30);
+    ST_prompt->setWordWrap(true);
+    ef_replacement = textField(content, "$1", 43, 233, 611, 22);
+    pm_columns = place(new QComboBox(content), 0, 43, 101, 298, 20);
+    ef_columnname = textField(content, "", 428, 101, 226, 22);
+    ST_prompt1 = label(content, "New field:", 428, 75, 66, 22);
+    ST_prompt11 = label(content, "Search pattern (regex):", 43, 143, 115, 22);
+    ST_prompt112 = label(content, "Replacement pattern (regex):", 43, 210, 140, 22);
+
+    setTabOrder(pm_columns, ef_columnname);
+    setTabOrder(ef_columnname, ef_target);
+    setTabOrder(ef_target, ef_replacement);
+    setTabOrder(ef_replacement, PushButton1);
+    connect(pm_columns, &QComboBox::activated, this, [this] { pm_columns_Change(); });
+}
+
+std::string wnd_add_field::getInput(const std::string& prompt)
+{
+    isinitialized = true;
+    ST_prompt->setText(QString::fromStdString(prompt));
+    showModally(this);
+    const std::string answer =
+        joinFieldAnswer({text(pm_columns->currentText()), text(ef_columnname->text()), text(ef_target->text()),
+                         text(ef_replacement->text())});
+    close();
+    return answer;
+}
+
+// Choosing a column proposes rewriting it in place; a name typed afterwards
+// asks for a new column instead.
+void wnd_add_field::pm_columns_Change()
+{
+    ef_columnname->setText(pm_columns->currentText());
+    ef_target->setFocus(Qt::OtherFocusReason);
+}
+
+void wnd_add_field::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !isinitialized)
+        close();
+}

@@ -1,0 +1,414 @@
+#include "settingsuienv.h"
+
+#include "settings/ui/palettes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+std::string text(const QLineEdit* field)
+{
+    return field->text().toStdString();
+}
+
+void showActive(QWidget* window)
+{
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
+// Types into a field as the user does: the field is cleared first when
+// asked, then each key goes through the field's own key handling.
+void retype(QLineEdit* field, const QString& keys)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, keys);
+}
+
+TEST(PaletteOpening, HiddenPlacedOverTheMainWindowAndShowingTheDefaults)
+{
+    resetRecordAndPalettes();
+    openPalettes(QPoint(100, 200));
+
+    const struct {
+        QWidget* palette;
+        QPoint at;
+        const char* title;
+    } expected[] = {
+        {wnd_search_prefs::instance(), {110, 200}, "Search preferences"},
+        {wnd_sampling_prefs::instance(), {120, 220}, "Sampling preferences"},
+        {wnd_tagged_data_prefs::instance(), {130, 230}, "Tagged data preferences"},
+        {wnd_regex_snippets::instance(), {140, 240}, "Regex snippets"},
+    };
+    for (const auto& e : expected) {
+        EXPECT_FALSE(e.palette->isVisible()) << e.title;
+        EXPECT_EQ(e.palette->geometry().topLeft(), e.at) << e.title;
+        EXPECT_EQ(e.palette->windowTitle().toStdString(), e.title);
+        EXPECT_TRUE(e.palette->windowFlags().testFlag(Qt::Tool)) << e.title;
+    }
+    EXPECT_TRUE(wnd_search_prefs::instance()->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(wnd_sampling_prefs::instance()->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(wnd_tagged_data_prefs::instance()->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(wnd_regex_snippets::instance()->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_EQ(wnd_search_prefs::instance()->size(), QSize(450, 321));
+    EXPECT_EQ(wnd_sampling_prefs::instance()->size(), QSize(450, 200));
+    EXPECT_EQ(wnd_regex_snippets::instance()->size(), QSize(450, 417));
+
+    auto* search = wnd_search_prefs::instance();
+    EXPECT_FALSE(search->cb_promptfordbfile->isChecked());
+    EXPECT_TRUE(search->cb_useregex->isChecked());
+    EXPECT_EQ(text(search->ef_contextlength), "10");
+    EXPECT_FALSE(search->cb_searchRegexPretext->isChecked());
+    EXPECT_FALSE(search->cb_searchRegexPosttext->isChecked());
+    EXPECT_EQ(text(search->ef_searchRegexPretext), "");
+    EXPECT_EQ(search->pm_encoding->currentText().toStdString(), "MacRoman");
+    EXPECT_EQ(search->pm_encoding->count(), 3);
+
+    auto* sampling = wnd_sampling_prefs::instance();
+    EXPECT_FALSE(sampling->cb_randomsample->isChecked());
+    EXPECT_FALSE(sampling->cb_kwiksnotags->isChecked());
+    EXPECT_EQ(text(sampling->ef_randomsample), "10");
+    EXPECT_EQ(text(sampling->ef_randomitemsperfile), "2");
+
+    auto* tagged = wnd_tagged_data_prefs::instance();
+    EXPECT_EQ(text(tagged->ef_tagfield_separator), "\\^");
+    EXPECT_EQ(text(tagged->ef_header_line_prefix), ">>");
+    EXPECT_EQ(text(tagged->ef_w), "[^ ]+"); // the load replaced the designed "[^ ]"
+    EXPECT_FALSE(tagged->cb_autoparse->isChecked());
+
+    EXPECT_EQ(testRecord(), defaultPrefs()); // creating, loading and placing wrote nothing
+}
+
+TEST(PaletteOpening, PlacedRelativeToAGivenMainWindow)
+{
+    QWidget main;
+    main.setGeometry(300, 50, 700, 500);
+    openPalettes(&main);
+    EXPECT_EQ(wnd_search_prefs::instance()->geometry().topLeft(), QPoint(310, 50));
+    EXPECT_EQ(wnd_sampling_prefs::instance()->geometry().topLeft(), QPoint(320, 70));
+    EXPECT_EQ(wnd_tagged_data_prefs::instance()->geometry().topLeft(), QPoint(330, 80));
+    EXPECT_EQ(wnd_regex_snippets::instance()->geometry().topLeft(), QPoint(340, 90));
+}
+
+TEST(SearchPalette, ContextLengthKeepsDigitsOnlyWhileTyping)
+{
+    resetRecordAndPalettes();
+    auto* palette = wnd_search_prefs::instance();
+    showActive(palette);
+    QLineEdit* field = palette->ef_contextlength;
+
+    retype(field, "a");
+    EXPECT_EQ(text(field), "-1");
+    EXPECT_EQ(testRecord().str_ef_contextlength, "-1");
+
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClicks(field, "5"); // "-15" still holds a minus sign
+    EXPECT_EQ(text(field), "-1");
+
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClick(field, Qt::Key_Backspace); // a lone "-"
+    EXPECT_EQ(text(field), "-1");
+
+    QTest::keyClick(field, Qt::Key_Home);
+    QTest::keyClick(field, Qt::Key_Delete); // "1" stays
+    EXPECT_EQ(text(field), "1");
+    EXPECT_EQ(testRecord().str_ef_contextlength, "1");
+
+    retype(field, "007");
+    EXPECT_EQ(text(field), "007");
+    EXPECT_EQ(testRecord().str_ef_contextlength, "007");
+
+    retype(field, "");
+    EXPECT_EQ(text(field), "");
+    EXPECT_EQ(testRecord().str_ef_contextlength, "");
+
+    for (const char* bad : {" ", ".", "+", "x", "2 0"}) {
+        retype(field, bad);
+        EXPECT_EQ(text(field), "-1") << bad;
+        EXPECT_EQ(testRecord().str_ef_contextlength, "-1") << bad;
+    }
+
+    // Pasting digits over "-1" keeps them.
+    field->selectAll();
+    field->insert("25");
+    EXPECT_EQ(text(field), "25");
+    EXPECT_EQ(testRecord().str_ef_contextlength, "25");
+    palette->hide();
+}
+
+// Each control's change commits all eight fields at once: a record changed
+// behind the palette comes back equal to what the controls show.
+TEST(SearchPalette, EveryChangeCommitsAllEightFields)
+{
+    auto* palette = wnd_search_prefs::instance();
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"save box", [&] { QTest::mouseClick(palette->cb_promptfordbfile, Qt::LeftButton); }},
+        {"regex box", [&] { QTest::mouseClick(palette->cb_useregex, Qt::LeftButton); }},
+        {"pre filter box", [&] { QTest::mouseClick(palette->cb_searchRegexPretext, Qt::LeftButton); }},
+        {"post filter box", [&] { QTest::mouseClick(palette->cb_searchRegexPosttext, Qt::LeftButton); }},
+        {"pre filter text", [&] { QTest::keyClicks(palette->ef_searchRegexPretext, "q"); }},
+        {"post filter text", [&] { QTest::keyClicks(palette->ef_searchRegexPosttext, "q"); }},
+        {"context length", [&] { QTest::keyClicks(palette->ef_contextlength, "3"); }},
+        {"encoding", [&] { palette->pm_encoding->setCurrentIndex(2); }},
+    };
+    for (const auto& [name, change] : changes) {
+        resetRecordAndPalettes();
+        showActive(palette);
+        class_wnd_main_prefs& r = testRecord();
+        r.bool_cb_promptfordbfile = !palette->cb_promptfordbfile->isChecked();
+        r.bool_cb_useregex = !palette->cb_useregex->isChecked();
+        r.bool_cb_searchRegexPretext = !palette->cb_searchRegexPretext->isChecked();
+        r.bool_cb_searchRegexPosttext = !palette->cb_searchRegexPosttext->isChecked();
+        r.str_ef_contextlength = "stale";
+        r.str_ef_searchRegexPretext = "stale";
+        r.str_ef_searchRegexPosttext = "stale";
+        r.str_pm_encoding = "stale";
+
+        change();
+
+        EXPECT_EQ(r.bool_cb_promptfordbfile, palette->cb_promptfordbfile->isChecked()) << name;
+        EXPECT_EQ(r.bool_cb_useregex, palette->cb_useregex->isChecked()) << name;
+        EXPECT_EQ(r.bool_cb_searchRegexPretext, palette->cb_searchRegexPretext->isChecked()) << name;
+        EXPECT_EQ(r.bool_cb_searchRegexPosttext, palette->cb_searchRegexPosttext->isChecked()) << name;
+        EXPECT_EQ(r.str_ef_contextlength, text(palette->ef_contextlength)) << name;
+        EXPECT_EQ(r.str_ef_searchRegexPretext, text(palette->ef_searchRegexPretext)) << name;
+        EXPECT_EQ(r.str_ef_searchRegexPosttext, text(palette->ef_searchRegexPosttext)) << name;
+        EXPECT_NE(r.str_pm_encoding, "stale") << name;
+        // The other palettes' fields are not this one's to write.
+        EXPECT_EQ(r.str_ef_w, "[^ ]+") << name;
+        EXPECT_EQ(r.str_ef_randomsample, "10") << name;
+    }
+    palette->hide();
+}
+
+TEST(SearchPalette, EncodingPopupRowsAndCodes)
+{
+    resetRecordAndPalettes();
+    auto* palette = wnd_search_prefs::instance();
+    const struct {
+        int row;
+        const char* code;
+    } commits[] = {{1, "utf8"}, {2, "ansi"}, {0, "macroman"}};
+    for (const auto& c : commits) {
+        palette->pm_encoding->setCurrentIndex(c.row);
+        EXPECT_EQ(testRecord().str_pm_encoding, c.code);
+    }
+
+    const struct {
+        const char* code;
+        int row;
+    } loads[] = {{"utf8", 1}, {"macroman", 0}, {"ansi", 2}, {"latin1", 2}, {"", 2}, {"UTF8", 2}};
+    for (const auto& l : loads) {
+        testRecord().str_pm_encoding = l.code;
+        palette->update_controls();
+        EXPECT_EQ(palette->pm_encoding->currentIndex(), l.row) << l.code;
+        EXPECT_EQ(testRecord().str_pm_encoding, l.code) << "a load changed the record";
+    }
+}
+
+TEST(SearchPalette, LoadShowsTheRecordAndWritesNothing)
+{
+    resetRecordAndPalettes();
+    auto* palette = wnd_search_prefs::instance();
+    class_wnd_main_prefs& r = testRecord();
+    r.bool_cb_promptfordbfile = true;
+    r.bool_cb_useregex = false;
+    r.bool_cb_searchRegexPretext = true;
+    r.str_ef_contextlength = "4";
+    r.str_ef_searchRegexPretext = "a'b\"c [x";
+    r.str_ef_searchRegexPosttext = "$(echo x); drop table t";
+    r.str_pm_encoding = "utf8";
+    const class_wnd_main_prefs before = r;
+
+    palette->update_controls();
+
+    EXPECT_EQ(r, before);
+    EXPECT_TRUE(palette->cb_promptfordbfile->isChecked());
+    EXPECT_FALSE(palette->cb_useregex->isChecked());
+    EXPECT_TRUE(palette->cb_searchRegexPretext->isChecked());
+    EXPECT_FALSE(palette->cb_searchRegexPosttext->isChecked());
+    EXPECT_EQ(text(palette->ef_contextlength), "4");
+    EXPECT_EQ(text(palette->ef_searchRegexPretext), "a'b\"c [x");
+    EXPECT_EQ(text(palette->ef_searchRegexPosttext), "$(echo x); drop table t");
+    EXPECT_EQ(palette->pm_encoding->currentIndex(), 1);
+
+    // A commit right after the load gives the same record back.
+    palette->update_prefs_class();
+    EXPECT_EQ(r, before);
+}
+
+TEST(SearchPalette, FilterTextIsStoredAsTyped)
+{
+    resetRecordAndPalettes();
+    auto* palette = wnd_search_prefs::instance();
+    showActive(palette);
+    retype(palette->ef_searchRegexPretext, " it's \"(a|b\" \\w' -- ");
+    EXPECT_EQ(testRecord().str_ef_searchRegexPretext, " it's \"(a|b\" \\w' -- ");
+    palette->hide();
+}
+
+TEST(SearchPalette, CloseBoxCommitsAndTheNextAccessBuildsANewLoadedPalette)
+{
+    QAction shortcut;
+    shortcut.setShortcut(QKeySequence("Ctrl+L"));
+    setPaletteMenuActions({&shortcut});
+
+    resetRecordAndPalettes();
+    QPointer<wnd_search_prefs> old = wnd_search_prefs::instance();
+    showActive(old);
+    old->cb_promptfordbfile->setChecked(true);
+    testRecord().str_ef_contextlength = "99"; // changed behind the palette
+    old->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(old.isNull());
+    EXPECT_TRUE(testRecord().bool_cb_promptfordbfile);
+    EXPECT_EQ(testRecord().str_ef_contextlength, "10"); // the close committed the controls
+
+    testRecord().str_ef_searchRegexPosttext = "after";
+    wnd_search_prefs* fresh = wnd_search_prefs::instance();
+    EXPECT_TRUE(fresh->isVisible());
+    EXPECT_TRUE(fresh->cb_promptfordbfile->isChecked());
+    EXPECT_EQ(text(fresh->ef_searchRegexPosttext), "after");
+    EXPECT_TRUE(fresh->actions().contains(&shortcut));
+    fresh->hide();
+    setPaletteMenuActions({});
+    resetRecordAndPalettes();
+}
+
+TEST(SamplingPalette, CountFieldsKeepDigitsOnlyAndEveryChangeCommitsAllFour)
+{
+    resetRecordAndPalettes();
+    auto* palette = wnd_sampling_prefs::instance();
+    showActive(palette);
+    for (QLineEdit* field : {palette->ef_randomsample, palette->ef_randomitemsperfile}) {
+        const std::string& stored = field == palette->ef_randomsample ? testRecord().str_ef_randomsample
+                                                                      : testRecord().str_ef_randomitemsperfile;
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Home);
+        QTest::keyClicks(field, "-");
+        EXPECT_EQ(text(field), "-1");
+        EXPECT_EQ(stored, "-1");
+        QTest::keyClick(field, Qt::Key_Home);
+        QTest::keyClicks(field, "4"); // "4-1"
+        EXPECT_EQ(text(field), "-1");
+        retype(field, "007");
+        EXPECT_EQ(stored, "007");
+        retype(field, "");
+        EXPECT_EQ(stored, "");
+        retype(field, "1e3");
+        EXPECT_EQ(stored, "-1");
+    }
+
+    for (QCheckBox* box : {palette->cb_randomsample, palette->cb_kwiksnotags}) {
+        resetRecordAndPalettes();
+        testRecord().str_ef_randomsample = "stale";
+        testRecord().str_ef_randomitemsperfile = "stale";
+        testRecord().bool_cb_randomsample = true;
+        testRecord().bool_cb_kwiksnotags = true;
+        QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_EQ(testRecord().bool_cb_randomsample, palette->cb_randomsample->isChecked());
+        EXPECT_EQ(testRecord().bool_cb_kwiksnotags, palette->cb_kwiksnotags->isChecked());
+        EXPECT_EQ(testRecord().str_ef_randomsample, "10");
+        EXPECT_EQ(testRecord().str_ef_randomitemsperfile, "2");
+    }
+    palette->hide();
+    resetRecordAndPalettes();
+}
+
+TEST(SamplingPalette, LoadShowsWhatARunSetBehindIt)
+{
+    resetRecordAndPalettes();
+    auto* palette = wnd_sampling_prefs::instance();
+    testRecord().bool_cb_randomsample = true; // a sample run's own write
+    testRecord().str_ef_randomsample = "-1";
+    const class_wnd_main_prefs before = testRecord();
+    palette->update_controls();
+    EXPECT_TRUE(palette->cb_randomsample->isChecked());
+    EXPECT_EQ(text(palette->ef_randomsample), "-1");
+    EXPECT_EQ(testRecord(), before);
+}
+
+TEST(TaggedDataPalette, TextsAreStoredAsTypedAndEveryChangeCommitsAllFour)
+{
+    resetRecordAndPalettes();
+    auto* palette = wnd_tagged_data_prefs::instance();
+    showActive(palette);
+
+    retype(palette->ef_tagfield_separator, "");
+    EXPECT_EQ(testRecord().str_ef_tagfield_separator, "");
+    retype(palette->ef_w, "[^ ");
+    EXPECT_EQ(testRecord().str_ef_w, "[^ ");
+    retype(palette->ef_tagfield_separator, "'\"; /");
+    EXPECT_EQ(testRecord().str_ef_tagfield_separator, "'\"; /");
+    retype(palette->ef_header_line_prefix, "##");
+    EXPECT_EQ(testRecord().str_ef_header_line_prefix, "##");
+
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"separator", [&] { QTest::keyClicks(palette->ef_tagfield_separator, "x"); }},
+        {"word class", [&] { QTest::keyClicks(palette->ef_w, "x"); }},
+        {"auto parse", [&] { QTest::mouseClick(palette->cb_autoparse, Qt::LeftButton); }},
+        {"header prefix", [&] { QTest::keyClicks(palette->ef_header_line_prefix, "x"); }},
+    };
+    for (const auto& [name, change] : changes) {
+        class_wnd_main_prefs& r = testRecord();
+        r.bool_cb_autoparse = !palette->cb_autoparse->isChecked();
+        r.str_ef_tagfield_separator = r.str_ef_w = r.str_ef_header_line_prefix = "stale";
+        change();
+        EXPECT_EQ(r.bool_cb_autoparse, palette->cb_autoparse->isChecked()) << name;
+        EXPECT_EQ(r.str_ef_tagfield_separator, text(palette->ef_tagfield_separator)) << name;
+        EXPECT_EQ(r.str_ef_w, text(palette->ef_w)) << name;
+        EXPECT_EQ(r.str_ef_header_line_prefix, text(palette->ef_header_line_prefix)) << name;
+    }
+    palette->hide();
+    resetRecordAndPalettes();
+}
+
+TEST(PaletteMenuActions, MainMenuShortcutsWorkWhileAPaletteIsActive)
+{
+    int regexSnippets = 0;
+    int search = 0;
+    QAction first;
+    first.setShortcut(QKeySequence("Ctrl+R"));
+    QObject::connect(&first, &QAction::triggered, [&] { ++regexSnippets; });
+    QAction second;
+    second.setShortcut(QKeySequence("Ctrl+S"));
+    QObject::connect(&second, &QAction::triggered, [&] { ++search; });
+
+    setPaletteMenuActions({&first});
+    const QList<QWidget*> palettes = {wnd_search_prefs::instance(), wnd_sampling_prefs::instance(),
+                                      wnd_tagged_data_prefs::instance(), wnd_regex_snippets::instance()};
+    for (QWidget* palette : palettes)
+        EXPECT_TRUE(palette->actions().contains(&first)) << palette->windowTitle().toStdString();
+
+    auto* tagged = wnd_tagged_data_prefs::instance();
+    showActive(tagged);
+    tagged->ef_w->setFocus();
+    QTest::keyClick(tagged->ef_w, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(regexSnippets, 1);
+    EXPECT_EQ(text(tagged->ef_w), "[^ ]+"); // the shortcut did not reach the field
+
+    setPaletteMenuActions({&second});
+    for (QWidget* palette : palettes) {
+        EXPECT_FALSE(palette->actions().contains(&first));
+        EXPECT_TRUE(palette->actions().contains(&second));
+    }
+    QTest::keyClick(tagged->ef_w, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(search, 1);
+    tagged->hide();
+    setPaletteMenuActions({});
+}
+
+} // namespace
