@@ -76,4 +76,9 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
+// The KWIC export file: one record per row of the list, "row: " and its
+// number from 1, CR, the block, CR, CR and LF. False, with the reason, when
+// the file cannot be written.
+bool writeExportFile(const std::string& path, Builder& builder, const RowSource& list, std::string* error);
+
 } // namespace kwic

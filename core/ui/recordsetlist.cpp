@@ -7,9 +7,11 @@
 #include "core/ui/uithread.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QColor>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPalette>
 
 #include <sqlite3.h>
 
@@ -395,6 +397,18 @@ void RecordSetList::setSelectedIndex(int row)
 void RecordSetList::setStriped(bool on)
 {
     m_model->setStriped(on);
+}
+
+void RecordSetList::setStripedSelection(bool on)
+{
+    QPalette colours = on ? palette() : QApplication::palette(this);
+    if (on) {
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            colours.setColor(group, QPalette::Highlight, QColor(66, 82, 255));
+            colours.setColor(group, QPalette::HighlightedText, Qt::white);
+        }
+    }
+    setPalette(colours);
 }
 
 RecordSetList::Model* RecordSetList::recordModel() const

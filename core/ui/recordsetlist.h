@@ -46,6 +46,9 @@ public:
 
     // Even rows painted RGB(237,236,218) (on by default).
     void setStriped(bool on);
+    // The selected rows painted RGB(66,82,255) with white text, whether or
+    // not the list has the focus (off by default: the system's highlight).
+    void setStripedSelection(bool on);
 
     // Implementation detail of dbModule::DisplayRecordSet.
     class Model;

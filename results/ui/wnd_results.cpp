@@ -1,18 +1,321 @@
-// Stand-in until the results window lands.
 #include "results/ui/wnd_results.h"
 
+#include "core/ui/filedialogs.h"
+#include "core/ui/mainaccess.h"
+#include "core/ui/mymodule.h"
 #include "core/ui/recordsetlist.h"
+#include "core/ui/textarea.h"
+#include "results/kwic.h"
+#include "results/reports.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QTableWidget>
+#include <QTabWidget>
+
+namespace {
+
+constexpr int kFormHeight = 716;
+constexpr int kHelpLabelTop = 82;
+
+// Collects what a long run writes to the message window, so it arrives as
+// one text (the same text as line by line) instead of one window update per
+// row.
+class BufferedHost : public Host {
+public:
+    explicit BufferedHost(Host& inner) : m_inner(inner) {}
+    void output(const std::string& text) override
+    {
+        m_text += '\r';
+        m_text += text;
+    }
+    void messageBox(const std::string& text) override { m_inner.messageBox(text); }
+    void flush()
+    {
+        if (!m_text.empty())
+            m_inner.output(m_text.substr(1));
+        m_text.clear();
+    }
+
+private:
+    Host& m_inner;
+    std::string m_text;
+};
+
+} // namespace
 
 wnd_results::wnd_results()
 {
-    resize(1002, 716);
-    mydb = std::make_shared<class_db>();
-    lb_1 = new RecordSetList(this);
-    st_lbcount = new QLabel("N = 0", this);
-    ef_tagfield_separator = new QLineEdit("`", this);
+    const QFont system12 = formFont({}, 12);
+    const QFont system = formFont();
+
+    ef_kwic = new TextArea(m_content);
+    ef_kwic->setObjectName("ef_kwic");
+    ef_kwic->setGeometry(9, 442, 984, 254);
+    ef_kwic->setFont(formFont("Ariel", 10));
+    ef_kwic->setTabChangesFocus(false);
+    ef_kwic->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ef_kwic->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    buildTabPanel();
+    const int reporting = addTab("Reporting");
+    const int kwics = addTab("KWICs");
+    const int sql = addTab("SQL");
+    const int email = addTab("Email output");
+    TabPanel1->setCurrentIndex(reporting);
+
+    PushButton2 = makeButton("Get reports", 28, 101, 118, 20, system12, reporting);
+    cb_kwiksnotags = makeCheckBox("KWICs without tags", 23, 42, 165, 20, system12, kwics);
+    cb_kwiksnotags->setChecked(true);
+    cb_redirectkwictooutput = makeCheckBox("Always transfer KWIC to output", 23, 74, 216, 20, system12, kwics);
+    StaticText1 = makeLabel("Single click a row to see its KWIC\rDouble click a row to transfer KWIC to output", 266,
+                            kHelpLabelTop, 287, 40, system12, kwics);
+    StaticText1->setText("Single click a row to see its KWIC\nDouble click a row to transfer KWIC to output");
+    buildSqlControls(sql);
+    buildEmailControls(email);
+    cb_generatesql = makeCheckBox("Generate SQL with report", 171, 68, 204, 20, system, reporting);
+    ef_tagfield_separator = makeTextField("`", 456, 45, 43, 22, system, kwics);
+    StaticText9 = makeLabel("Tag field separator ", 288, 46, 138, 20, system, kwics);
+    ef_divisor = makeTextField("1000", 551, 99, 80, 22, system, reporting);
+    StaticText10 = makeLabel("Norming multiplier", 402, 100, 129, 20, system, reporting);
+    buildCountLabel(reporting);
+    cb_generatetabs = makeCheckBox("Report in tab format", 171, 92, 204, 20, system, reporting);
+
+    buildList(242, 142, 751, 296);
+    lb_1->setFont(formFont("Ariel", 10));
+
+    lb_othercounts = new QTableWidget(0, 2, m_content);
+    lb_othercounts->setObjectName("lb_othercounts");
+    lb_othercounts->setGeometry(9, 142, 224, 296);
+    lb_othercounts->setFont(formFont({}, 10));
+    lb_othercounts->horizontalHeader()->hide();
+    lb_othercounts->verticalHeader()->hide();
+    lb_othercounts->setSelectionMode(QAbstractItemView::SingleSelection);
+    lb_othercounts->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lb_othercounts->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lb_othercounts->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lb_othercounts->setColumnWidth(0, 24);
+    lb_othercounts->horizontalHeader()->setStretchLastSection(true);
+    lb_othercounts->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+
+    buildExcelField();
+
+    connect(PushButton2, &QPushButton::clicked, this, [this] { PushButton2_Action(); });
+    connect(lb_1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_inLookup)
+            lb_1_Change();
+    });
+    connect(lb_1, &QAbstractItemView::doubleClicked, this, [this] { lb_1_DoubleClick(); });
+    connect(lb_othercounts, &QTableWidget::cellClicked, this,
+            [this](int row, int column) { lb_othercounts_CellClick(row, column); });
+
+    installMenuBar();
+    addMenuHandler("OperationsGetAllKWICs", [this] { return _OperationsGetAllKWICs_Action(); });
+    addMenuHandler("FileSendAllKWICstoFile", [this] { return _FileSendAllKWICstoFile_Action(); });
+    addMenuHandler("OperationsGetWordCounts", [this] { return _OperationsGetWordCounts_Action(); });
+
+    resize(1002, kFormHeight + menuBar()->sizeHint().height());
+    Event_Open();
 }
 
 wnd_results::~wnd_results() = default;
+
+// --- opening and the report list ---------------------------------------------
+
+void wnd_results::Event_Open()
+{
+    mydb = std::make_shared<class_db>();
+    for (const std::string& name : reports::reportEntryNames(mainWindow().mainState().header_str, host()))
+        appendReportEntry(QString::fromStdString(name));
+    i_lb_row = 0;
+}
+
+void wnd_results::appendReportEntry(const QString& name)
+{
+    const int row = lb_othercounts->rowCount();
+    lb_othercounts->insertRow(row);
+    auto* box = new QTableWidgetItem;
+    box->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    box->setCheckState(Qt::Unchecked);
+    lb_othercounts->setItem(row, 0, box);
+    auto* label = new QTableWidgetItem(name);
+    label->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    lb_othercounts->setItem(row, 1, label);
+}
+
+QStringList wnd_results::reportEntries() const
+{
+    QStringList names;
+    for (int row = 0; row < lb_othercounts->rowCount(); ++row)
+        names << lb_othercounts->item(row, 1)->text();
+    return names;
+}
+
+void wnd_results::setReportEntryTicked(int row, bool ticked)
+{
+    lb_othercounts->item(row, 0)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+void wnd_results::lb_othercounts_CellClick(int, int)
+{
+    TabPanel1->setCurrentIndex(0);
+    update();
+}
+
+// --- reports ------------------------------------------------------------------
+
+void wnd_results::PushButton2_Action()
+{
+    try {
+        std::vector<std::string> ticked;
+        for (int row = 0; row < lb_othercounts->rowCount(); ++row)
+            if (lb_othercounts->item(row, 0)->checkState() == Qt::Checked)
+                ticked.push_back(lb_othercounts->item(row, 1)->text().toStdString());
+        reports::ReportOptions options;
+        options.generateSql = cb_generatesql->isChecked();
+        options.tabs = cb_generatetabs->isChecked();
+        options.divisor = ef_divisor->text().toStdString();
+        reports::getReports(mydb.get(), ticked, options, host(), corpusEncoding());
+    } catch (...) {
+        myModule::output("Problem creating reports");
+    }
+}
+
+bool wnd_results::_OperationsGetWordCounts_Action()
+{
+    reports::getWordCounts(mydb.get(), cb_generatesql->isChecked(), cb_generatetabs->isChecked(), host(),
+                           corpusEncoding());
+    return true;
+}
+
+// --- KWIC -----------------------------------------------------------------------
+
+namespace {
+
+kwic::Options kwicOptions(const QLineEdit* separator)
+{
+    return {mainWindow().self_prefs().bool_cb_kwiksnotags, separator->text().toStdString()};
+}
+
+} // namespace
+
+void wnd_results::lb_1_Change()
+{
+    i_lb_row = lb_1->selectedIndex();
+    getKwic(i_lb_row);
+}
+
+void wnd_results::lb_1_DoubleClick()
+{
+    const bool redirect = cb_redirectkwictooutput->isChecked();
+    cb_redirectkwictooutput->setChecked(true);
+    getKwic(i_lb_row);
+    cb_redirectkwictooutput->setChecked(redirect);
+}
+
+void wnd_results::getKwic(int row)
+{
+    const std::string text = returnKwic(row);
+    if (cb_redirectkwictooutput->isChecked())
+        myModule::output(text);
+    myModule::appendToTextEdit(text, ef_kwic);
+}
+
+std::string wnd_results::returnKwic(int row)
+{
+    m_inLookup = true;
+    std::string text;
+    try {
+        kwic::Builder builder(database(), kwicOptions(ef_tagfield_separator), host());
+        text = builder.forRow(ListRows(lb_1), row);
+    } catch (...) {
+        text = kwic::failureText(row);
+    }
+    setListboxSelection(row);
+    m_inLookup = false;
+    return text;
+}
+
+void wnd_results::setListboxSelection(int row)
+{
+    const bool inLookup = m_inLookup;
+    m_inLookup = true;
+    lb_1->setSelectedIndex(row);
+    m_inLookup = inLookup;
+}
+
+void wnd_results::allKwics(const std::function<void(std::int64_t, const std::string&)>& sink, Host& host)
+{
+    kwic::Builder builder(database(), kwicOptions(ef_tagfield_separator), host);
+    builder.forAllRows(ListRows(lb_1), sink);
+}
+
+bool wnd_results::_OperationsGetAllKWICs_Action()
+{
+    m_inLookup = true;
+    BufferedHost messages(host());
+    const bool redirect = cb_redirectkwictooutput->isChecked();
+    std::string blocks;
+    bool first = true;
+    allKwics(
+        [&](std::int64_t, const std::string& block) {
+            if (redirect)
+                messages.output(block);
+            if (!first)
+                blocks += '\r';
+            blocks += block;
+            first = false;
+        },
+        messages);
+    messages.flush();
+    if (!first)
+        myModule::appendToTextEdit(blocks, ef_kwic);
+    setListboxSelection(lb_1->rowCount() - 1);
+    m_inLookup = false;
+    return false;
+}
+
+bool wnd_results::_FileSendAllKWICstoFile_Action()
+{
+    const QString path = fileDialogs::chooseSaveFile(this, "kwics.txt");
+    if (path.isEmpty()) {
+        myModule::output("Error writing KWICs to file");
+        return false;
+    }
+    m_inLookup = true;
+    std::string error;
+    kwic::Builder builder(database(), kwicOptions(ef_tagfield_separator), host());
+    if (!kwic::writeExportFile(QFile::encodeName(path).toStdString(), builder, ListRows(lb_1), &error)) {
+        myModule::output("Error writing KWICs to file");
+        myModule::outputUtf8(path + ": " + QString::fromStdString(error));
+    }
+    setListboxSelection(lb_1->rowCount() - 1);
+    m_inLookup = false;
+    return false;
+}
+
+// The help label keeps its distance from the bottom edge; nothing else moves.
+void wnd_results::resizeEvent(QResizeEvent* event)
+{
+    ResultWindow::resizeEvent(event);
+    const int bottomGap = kFormHeight - kHelpLabelTop;
+    StaticText1->move(StaticText1->x(), m_content->height() - bottomGap);
+}
+
+// --- menus ----------------------------------------------------------------------
+
+void wnd_results::Event_EnableMenuItems()
+{
+    for (const char* name : {"FileSendDatatoFile", "FileSendAllKWICstoFile", "About", "OperationsGetAllKWICs",
+                             "OperationsGetWordCounts", "FileSendDatatoExcel"})
+        if (QAction* item = menuItem(name))
+            item->setEnabled(true);
+}

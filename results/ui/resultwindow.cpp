@@ -1,0 +1,454 @@
+#include "results/ui/resultwindow.h"
+
+#include "core/ui/filedialogs.h"
+#include "core/ui/mainaccess.h"
+#include "core/ui/menubars.h"
+#include "core/ui/mymodule.h"
+#include "core/ui/recordsetlist.h"
+#include "core/ui/uithread.h"
+#include "core/ui/wnd_about.h"
+#include "core/ui/wnd_messaging.h"
+#include "core/ui/textarea.h"
+#include "results/clonefield.h"
+#include "results/exports.h"
+#include "results/ui/menubar_results.h"
+#include "results/ui/smtpsocket.h"
+#include "settings/ui/fielddialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+std::string localPath(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+std::string trimmed(const QLineEdit* field)
+{
+    return field->text().trimmed().toStdString();
+}
+
+} // namespace
+
+std::vector<std::string> ListRows::headings() const
+{
+    return m_list->rawHeadings();
+}
+
+std::int64_t ListRows::rowCount() const
+{
+    return m_list->rowCount();
+}
+
+bool ListRows::readRows(std::int64_t first, const Visitor& visit) const
+{
+    return m_list->readRawRows(first, visit);
+}
+
+ResultWindow::ResultWindow(QWidget* parent) : QMainWindow(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QString());
+    m_content = new QWidget(this);
+    setCentralWidget(m_content);
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+    SMTPSocket1 = new SMTPSocket(this);
+    connect(SMTPSocket1, &SMTPSocket::ConnectionEstablished, this, &ResultWindow::SMTPSocket1_ConnectionEstablished);
+    connect(SMTPSocket1, &SMTPSocket::MessageSent, this, &ResultWindow::SMTPSocket1_MessageSent);
+    connect(SMTPSocket1, &SMTPSocket::MailSent, this, &ResultWindow::SMTPSocket1_MailSent);
+    connect(SMTPSocket1, &SMTPSocket::SendFailed, this, &ResultWindow::SMTPSocket1_SendFailed);
+}
+
+ResultWindow::~ResultWindow() = default;
+
+std::vector<std::string>& ResultWindow::desktopOpener()
+{
+    static std::vector<std::string> opener{"xdg-open"};
+    return opener;
+}
+
+const char* ResultWindow::defaultSmtpServer()
+{
+    return "localhost";
+}
+
+Encoding ResultWindow::corpusEncoding()
+{
+    return encodingFromCode(mainWindow().self_prefs().str_pm_encoding);
+}
+
+Database* ResultWindow::database() const
+{
+    return mydb ? mydb->db.get() : nullptr;
+}
+
+// --- building ---------------------------------------------------------------
+
+QFont ResultWindow::formFont(const QString& family, int size)
+{
+    QFont font = family.isEmpty() ? QApplication::font() : QFont(family);
+    // The form's sizes are points of a 72 dpi screen: one pixel each.
+    if (size > 0)
+        font.setPixelSize(size);
+    return font;
+}
+
+int ResultWindow::addTab(const QString& title)
+{
+    return TabPanel1->addTab(new QWidget, title);
+}
+
+void ResultWindow::placeOnTab(QWidget* control, int tab)
+{
+    control->raise();
+    if (tab < 0)
+        return;
+    m_tabControls.emplace_back(control, tab);
+    control->setVisible(TabPanel1 && TabPanel1->currentIndex() == tab);
+}
+
+void ResultWindow::showTab(int index)
+{
+    for (const auto& [control, tab] : m_tabControls)
+        control->setVisible(tab == index);
+}
+
+QLabel* ResultWindow::makeLabel(const QString& text, int x, int y, int w, int h, const QFont& font, int tab)
+{
+    auto* label = new QLabel(text, m_content);
+    label->setGeometry(x, y, w, h);
+    label->setFont(font);
+    placeOnTab(label, tab);
+    return label;
+}
+
+QPushButton* ResultWindow::makeButton(const QString& text, int x, int y, int w, int h, const QFont& font, int tab)
+{
+    auto* button = new QPushButton(text, m_content);
+    button->setGeometry(x, y, w, h);
+    button->setFont(font);
+    button->setAutoDefault(false);
+    placeOnTab(button, tab);
+    return button;
+}
+
+QCheckBox* ResultWindow::makeCheckBox(const QString& text, int x, int y, int w, int h, const QFont& font, int tab)
+{
+    auto* box = new QCheckBox(text, m_content);
+    box->setGeometry(x, y, w, h);
+    box->setFont(font);
+    placeOnTab(box, tab);
+    return box;
+}
+
+QLineEdit* ResultWindow::makeTextField(const QString& text, int x, int y, int w, int h, const QFont& font, int tab)
+{
+    auto* field = new QLineEdit(text, m_content);
+    field->setGeometry(x, y, w, h);
+    field->setFont(font);
+    placeOnTab(field, tab);
+    return field;
+}
+
+void ResultWindow::buildTabPanel()
+{
+    TabPanel1 = new QTabWidget(m_content);
+    TabPanel1->setObjectName("TabPanel1");
+    TabPanel1->setGeometry(9, 6, 984, 124);
+    TabPanel1->setFont(formFont({}, 12));
+    connect(TabPanel1, &QTabWidget::currentChanged, this, [this](int index) { showTab(index); });
+}
+
+void ResultWindow::buildList(int x, int y, int w, int h)
+{
+    lb_1 = new RecordSetList(m_content);
+    lb_1->setObjectName("lb_1");
+    lb_1->setGeometry(x, y, w, h);
+}
+
+void ResultWindow::buildCountLabel(int tab)
+{
+    st_lbcount = makeLabel("N = 0", 826, 57, 81, 44, formFont("Ariel", 10), tab);
+    st_lbcount->setObjectName("st_lbcount");
+}
+
+void ResultWindow::buildSqlControls(int tab)
+{
+    const QFont button = formFont({}, 12);
+    pb_executesql = makeButton("Execute SQL", 35, 76, 118, 20, button, tab);
+    ef_sql = makeTextField("select * from table1", 35, 41, 947, 22, formFont("Monaco", 10), tab);
+    cb_redirectsqlmeswindow = makeCheckBox("Redirect SQL to message window", 165, 76, 242, 20, button, tab);
+    PushButton4 = makeButton("MySQL Dump", 36, 105, 118, 20, button, tab);
+    pb_wnd_clone_field = makeButton("Clone Field", 501, 76, 148, 20, button, tab);
+    pb_wnd_clone_field1 = makeButton("Clone and Alter Field", 501, 105, 148, 20, button, tab);
+    connect(pb_executesql, &QPushButton::clicked, this, [this] { executeSQLField(); });
+    connect(PushButton4, &QPushButton::clicked, this, [this] { mysqlDumpCommand(); });
+    connect(pb_wnd_clone_field, &QPushButton::clicked, this, [this] { cloneFieldCommand(); });
+    connect(pb_wnd_clone_field1, &QPushButton::clicked, this, [this] { cloneAndAlterFieldCommand(); });
+}
+
+void ResultWindow::buildEmailControls(int tab)
+{
+    const QFont mono = formFont("Monaco", 10);
+    const QFont small = formFont({}, 10);
+    PushButton3 = makeButton("Send", 16, 35, 89, 20, formFont({}, 12), tab);
+    ef_emailfrom = makeTextField("", 198, 40, 194, 17, mono, tab);
+    ef_emailto = makeTextField("", 198, 64, 194, 17, mono, tab);
+    StaticText2 = makeLabel("From:", 139, 40, 35, 20, small, tab);
+    StaticText3 = makeLabel("To:", 139, 65, 38, 20, small, tab);
+    ef_emailsubject = makeTextField("Regex Output Log", 198, 85, 194, 17, mono, tab);
+    StaticText4 = makeLabel("Subject:", 139, 85, 53, 18, small, tab);
+    StaticText6 = makeLabel("SMTP server:", 450, 102, 64, 20, small, tab);
+    ef_smtpserver = makeTextField(defaultSmtpServer(), 526, 102, 194, 17, mono, tab);
+    StaticText7 = makeLabel("User:", 450, 60, 56, 20, small, tab);
+    StaticText8 = makeLabel("Password", 450, 81, 51, 20, small, tab);
+    cb_smtpauthentication = makeCheckBox("smtp password authentication required:", 450, 36, 228, 20, small, tab);
+    ef_user = makeTextField("", 526, 60, 192, 17, mono, tab);
+    ef_password = makeTextField("", 526, 81, 192, 17, mono, tab);
+    ef_password->setEchoMode(QLineEdit::Password);
+    st_emailupdate = makeLabel("", 768, 60, 214, 59, small, tab);
+    st_emailupdate->setWordWrap(true);
+    st_emailupdate->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    connect(PushButton3, &QPushButton::clicked, this, [this] { PushButton3_Action(); });
+}
+
+void ResultWindow::buildExcelField()
+{
+    ef_excelapplescript = makeTextField(QString::fromStdString(std::string(exports::kExcelAppleScriptTemplate)), 43, 748,
+                                        307, 80, formFont(), -1);
+}
+
+void ResultWindow::installMenuBar()
+{
+    MenuBar_results(menuBar());
+    for (QAction* item : menuBar()->findChildren<QAction*>()) {
+        const QString name = item->objectName();
+        if (name.isEmpty() || item->menu() || item->isSeparator())
+            continue;
+        connect(item, &QAction::triggered, this, [this, name] { menuCommand(name); });
+    }
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>())
+        connect(menu, &QMenu::aboutToShow, this, [this] { Event_EnableMenuItems(); });
+    addMenuHandler("FileSendDatatoExcel", [this] { return _FileSendDatatoExcel_Action(); });
+    addMenuHandler("FileSendDatatoFile", [this] { return _FileSendDatatoFile_Action(); });
+    addMenuHandler("About", [this] { return _About_Action(); });
+}
+
+void ResultWindow::addMenuHandler(const QString& name, std::function<bool()> handler)
+{
+    m_menuHandlers[name] = std::move(handler);
+}
+
+bool ResultWindow::menuCommand(const QString& name)
+{
+    const auto it = m_menuHandlers.find(name);
+    return it != m_menuHandlers.end() && it->second();
+}
+
+QAction* ResultWindow::menuItem(const QString& name) const
+{
+    return ::menuItem(this, name);
+}
+
+void ResultWindow::Event_EnableMenuItems()
+{
+    for (const auto& entry : m_menuHandlers)
+        if (QAction* item = menuItem(entry.first))
+            item->setEnabled(true);
+}
+
+bool ResultWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        Event_EnableMenuItems();
+    return QMainWindow::event(event);
+}
+
+// --- SQL field --------------------------------------------------------------
+
+void ResultWindow::setSQLField(const QString& sql)
+{
+    ef_sql->setText(sql);
+}
+
+void ResultWindow::executeSQLField()
+{
+    try {
+        const std::string sql = ef_sql->text().toStdString();
+        if (!mydb)
+            throw std::runtime_error("no database holder");
+        if (cb_redirectsqlmeswindow->isChecked()) {
+            myModule::output("[SQL: " + sql + "]");
+            myModule::output(dbModule::execSQLGetString(sql, mydb->db.get(), false, m_host, corpusEncoding()));
+        } else {
+            dbModule::execSQL(sql, mydb->db, lb_1, true);
+        }
+    } catch (...) {
+        myModule::output("Error processing SQL field contens (ERR111).");
+    }
+}
+
+// --- column cloning ---------------------------------------------------------
+
+namespace {
+
+template <class Dialog>
+std::string askField(Dialog& dialog, const RecordSetList* list)
+{
+    for (const QString& heading : list->headings())
+        dialog.pm_columns->addItem(heading);
+    return dialog.getInput("Select the field to clone");
+}
+
+} // namespace
+
+void ResultWindow::cloneFieldCommand()
+{
+    try {
+        wnd_clone_field dialog(this);
+        const std::string answer = askField(dialog, lb_1);
+        if (cloneField::cloneField(database(), answer, m_host))
+            dbModule::execSQL("select * from table1", mydb->db, lb_1, true);
+    } catch (const std::exception& e) {
+        myModule::outputUtf8(QString::fromUtf8(e.what()));
+    }
+}
+
+void ResultWindow::cloneAndAlterFieldCommand()
+{
+    try {
+        wnd_add_field dialog(this);
+        const std::string answer = askField(dialog, lb_1);
+        if (cloneField::cloneAndAlterField(database(), answer, m_host))
+            dbModule::execSQL("select * from table1", mydb->db, lb_1, true);
+    } catch (const std::exception& e) {
+        myModule::outputUtf8(QString::fromUtf8(e.what()));
+    }
+}
+
+// --- data exports -----------------------------------------------------------
+
+bool ResultWindow::_FileSendDatatoFile_Action()
+{
+    const QString path = fileDialogs::chooseSaveFile(this, "search_data.txt");
+    if (path.isEmpty()) {
+        myModule::output("");
+        return false;
+    }
+    std::string error;
+    if (!exports::writeTabFile(localPath(path), ListRows(lb_1), &error))
+        myModule::outputUtf8("Could not write the data to " + path + ": " + QString::fromStdString(error));
+    return false;
+}
+
+bool ResultWindow::_FileSendDatatoExcel_Action()
+{
+    std::string error;
+    const auto files = exports::writeHandOverFiles(ListRows(lb_1), ef_excelapplescript->text().toStdString(), &error);
+    if (!files) {
+        myModule::outputUtf8("Could not write the data for the spreadsheet: " + QString::fromStdString(error));
+        return false;
+    }
+    // The opener may take its time; the window stays usable meanwhile and
+    // the outcome arrives as a line in the message window.
+    std::thread([dataPath = files->dataPath, opener = desktopOpener()] {
+        const std::string message = exports::openWithDesktop(dataPath, opener);
+        if (QCoreApplication::instance())
+            postToUiThread([message] { myModule::outputUtf8(QString::fromStdString(message)); });
+    }).detach();
+    return false;
+}
+
+void ResultWindow::mysqlDumpCommand()
+{
+    Database* db = database();
+    std::string error = "the window has no database";
+    auto dump = db ? exports::MySqlDump::prepare(*db, &error) : std::nullopt;
+    if (!dump) {
+        myModule::output("Oh man!");
+        myModule::outputUtf8("The dump needs table1 and table2: " + QString::fromStdString(error));
+        return;
+    }
+    const QString path = fileDialogs::chooseSaveFile(this, "mysqldump.txt", "Save your file");
+    if (!path.isEmpty() && !dump->writeFile(localPath(path), &error)) {
+        myModule::output("Oh man!");
+        myModule::outputUtf8("Could not write " + path + ": " + QString::fromStdString(error));
+        return;
+    }
+    myModule::output("Done");
+}
+
+// --- e-mail -----------------------------------------------------------------
+
+void ResultWindow::PushButton3_Action()
+{
+    SMTPSocket1->Address = ef_smtpserver->text().trimmed();
+    SMTPSocket1->Port = 25;
+    if (cb_smtpauthentication->isChecked()) {
+        SMTPSocket1->Username = ef_user->text().trimmed();
+        SMTPSocket1->Password = ef_password->text().trimmed();
+    }
+    mail::Message message;
+    message.from = trimmed(ef_emailfrom);
+    message.subject = trimmed(ef_emailsubject);
+    if (wnd_messaging* window = wnd_messaging::existing())
+        message.body = window->EditField1()->text().toStdString();
+    message.to = trimmed(ef_emailto);
+
+    mail::Server server;
+    server.host = SMTPSocket1->Address.toStdString();
+    if (auto problem = mail::checkServer(server)) {
+        SMTPSocket1_SendFailed(QString::fromStdString(*problem));
+        return;
+    }
+    if (auto problem = mail::checkMessage(message)) {
+        SMTPSocket1_SendFailed(QString::fromStdString(*problem));
+        return;
+    }
+    SMTPSocket1->sendMail(message);
+}
+
+void ResultWindow::SMTPSocket1_ConnectionEstablished()
+{
+    st_emailupdate->setText("Connection established...");
+}
+
+void ResultWindow::SMTPSocket1_MessageSent()
+{
+    st_emailupdate->setText("Processing mail ...");
+}
+
+void ResultWindow::SMTPSocket1_MailSent()
+{
+    st_emailupdate->setText("Sent...");
+}
+
+void ResultWindow::SMTPSocket1_SendFailed(const QString& reason)
+{
+    st_emailupdate->setText("Not sent: " + reason);
+}
+
+// --- About ------------------------------------------------------------------
+
+bool ResultWindow::_About_Action()
+{
+    wnd_about::showAbout();
+    return false;
+}

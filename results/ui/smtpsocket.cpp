@@ -1,0 +1,57 @@
+#include "results/ui/smtpsocket.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+namespace {
+
+int& testPort()
+{
+    static int port = 0;
+    return port;
+}
+
+QString& testCaFile()
+{
+    static QString file;
+    return file;
+}
+
+} // namespace
+
+SMTPSocket::SMTPSocket(QObject* parent) : QObject(parent) {}
+
+SMTPSocket::~SMTPSocket() = default;
+
+void SMTPSocket::setTestOverrides(int port, const QString& caFile)
+{
+    testPort() = port;
+    testCaFile() = caFile;
+}
+
+void SMTPSocket::sendMail(const mail::Message& message)
+{
+    if (!m_sender) {
+        // The sender's thread reports through queued calls, which Qt drops
+        // once this object is gone.
+        auto post = [this](auto signal) {
+            return [this, signal] { QMetaObject::invokeMethod(this, [this, signal] { emit(this->*signal)(); }, Qt::QueuedConnection); };
+        };
+        mail::Sender::Callbacks callbacks;
+        callbacks.connectionEstablished = post(&SMTPSocket::ConnectionEstablished);
+        callbacks.messageSent = post(&SMTPSocket::MessageSent);
+        callbacks.mailSent = post(&SMTPSocket::MailSent);
+        callbacks.messageFailed = [this](const std::string& reason) {
+            const QString text = QString::fromStdString(reason);
+            QMetaObject::invokeMethod(this, [this, text] { emit SendFailed(text); }, Qt::QueuedConnection);
+        };
+        m_sender = std::make_unique<mail::Sender>(std::move(callbacks));
+    }
+    mail::Server server;
+    server.host = Address.toStdString();
+    server.port = testPort() ? testPort() : Port;
+    server.user = Username.toStdString();
+    server.password = Password.toStdString();
+    server.caFile = testCaFile().toStdString();
+    m_sender->enqueue(std::move(server), message);
+}
