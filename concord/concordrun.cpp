@@ -1,25 +1,21 @@
 #include "concord/concordrun.h"
 
-#include "concord/runservices.h"
 #include "core/database.h"
 #include "core/process.h"
 #include "core/textvalue.h"
+#include "engine/headers.h"
 #include "engine/perlcommand.h"
 #include "engine/randomsample.h"
 #include "engine/runerrors.h"
 #include "engine/threadsmodule.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 namespace concord {
 
 namespace {
-
-// A failure that ends the work on one file; the run reports the file and goes on.
-struct FileFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 // The word-count lines of one file: count TAB word, one per line. A line
 // with fewer than two fields gives no row; further fields are ignored.
@@ -67,6 +63,46 @@ struct Table {
     std::string insert;
 };
 
+// The header columns beside the concordance table's own: names that
+// collide with token or n (SQLite ignores ASCII case in names) get the next
+// free suffix, as the shared rule does for the other fixed columns.
+std::vector<std::string> concordColumnNames(const std::vector<std::string>& tokens)
+{
+    auto lower = [](std::string text) {
+        for (char& c : text)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return text;
+    };
+    std::vector<std::string> names = headerRules::columnNames(tokens);
+    std::vector<std::string> taken = {"token", "n"};
+    for (const std::string& name : names)
+        taken.push_back(lower(name));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string own = lower(names[i]);
+        if (own != "token" && own != "n")
+            continue;
+        std::string unique;
+        for (int k = 2;; ++k) {
+            unique = names[i] + "_" + std::to_string(k);
+            if (std::find(taken.begin(), taken.end(), lower(unique)) == taken.end())
+                break;
+        }
+        taken.push_back(lower(unique));
+        names[i] = unique;
+    }
+    return names;
+}
+
+std::string readRegularFile(const std::string& path)
+{
+    // A pipe or device would block the run or never end.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        throw FileFailure(path + ": not a regular file");
+    return headerRules::readCorpusFile(path);
+}
+
 Table tableStatements(const std::vector<std::string>& columns)
 {
     Table t;
@@ -98,8 +134,9 @@ void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cance
     bool progressOpen = false;
     try {
         const MainState main = host.mainState();
-        const std::vector<std::string> headers = runServices::headerTokens(main.header_str);
-        const std::vector<std::string> columns = runServices::headerColumnNames(headers);
+        const std::vector<std::string> headers = headerRules::tokens(main.header_str);
+        const std::vector<std::string> columns = concordColumnNames(headers);
+        const headerRules::ValueLookup lookup(headers);
 
         mydb->db = Database::open("");
         std::unique_ptr<Statement> insert;
@@ -131,13 +168,8 @@ void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cance
                 try {
                     const std::string st_path = host.mainState().st_path;
                     const Encoding encoding = encodingFromCode(filePrefs.str_pm_encoding);
-                    const std::string path = runServices::corpusFilePath(st_path, name);
-
-                    std::string why;
-                    const std::optional<std::vector<std::string>> values
-                        = runServices::headerValues(path, headers, encoding, host, &why);
-                    if (!values)
-                        throw FileFailure(why);
+                    const std::string path = st_path + name;
+                    const std::vector<std::string> values = lookup.values(readRegularFile(path), encoding);
                     threadsModule::emptyOutputFile(output);
 
                     std::vector<std::string> argv = PerlCommand{script, {path, output}}.argv();
@@ -146,9 +178,7 @@ void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cance
                     if (!r.succeeded())
                         throw FileFailure(r.started ? r.err : r.error);
 
-                    std::string counted;
-                    if (!runServices::readWholeFile(output, counted))
-                        throw FileFailure("cannot read the output file");
+                    const std::string counted = readRegularFile(output);
 
                     mydb->db->exec("begin");
                     for (const WordCount& wc : parseWordCounts(counted)) {
@@ -156,8 +186,8 @@ void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cance
                         insert->bindText(1, name);
                         insert->bindText(2, wc.token);
                         insert->bindText(3, wc.n);
-                        for (std::size_t k = 0; k < values->size(); ++k)
-                            insert->bindText(static_cast<int>(k) + 4, (*values)[k]);
+                        for (std::size_t k = 0; k < values.size(); ++k)
+                            insert->bindText(static_cast<int>(k) + 4, values[k]);
                         insert->execute(); // a row that does not insert is skipped
                     }
                     mydb->db->exec("commit");
