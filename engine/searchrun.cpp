@@ -9,6 +9,7 @@
 #include "engine/searchhost.h"
 #include "engine/threadsmodule.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -195,6 +196,7 @@ void SearchRun::run(SearchHost& host)
 {
     m_total = 0;
     m_progressOpen = false;
+    m_stats = {};
     try {
         body(host);
     } catch (const RegexFailure& failure) {
@@ -227,8 +229,11 @@ void SearchRun::body(SearchHost& host)
     if (db) {
         // A results database is rebuilt by every run, so losing the last
         // few commits to a power failure costs nothing that a new search
-        // would not restore; waiting for the disk after every file would.
+        // would not restore; waiting for the disk after every file would,
+        // and so would making and removing a journal file for each one.
+        // Both return to SQLite's defaults once the files are loaded.
         db->exec("pragma synchronous = off");
+        db->exec("pragma journal_mode = truncate");
         // Tables left by an earlier search in a file the user chose again
         // may have other header columns; new ones take their place.
         db->exec("drop table if exists table1");
@@ -283,6 +288,7 @@ void SearchRun::body(SearchHost& host)
         host.closeProgress();
         m_progressOpen = false;
         db->exec("pragma synchronous = full");
+        db->exec("pragma journal_mode = delete");
     }
 
     host.showResults(finalSelect(m_columns), host.prefs().str_ef_tagfield_separator);
@@ -322,14 +328,22 @@ void SearchRun::searchOneFile(SearchHost& host, Loader& loader, const std::strin
     if (result.exitStatus != 0)
         throw FileFailure("perl failed on " + path + ": " + result.err);
 
+    const auto loadStart = std::chrono::steady_clock::now();
+    struct LoadTimer {
+        SearchStats& stats;
+        std::chrono::steady_clock::time_point start;
+        ~LoadTimer() { stats.loadSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }
+    } loadTimer{m_stats, loadStart};
     FileTransaction transaction(loader.db());
     {
         LineReader reader(m_outputPath);
         std::string_view line;
         while (reader.next(line)) {
             const auto fields = splitAt(line, '\t');
-            if (fields.size() >= 3)
+            if (fields.size() >= 3) {
                 loader.addMatch(name, fields[0], fields[1], fields[2], values);
+                ++m_stats.rows;
+            }
         }
     }
     const auto [matches, words] = countLine(result.out);
@@ -338,4 +352,5 @@ void SearchRun::searchOneFile(SearchHost& host, Loader& loader, const std::strin
     // A file without words (empty, or punctuation only) was searched all
     // the same, so it keeps its row, with 0 words.
     loader.addFile(name, words > 0 ? words : 0, values);
+    ++m_stats.files;
 }

@@ -10,6 +10,13 @@
 
 class SearchHost;
 
+// Figures of one run, for the benchmark and the tests.
+struct SearchStats {
+    std::int64_t files = 0;     // files whose results were loaded
+    std::int64_t rows = 0;      // table1 rows loaded
+    double loadSeconds = 0;     // time spent reading output files and inserting rows
+};
+
 // The inputs of one search, as the Search command sets them.
 struct SearchInputs {
     std::string searchPattern;    // the converted search text
@@ -44,6 +51,7 @@ public:
     // parsing was on) and the total it logged.
     const std::string& searchPattern() const { return m_inputs.searchPattern; }
     std::int64_t totalMatches() const { return m_total; }
+    const SearchStats& stats() const { return m_stats; }
 
     // Statement texts (header column names as given, quoted here).
     static std::string createTable1(const std::vector<std::string>& columns);
@@ -59,6 +67,7 @@ private:
     SearchInputs m_inputs;
     std::int64_t m_total = 0;
     bool m_progressOpen = false;
+    SearchStats m_stats;
 
     // Per run.
     std::vector<std::string> m_tokens;

@@ -34,11 +34,11 @@ $s =~ s/^>>[^\n]+\n/\n/;
 $s =~ s/\n>>[^\n]+(?=\n)/\n/g;
 
 # Items separated by single blanks, none at either end.
-$s =~ s/\n+/ /g;
-$s =~ s/\t+/ /g;
-$s =~ s/ +/ /g;
-$s =~ s/^ +//;
-$s =~ s/ +$//;
+# (Each run of LF, TAB and blank becomes one blank: the same as replacing
+# LF runs, then TAB runs, then blank runs, in one pass.)
+$s =~ tr/\n\t /   /s;
+$s = substr($s, 1) if substr($s, 0, 1) eq ' ';
+$s = substr($s, 0, -1) if substr($s, -1) eq ' ';
 
 # Words: items that keep something once punctuation is gone. The class is
 # ASCII punctuation plus the bytes of the UTF-8 forms of the Spanish marks
@@ -46,8 +46,9 @@ $s =~ s/ +$//;
 # member by itself.
 my $s_no_punct = $s;
 $s_no_punct =~ s/[\x21-\x2F\x3A-\x40\x5B-\x60\x7B-\x7E\xC2\xBF\xA1\xAB\xBB\xE2\x80\xA6]+//g;
-$s_no_punct =~ s/ +/ /g;
-$s_no_punct =~ s/(^ +| +$)//g;
+$s_no_punct =~ tr/ / /s;
+$s_no_punct = substr($s_no_punct, 1) if substr($s_no_punct, 0, 1) eq ' ';
+$s_no_punct = substr($s_no_punct, 0, -1) if substr($s_no_punct, -1) eq ' ';
 my $n_words = length($s_no_punct) ? ($s_no_punct =~ tr/ //) + 1 : 0;
 undef $s_no_punct;
 

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "engine/ui/wnd_processing_progress.h"
+
 #include <QPointer>
 
 #include <atomic>
 #include <functional>
 #include <string>
 
-class wnd_processing_progress;
 
 // Drives one run's file progress window from the run's worker thread: every
 // window change is carried to the UI thread. A host of a run (search,

@@ -1,15 +1,89 @@
-// Stand-in until the runs land.
+// The two search run objects: Run starts the run's logic on a worker
+// thread with a host that carries every window, setting and module access
+// to the UI thread.
 #include "engine/ui/runobjects.h"
 
-void th_1::Run() {}
-bool th_1::isRunning() const { return false; }
-void th_1_regex_context::Run() {}
-bool th_1_regex_context::isRunning() const { return false; }
+#include "core/ui/mymodule.h"
+#include "core/ui/runthread.h"
+#include "core/ui/uithread.h"
+#include "engine/searchrun.h"
+#include "engine/ui/uisearchhost.h"
+
+namespace {
+
+// One worker thread per run object, alive as long as the program (a run
+// may still be going when the program ends).
+RunThread& searchRunner()
+{
+    static RunThread* thread = new RunThread;
+    return *thread;
+}
+
+RunThread& regexContextSearchRunner()
+{
+    static RunThread* thread = new RunThread;
+    return *thread;
+}
+
+void refuseSecondRun()
+{
+    myModule::output("A search is still running; wait for it to end or cancel it.");
+}
+
+// Starts one search; afterwards the object's searchPattern holds the
+// pattern the run searched for (rewritten when auto parsing was on).
+bool startSearch(RunThread& thread, SearchInputs inputs, std::string* searchPattern)
+{
+    return thread.startRun([&thread, inputs, searchPattern](const std::atomic<bool>& cancel) {
+        UiSearchHost host(cancel, [&thread] { thread.cancel(); });
+        SearchRun run(inputs);
+        run.run(host);
+        const std::string used = run.searchPattern();
+        onUiThread([&] { *searchPattern = used; });
+    });
+}
+
+} // namespace
+
+void th_1::Run()
+{
+    SearchInputs inputs;
+    inputs.searchPattern = searchPattern;
+    inputs.f = f;
+    if (!startSearch(searchRunner(), inputs, &searchPattern))
+        refuseSecondRun();
+}
+
+bool th_1::isRunning() const
+{
+    return searchRunner().isRunning();
+}
+
+void th_1_regex_context::Run()
+{
+    SearchInputs inputs;
+    inputs.searchPattern = searchPattern;
+    inputs.f = f;
+    inputs.contextFilters = true;
+    inputs.searchPatternPretext = searchPatternPretext;
+    inputs.searchPatternPosttext = searchPatternPosttext;
+    if (!startSearch(regexContextSearchRunner(), inputs, &searchPattern))
+        refuseSecondRun();
+}
+
+bool th_1_regex_context::isRunning() const
+{
+    return regexContextSearchRunner().isRunning();
+}
 
 namespace myModule {
 th_1& searchThread() { static th_1 t; return t; }
 th_1_regex_context& searchRegexContextThread() { static th_1_regex_context t; return t; }
 th_2& sampleThread() { static th_2 t; return t; }
 th_2_regex_context& searchRegexContextSampleThread() { static th_2_regex_context t; return t; }
-bool searchOrSampleRunning() { return false; }
+bool searchOrSampleRunning()
+{
+    return searchThread().isRunning() || searchRegexContextThread().isRunning() || sampleThread().isRunning()
+        || searchRegexContextSampleThread().isRunning();
+}
 } // namespace myModule
