@@ -62,6 +62,9 @@ void setUpPalette(QWidget* palette, const char* title, int width, int height, bo
     palette->resize(width, height);
     palette->setMinimumSize(64, 64);
     palette->setMaximumSize(32000, 32000);
+    // A palette left open must not keep the program running once the last
+    // ordinary window has closed.
+    palette->setAttribute(Qt::WA_QuitOnClose, false);
     applyMenuActions(palette);
 }
 

@@ -58,6 +58,7 @@ TEST(PaletteOpening, HiddenPlacedOverTheMainWindowAndShowingTheDefaults)
         EXPECT_EQ(e.palette->geometry().topLeft(), e.at) << e.title;
         EXPECT_EQ(e.palette->windowTitle().toStdString(), e.title);
         EXPECT_TRUE(e.palette->windowFlags().testFlag(Qt::Tool)) << e.title;
+        EXPECT_FALSE(e.palette->testAttribute(Qt::WA_QuitOnClose)) << e.title;
     }
     EXPECT_TRUE(wnd_search_prefs::instance()->windowFlags().testFlag(Qt::WindowCloseButtonHint));
     EXPECT_FALSE(wnd_sampling_prefs::instance()->windowFlags().testFlag(Qt::WindowCloseButtonHint));
