@@ -684,7 +684,8 @@ bool wnd_main::eventFilter(QObject* watched, QEvent* event)
             if (index.isValid())
                 lb_files_CellClick(index.row());
         } else if (event->type() == QEvent::MouseButtonDblClick) {
-            lb_files_DoubleClick();
+            // After the list has updated its selection for this click.
+            QMetaObject::invokeMethod(this, &wnd_main::lb_files_DoubleClick, Qt::QueuedConnection);
         }
     } else if (lb_files && watched == lb_files && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);

@@ -119,6 +119,10 @@ protected:
         fileDialogs::setSaveChooser({});
         fileDialogs::setOpenChooser({});
         wnd_main::setUrlOpener({});
+        // Answers not taken belong to this test only.
+        for (const QPointer<QTimer>& timer : m_answerTimers)
+            delete timer.data();
+        m_answerTimers.clear();
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<wnd_results*>(w))
                 w->close();
@@ -165,12 +169,20 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // Types into the search field as a user would (the field is emptied first).
+    // Types into the search field as a user would (the field is emptied
+    // first). Key events carry ASCII only; other characters are put in as
+    // an input method would.
     static void typeSearch(const QString& text)
     {
-        window()->ef_regex->clear();
-        window()->ef_regex->setFocus();
-        QTest::keyClicks(window()->ef_regex, text);
+        QLineEdit* field = window()->ef_regex;
+        field->clear();
+        field->setFocus();
+        for (QChar c : text) {
+            if (c.unicode() < 0x80)
+                QTest::keyClick(field, c.toLatin1());
+            else
+                field->insert(QString(c));
+        }
     }
 
     // A click on the Search picture button.
@@ -244,6 +256,7 @@ protected:
     {
         auto remaining = std::make_shared<QStringList>(answers);
         auto* timer = new QTimer(qApp);
+        m_answerTimers.append(timer);
         QObject::connect(timer, &QTimer::timeout, timer, [timer, remaining] {
             auto* box = qobject_cast<InputBox*>(QApplication::activeModalWidget());
             if (!box || remaining->isEmpty()) {
@@ -295,6 +308,9 @@ protected:
     }
 
     QList<QUrl> openedUrls;
+
+private:
+    QList<QPointer<QTimer>> m_answerTimers;
 };
 
 } // namespace e2e
