@@ -68,10 +68,11 @@ std::string textForDisplay(const std::string& bytes, Encoding fallback)
 // A pattern or filter that perl cannot compile ends the run as a regular
 // expression failure; perl that cannot be started, is killed after the
 // time-out or fails otherwise ends it as any other failure.
-ProcessResult runScript(const PerlCommand& command, const std::string& outputPath, const std::string& name)
+ProcessResult runScript(const PerlCommand& command, const std::string& outputPath, const std::string& name,
+                        std::chrono::milliseconds timeout)
 {
     threadsModule::emptyOutputFile(outputPath);
-    const ProcessResult result = runPerl(command);
+    const ProcessResult result = runPerl(command, timeout);
     if (!result.started)
         throw RunFailure("Cannot start perl: " + result.error);
     const std::string regexError = scriptRegexError(result);
@@ -127,7 +128,7 @@ std::vector<std::string> listCorpusFolder(const std::string& folder)
 
 namespace sampleRun {
 
-std::string runSample(std::string searchPattern, SampleRunHost& host)
+std::string runSample(std::string searchPattern, SampleRunHost& host, std::chrono::milliseconds perFileTimeout)
 {
     bool progressOpen = false;
     host.setRandomSample(true);
@@ -158,7 +159,7 @@ std::string runSample(std::string searchPattern, SampleRunHost& host)
             const PerlCommand command{script,
                                       {host.mainState().st_path + name, output, paddedPattern(searchPattern),
                                        prefs.str_ef_contextlength, prefs.str_ef_randomitemsperfile}};
-            runScript(command, output, name);
+            runScript(command, output, name, perFileTimeout);
 
             // The script's bytes, read as Mac OS Roman, stripped of tags,
             // then labelled with the corpus encoding of the settings.
@@ -193,7 +194,8 @@ std::string runSample(std::string searchPattern, SampleRunHost& host)
     return searchPattern;
 }
 
-void runSampleRegexContext(const SampleFilterInput& input, SampleRunHost& host)
+void runSampleRegexContext(const SampleFilterInput& input, SampleRunHost& host,
+                           std::chrono::milliseconds perFileTimeout)
 {
     bool progressOpen = false;
     host.setRandomSample(true);
@@ -225,7 +227,7 @@ void runSampleRegexContext(const SampleFilterInput& input, SampleRunHost& host)
                                        prefs.bool_cb_searchRegexPretext ? "1" : "0",
                                        prefs.bool_cb_searchRegexPosttext ? "1" : "0", pretext, posttext,
                                        prefs.bool_cb_randomsample ? prefs.str_ef_randomitemsperfile : "-1"}};
-            const ProcessResult result = runScript(command, output, name);
+            const ProcessResult result = runScript(command, output, name, perFileTimeout);
 
             // This run reads the script's output as Mac OS Roman whatever
             // the encoding setting says.

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/host.h"
+#include "engine/perlcommand.h"
 #include "engine/progresshost.h"
 
+#include <chrono>
 #include <string>
 
 // What a sample run needs of the user-interface side: the settings record
@@ -28,12 +30,15 @@ namespace sampleRun {
 // th_2's run: a random sample of corpus files, the first matches of each
 // taken by the sample script, shown in the samples window under the pattern
 // line. Returns the pattern the run used (rewritten when auto parsing is
-// on), which th_2 keeps in its searchPattern.
-std::string runSample(std::string searchPattern, SampleRunHost& host);
+// on), which th_2 keeps in its searchPattern. perl is killed when one file
+// keeps it busy longer than perFileTimeout, which ends the run as a failure.
+std::string runSample(std::string searchPattern, SampleRunHost& host,
+                      std::chrono::milliseconds perFileTimeout = kPerFileTimeout);
 
 // th_2_regex_context's run: the same with the context-filter sample script,
 // no auto parsing and no pattern line, a running matches count, and tags
 // stripped from the whole text at the end.
-void runSampleRegexContext(const SampleFilterInput& input, SampleRunHost& host);
+void runSampleRegexContext(const SampleFilterInput& input, SampleRunHost& host,
+                           std::chrono::milliseconds perFileTimeout = kPerFileTimeout);
 
 } // namespace sampleRun

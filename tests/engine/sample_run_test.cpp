@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -217,6 +218,26 @@ TEST_F(SampleRun, AnyOtherFailureEndsTheRunWithThePeskyBox)
     EXPECT_EQ(events[events.size() - 3], "box Pesky old thread error");
     EXPECT_EQ(events[events.size() - 2], "close");
     expectSamplingFlagCleared();
+}
+
+TEST_F(SampleRun, PerlKeptBusyTooLongEndsTheRun)
+{
+    std::string big;
+    for (int i = 0; i < 200000; ++i)
+        big += "a man saw b ";
+    addFile("big.txt", big);
+    sampleRun::runSample("man", host, std::chrono::milliseconds(1));
+    EXPECT_EQ(host.base.messageBoxes(), std::vector<std::string>{"Pesky old thread error"});
+    ASSERT_EQ(host.base.outputs().size(), 1u);
+    EXPECT_NE(host.base.outputs()[0].find("took too long"), std::string::npos) << host.base.outputs()[0];
+    EXPECT_EQ(host.samples(), std::vector<std::string>{});
+    expectSamplingFlagCleared();
+
+    SampleRecordingHost filtered;
+    filtered.base.setMainState(host.base.mainState());
+    sampleRun::runSampleRegexContext({"man", "10", "saw"}, filtered, std::chrono::milliseconds(1));
+    EXPECT_EQ(filtered.base.messageBoxes(), std::vector<std::string>{"Pesky old thread error"});
+    EXPECT_EQ(filtered.base.randomSampleWrites(), (std::vector<bool>{true, false}));
 }
 
 TEST_F(SampleRun, AutoParsingAndTagStripping)
