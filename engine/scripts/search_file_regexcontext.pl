@@ -126,11 +126,20 @@ sub posttextColumn {
 
 # The filter tests. Each filter loses one blank at either end every time
 # its test is about to run, and stays shortened. The tested text is the
-# whole side, with one blank at either end, because a filter may reach
-# anywhere in it.
+# whole side less one blank at either end, with one blank put back at
+# either end, because a filter may reach anywhere in it; it is cut in one
+# copy from the text padded with a blank at both ends.
+my $padded;
+sub padded {
+    $padded = ' ' . $s . ' ' if !defined $padded;
+    return $padded;
+}
+
 sub posttextTest {
     my ($end) = @_;
-    my $text = ' ' . dropOneBlankAtEnds(substr($s, $end)) . ' ';
+    my $blankFirst = substr($s, $end, 1) eq ' ';
+    my $text = substr(padded(), $blankFirst ? $end + 1 : $end);
+    substr($text, 0, 1, ' ') if !$blankFirst;
     $posttextSearch = dropOneBlankAtEnds($posttextSearch);
     my $captured;
     eval { $captured = $1 if $text =~ /^ ($posttextSearch) /; 1 } or regexFailed();
@@ -139,7 +148,13 @@ sub posttextTest {
 
 sub pretextTest {
     my ($start) = @_;
-    my $text = ' ' . dropOneBlankAtEnds(substr($s, 0, $start)) . ' ';
+    my $text;
+    if ($start > 0 && substr($s, $start - 1, 1) eq ' ') {
+        $text = substr(padded(), 0, $start + 1);
+    } else {
+        $text = substr(padded(), 0, $start + 2);
+        substr($text, -1, 1, ' ');
+    }
     $pretextSearch = dropOneBlankAtEnds($pretextSearch);
     my $captured;
     eval { $captured = $1 if $text =~ / ($pretextSearch) $/; 1 } or regexFailed();

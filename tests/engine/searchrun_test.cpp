@@ -5,6 +5,7 @@
 
 #include "core/database.h"
 #include "core/dbmodule.h"
+#include "core/regexmodule.h"
 #include "engine/headers.h"
 #include "engine/runerrors.h"
 #include "engine/searchrun.h"
@@ -350,6 +351,17 @@ TEST_F(SearchRunTest, FilterPerlCannotCompileShowsTheRegexMessage)
     ASSERT_EQ(m_host.base.messageBoxes().size(), 1u);
     EXPECT_NE(m_host.base.messageBoxes()[0].find("Unmatched ["), std::string::npos);
     EXPECT_FALSE(m_host.hasEvent("show"));
+}
+
+TEST_F(SearchRunTest, SearchTextWithShellCharactersSearchesForItself)
+{
+    const std::string text = "it's $(touch pwned); `touch pwned` a\\b \"q\"";
+    add("a.txt", "before " + text + " after\n");
+    search(regexModule::convertCharactersNoRegex(text));
+    EXPECT_EQ(select(m_db, "select pretext, match, posttext from table1"), (Rows{{"before", " " + text + " ", "after"}}));
+    EXPECT_FALSE(std::filesystem::exists(m_scratch / "pwned"));
+    EXPECT_FALSE(std::filesystem::exists(m_corpus / "pwned"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "pwned"));
 }
 
 TEST(HeaderRules, ValuesAndColumnNames)
