@@ -62,8 +62,11 @@ inline std::string makeResultsDb(const std::filesystem::path& path, const std::v
         extra += ", " + quoteIdentifier(h) + " VarChar";
     EXPECT_TRUE(db->exec("create table table1 (_rowid INTEGER PRIMARY KEY, textname VarChar, match VarChar, posttext "
                          "VarChar, pretext VarChar" + extra + ")"));
-    if (withTable2)
+    if (withTable2) {
         EXPECT_TRUE(db->exec("create table table2 (textname VarChar, words Integer" + extra + ")"));
+    }
+    // One transaction keeps the many small writes from syncing one by one.
+    db->exec("begin");
     std::string params;
     for (std::size_t i = 0; i < headerColumns.size(); ++i)
         params += ", ?" + std::to_string(i + 5);
@@ -101,6 +104,7 @@ inline std::string makeResultsDb(const std::filesystem::path& path, const std::v
             EXPECT_TRUE(words.execute());
         }
     }
+    db->exec("commit");
     return path.string();
 }
 
