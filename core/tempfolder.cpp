@@ -13,7 +13,16 @@ namespace {
 std::string makePrivateFolder(std::string* error)
 {
     const char* base = std::getenv("TMPDIR");
-    std::string root = (base && *base) ? base : "/tmp";
+    return tempFolder::privateFolderIn((base && *base) ? base : "/tmp", error);
+}
+
+} // namespace
+
+namespace tempFolder {
+
+std::string privateFolderIn(const std::string& rootFolder, std::string* error)
+{
+    std::string root = rootFolder;
     while (root.size() > 1 && root.back() == '/')
         root.pop_back();
     const std::string folder = root + "/tavelin-" + std::to_string(getuid());
@@ -24,24 +33,27 @@ std::string makePrivateFolder(std::string* error)
         return {};
     }
     // The folder must be a real folder of ours that nobody else can write,
-    // since scripts are written into it and run from it.
+    // since scripts are written into it and run from it. Checked and fixed
+    // through one descriptor, so a link swapped in meanwhile cannot redirect it.
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st {};
-    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) {
+    const bool ours = fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid();
+    if (!ours) {
+        if (fd >= 0)
+            ::close(fd);
         if (error)
             *error = "The temporary folder " + folder + " is not a folder of this user.";
         return {};
     }
-    if ((st.st_mode & 0777) != 0700 && chmod(folder.c_str(), 0700) != 0) {
+    const bool madePrivate = (st.st_mode & 07777) == 0700 || fchmod(fd, 0700) == 0;
+    ::close(fd);
+    if (!madePrivate) {
         if (error)
             *error = "Cannot make the temporary folder " + folder + " private.";
         return {};
     }
     return folder;
 }
-
-} // namespace
-
-namespace tempFolder {
 
 std::string path(std::string* error)
 {

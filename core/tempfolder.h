@@ -9,6 +9,11 @@ namespace tempFolder {
 // no trailing "/". Empty, with the reason in *error, when it cannot be had.
 std::string path(std::string* error = nullptr);
 
+// The same check for a given root folder, uncached: the folder
+// "<root>/tavelin-<uid>", made with mode 0700 when missing; an existing one
+// must be a real folder (no link) owned by this user and is made private.
+std::string privateFolderIn(const std::string& root, std::string* error = nullptr);
+
 // A file of that folder.
 std::string file(const std::string& name);
 

@@ -70,6 +70,8 @@ TEST(TempFolder, PrivateFolderInTmpdirAndOneInstance)
 {
     const auto base = std::filesystem::temp_directory_path() / ("tavelin-tmpdir-" + std::to_string(getpid()));
     std::filesystem::create_directories(base);
+    const char* oldTmpdir = std::getenv("TMPDIR");
+    const std::string restore = oldTmpdir ? oldTmpdir : "";
     setenv("TMPDIR", base.c_str(), 1);
 
     std::string error;
@@ -89,6 +91,11 @@ TEST(TempFolder, PrivateFolderInTmpdirAndOneInstance)
          folder + "/instance.lock"});
     EXPECT_EQ(second.exitStatus, 7);
     std::filesystem::remove_all(base);
+    // Later tests make their fixtures in the temporary directory.
+    if (oldTmpdir)
+        setenv("TMPDIR", restore.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 }
 
 } // namespace

@@ -1,0 +1,121 @@
+// The two search-text conversions against their full tables: the 57
+// accented-letter escapes and the 25 escaped metacharacters.
+
+#include "core/regexmodule.h"
+#include "core/textvalue.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Escape {
+    const char* letter; // UTF-8
+    const char* escape;
+};
+
+// In the order the conversion applies them.
+const Escape kAccentTable[57] = {
+    {"\u222B", "\\xBA"}, {"\u00E1", "\\x87"}, {"\u00C1", "\\xE7"}, {"\u00E0", "\\x88"}, {"\u00C0", "\\xCB"},
+    {"\u00E2", "\\x89"}, {"\u00C2", "\\xE5"}, {"\u00C4", "\\x80"}, {"\u00E4", "\\x8A"}, {"\u00E3", "\\x8B"},
+    {"\u00C3", "\\xCC"}, {"\u00C5", "\\x81"}, {"\u00E5", "\\x8C"}, {"\u00C6", "\\xAE"}, {"\u00C7", "\\x82"},
+    {"\u00E7", "\\x8D"}, {"\u00C9", "\\x83"}, {"\u00E9", "\\x8E"}, {"\u00E8", "\\x8F"}, {"\u00C8", "\\xE9"},
+    {"\u00EA", "\\x90"}, {"\u00CA", "\\xE6"}, {"\u00EB", "\\x91"}, {"\u00CB", "\\xE8"}, {"\u00ED", "\\x92"},
+    {"\u00CD", "\\xEA"}, {"\u00EC", "\\x93"}, {"\u00CC", "\\xED"}, {"\u00EE", "\\x94"}, {"\u00CE", "\\xEB"},
+    {"\u00EF", "\\x95"}, {"\u00CF", "\\xEC"}, {"\u00D1", "\\x84"}, {"\u00F1", "\\x96"}, {"\u00F3", "\\x97"},
+    {"\u00D3", "\\xEE"}, {"\u00F2", "\\x98"}, {"\u00D2", "\\xF1"}, {"\u00F4", "\\x99"}, {"\u00D4", "\\xEF"},
+    {"\u00D6", "\\x85"}, {"\u00F6", "\\x9A"}, {"\u00F5", "\\x9B"}, {"\u00D5", "\\xCD"}, {"\u00D8", "\\xAF"},
+    {"\u0152", "\\xCE"}, {"\u0153", "\\xCF"}, {"\u00FA", "\\x9C"}, {"\u00DA", "\\xF2"}, {"\u00F9", "\\x9D"},
+    {"\u00D9", "\\xF4"}, {"\u00FB", "\\x9E"}, {"\u00DB", "\\xF3"}, {"\u00DC", "\\x86"}, {"\u00FC", "\\x9F"},
+    {"\u00FF", "\\xD8"}, {"\u0178", "\\xD9"},
+};
+
+// Letters and signs with a Mac OS Roman byte but no entry: they pass unchanged.
+const char* const kNotInTheTable[] = {"\u00E6", "\u00F8", "\u00DF", "\u00BF", "\u00A1", "\u00A9", "\u00AB", "\u2211",
+                                      "\u00B5", "e\u0301"};
+
+std::string macRomanEscapeOf(const char* utf8)
+{
+    const auto bytes = convertEncoding(utf8, Encoding::Utf8, Encoding::MacRoman);
+    if (!bytes || bytes->size() != 1)
+        return "(no single Mac OS Roman byte)";
+    char escape[5];
+    std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>((*bytes)[0]));
+    return escape;
+}
+
+TEST(AccentTable, EveryEntryBecomesItsMacRomanEscapeInBothConversions)
+{
+    for (const Escape& e : kAccentTable) {
+        // The escape is the letter's own Mac OS Roman byte, upper-case hex.
+        EXPECT_EQ(macRomanEscapeOf(e.letter), e.escape) << e.letter;
+        const std::string in = std::string("<") + e.letter + e.letter + ">";
+        const std::string out = std::string("<") + e.escape + e.escape + ">";
+        EXPECT_EQ(regexModule::convertCharacters(in, "[^ ]+"), out) << e.letter;
+        EXPECT_EQ(regexModule::convertCharactersNoRegex(in), out) << e.letter;
+    }
+}
+
+TEST(AccentTable, AllFiftySevenInOneText)
+{
+    std::string in;
+    std::string out;
+    for (const Escape& e : kAccentTable) {
+        in += e.letter;
+        out += e.escape;
+    }
+    EXPECT_EQ(regexModule::convertCharacters(in, "[^ ]+"), out);
+    // The backslashes of the escapes come after the metacharacter step and stay single.
+    EXPECT_EQ(regexModule::convertCharactersNoRegex(in), out);
+}
+
+TEST(AccentTable, OtherCharactersPassUnchanged)
+{
+    for (const char* c : kNotInTheTable) {
+        EXPECT_EQ(regexModule::convertCharacters(c, "[^ ]+"), c) << c;
+        EXPECT_EQ(regexModule::convertCharactersNoRegex(c), c) << c;
+    }
+}
+
+TEST(MetacharacterTable, EachOfTheTwentyFiveGetsOneBackslash)
+{
+    const char kListed[] = "\\^_-:!?.()[]{}@*/&#%+=|~$";
+    ASSERT_EQ(sizeof kListed - 1, 25u);
+    for (const char* p = kListed; *p; ++p) {
+        const std::string in = std::string("a") + *p + "b" + *p;
+        const std::string out = std::string("a\\") + *p + "b\\" + *p;
+        EXPECT_EQ(regexModule::convertCharactersNoRegex(in), out) << *p;
+        EXPECT_EQ(regexModule::convertCharacters(in, "[^ ]+"), in) << "a regular expression keeps " << *p;
+    }
+}
+
+TEST(MetacharacterTable, UnlistedPunctuationPassesUnchanged)
+{
+    for (const char* c : {" ", "\"", "'", ",", ";", "`", "<", ">", "\t"}) {
+        const std::string in = std::string("x") + c + "y";
+        EXPECT_EQ(regexModule::convertCharactersNoRegex(in), in) << c;
+    }
+}
+
+TEST(SearchTextConversion, WordClassOnlyInRegularExpressions)
+{
+    struct Row {
+        const char* text;
+        const char* wordClass;
+        const char* regex;
+        const char* literal;
+    } rows[] = {
+        {"\\w\\^NN", "[^ ]+", "[^ ]+\\^NN", "\\\\w\\\\\\^NN"},
+        {"\\w \\w", "[a-z\u00E9]+", "[a-z\\x8E]+ [a-z\\x8E]+", "\\\\w \\\\w"}, // the word class's own accents are escaped too
+        {"\\\\w", "X", "\\X", "\\\\\\\\w"},
+        {"caf\u00E9\\w", "\\w", "caf\\x8E\\w", "caf\\x8E\\\\w"}, // a word class of "\w" is not replaced again
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(regexModule::convertCharacters(row.text, row.wordClass), row.regex) << row.text;
+        EXPECT_EQ(regexModule::convertCharactersNoRegex(row.text), row.literal) << row.text;
+    }
+}
+
+} // namespace
