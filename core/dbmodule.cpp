@@ -11,9 +11,16 @@ void class_db::createTemporaryTable(const std::string& name, const std::string& 
         host.output("Error creating temporary table");
         return;
     }
-    const std::vector<std::string> tables = db->tableNames();
-    const bool listed = std::any_of(tables.begin(), tables.end(),
-                                    [&](const std::string& t) { return regexModule::textEquals(t, name); });
+    // A database that cannot list its tables (a damaged file) gets neither
+    // statement: dropping blindly could hit the wrong table.
+    const auto tables = dbModule::query(*db, "select name from sqlite_master where type = 'table'");
+    if (!tables) {
+        host.output("Error creating temporary table");
+        return;
+    }
+    const bool listed = std::any_of(tables->rows.begin(), tables->rows.end(), [&](const auto& row) {
+        return !row.empty() && regexModule::textEquals(row[0], name);
+    });
     if (listed)
         db->exec("drop table " + quoteIdentifier(name));
     db->exec(createStatement);

@@ -18,7 +18,8 @@ public:
     std::shared_ptr<Database> db;
 
     // Drops the table if the database lists it, then runs the CREATE statement.
-    // Without a connection writes "Error creating temporary table".
+    // Without a connection, or when the database cannot list its tables,
+    // writes "Error creating temporary table" and runs neither statement.
     void createTemporaryTable(const std::string& name, const std::string& createStatement, Host& host);
 };
 

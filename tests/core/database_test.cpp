@@ -142,6 +142,24 @@ TEST(TemporaryTable, WithoutDatabaseWritesItsLine)
     EXPECT_EQ(host.lines, std::vector<std::string>{"Error creating temporary table"});
 }
 
+TEST(TemporaryTable, ADatabaseThatCannotListItsTablesRunsNeitherStatement)
+{
+    const fs::path file = fs::temp_directory_path() / ("tavelin-damaged-" + std::to_string(::getpid()));
+    fs::remove(file);
+    RecordingHost host;
+    class_db holder;
+    holder.db = Database::open(file.string());
+    ASSERT_TRUE(holder.db);
+    ASSERT_TRUE(holder.db->exec("create table tempo_table(factor text, words integer)"));
+    // The file is damaged behind the open connection.
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
+
+    holder.createTemporaryTable("tempo_table", "create table tempo_table(factor text, words integer)", host);
+    EXPECT_EQ(host.lines, std::vector<std::string>{"Error creating temporary table"});
+    holder.db.reset();
+    fs::remove(file);
+}
+
 class SearchLogTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -80,6 +80,20 @@ TEST(Prefs, DefaultsOfANewLaunch)
     EXPECT_EQ(p.str_pm_encoding, "macroman");
 }
 
+TEST(Prefs, ANewRecordHoldsFalseAndEmptyTextsUntilItGetsItsDefaults)
+{
+    const class_wnd_main_prefs p;
+    for (bool flag : {p.bool_cb_promptfordbfile, p.bool_cb_useregex, p.bool_cb_searchRegexPretext,
+                      p.bool_cb_searchRegexPosttext, p.bool_cb_randomsample, p.bool_cb_kwiksnotags,
+                      p.bool_cb_autoparse})
+        EXPECT_FALSE(flag);
+    for (const std::string* text : {&p.str_ef_contextlength, &p.str_ef_searchRegexPretext,
+                                    &p.str_ef_searchRegexPosttext, &p.str_ef_randomsample,
+                                    &p.str_ef_randomitemsperfile, &p.str_ef_tagfield_separator, &p.str_ef_w,
+                                    &p.str_ef_header_line_prefix, &p.str_pm_encoding})
+        EXPECT_TRUE(text->empty());
+}
+
 TEST(Prefs, AutoParseKeepsTheFalseOfANewRecord)
 {
     class_wnd_main_prefs p;
