@@ -1,0 +1,121 @@
+#include "results_ui/support.h"
+
+#include <QElapsedTimer>
+#include <QItemSelectionModel>
+#include <gtest/gtest.h>
+
+namespace {
+
+using resultsUiTest::MessageMark;
+
+TEST(RecordSetListTest, ShowsTheResultWithItsHeadings)
+{
+    auto db = fixture::resultsDb();
+    RecordSetList list;
+    ASSERT_TRUE(dbModule::DisplayRecordSet(db, "select textname, match as m, match as m from table1 order by _rowid desc",
+                                           &list, false));
+    EXPECT_EQ(list.headings(), (QStringList{"textname", "m", "m"}));
+    EXPECT_EQ(list.rowCount(), 4);
+    EXPECT_EQ(list.cell(0, 0), "c.txt");
+    EXPECT_EQ(list.cell(3, 1), "dog");
+    // An SQL NULL shows as the empty text.
+    ASSERT_TRUE(dbModule::DisplayRecordSet(db, "select \"auth'or x\" from table1", &list, false));
+    EXPECT_EQ(list.cell(1, 0), "");
+    EXPECT_EQ(list.rawHeadings(), (std::vector<std::string>{"auth'or x"}));
+    // Even rows are striped.
+    EXPECT_EQ(list.model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(237, 236, 218));
+    EXPECT_FALSE(list.model()->index(1, 0).data(Qt::BackgroundRole).isValid());
+}
+
+TEST(RecordSetListTest, FailuresEmptyTheRowsAndKeepTheHeadings)
+{
+    auto db = fixture::resultsDb();
+    RecordSetList list;
+    ASSERT_TRUE(dbModule::DisplayRecordSet(db, "select match, textname from table1", &list, false));
+    for (const char* bad : {"select nosuch from table1", "", "selec * from table1",
+                            "select * from table1; drop table table2"}) {
+        MessageMark mark;
+        EXPECT_FALSE(dbModule::DisplayRecordSet(db, bad, &list, false)) << bad;
+        EXPECT_EQ(list.rowCount(), 0);
+        EXPECT_EQ(list.headings(), (QStringList{"match", "textname"}));
+        EXPECT_EQ(mark.added(), "\rSQL syntax error (dbModule)");
+    }
+    EXPECT_EQ(db->tableNames().size(), 2u) << "a second statement is never run";
+    EXPECT_FALSE(dbModule::DisplayRecordSet(nullptr, "select 1", &list, false));
+    EXPECT_THROW(dbModule::execSQL("select 1", nullptr, &list, false), std::runtime_error);
+}
+
+TEST(RecordSetListTest, StatementsWithoutRowsAreCarriedOut)
+{
+    auto db = fixture::resultsDb();
+    RecordSetList list;
+    EXPECT_TRUE(dbModule::DisplayRecordSet(db, "update table1 set genre = 'x' where _rowid = 1;", &list, false));
+    EXPECT_EQ(list.columnCount(), 0);
+    EXPECT_TRUE(dbModule::DisplayRecordSet(db, "pragma table_info(table2)", &list, false));
+    EXPECT_EQ(list.rowCount(), 4);
+    EXPECT_TRUE(dbModule::DisplayRecordSet(db, "select genre from table1 where _rowid = 1", &list, false));
+    EXPECT_EQ(list.cell(0, 0), "x");
+}
+
+TEST(RecordSetListTest, ConvertReadsValuesInTheCorpusEncoding)
+{
+    auto db = Database::open("");
+    fixture::exec(*db, "create table t(v); insert into t values (cast(x'8E' as text))");
+    RecordSetList list;
+    resultsUiTest::testMain().prefs.str_pm_encoding = "macroman";
+    dbModule::DisplayRecordSet(db, "select v from t", &list, true);
+    EXPECT_EQ(list.cell(0, 0), QString::fromUtf8("\xC3\xA9"));
+    EXPECT_EQ(list.rawCell(0, 0), "\x8E");
+    resultsUiTest::testMain().prefs.str_pm_encoding = "ansi";
+    dbModule::DisplayRecordSet(db, "select v from t", &list, true);
+    EXPECT_EQ(list.cell(0, 0), QString::fromUtf8("\xC5\xBD")); // Windows-1252 0x8E
+}
+
+TEST(RecordSetListTest, MillionRowsAppearAtOnceAndScrollAnywhere)
+{
+    auto db = Database::open("");
+    fixture::exec(*db, "create table table1(_rowid integer primary key, match, pretext);"
+                       "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000000)"
+                       " insert into table1 select i, 'm' || i, 'context ' || i from n");
+    RecordSetList list;
+    list.resize(600, 400);
+    list.show();
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(dbModule::DisplayRecordSet(db, "select * from table1", &list, false));
+    QCoreApplication::processEvents();
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_EQ(list.rowCount(), 1000000);
+    EXPECT_EQ(list.cell(999999, 1), "m1000000");
+    EXPECT_EQ(list.cell(500000, 2), "context 500001");
+    list.setSelectedIndex(750000);
+    EXPECT_EQ(list.selectedIndex(), 750000);
+    std::int64_t seen = 0;
+    list.readRawRows(999998, [&](std::int64_t row, const std::vector<std::string>& values) {
+        EXPECT_EQ(values[0], std::to_string(row + 1));
+        ++seen;
+        return true;
+    });
+    EXPECT_EQ(seen, 2);
+    // Refilling drops the copy of the last result.
+    ASSERT_TRUE(dbModule::DisplayRecordSet(db, "select count(*) from table1", &list, false));
+    Statement temp(*db, "select count(*) from sqlite_temp_master");
+    ASSERT_EQ(temp.step(), Statement::Step::Row);
+    EXPECT_EQ(temp.integer(0), 1);
+}
+
+TEST(RecordSetListTest, SelectionIndexIsTheLowestSelectedRow)
+{
+    auto db = fixture::resultsDb();
+    RecordSetList list;
+    dbModule::DisplayRecordSet(db, "select * from table1", &list, false);
+    EXPECT_EQ(list.selectedIndex(), -1);
+    list.selectionModel()->select(QItemSelection(list.model()->index(2, 0), list.model()->index(3, 0)),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list.selectionModel()->select(list.model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(list.selectedIndex(), 1);
+    list.setSelectedIndex(-1);
+    EXPECT_EQ(list.selectedIndex(), -1);
+}
+
+} // namespace
