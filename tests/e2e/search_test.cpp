@@ -12,9 +12,9 @@ class EndToEnd : public e2e::Harness {};
 TEST_F(EndToEnd, ChooseAFolderSearchAndReadTheResults)
 {
     e2e::Corpus corpus;
-    corpus.write("austen.txt", ">>author: austen\n>>year: 1813\nthe cat sat on the mat\nno cat here? a cat.\n");
+    corpus.write("austen.txt", ">>author: austen\n>>year: 1813\nthe cat sat on the mat\nno cat here, a cat sits\n");
     corpus.write("bronte.txt", ">>author: bronte\n>>year: 1847\nthe dog sat\n");
-    corpus.write("with blank.txt", ">>author: eliot\none cat\n");
+    corpus.write("with blank.txt", ">>author: eliot\none cat only\n");
 
     ASSERT_TRUE(chooseFolder(corpus.path()));
     wnd_main* main = window();
@@ -33,9 +33,12 @@ TEST_F(EndToEnd, ChooseAFolderSearchAndReadTheResults)
 
     const RecordSet matches = queryResults("select textname, match, author from table1 order by _rowid");
     ASSERT_EQ(matches.rows.size(), 4u);
-    EXPECT_EQ(matches.rows[0][1], "cat");
-    EXPECT_EQ(matches.rows[0][2], "austen");
-    EXPECT_EQ(matches.rows[3][2], "eliot");
+    // The pattern is searched with a blank on each side, and a header value
+    // keeps the blank after its colon.
+    EXPECT_EQ(matches.rows[0][1], " cat ");
+    EXPECT_EQ(matches.rows[0][2], " austen");
+    EXPECT_EQ(matches.rows[3][0], "with blank.txt");
+    EXPECT_EQ(matches.rows[3][2], " eliot");
     const RecordSet files = queryResults("select count(*) from table2");
     ASSERT_EQ(files.rows.size(), 1u);
     EXPECT_EQ(files.rows[0][0], "3");
