@@ -332,6 +332,9 @@ void wnd_main::Event_Open()
 {
     m_prefs = new class_wnd_main_prefs;
     assignDefaults(*m_prefs);
+    // The palettes show the main menu's commands: their shortcuts reach this
+    // window's handlers while a palette is the active window.
+    setPaletteMenuActions(menuBarMain::commandItems());
     // The palettes' openings read the record just made.
     const QPoint corner = geometry().topLeft();
     wnd_search_prefs* search = wnd_search_prefs::instance();

@@ -293,6 +293,25 @@ TEST_F(MainCommands, ShortcutsRunTheirCommands)
     EXPECT_EQ(myModule::searchThread().searchPattern, "sat");
 }
 
+TEST_F(MainCommands, ShortcutsWorkWhileAPaletteIsActive)
+{
+    QWidget* palette = wnd_sampling_prefs::instance();
+    palette->show();
+    palette->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(palette));
+    QTest::keyClick(palette, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(messageLines().contains("Search     Directory     Matches"));
+
+    QWidget* snippets = wnd_regex_snippets::instance();
+    snippets->hide();
+    palette->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(palette));
+    QTest::keyClick(palette, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(snippets->isVisible());
+    snippets->hide();
+    palette->hide();
+}
+
 TEST_F(MainCommands, HelpPagesAreShippedAndOpened)
 {
     wnd_main* w = window();
