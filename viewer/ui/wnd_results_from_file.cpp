@@ -1,0 +1,469 @@
+#include "viewer/ui/wnd_results_from_file.h"
+
+#include "core/ui/filedialogs.h"
+#include "core/ui/mainaccess.h"
+#include "core/ui/mymodule.h"
+#include "core/ui/recordsetlist.h"
+#include "core/ui/textarea.h"
+#include "mainwindow/otherruns.h"
+#include "results/reports.h"
+#include "results/ui/smtpsocket.h"
+#include "viewer/reportentries.h"
+#include "viewer/viewerdatabase.h"
+#include "viewer/viewerkwic.h"
+#include "viewer/viewerreports.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTabWidget>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+enum Tab { Reporting = 0, Kwics = 1, Sql = 2, Email = 3 };
+
+constexpr int kFormHeight = 716;
+constexpr const char* kDefaultSql = "select text, match, posttext, pretext, filename, mode, register from table1";
+
+// Collects what a pass over every row writes to the message window, in
+// order, so it arrives as one text (the same text as line by line) instead
+// of one window update per row.
+class CollectingHost : public Host {
+public:
+    explicit CollectingHost(Host& inner) : m_inner(inner) {}
+    void output(const std::string& text) override
+    {
+        m_text += '\r';
+        m_text += text;
+        m_any = true;
+    }
+    void messageBox(const std::string& text) override { m_inner.messageBox(text); }
+    void flush()
+    {
+        if (m_any)
+            m_inner.output(m_text.substr(1));
+        m_text.clear();
+        m_any = false;
+    }
+
+private:
+    Host& m_inner;
+    std::string m_text;
+    bool m_any = false;
+};
+
+viewer::KwicOptions kwicOptions(Encoding encoding)
+{
+    const class_wnd_main_prefs& prefs = mainWindow().self_prefs();
+    viewer::KwicOptions options;
+    options.stripTags = prefs.bool_cb_kwiksnotags;
+    options.separator = prefs.str_ef_tagfield_separator;
+    options.encoding = encoding;
+    return options;
+}
+
+bool isModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_unknown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void wnd_results_from_file::install()
+{
+    otherRuns::setViewerOpener([] { new wnd_results_from_file; });
+}
+
+const char* wnd_results_from_file::defaultSender()
+{
+    return "tavelin@localhost";
+}
+
+wnd_results_from_file::wnd_results_from_file()
+{
+    installMenuBar();
+    addMenuHandler("OperationsGetAllKWICs", [this] { return _OperationsGetAllKWICs_Action(); });
+    addMenuHandler("FileSendAllKWICstoFile", [this] { return _FileSendAllKWICstoFile_Action(); });
+    addMenuHandler("OperationsGetWordCounts", [this] { return _OperationsGetWordCounts_Action(); });
+    resize(1002, kFormHeight + menuBar()->sizeHint().height());
+
+    const QFont system12 = formFont({}, 12);
+    const QFont system = formFont();
+
+    ef_kwic = new TextArea(m_content);
+    ef_kwic->setObjectName("ef_kwic");
+    ef_kwic->setGeometry(9, 442, 984, 254);
+    ef_kwic->setFont(formFont("Ariel", 10));
+    ef_kwic->setTabChangesFocus(false);
+    ef_kwic->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ef_kwic->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    buildTabPanel();
+    TabPanel1->setGeometry(9, 7, 984, 124);
+    addTab("Reporting");
+    addTab("KWICs");
+    addTab("SQL");
+    addTab("Email output");
+    TabPanel1->setCurrentIndex(Reporting);
+
+    PushButton2 = makeButton("Get reports", 23, 34, 118, 20, system12, Reporting);
+    PushButton2->setObjectName("PushButton2");
+    cb_kwiksnotags = makeCheckBox("KWICs without tags", 23, 43, 165, 20, system12, Kwics);
+    cb_kwiksnotags->setChecked(true);
+    cb_redirectkwictooutput = makeCheckBox("Always transfer KWIC to output", 20, 67, 216, 20, system12, Kwics);
+    StaticText1 = makeLabel("Single click a row to see its KWIC\nDouble click a row to transfer KWIC to output", 266,
+                            121, 287, 32, system12, Kwics);
+
+    // The shared SQL and e-mail controls, moved to where this window has them.
+    buildSqlControls(Sql);
+    PushButton1 = pb_executesql;
+    PushButton1->setObjectName("PushButton1");
+    PushButton1->setGeometry(43, 42, 118, 20);
+    ef_sql->setGeometry(170, 43, 720, 22);
+    ef_sql->setText(kDefaultSql);
+    cb_redirectsqlmeswindow->setGeometry(170, 76, 242, 20);
+    PushButton4->setGeometry(43, 76, 118, 20);
+    pb_wnd_clone_field->setObjectName("pb_wnd_clone_field1");
+    pb_wnd_clone_field->setGeometry(500, 73, 148, 20);
+    pb_wnd_clone_field11 = pb_wnd_clone_field1;
+    pb_wnd_clone_field11->setObjectName("pb_wnd_clone_field11");
+    pb_wnd_clone_field11->setGeometry(500, 102, 148, 20);
+    // Execute SQL has this window's own failure text.
+    disconnect(PushButton1, &QPushButton::clicked, this, nullptr);
+    connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
+
+    buildEmailControls(Email);
+    PushButton3->setGeometry(16, 36, 89, 20);
+    ef_emailfrom->setGeometry(294, 40, 194, 17);
+    ef_emailfrom->setText(defaultSender());
+    ef_emailto->setGeometry(294, 64, 194, 17);
+    StaticText2->setGeometry(235, 40, 35, 20);
+    StaticText3->setGeometry(235, 65, 38, 20);
+    ef_emailsubject->setGeometry(294, 85, 194, 17);
+    StaticText4->setGeometry(235, 85, 53, 18);
+    StaticText6->setGeometry(546, 102, 56, 20);
+    ef_smtpserver->setGeometry(607, 102, 194, 17);
+    StaticText7->setGeometry(546, 60, 56, 20);
+    StaticText8->setGeometry(546, 81, 51, 20);
+    cb_smtpauthentication->setGeometry(546, 41, 228, 20);
+    ef_user->setGeometry(607, 60, 192, 17);
+    ef_password->setGeometry(607, 81, 192, 17);
+    // This window reports e-mail progress in the message window; the shared
+    // status label only catches what the shared Send says, never shown.
+    st_emailupdate->setGeometry(0, 0, 0, 0);
+    st_emailupdate->setMaximumSize(0, 0);
+    disconnect(PushButton3, &QPushButton::clicked, this, nullptr);
+    connect(PushButton3, &QPushButton::clicked, this, [this] { PushButton3_Action(); });
+    disconnect(SMTPSocket1, nullptr, this, nullptr);
+    connect(SMTPSocket1, &SMTPSocket::ConnectionEstablished, this,
+            [this] { wnd_results_from_file::SMTPSocket1_ConnectionEstablished(); });
+    connect(SMTPSocket1, &SMTPSocket::MessageSent, this, [this] { wnd_results_from_file::SMTPSocket1_MessageSent(); });
+    connect(SMTPSocket1, &SMTPSocket::MailSent, this, [this] { wnd_results_from_file::SMTPSocket1_MailSent(); });
+    connect(SMTPSocket1, &SMTPSocket::SendFailed, this,
+            [this](const QString& reason) { wnd_results_from_file::SMTPSocket1_SendFailed(reason); });
+
+    cb_generatesql = makeCheckBox("Generate SQL with report", 172, 36, 204, 20, system, Reporting);
+    cb_generatetabs = makeCheckBox("Report in tab format", 172, 68, 204, 20, system, Reporting);
+    buildCountLabel(Reporting);
+    st_lbcount->setGeometry(697, 46, 56, 10);
+
+    buildList(242, 134, 751, 304);
+    lb_1->setFont(formFont("Ariel", 10));
+    lb_1->setStripedSelection(true);
+    lb_1->installEventFilter(this);
+    connect(lb_1, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { lb_1_CellClick(index.row()); });
+    connect(lb_1, &QAbstractItemView::doubleClicked, this, [this] { lb_1_DoubleClick(); });
+
+    lb_othercounts = new QTableWidget(0, 2, m_content);
+    lb_othercounts->setObjectName("lb_othercounts");
+    lb_othercounts->setGeometry(9, 134, 224, 304);
+    lb_othercounts->setFont(formFont({}, 10));
+    lb_othercounts->horizontalHeader()->hide();
+    lb_othercounts->verticalHeader()->hide();
+    lb_othercounts->setShowGrid(false);
+    lb_othercounts->setSelectionMode(QAbstractItemView::SingleSelection);
+    lb_othercounts->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lb_othercounts->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lb_othercounts->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lb_othercounts->setColumnWidth(0, 24);
+    lb_othercounts->horizontalHeader()->setStretchLastSection(true);
+    lb_othercounts->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+
+    buildExcelField();
+
+    connect(PushButton2, &QPushButton::clicked, this, [this] { PushButton2_Action(); });
+
+    show();
+    Event_Open();
+}
+
+wnd_results_from_file::~wnd_results_from_file() = default;
+
+// --- opening ----------------------------------------------------------------------
+
+void wnd_results_from_file::Event_Open()
+{
+    mydb = std::make_shared<class_db>();
+    m_fileName = fileDialogs::chooseOpenFile(this);
+    std::optional<std::string> path;
+    if (!m_fileName.isEmpty())
+        path = QFile::encodeName(m_fileName).toStdString();
+    std::string error;
+    mydb->db = viewer::openResultsDatabase(path, &error);
+    if (!mydb->db)
+        myModule::outputUtf8(QFile::decodeName(QByteArray::fromStdString(error)));
+
+    dbModule::DisplayRecordSet(mydb->db, "select * from table1", lb_1, true);
+
+    std::vector<std::string> columns;
+    if (mydb->db)
+        columns = mydb->db->columnNames("table1");
+    for (const std::string& entry : viewer::reportEntries(columns))
+        appendReportEntry(QString::fromStdString(entry));
+    i_lb_row = 0;
+}
+
+void wnd_results_from_file::appendReportEntry(const QString& name)
+{
+    const int row = lb_othercounts->rowCount();
+    lb_othercounts->insertRow(row);
+    auto* box = new QTableWidgetItem;
+    box->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    box->setCheckState(Qt::Unchecked);
+    lb_othercounts->setItem(row, 0, box);
+    auto* label = new QTableWidgetItem(name);
+    label->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    lb_othercounts->setItem(row, 1, label);
+}
+
+QStringList wnd_results_from_file::reportEntries() const
+{
+    QStringList names;
+    for (int row = 0; row < lb_othercounts->rowCount(); ++row)
+        names << lb_othercounts->item(row, 1)->text();
+    return names;
+}
+
+void wnd_results_from_file::setReportEntryTicked(int row, bool ticked)
+{
+    lb_othercounts->item(row, 0)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+// --- reports and SQL --------------------------------------------------------------
+
+void wnd_results_from_file::PushButton2_Action()
+{
+    try {
+        std::vector<std::string> ticked;
+        for (int row = 0; row < lb_othercounts->rowCount(); ++row)
+            if (lb_othercounts->item(row, 0)->checkState() == Qt::Checked)
+                ticked.push_back(lb_othercounts->item(row, 1)->text().toStdString());
+        viewer::ReportFlags flags;
+        flags.generateSql = cb_generatesql->isChecked();
+        flags.tabs = cb_generatetabs->isChecked();
+        viewer::getReports(mydb.get(), ticked, flags, host(), corpusEncoding());
+    } catch (...) {
+        myModule::output("Problem creating reports");
+    }
+}
+
+void wnd_results_from_file::PushButton1_Action()
+{
+    try {
+        const QString sql = ef_sql->text();
+        if (!mydb)
+            throw std::runtime_error("no database holder");
+        if (cb_redirectsqlmeswindow->isChecked()) {
+            myModule::outputUtf8("[SQL: " + sql + "]");
+            myModule::output(dbModule::execSQLGetString(sql.toStdString(), mydb->db.get(), false, host(), corpusEncoding()));
+        } else {
+            dbModule::execSQL(sql.toStdString(), mydb->db, lb_1, true);
+        }
+    } catch (...) {
+        myModule::output("Oh man!");
+    }
+}
+
+bool wnd_results_from_file::_OperationsGetWordCounts_Action()
+{
+    reports::getWordCounts(mydb.get(), cb_generatesql->isChecked(), cb_generatetabs->isChecked(), host(),
+                           corpusEncoding());
+    return true;
+}
+
+// --- KWIC ---------------------------------------------------------------------------
+
+void wnd_results_from_file::getKwic(int row)
+{
+    viewer::KwicLookup lookup(database(), kwicOptions(corpusEncoding()), host());
+    const std::optional<std::string> block = lookup.forRow(ListRows(lb_1), row);
+    if (!block) {
+        myModule::appendToTextEdit(std::string(viewer::kKwicMissingColumns), ef_kwic);
+        return;
+    }
+    if (cb_redirectkwictooutput->isChecked())
+        myModule::output(*block);
+    myModule::appendToTextEdit(*block, ef_kwic);
+}
+
+std::string wnd_results_from_file::returnKwic(int row)
+{
+    viewer::KwicLookup lookup(database(), kwicOptions(corpusEncoding()), host());
+    return lookup.exportForRow(ListRows(lb_1), row);
+}
+
+void wnd_results_from_file::lb_1_CellClick(int row)
+{
+    i_lb_row = row;
+    getKwic(row);
+}
+
+void wnd_results_from_file::lb_1_KeyDown(int key)
+{
+    if (key == Qt::Key_Up && i_lb_row - 1 >= 0)
+        --i_lb_row;
+    if (key == Qt::Key_Down && i_lb_row + 1 <= lb_1->rowCount() - 1)
+        ++i_lb_row;
+    getKwic(i_lb_row);
+}
+
+void wnd_results_from_file::lb_1_DoubleClick()
+{
+    const bool redirect = cb_redirectkwictooutput->isChecked();
+    cb_redirectkwictooutput->setChecked(true);
+    getKwic(i_lb_row);
+    cb_redirectkwictooutput->setChecked(redirect);
+}
+
+bool wnd_results_from_file::eventFilter(QObject* watched, QEvent* event)
+{
+    // Before the list moves its selection, as the row remembered here moves.
+    if (watched == lb_1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (!isModifierKey(key))
+            lb_1_KeyDown(key);
+    }
+    return ResultWindow::eventFilter(watched, event);
+}
+
+bool wnd_results_from_file::_OperationsGetAllKWICs_Action()
+{
+    const ListRows rows(lb_1);
+    if (rows.rowCount() == 0)
+        return false;
+    CollectingHost messages(host());
+    const bool keys = viewer::rowIdColumn(rows.headings()).has_value();
+    const bool redirect = keys && cb_redirectkwictooutput->isChecked();
+    std::string blocks;
+    bool first = true;
+    viewer::KwicLookup lookup(database(), kwicOptions(corpusEncoding()), messages);
+    lookup.forAllRows(rows, [&](std::int64_t, const std::string& block) {
+        if (redirect)
+            messages.output(block);
+        if (!first)
+            blocks += '\r';
+        blocks += block;
+        first = false;
+    });
+    messages.flush();
+    if (!first)
+        myModule::appendToTextEdit(blocks, ef_kwic);
+    return false;
+}
+
+bool wnd_results_from_file::_FileSendAllKWICstoFile_Action()
+{
+    const QString path = fileDialogs::chooseSaveFile(this, "kwics.txt");
+    if (path.isEmpty()) {
+        myModule::output(viewer::kKwicExportFailed);
+        return false;
+    }
+    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    std::string error;
+    if (!file) {
+        error = std::strerror(errno);
+    } else {
+        viewer::KwicLookup lookup(database(), kwicOptions(corpusEncoding()), host());
+        lookup.exportAllRows(ListRows(lb_1), [&](const std::string& record) {
+            if (error.empty() && std::fwrite(record.data(), 1, record.size(), file) != record.size())
+                error = std::strerror(errno);
+        });
+        if (std::fclose(file) != 0 && error.empty())
+            error = std::strerror(errno);
+    }
+    if (!error.empty()) {
+        myModule::output(viewer::kKwicExportFailed);
+        myModule::outputUtf8(path + ": " + QString::fromLocal8Bit(error.c_str()));
+    }
+    return false;
+}
+
+// --- e-mail -------------------------------------------------------------------------
+
+void wnd_results_from_file::PushButton3_Action()
+{
+    m_sending.push_back({ef_emailfrom->text().trimmed().toStdString(), ef_emailto->text().trimmed().toStdString(),
+                         ef_emailsubject->text().trimmed().toStdString()});
+    st_emailupdate->clear();
+    ResultWindow::PushButton3_Action();
+    // A message the shared Send refused never reaches the socket.
+    if (!st_emailupdate->text().isEmpty()) {
+        m_sending.pop_back();
+        myModule::outputUtf8(st_emailupdate->text());
+        st_emailupdate->clear();
+    }
+}
+
+void wnd_results_from_file::SMTPSocket1_ConnectionEstablished()
+{
+    myModule::output("Connection established...");
+}
+
+void wnd_results_from_file::SMTPSocket1_MessageSent()
+{
+    SentHeader sent;
+    if (!m_sending.empty()) {
+        sent = m_sending.front();
+        m_sending.pop_front();
+    }
+    myModule::output("Processing mail ...");
+    myModule::outputUtf8(QString::fromStdString("From: " + sent.from));
+    myModule::outputUtf8(QString::fromStdString("To: " + sent.to));
+    myModule::outputUtf8(QString::fromStdString("Subject: " + sent.subject));
+}
+
+void wnd_results_from_file::SMTPSocket1_MailSent()
+{
+    myModule::output("Sent...");
+    myModule::output("");
+}
+
+void wnd_results_from_file::SMTPSocket1_SendFailed(const QString& reason)
+{
+    if (!m_sending.empty())
+        m_sending.pop_front();
+    myModule::outputUtf8("Not sent: " + reason);
+}
