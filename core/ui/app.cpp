@@ -5,6 +5,7 @@
 
 #include <QMessageBox>
 
+#include <cstdio>
 #include <exception>
 
 App::App(int& argc, char** argv) : QApplication(argc, argv)
@@ -41,7 +42,15 @@ void App::Event_Open()
 
 bool App::Event_UnhandledException(const std::string& message)
 {
-    myModule::output(message);
+    // This is the last stop: when the message window itself is what fails,
+    // the failure must not come back here, so it ends on standard error.
+    try {
+        myModule::output(message);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tavelin: %s (while reporting: %s)\n", e.what(), message.c_str());
+    } catch (...) {
+        std::fprintf(stderr, "tavelin: the message window failed (while reporting: %s)\n", message.c_str());
+    }
     return true;
 }
 

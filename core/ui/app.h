@@ -25,7 +25,9 @@ public:
     // The module set-up.
     static void Event_Open();
 
-    // Writes the failure's message to the message window; the program goes on.
+    // Writes the failure's message to the message window; the program goes
+    // on. Never throws: when the message window is what fails, the failure
+    // ends on standard error instead of coming back here.
     static bool Event_UnhandledException(const std::string& message);
 
     // Exceptions that leave an event handler end here instead of ending the program.

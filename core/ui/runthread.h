@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/app.h"
 #include "core/ui/mymodule.h"
 
 #include <QThread>
@@ -40,9 +41,9 @@ protected:
             if (m_body)
                 m_body(m_cancel);
         } catch (const std::exception& e) {
-            myModule::output(e.what());
+            App::Event_UnhandledException(e.what());
         } catch (...) {
-            myModule::output("");
+            App::Event_UnhandledException("");
         }
     }
 

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <exception>
 #include <functional>
 #include <type_traits>
 #include <utility>
@@ -18,11 +19,36 @@ auto onUiThread(F&& f) -> std::invoke_result_t<F>
     if (!app || QThread::currentThread() == app->thread())
         return f();
     using R = std::invoke_result_t<F>;
+    // A failure of f goes back to the caller on its own thread, as it would
+    // from a direct call; it must not be thrown through the UI's event loop.
+    std::exception_ptr failure;
     if constexpr (std::is_void_v<R>) {
-        QMetaObject::invokeMethod(app, std::forward<F>(f), Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            app,
+            [&] {
+                try {
+                    f();
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            },
+            Qt::BlockingQueuedConnection);
+        if (failure)
+            std::rethrow_exception(failure);
     } else {
         R result{};
-        QMetaObject::invokeMethod(app, [&] { result = f(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            app,
+            [&] {
+                try {
+                    result = f();
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            },
+            Qt::BlockingQueuedConnection);
+        if (failure)
+            std::rethrow_exception(failure);
         return result;
     }
 }

@@ -122,11 +122,32 @@ TEST(AboutBoxTest, ShowsTheProductTextAndAMailLinkToTheContact)
     EXPECT_EQ(about->StaticText2()->text(), wnd_about::contactAddress());
     EXPECT_EQ(about->StaticText2()->geometry(), QRect(180, 273, 205, 20));
     EXPECT_TRUE(about->StaticText2()->font().underline());
+    EXPECT_EQ(about->StaticText1()->geometry(), QRect(20, 273, 148, 20));
+    EXPECT_EQ(about->StaticText3()->geometry(), QRect(20, 14, 462, 247));
+    EXPECT_EQ(about->StaticText2()->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    EXPECT_EQ(about->StaticText1()->palette().color(QPalette::WindowText), QColor(Qt::black));
+    EXPECT_EQ(about->StaticText3()->palette().color(QPalette::WindowText), QColor(Qt::black));
+    EXPECT_EQ(about->palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_TRUE(about->autoFillBackground());
+    EXPECT_FALSE(about->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(about->minimumSize(), about->maximumSize()) << "not resizable";
+    EXPECT_EQ(about->StaticText3()->text().split('\n'), wnd_about::aboutText().split('\r'));
     const QStringList lines = wnd_about::aboutText().split('\r');
     ASSERT_EQ(lines.size(), 14);
     EXPECT_EQ(lines[0], "Tavelin");
     EXPECT_EQ(lines[2], "OS X Concordance package");
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[3], "");
+    // Year, author, town and state, and the transfer line: the project's own, no person's name.
+    EXPECT_EQ(lines[4], "2024");
+    EXPECT_EQ(lines[5], "The Tavelin Project");
+    EXPECT_EQ(lines[6], "Burlington, Vermont");
+    EXPECT_EQ(lines[7], "");
+    EXPECT_TRUE(lines[8].contains("Tavelin Project")) << lines[8].toStdString();
+    EXPECT_EQ(lines[9], "");
+    EXPECT_TRUE(wnd_about::contactAddress().endsWith(".example")) << "a reserved domain, nobody's mailbox";
     EXPECT_EQ(lines[10], "Requirements:");
+    EXPECT_EQ(lines[11], "Mac OS 10.6 or higher");
     EXPECT_EQ(lines[12], "Windows: XP and ActiveState's ");
     EXPECT_EQ(lines[13], " ActivePerl 5.8.8 MSWIN32-x86");
 

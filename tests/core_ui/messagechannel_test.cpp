@@ -117,10 +117,30 @@ TEST_F(MessageChannelTest, MessagesAreReadInTheCorpusEncodingOfTheSettings)
 
 TEST_F(MessageChannelTest, TextThatDoesNotConvertGivesErr104AndIsNotShown)
 {
-    EncodingScope encoding("utf8");
-    myModule::output("ok");
-    myModule::output("bad \xFF byte");
-    EXPECT_EQ(messageWindowText(), QString("\rok\r") + messageText::kErr104);
+    struct Case {
+        const char* code;
+        const char* bad;
+    } cases[] = {
+        {"utf8", "bad \xFF byte"},
+        {"utf8", "cut \xC3"},
+        {"ansi", "unassigned \x81 in Windows-1252"},
+        {"ansi", "\x8D\x8F\x90\x9D"},
+    };
+    for (const auto& c : cases) {
+        closeMessageWindow();
+        EncodingScope encoding(c.code);
+        myModule::output("ok");
+        myModule::output(c.bad);
+        myModule::output("after");
+        EXPECT_EQ(messageWindowText(), QString("\rok\r") + messageText::kErr104 + "\rafter") << c.code << ": " << c.bad;
+    }
+    // Mac OS Roman gives every byte a character.
+    closeMessageWindow();
+    std::string everyByte;
+    for (int b = 1; b < 256; ++b)
+        everyByte += static_cast<char>(b);
+    myModule::output(everyByte);
+    EXPECT_EQ(messageWindowText().size(), 1 + 255);
 }
 
 TEST_F(MessageChannelTest, DisplayOperationsReportAMissingControl)
@@ -207,6 +227,50 @@ TEST_F(MessageChannelTest, UnhandledFailureBecomesALineAndTheProgramGoesOn)
     EXPECT_TRUE(App::Event_UnhandledException("something broke"));
     EXPECT_TRUE(App::Event_UnhandledException(""));
     EXPECT_EQ(messageWindowText(), "\rsomething broke\r");
+}
+
+TEST_F(MessageChannelTest, AMessageWindowThatAlwaysFailsEndsTheReportChain)
+{
+    class BrokenChannel : public MessagingClass {
+    public:
+        int calls = 0;
+        void put(const std::string&) override
+        {
+            ++calls;
+            throw std::runtime_error("no message window");
+        }
+    };
+    auto channel = std::make_unique<BrokenChannel>();
+    BrokenChannel* broken = channel.get();
+    ChannelSwap swap(std::move(channel));
+
+    // output tries the message and "Err writing data", then gives up to its caller.
+    EXPECT_THROW(myModule::output("message"), std::runtime_error);
+    EXPECT_EQ(broken->calls, 2);
+
+    // The handler of unhandled failures is the last caller: it returns, once.
+    broken->calls = 0;
+    EXPECT_TRUE(App::Event_UnhandledException("something broke"));
+    EXPECT_EQ(broken->calls, 2);
+
+    // From a worker thread the failure comes back to the worker, not through
+    // the event loop of the UI thread.
+    broken->calls = 0;
+    UiRunHost host;
+    bool workerSawFailure = false;
+    QThread* worker = QThread::create([&] {
+        try {
+            host.output("from a run");
+        } catch (const std::runtime_error&) {
+            workerSawFailure = true;
+        }
+    });
+    worker->start();
+    while (!worker->wait(5))
+        QCoreApplication::processEvents();
+    delete worker;
+    EXPECT_TRUE(workerSawFailure);
+    EXPECT_EQ(broken->calls, 2);
 }
 
 TEST_F(MessageChannelTest, SampleTextGoesToTheRegisteredSamplesWindow)

@@ -6,10 +6,14 @@
 #include "core/ui/mymodule.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
 
 using namespace coreUiTest;
 
@@ -82,6 +86,53 @@ TEST_F(SaveWindowTest, AFolderThatTakesNoFileGivesAMessageLine)
     const QString line = text.mid(6);
     EXPECT_TRUE(line.startsWith("Could not save the window contents to " + path + ": ")) << line.toStdString();
     EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(SaveWindowTest, AnUnwritableFolderGivesOneMessageLineAndTheLogStays)
+{
+    const QString base = freshFolder("unwritable");
+    struct Case {
+        const char* what;
+        QString path;
+        std::function<bool()> prepare; // false: this user cannot be kept out
+    } cases[] = {
+        {"a file where the folder should be", base + "/plain/log.txt",
+         [&] {
+             QFile file(base + "/plain");
+             return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+         }},
+        {"a folder without write permission", base + "/locked/log.txt",
+         [&] {
+             QDir().mkpath(base + "/locked");
+             QFile::setPermissions(base + "/locked", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+             // Root writes anyway: then the case cannot be shown here.
+             QFile probe(base + "/locked/probe");
+             if (probe.open(QIODevice::WriteOnly)) {
+                 probe.remove();
+                 return false;
+             }
+             return true;
+         }},
+        {"the name of a folder", base, [] { return true; }},
+    };
+    for (const auto& c : cases) {
+        closeMessageWindow();
+        if (!c.prepare()) {
+            std::cout << "[ skipped ] " << c.what << ": this user may write anywhere\n";
+            continue;
+        }
+        myModule::output("kept");
+        answerSaveWith(c.path);
+        wnd_messaging::existing()->FileSaveWindowContents()->trigger();
+        const QStringList lines = messageWindowText().split('\r');
+        ASSERT_EQ(lines.size(), 3) << c.what << ": " << messageWindowText().toStdString();
+        EXPECT_EQ(lines[1], "kept") << c.what;
+        EXPECT_TRUE(lines[2].startsWith("Could not save the window contents to " + c.path + ": "))
+            << c.what << ": " << lines[2].toStdString();
+        EXPECT_GT(lines[2].size(), QString("Could not save the window contents to " + c.path + ": ").size())
+            << c.what << ": the reason is given";
+    }
+    QFile::setPermissions(base + "/locked", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(SaveWindowTest, CtrlSInTheMessageWindowSaves)
