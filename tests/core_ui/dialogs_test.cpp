@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
@@ -89,6 +90,28 @@ TEST(InputBoxTest, HasNoCloseBoxAndOkIsTheDefaultButton)
     EXPECT_EQ(box.ST_prompt()->text(), "Label:");
     EXPECT_TRUE(box.ST_prompt()->wordWrap());
     EXPECT_EQ(box.answer, "");
+    EXPECT_EQ(box.PushButton1()->geometry(), QRect(109, 138, 69, 20));
+    EXPECT_EQ(box.EF_respuesta()->geometry(), QRect(24, 102, 259, 22));
+    EXPECT_EQ(box.ST_prompt()->geometry(), QRect(24, 27, 267, 57));
+    EXPECT_EQ(box.PushButton1()->text(), "OK");
+    EXPECT_EQ(box.PushButton1()->font().pointSize(), 12);
+    EXPECT_EQ(box.EF_respuesta()->font().pointSize(), 12);
+    EXPECT_EQ(box.ST_prompt()->font().pointSize(), 9);
+    EXPECT_EQ(box.PushButton1()->nextInFocusChain(), box.EF_respuesta()) << "OK first, then the answer field";
+    EXPECT_EQ(box.minimumSize(), box.maximumSize()) << "not resizable";
+    EXPECT_FALSE(box.windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
+TEST(InputBoxTest, ABoxShownWithoutAPromptClosesItselfWhenActivated)
+{
+    QPointer<InputBox> box = new InputBox;
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+    QApplication::setActiveWindow(box);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(box.isNull() || !box->isVisible());
+    if (box)
+        delete box.data();
 }
 
 namespace {
