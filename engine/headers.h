@@ -60,7 +60,8 @@ private:
 };
 
 // The whole file as bytes. Throws FileFailure when it cannot be opened or
-// read (a sub-folder, a file removed since the listing, no permission).
+// read (a sub-folder, a file removed since the listing, no permission) or
+// is no regular file (a pipe, a device).
 std::string readCorpusFile(const std::string& path);
 
 // Unicode lowercase of UTF-8 text; bytes that are not UTF-8 stay as they are.

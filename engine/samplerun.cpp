@@ -15,6 +15,7 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -63,6 +64,12 @@ std::string textForDisplay(const std::string& bytes, Encoding fallback)
     return convertEncoding(bytes, Encoding::MacRoman, Encoding::Utf8).value_or(std::string());
 }
 
+bool isRegularFile(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // Runs the sample script on one corpus file. The output file is emptied
 // first, so a script that fails can never show the previous file's lines.
 // A pattern or filter that perl cannot compile ends the run as a regular
@@ -72,6 +79,15 @@ ProcessResult runScript(const PerlCommand& command, const std::string& outputPat
                         std::chrono::milliseconds timeout)
 {
     threadsModule::emptyOutputFile(outputPath);
+    // The script reads anything that is not a regular file as an empty text,
+    // but a pipe would keep it waiting for a writer until the time-out ends
+    // the whole run: such an entry gives no match without perl.
+    if (!isRegularFile(command.arguments.at(0))) {
+        ProcessResult nothing;
+        nothing.started = true;
+        nothing.exitStatus = 0;
+        return nothing;
+    }
     const ProcessResult result = runPerl(command, timeout);
     if (!result.started)
         throw RunFailure("Cannot start perl: " + result.error);

@@ -17,10 +17,14 @@ void FileProgressDriver::openProgress(int last, const std::string& ofCaption)
         auto* window = new wnd_processing_progress;
         window->PB()->setMaximum(last);
         window->st_max()->setText(QString::fromStdString(ofCaption));
-        if (m_raiseCancel)
-            QObject::connect(window, &wnd_processing_progress::cancelRequested, window, m_raiseCancel);
+        m_windowCancelled->store(false);
+        QObject::connect(window, &wnd_processing_progress::cancelRequested, window,
+                         [flag = m_windowCancelled, raise = m_raiseCancel] {
+                             flag->store(true);
+                             if (raise)
+                                 raise();
+                         });
         m_window = window;
-        m_open = window;
     });
 }
 
@@ -47,12 +51,10 @@ void FileProgressDriver::closeProgress()
         if (m_window)
             m_window->close();
         m_window = nullptr;
-        m_open = nullptr;
     });
 }
 
 bool FileProgressDriver::cancelled() const
 {
-    // The window lives until this run closes it, so its flag may be read here.
-    return m_cancelFlag.load() || (m_open && m_open->cancelled.load());
+    return m_cancelFlag.load() || m_windowCancelled->load();
 }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 
 
@@ -35,5 +36,8 @@ private:
     // Written only on the UI thread while the run waits for it, so the run
     // may copy it afterwards; the posted updates check it again there.
     QPointer<wnd_processing_progress> m_window;
-    wnd_processing_progress* m_open = nullptr;
+    // The window's Cancel as the run sees it: a flag of the driver's own,
+    // set from the button, so that the run never reads a window that the
+    // UI thread may already have deleted.
+    std::shared_ptr<std::atomic<bool>> m_windowCancelled = std::make_shared<std::atomic<bool>>(false);
 };

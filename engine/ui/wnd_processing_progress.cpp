@@ -1,5 +1,6 @@
 #include "engine/ui/wnd_processing_progress.h"
 
+#include <QCloseEvent>
 #include <QFont>
 #include <QKeySequence>
 #include <QLabel>
@@ -70,4 +71,13 @@ void wnd_processing_progress::CancelButton_Action()
 {
     cancelled = true;
     emit cancelRequested();
+}
+
+void wnd_processing_progress::closeEvent(QCloseEvent* event)
+{
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }

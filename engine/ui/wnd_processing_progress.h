@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+class QCloseEvent;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -28,6 +29,11 @@ public:
     void update(int i);
 
     std::atomic<bool> cancelled{false};
+
+protected:
+    // The window has no close box: a close that does not come from the run
+    // (a window manager's close key) is refused, so the run keeps its window.
+    void closeEvent(QCloseEvent* event) override;
 
 signals:
     // Cancel was pressed (each press).

@@ -48,6 +48,8 @@ public:
     void attachDatabase(std::shared_ptr<Database> db) override
     {
         record(db ? "attach" : "attach none");
+        if (db && onAttach)
+            onAttach(*db);
         std::lock_guard lock(m_mutex);
         database = std::move(db);
     }
@@ -95,6 +97,8 @@ public:
     };
 
     std::function<void(int)> onUpdate;
+    // Called with the run's results database as soon as the run has it.
+    std::function<void(Database&)> onAttach;
     std::shared_ptr<Database> database;
     int progressLast = -2;
     std::string progressCaption;

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -460,6 +461,46 @@ TEST_F(SampleRunWithFilters, ShowsTheMacRomanReadingWhateverTheSetting)
     sampleRun::runSampleRegexContext({"d", "10", "y"}, host);
     ASSERT_EQ(host.samples().size(), 1u);
     EXPECT_EQ(host.samples()[0], block("a.txt", "x caf\xC3\xA9\n< d >\ny\n\n"));
+}
+
+} // namespace
+
+namespace {
+
+// Entries that are no regular files give empty blocks at once, in both
+// runs: a pipe would otherwise keep perl waiting until the time-out ended
+// the whole run, and a device might never end.
+TEST_F(SampleRun, PipesDevicesAndFoldersGiveEmptyBlocks)
+{
+    addFile("a.txt", "one man here\n");
+    ASSERT_EQ(mkfifo((m_corpus.path() / "pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", m_corpus.path() / "zero");
+    std::filesystem::create_directory(m_corpus.path() / "sub");
+    const std::map<std::string, std::string> blocks = {
+        {"a.txt", block("a.txt", "one \n<  man  >\nhere \n\n")},
+        {"pipe", block("pipe", "")},
+        {"zero", block("zero", "")},
+        {"sub", block("sub", "")},
+    };
+    const auto start = std::chrono::steady_clock::now();
+    sampleRun::runSample("man", host, std::chrono::milliseconds(20000));
+    ASSERT_EQ(host.samples().size(), 1u);
+    EXPECT_EQ(host.samples()[0], "man\r" + inOrderOf(host.samples()[0], blocks));
+    EXPECT_EQ(blockCount(host.samples()[0], blocks), 4u);
+    EXPECT_TRUE(host.base.messageBoxes().empty());
+
+    SampleRecordingHost filtered;
+    filtered.base.setMainState(host.base.mainState());
+    filtered.base.editPrefs([](class_wnd_main_prefs& p) {
+        p.bool_cb_searchRegexPosttext = true;
+        p.str_ef_randomsample = "-1";
+    });
+    sampleRun::runSampleRegexContext({"man", "10", "here"}, filtered, std::chrono::milliseconds(20000));
+    ASSERT_EQ(filtered.samples().size(), 1u);
+    EXPECT_EQ(blockCount(filtered.samples()[0], blocks), 4u);
+    EXPECT_NE(filtered.samples()[0].find("pipe:\r\r\r\r"), std::string::npos);
+    EXPECT_TRUE(filtered.base.messageBoxes().empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 } // namespace

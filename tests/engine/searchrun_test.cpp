@@ -10,6 +10,7 @@
 #include "engine/runerrors.h"
 #include "engine/searchrun.h"
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -224,6 +225,121 @@ TEST_F(SearchRunTest, CancelDuringTheFirstFileFinishesIt)
     EXPECT_TRUE(m_host.hasEvent("show"));
 }
 
+TEST_F(SearchRunTest, CancelAtAnyPointKeepsExactlyTheFilesSearched)
+{
+    add("a.txt", "x man y\n");
+    add("b.txt", "x man y man z\n");
+    add("c.txt", "x man y\n");
+    // Cancel pressed before the first file, during each file, or never.
+    struct Case {
+        int cancelAt; // -1: before the run; 3: never
+        Rows table1;
+        Rows table2;
+        std::int64_t logged;
+    };
+    const Case cases[] = {
+        {-1, {}, {}, 0},
+        {0, {{"a.txt"}}, {{"a.txt"}}, 1},
+        {1, {{"a.txt"}, {"b.txt"}, {"b.txt"}}, {{"a.txt"}, {"b.txt"}}, 3},
+        {2, {{"a.txt"}, {"b.txt"}, {"b.txt"}, {"c.txt"}}, {{"a.txt"}, {"b.txt"}, {"c.txt"}}, 4},
+        {3, {{"a.txt"}, {"b.txt"}, {"b.txt"}, {"c.txt"}}, {{"a.txt"}, {"b.txt"}, {"c.txt"}}, 4},
+    };
+    for (const Case& c : cases) {
+        FakeSearchHost host;
+        host.base.setMainState(m_host.mainState());
+        if (c.cancelAt < 0)
+            host.cancel();
+        host.onUpdate = [&](int position) {
+            if (position == c.cancelAt)
+                host.cancel();
+        };
+        SearchInputs inputs;
+        inputs.searchPattern = "man";
+        inputs.f = m_db;
+        SearchRun(inputs).run(host);
+        EXPECT_EQ(select(m_db, "select textname from table1"), c.table1) << c.cancelAt;
+        EXPECT_EQ(select(m_db, "select textname from table2"), c.table2) << c.cancelAt;
+        ASSERT_EQ(host.logRows.size(), 1u) << c.cancelAt;
+        EXPECT_EQ(host.logRows[0].matches, c.logged) << c.cancelAt;
+        EXPECT_TRUE(host.hasEvent("close")) << c.cancelAt;
+        EXPECT_TRUE(host.hasEvent("show")) << c.cancelAt;
+        EXPECT_TRUE(host.base.messageBoxes().empty()) << c.cancelAt;
+    }
+}
+
+TEST_F(SearchRunTest, EachFileLoadsInOneTransactionThroughOnePreparedInsert)
+{
+    add("a.txt", "x man y man z\n");
+    add("b.txt", "nothing\n");
+    add("c.txt", "x man y\n");
+    std::filesystem::create_directory(m_corpus / "d sub");
+
+    // Every statement the run steps, in order, with the prepared statement
+    // it came from.
+    struct Step {
+        std::string sql;
+        const void* statement;
+    };
+    std::vector<Step> steps;
+    m_host.onAttach = [&](Database& db) {
+        sqlite3_trace_v2(
+            db.handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* context, void* statement, void*) -> int {
+                auto* list = static_cast<std::vector<Step>*>(context);
+                const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+                list->push_back({sql ? sql : "", statement});
+                return 0;
+            },
+            &steps);
+    };
+    search("man");
+    sqlite3_trace_v2(m_host.database->handle(), 0, nullptr, nullptr);
+
+    std::vector<std::string> load;
+    const void* insert1 = nullptr;
+    const void* insert2 = nullptr;
+    for (const Step& step : steps) {
+        if (step.sql == "begin" || step.sql == "commit") {
+            load.push_back(step.sql);
+        } else if (step.sql.rfind("insert into table1", 0) == 0) {
+            load.push_back("row");
+            if (!insert1)
+                insert1 = step.statement;
+            EXPECT_EQ(step.statement, insert1);
+        } else if (step.sql.rfind("insert into table2", 0) == 0) {
+            load.push_back("file");
+            if (!insert2)
+                insert2 = step.statement;
+            EXPECT_EQ(step.statement, insert2);
+        }
+    }
+    EXPECT_EQ(load, (std::vector<std::string>{"begin", "row", "row", "file", "commit", // a.txt
+                                              "begin", "file", "commit",               // b.txt
+                                              "begin", "row", "file", "commit"}));     // c.txt; the folder loads nothing
+    EXPECT_EQ(select(m_db, "select textname, pretext, posttext from table1"),
+              (Rows{{"a.txt", "x", "y man z"}, {"a.txt", "x man y", "z"}, {"c.txt", "x", "y"}}));
+}
+
+TEST_F(SearchRunTest, PipesDevicesAndOddLineEnds)
+{
+    add("a cr.txt", ">>author: Ann\ra\rx man y\r");
+    add("b crlf.txt", ">>year:1999\r\nx man y\r\n");
+    ASSERT_EQ(mkfifo((m_corpus / "c pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", m_corpus / "d zero");
+    add("e.txt", "x man y");
+    search("man");
+    // CRs are no line ends for the script: the CR file is one line, its
+    // header line is searched and counted, and the CRs stay in the items;
+    // a CRLF header line goes whole. A header value ends at the CR.
+    EXPECT_EQ(select(m_db, "select textname, pretext, match, posttext, author, year from table1"),
+              (Rows{{"a cr.txt", ">>author: Ann\ra\rx", " man ", "y\r", " ann", "NULL"},
+                    {"b crlf.txt", "x", " man ", "y\r", "NULL", "1999"},
+                    {"e.txt", "x", " man ", "y", "NULL", "NULL"}}));
+    EXPECT_EQ(select(m_db, "select textname, words from table2"),
+              (Rows{{"a cr.txt", "4"}, {"b crlf.txt", "3"}, {"e.txt", "3"}}));
+    EXPECT_EQ(m_host.base.puts(), (std::vector<std::string>{fileError("c pipe"), fileError("d zero")}));
+}
+
 TEST_F(SearchRunTest, RandomSampleTakesSampleSizeFilesAndItemsPerFile)
 {
     for (char c = 'a'; c <= 'f'; ++c)
@@ -284,19 +400,24 @@ TEST_F(SearchRunTest, EmptyFolderSearchesNothing)
 
 TEST_F(SearchRunTest, PerlThatTakesTooLongIsKilledAndReported)
 {
-    std::string big;
-    for (int i = 0; i < 400000; ++i)
-        big += "word man other text here and there\n";
-    add("big.txt", big);
+    // The back reference keeps perl from cutting the backtracking short:
+    // "b.txt" takes minutes, the others a moment.
+    add("a.txt", "q man y\n");
+    add("b.txt", "q " + std::string(30, 'x') + " z y\n");
+    add("c.txt", "q man y\n");
     SearchInputs inputs;
-    inputs.searchPattern = "man";
+    inputs.searchPattern = "man|(x+x+)+\\2y";
     inputs.f = m_db;
-    inputs.perFileTimeout = std::chrono::milliseconds(5);
+    inputs.perFileTimeout = std::chrono::milliseconds(1500);
     SearchRun run(inputs);
+    const auto start = std::chrono::steady_clock::now();
     run.run(m_host);
-    EXPECT_EQ(m_host.base.puts(), std::vector<std::string>{fileError("big.txt")});
-    EXPECT_EQ(select(m_db, "select count(*) from table1"), (Rows{{"0"}}));
-    EXPECT_EQ(select(m_db, "select count(*) from table2"), (Rows{{"0"}}));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(m_host.base.puts(), std::vector<std::string>{fileError("b.txt")});
+    // The killed file loads nothing, not even what the file before it left.
+    EXPECT_EQ(select(m_db, "select textname from table1"), (Rows{{"a.txt"}, {"c.txt"}}));
+    EXPECT_EQ(select(m_db, "select textname from table2"), (Rows{{"a.txt"}, {"c.txt"}}));
+    EXPECT_EQ(run.totalMatches(), 2);
 }
 
 TEST_F(SearchRunTest, PerlThatCannotBeStartedEndsTheRun)

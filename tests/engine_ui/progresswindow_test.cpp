@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -128,6 +129,35 @@ TEST(ProgressDriver, DrivesTheWindowFromAWorkerThread)
     EXPECT_EQ(visibleProgressWindow(), nullptr);
     worker->wait();
     delete worker;
+}
+
+} // namespace
+
+namespace {
+
+// The run reads Cancel from a flag of the driver's own, never from the
+// window, which the UI thread may have deleted by then.
+TEST(ProgressDriver, CancelOutlivesTheWindow)
+{
+    std::atomic<bool> runFlag{false};
+    FileProgressDriver driver(runFlag, {});
+    driver.openProgress(3, " of 3");
+    QPointer<wnd_processing_progress> window = driver.window();
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(driver.cancelled());
+    QTest::mouseClick(window->CancelButton(), Qt::LeftButton);
+    delete window.data();
+    EXPECT_TRUE(driver.cancelled());
+    driver.updateProgress(1);
+    QCoreApplication::processEvents();
+    driver.closeProgress();
+    EXPECT_TRUE(driver.cancelled());
+
+    // A new window of the same driver starts uncancelled.
+    driver.openProgress(3, " of 3");
+    EXPECT_FALSE(driver.cancelled());
+    driver.closeProgress();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
