@@ -68,7 +68,11 @@ std::string TagStripper::strip(std::string_view text) const
     std::string padded = " ";
     padded.append(text);
     padded += ' ';
-    return m_tagged.replaceAll(m_blanks.replaceAll(padded, " "), "$1");
+    // Runs of blanks are made single only where there are any: a pass that
+    // replaces every lone blank by itself costs as much as the tag pass.
+    if (padded.find("  ") != std::string::npos)
+        padded = m_blanks.replaceAll(padded, " ");
+    return m_tagged.replaceAll(padded, "$1");
 }
 
 struct Builder::Impl {
@@ -77,6 +81,10 @@ struct Builder::Impl {
     Options options;
     std::optional<TagStripper> stripper;
     std::unique_ptr<Statement> values[3];
+    // The three values in one lookup when table1 has all three columns;
+    // the separate statements give the same values and stay for the
+    // failure output of a table that lacks one.
+    std::unique_ptr<Statement> together;
     bool haveTableIdColumn = false;
     std::string tableIdColumn;
 
@@ -96,6 +104,11 @@ struct Builder::Impl {
         const char* columns[3] = {"pretext", "match", "posttext"};
         for (int i = 0; i < 3; ++i)
             values[i] = std::make_unique<Statement>(*db, std::string("select ") + columns[i] + " from table1 where _rowid = ?1");
+        if (values[0]->ok() && values[1]->ok() && values[2]->ok()) {
+            together = std::make_unique<Statement>(*db, "select pretext, match, posttext from table1 where _rowid = ?1");
+            if (!together->ok())
+                together.reset();
+        }
         const std::vector<std::string> names = db->columnNames("table1");
         for (const std::string& name : names)
             if (name == "_rowid")
@@ -135,11 +148,31 @@ struct Builder::Impl {
         return result;
     }
 
+    // Reads the three values at once; false when the lookup failed and the
+    // separate statements must say why.
+    bool valuesTogether(const std::string& id, std::string& pre, std::string& match, std::string& post)
+    {
+        Statement& st = *together;
+        st.reset();
+        st.bindText(1, id);
+        const Statement::Step step = st.step();
+        if (step == Statement::Step::Row) {
+            pre = blockValue(st.text(0));
+            match = blockValue(st.text(1));
+            post = blockValue(st.text(2));
+        }
+        st.reset();
+        return step != Statement::Step::Error;
+    }
+
     std::string build(const std::string& id)
     {
-        const std::string pre = value(0, id);
-        const std::string match = value(1, id);
-        const std::string post = value(2, id);
+        std::string pre, match, post;
+        if (!together || !valuesTogether(id, pre, match, post)) {
+            pre = value(0, id);
+            match = value(1, id);
+            post = value(2, id);
+        }
         std::string text = block(pre, match, post);
         if (!options.stripTags)
             return text;
