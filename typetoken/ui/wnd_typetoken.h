@@ -1,0 +1,35 @@
+#pragma once
+
+#include "results/ui/resultwindow.h"
+
+class QCheckBox;
+
+// The results window of one type/token run: the run's in-memory table, one
+// row per corpus file, in a list with free SQL, column cloning, data
+// exports, the MySQL dump and e-mail of the message window. A cut-down
+// result window: tabs "Reporting", "SQL" and "Email output", no report list
+// and no KWIC area, the list painted with stripes and its selection.
+// Created hidden by the run, which gives it the database, puts its final
+// query into the SQL field, fills the list and shows it. It owns the run's
+// database and drops it when closed.
+class wnd_typetoken : public ResultWindow {
+    Q_OBJECT
+public:
+    wnd_typetoken();
+    ~wnd_typetoken() override;
+
+    // On the Reporting tab; nothing reads them in this window.
+    QCheckBox* cb_generatesql = nullptr;
+    QCheckBox* cb_generatetabs = nullptr;
+
+    void pb_executesql_Action();
+    void PushButton4_Action() { mysqlDumpCommand(); }
+    void pb_wnd_clone_field_Action() { cloneFieldCommand(); }
+    void pb_wnd_clone_field1_Action() { cloneAndAlterFieldCommand(); }
+
+    // Only the items this window serves are enabled.
+    void Event_EnableMenuItems() override;
+
+private:
+    void Event_Open();
+};
