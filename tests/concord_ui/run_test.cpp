@@ -1,0 +1,173 @@
+// The concordance run object: its worker thread, its progress window and
+// the results window it leaves, over a small corpus in a temporary folder.
+#include "support.h"
+
+#include "concord/concordrun.h"
+#include "concord/ui/th_concord.h"
+#include "concord/ui/wnd_concord.h"
+#include "concord/ui/wnd_processing_concord.h"
+#include "core/database.h"
+#include "core/ui/recordsetlist.h"
+#include "mainwindow/texts.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using namespace concordUiTest;
+
+namespace {
+
+class ConcordRunObject : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "corpus-XXXXXX").string();
+        ASSERT_TRUE(mkdtemp(pattern.data()));
+        m_corpus = pattern;
+        testMain().state.st_path = m_corpus.string() + "/";
+        testMain().state.searchFolder = m_corpus.string();
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(QTest::qWaitFor([] { return !th_concord::isRunning(); }, 30000));
+        std::error_code ec;
+        std::filesystem::remove_all(m_corpus, ec);
+    }
+
+    void file(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(m_corpus / name, std::ios::binary) << bytes;
+    }
+
+    static QSet<wnd_concord*> existingWindows()
+    {
+        QSet<wnd_concord*> found;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<wnd_concord*>(w))
+                found.insert(window);
+        return found;
+    }
+
+    // Starts a run over the names and waits for it to end; the results
+    // window it showed, or nullptr.
+    static wnd_concord* runAndWait(const std::vector<std::string>& names)
+    {
+        const QSet<wnd_concord*> before = existingWindows();
+        th_concord run;
+        run.a_fileNames = names;
+        run.Run();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !th_concord::isRunning(); }, 30000));
+        QApplication::processEvents();
+        for (wnd_concord* window : visibleWindows<wnd_concord>())
+            if (!before.contains(window))
+                return window;
+        return nullptr;
+    }
+
+    std::filesystem::path m_corpus;
+};
+
+TEST_F(ConcordRunObject, CountsTheFilesOnAWorkerThreadAndShowsTheTotals)
+{
+    testMain().state.header_str = ">>author: >>year:";
+    file("a.txt", ">>author: Ana Lopez\ncasa casa\n");
+    file("b.txt", "Casa perro\n");
+    MessageMark mark;
+
+    wnd_concord* window = runAndWait({"a.txt", "gone.txt", "b.txt"});
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(visibleWindows<wnd_processing_concord>().empty()) << "the run closes its progress window";
+    EXPECT_EQ(window->TabPanel1->currentIndex(), 0);
+    EXPECT_EQ(window->ef_sql->text().toStdString(), concord::kFinalQuery);
+    EXPECT_EQ(window->lb_1->headings(), QStringList({"token", "count"}));
+    ASSERT_EQ(window->lb_1->rowCount(), 2);
+    EXPECT_EQ(window->lb_1->cell(0, 0), "casa");
+    EXPECT_EQ(window->lb_1->cell(0, 1), "3");
+    EXPECT_EQ(window->lb_1->cell(1, 0), "perro");
+    EXPECT_EQ(window->lb_1->cell(1, 1), "1");
+
+    EXPECT_EQ(mark.added(), "\rError searching file:\rgone.txt\r(Folder: " + m_corpus.string() + ") (ERR110).\r");
+
+    // The window's own database carries the per-file rows and header values.
+    window->ef_sql->setText("select textname, token, n, author, year from table1 order by textname, token");
+    window->pb_executesql_Action();
+    ASSERT_EQ(window->lb_1->rowCount(), 3);
+    EXPECT_EQ(window->lb_1->cell(0, 0), "a.txt");
+    EXPECT_EQ(window->lb_1->cell(0, 2), "2");
+    EXPECT_EQ(window->lb_1->cell(0, 3), " ana lopez");
+    EXPECT_EQ(window->lb_1->cell(0, 4), "NULL");
+    EXPECT_EQ(window->lb_1->cell(2, 1), "perro");
+}
+
+TEST_F(ConcordRunObject, NoSelectedFileGivesAnEmptyWindow)
+{
+    wnd_concord* window = runAndWait({});
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->lb_1->headings(), QStringList({"token", "count"}));
+    EXPECT_EQ(window->lb_1->rowCount(), 0);
+    EXPECT_EQ(window->ef_sql->text().toStdString(), concord::kFinalQuery);
+}
+
+TEST_F(ConcordRunObject, CancelStopsTheRunAndASecondRunIsRefusedMeanwhile)
+{
+    const int files = 150;
+    std::vector<std::string> names;
+    for (int i = 0; i < files; ++i) {
+        names.push_back("f" + std::to_string(1000 + i) + ".txt");
+        file(names.back(), "palabra\n");
+    }
+    const QSet<wnd_concord*> before = existingWindows();
+    th_concord run;
+    run.a_fileNames = names;
+    run.Run();
+
+    wnd_processing_concord* progress = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto shown = visibleWindows<wnd_processing_concord>();
+            progress = shown.empty() ? nullptr : shown.front();
+            return progress || !th_concord::isRunning();
+        },
+        30000));
+    if (!progress)
+        GTEST_SKIP() << "the run ended before its progress window could be seen";
+    EXPECT_EQ(progress->PB()->maximum(), files - 1);
+    EXPECT_EQ(progress->st_max()->text(), QString(" of %1").arg(files - 1));
+    EXPECT_FALSE(progress->st_matches()->isVisible());
+
+    MessageMark mark;
+    th_concord second;
+    second.a_fileNames = {names.front()};
+    second.Run();
+    EXPECT_EQ(mark.added(), "\r" + std::string(mainTexts::kRunActiveOther));
+
+    QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !th_concord::isRunning(); }, 30000));
+    QApplication::processEvents();
+    EXPECT_TRUE(visibleWindows<wnd_processing_concord>().empty());
+
+    std::vector<wnd_concord*> shown;
+    for (wnd_concord* window : visibleWindows<wnd_concord>())
+        if (!before.contains(window))
+            shown.push_back(window);
+    ASSERT_EQ(shown.size(), 1u) << "one window, of the first run only";
+    // A click seen before the first file leaves no row at all.
+    const RecordSetList* list = shown.front()->lb_1;
+    ASSERT_LE(list->rowCount(), 1);
+    if (list->rowCount() == 1) {
+        EXPECT_EQ(list->cell(0, 0), "palabra");
+        EXPECT_LT(list->cell(0, 1).toInt(), files) << "the files after Cancel are not counted";
+    }
+}
+
+} // namespace

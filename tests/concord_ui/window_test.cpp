@@ -1,0 +1,227 @@
+// The concordance results window over an in-memory table1 as a run leaves it.
+#include "support.h"
+
+#include "concord/concordrun.h"
+#include "concord/ui/wnd_concord.h"
+#include "core/database.h"
+#include "core/ui/filedialogs.h"
+#include "core/ui/recordsetlist.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+using namespace concordUiTest;
+
+namespace {
+
+std::shared_ptr<Database> concordDatabase()
+{
+    auto db = Database::open("");
+    db->exec("create table table1 (_rowid INTEGER PRIMARY KEY, textname, token, n, author VarChar)");
+    db->exec("insert into table1 (textname, token, n, author) values ('a.txt', 'casa', '2', ' ana'), "
+             "('b.txt', 'casa', '1', 'NULL'), ('b.txt', 'perro', '1', 'NULL'), ('b.txt', 'm\x87s', '1', 'NULL')");
+    return db;
+}
+
+// A window as the run leaves it: holder, SQL field and list, shown.
+wnd_concord* filledWindow()
+{
+    auto* window = new wnd_concord;
+    window->hide();
+    window->mydb = std::make_shared<class_db>();
+    window->mydb->db = concordDatabase();
+    window->setSQLField(concord::kFinalQuery);
+    dbModule::DisplayRecordSet(window->mydb->db, concord::kFinalQuery, window->lb_1, true);
+    window->show();
+    return window;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(ConcordWindow, FormOpensOnTheReportingTab)
+{
+    wnd_concord* window = filledWindow();
+    EXPECT_TRUE(window->windowTitle().isEmpty());
+    EXPECT_EQ(window->TabPanel1->count(), 3);
+    EXPECT_EQ(window->TabPanel1->tabText(0), "Reporting");
+    EXPECT_EQ(window->TabPanel1->tabText(1), "SQL");
+    EXPECT_EQ(window->TabPanel1->tabText(2), "Email output");
+    EXPECT_EQ(window->TabPanel1->currentIndex(), 0);
+    EXPECT_TRUE(window->st_lbcount->isVisible());
+    EXPECT_EQ(window->st_lbcount->text(), "N = 0");
+    EXPECT_FALSE(window->ef_sql->isVisible());
+    EXPECT_FALSE(window->pb_executesql->isVisible());
+    EXPECT_EQ(window->lb_1->geometry(), QRect(9, 142, 984, 554));
+
+    window->TabPanel1->setCurrentIndex(1);
+    EXPECT_TRUE(window->ef_sql->isVisible());
+    EXPECT_TRUE(window->PushButton4->isVisible());
+    EXPECT_EQ(window->ef_sql->text().toStdString(), concord::kFinalQuery);
+    EXPECT_FALSE(window->st_lbcount->isVisible());
+}
+
+TEST(ConcordWindow, ListShowsTotalsLargestFirstInTheCorpusEncoding)
+{
+    wnd_concord* window = filledWindow();
+    EXPECT_EQ(window->lb_1->headings(), QStringList({"token", "count"}));
+    ASSERT_EQ(window->lb_1->rowCount(), 3);
+    EXPECT_EQ(window->lb_1->cell(0, 0), "casa");
+    EXPECT_EQ(window->lb_1->cell(0, 1), "3");
+    // Mac OS Roman 87 is a-acute.
+    bool found = false;
+    for (int r = 0; r < 3; ++r)
+        found = found || window->lb_1->cell(r, 0) == QString::fromUtf8("m\xC3\xA1s");
+    EXPECT_TRUE(found);
+}
+
+TEST(ConcordWindow, ExecuteSqlIntoTheListOrTheMessageWindow)
+{
+    wnd_concord* window = filledWindow();
+    window->ef_sql->setText("select token, n from table1 where textname = 'b.txt' order by token");
+    window->pb_executesql_Action();
+    EXPECT_EQ(window->lb_1->headings(), QStringList({"token", "n"}));
+    EXPECT_EQ(window->lb_1->rowCount(), 3);
+
+    MessageMark mark;
+    window->cb_redirectsqlmeswindow->setChecked(true);
+    window->ef_sql->setText("select token from table1 where n = '2'");
+    EXPECT_FALSE(window->pb_executesql->isVisible()) << "the SQL controls wait for their tab";
+    window->TabPanel1->setCurrentIndex(1);
+    QTest::mouseClick(window->pb_executesql, Qt::LeftButton);
+    EXPECT_EQ(mark.added(), "\r[SQL: select token from table1 where n = '2']\rtoken     \rcasa      \r");
+    EXPECT_EQ(window->lb_1->rowCount(), 3) << "the list stays as it was";
+}
+
+TEST(ConcordWindow, FailingStatementsReportThemselves)
+{
+    wnd_concord* window = filledWindow();
+    MessageMark mark;
+    window->ef_sql->setText("select nothing from nowhere");
+    window->pb_executesql_Action();
+    EXPECT_EQ(mark.added(), "\rSQL syntax error (dbModule)");
+    EXPECT_EQ(window->lb_1->rowCount(), 0);
+    EXPECT_EQ(window->lb_1->headings(), QStringList({"token", "count"}));
+
+    MessageMark second;
+    window->mydb->db.reset();
+    window->ef_sql->setText("select * from table1");
+    window->pb_executesql_Action();
+    EXPECT_EQ(second.added(), "\rError processing SQL");
+
+    MessageMark third;
+    window->mydb.reset();
+    window->pb_executesql_Action();
+    EXPECT_EQ(third.added(), "\rError processing SQL");
+}
+
+TEST(ConcordWindow, SendAllDataToFileWritesTheListAsShown)
+{
+    wnd_concord* window = filledWindow();
+    const std::string path = (std::filesystem::temp_directory_path() / "concord-data.txt").string();
+    QString suggested;
+    fileDialogs::setSaveChooser([&](const QString& s) {
+        suggested = s;
+        return QString::fromStdString(path);
+    });
+    ASSERT_NE(window->menuItem("FileSendDatatoFile"), nullptr);
+    window->menuItem("FileSendDatatoFile")->trigger();
+    EXPECT_EQ(suggested, "search_data.txt");
+    const std::string text = readFile(path);
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1), "token\tcount\t\n");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
+    std::filesystem::remove(path);
+}
+
+TEST(ConcordWindow, MySqlDumpEndsWithOhManForThereIsNoTable2)
+{
+    wnd_concord* window = filledWindow();
+    bool asked = false;
+    fileDialogs::setSaveChooser([&](const QString&) {
+        asked = true;
+        return QString();
+    });
+    MessageMark mark;
+    window->PushButton4_Action();
+    EXPECT_EQ(mark.added().rfind("\rOh man!", 0), 0u) << mark.added();
+    EXPECT_FALSE(asked);
+}
+
+TEST(ConcordWindow, CloneFieldOffersTheListHeadingsAndShowsAllOfTable1)
+{
+    wnd_concord* window = filledWindow();
+    QStringList offered;
+    onNextModal([&](QWidget* dialog) {
+        auto* columns = dialog->findChild<QComboBox*>();
+        for (int i = 0; columns && i < columns->count(); ++i)
+            offered << columns->itemText(i);
+        auto* name = dialog->findChild<QLineEdit*>("ef_columnname");
+        if (!name)
+            name = dialog->findChildren<QLineEdit*>().value(0);
+        name->setText("copy");
+        for (auto* button : dialog->findChildren<QPushButton*>())
+            button->click();
+    });
+    window->pb_wnd_clone_field_Action();
+    EXPECT_EQ(offered, QStringList({"token", "count"}));
+    EXPECT_EQ(window->lb_1->headings(),
+              QStringList({"_rowid", "textname", "token", "n", "author", "copy"}));
+    EXPECT_EQ(window->lb_1->rowCount(), 4);
+    EXPECT_EQ(window->lb_1->cell(0, 5), "casa");
+}
+
+TEST(ConcordWindow, MenuOffersOnlyItsOwnItems)
+{
+    wnd_concord* window = filledWindow();
+    window->Event_EnableMenuItems();
+    for (const char* on : {"FileSendDatatoExcel", "FileSendDatatoFile", "About"}) {
+        ASSERT_NE(window->menuItem(on), nullptr) << on;
+        EXPECT_TRUE(window->menuItem(on)->isEnabled()) << on;
+    }
+    for (const char* off : {"FileSendAllKWICstoFile", "OperationsGetAllKWICs", "OperationsGetWordCounts"}) {
+        ASSERT_NE(window->menuItem(off), nullptr) << off;
+        EXPECT_FALSE(window->menuItem(off)->isEnabled()) << off;
+    }
+}
+
+TEST(ConcordWindow, ListPaintsStripesAndTheSelection)
+{
+    wnd_concord* window = filledWindow();
+    auto* model = window->lb_1->model();
+    EXPECT_EQ(model->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(237, 236, 218));
+    EXPECT_FALSE(model->index(1, 0).data(Qt::BackgroundRole).value<QColor>().isValid());
+    EXPECT_EQ(window->lb_1->palette().color(QPalette::Inactive, QPalette::Highlight), QColor(66, 82, 255));
+    EXPECT_EQ(window->lb_1->palette().color(QPalette::Active, QPalette::HighlightedText), QColor(255, 255, 255));
+}
+
+TEST(ConcordWindow, ClosingOneWindowLeavesTheOthersDatabase)
+{
+    wnd_concord* first = filledWindow();
+    wnd_concord* second = filledWindow();
+    std::weak_ptr<class_db> firstDb = first->mydb;
+    first->close();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(firstDb.expired());
+    second->ef_sql->setText("select count(*) from table1");
+    second->pb_executesql_Action();
+    EXPECT_EQ(second->lb_1->cell(0, 0), "4");
+}
+
+} // namespace
