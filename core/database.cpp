@@ -132,6 +132,11 @@ void Statement::reset()
     }
 }
 
+bool Statement::readOnly() const
+{
+    return m_stmt && sqlite3_stmt_readonly(m_stmt) != 0;
+}
+
 int Statement::columnCount() const
 {
     return m_stmt ? sqlite3_column_count(m_stmt) : 0;

@@ -46,6 +46,8 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     bool ok() const { return m_stmt != nullptr; }
+    // True for a statement that cannot change the database (a SELECT).
+    bool readOnly() const;
     const std::string& error() const { return m_error; }
 
     // Parameters count from 1.

@@ -57,18 +57,109 @@ std::optional<RecordSet> query(Database& db, std::string_view sql, std::string* 
     return records;
 }
 
+namespace {
+
+// Steps the statement to its end, handing each row to onRow; false when a
+// step fails.
+template <class OnRow>
+bool eachRow(Statement& st, OnRow&& onRow)
+{
+    for (;;) {
+        switch (st.step()) {
+        case Statement::Step::Row:
+            onRow();
+            break;
+        case Statement::Step::Done:
+            return true;
+        case Statement::Step::Error:
+            return false;
+        }
+    }
+}
+
+} // namespace
+
 std::string execSQLGetString(std::string_view sql, Database* db, bool tabs, Host& host, Encoding encoding)
 {
     if (!db) {
         host.output("Error producing SQL result");
         return {};
     }
-    const std::optional<RecordSet> records = query(*db, sql);
-    if (!records) {
+    Statement st(*db, sql);
+    if (!st.ok()) {
         host.output("");
         return {};
     }
-    return tabs ? convertRecordSetToTabs(*records) : convertRecordSetToString(*records, encoding);
+    const int count = st.columnCount();
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i)
+        names.push_back(st.columnName(i));
+
+    if (tabs) {
+        RecordSet header{names, {}};
+        std::string text = convertRecordSetToTabs(header);
+        const bool read = eachRow(st, [&] {
+            for (int i = 0; i < count; ++i) {
+                text += st.text(i);
+                text += '\t';
+            }
+            text += '\r';
+        });
+        if (!read) {
+            host.output("");
+            return {};
+        }
+        return text;
+    }
+
+    // A statement that changes the database must not run twice: its rows
+    // are kept and measured in memory instead.
+    if (!st.readOnly()) {
+        RecordSet records{names, {}};
+        const bool read = eachRow(st, [&] {
+            std::vector<std::string> row;
+            for (int i = 0; i < count; ++i)
+                row.push_back(st.text(i));
+            records.rows.push_back(std::move(row));
+        });
+        if (!read) {
+            host.output("");
+            return {};
+        }
+        return convertRecordSetToString(records, encoding);
+    }
+
+    // Every width is needed before the first line: one run of the SELECT
+    // measures, a second one writes, so no result is held twice in memory.
+    std::vector<std::size_t> widths;
+    for (const std::string& name : names)
+        widths.push_back(characterCount(name, encoding));
+    const bool measured = eachRow(st, [&] {
+        for (int i = 0; i < count; ++i)
+            widths[i] = std::max(widths[i], characterCount(st.text(i), encoding));
+    });
+    if (!measured) {
+        host.output("");
+        return {};
+    }
+    for (std::size_t& width : widths)
+        width += 5;
+    st.reset();
+
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += myModule::getFieldString(names[i], widths[i], encoding);
+    text += '\r';
+    const bool written = eachRow(st, [&] {
+        for (int i = 0; i < count; ++i)
+            text += myModule::getFieldString(st.text(i), widths[i], encoding);
+        text += '\r';
+    });
+    if (!written) {
+        host.output("");
+        return {};
+    }
+    return text;
 }
 
 std::string convertRecordSetToString(const RecordSet& records, Encoding encoding)

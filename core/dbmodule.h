@@ -35,8 +35,10 @@ namespace dbModule {
 std::optional<RecordSet> query(Database& db, std::string_view sql, std::string* error = nullptr);
 
 // The SELECT as report text: tab text when tabs is true, else padded text.
-// The statement runs once. A failing SELECT writes one empty line and yields
-// the empty text; no database writes "Error producing SQL result".
+// Tab text runs the statement once; padded text runs a SELECT twice, once to
+// measure and once to write, so a value that grew in between comes out as
+// "FORMAT ERR". A failing SELECT writes one empty line and yields the empty
+// text; no database writes "Error producing SQL result".
 // Widths count characters in `encoding`.
 std::string execSQLGetString(std::string_view sql, Database* db, bool tabs, Host& host, Encoding encoding);
 

@@ -4,6 +4,7 @@
 #include "recordinghost.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -87,6 +88,42 @@ TEST(RecordSetText, FailuresGiveEmptyTextAndOneLine)
     host.lines.clear();
     EXPECT_EQ(dbModule::execSQLGetString("select 1", nullptr, true, host, Encoding::MacRoman), "");
     EXPECT_EQ(host.lines, std::vector<std::string>{"Error producing SQL result"});
+}
+
+TEST(RecordSetText, PaddedTextMeasuresInOneRunAndWritesInAnother)
+{
+    RecordingHost host;
+    auto db = wordsTable();
+    // A value that is longer at the second run than at the first.
+    static int calls = 0;
+    calls = 0;
+    sqlite3_create_function(
+        db->handle(), "growing", 0, SQLITE_UTF8, nullptr,
+        [](sqlite3_context* context, int, sqlite3_value**) {
+            const std::string value(static_cast<std::size_t>(20 * ++calls), 'a');
+            sqlite3_result_text(context, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+        },
+        nullptr, nullptr);
+    EXPECT_EQ(dbModule::execSQLGetString("select growing() as g", db.get(), false, host, Encoding::MacRoman),
+              "g" + std::string(24, ' ') + "\rFORMAT ERR\r");
+    EXPECT_EQ(calls, 2);
+
+    calls = 0;
+    dbModule::execSQLGetString("select growing() as g", db.get(), true, host, Encoding::MacRoman);
+    EXPECT_EQ(calls, 1) << "tab text runs the statement once";
+    EXPECT_TRUE(host.lines.empty());
+}
+
+TEST(RecordSetText, AStatementThatChangesTheDatabaseRunsOnce)
+{
+    RecordingHost host;
+    auto db = wordsTable();
+    EXPECT_EQ(dbModule::execSQLGetString("insert into t values ('c.txt', 5) returning textname, words", db.get(),
+                                         false, host, Encoding::MacRoman),
+              "textname     words     \rc.txt        5         \r");
+    const auto rows = dbModule::query(*db, "select count(*) from t");
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->rows[0][0], "3");
 }
 
 TEST(RecordSetText, FieldString)
