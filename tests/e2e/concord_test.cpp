@@ -1,0 +1,158 @@
+// Concordance counts from the real main window: choose a folder, select
+// files in the file list, Operations > "Concordance Counts (selected files)".
+#include "e2e/harness.h"
+
+#include "app/startup.h"
+#include "concord/concordrun.h"
+#include "concord/ui/wnd_concord.h"
+#include "concord/ui/wnd_processing_concord.h"
+#include "core/ui/recordsetlist.h"
+
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <filesystem>
+
+namespace {
+
+class ConcordEndToEnd : public e2e::Harness {
+protected:
+    void SetUp() override
+    {
+        installSubsystems();
+        Harness::SetUp();
+    }
+
+    void TearDown() override
+    {
+        Harness::TearDown();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<wnd_concord*>(w))
+                w->close();
+    }
+
+    // Ctrl-clicks the rows of these names in the file list, as a user
+    // picking several files does.
+    static void selectFiles(const QStringList& names)
+    {
+        QTreeWidget* list = window()->lb_files;
+        list->clearSelection();
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            QTreeWidgetItem* item = list->topLevelItem(row);
+            if (!names.contains(item->text(0)))
+                continue;
+            list->scrollToItem(item);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                              list->visualItemRect(item).center());
+        }
+    }
+
+    static QSet<wnd_concord*> concordWindows()
+    {
+        QSet<wnd_concord*> found;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* c = qobject_cast<wnd_concord*>(w))
+                found.insert(c);
+        return found;
+    }
+
+    // The menu command, then the new concordance window once it shows.
+    static wnd_concord* runConcordanceAndWait(int timeoutMs = 60000)
+    {
+        const QSet<wnd_concord*> before = concordWindows();
+        menuBarMain::item("OperationsConcordanceCountsselectedfiles")->trigger();
+        wnd_concord* shown = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (wnd_concord* c : concordWindows())
+                    if (!before.contains(c) && c->isVisible())
+                        shown = c;
+                return shown != nullptr;
+            },
+            timeoutMs);
+        EXPECT_TRUE(waitForRunsToEnd());
+        return shown;
+    }
+
+    static QStringList row(const RecordSetList* list, int r)
+    {
+        QStringList cells;
+        for (int c = 0; c < list->columnCount(); ++c)
+            cells << list->cell(r, c);
+        return cells;
+    }
+};
+
+TEST_F(ConcordEndToEnd, SelectedFilesAreCountedIntoANewWindow)
+{
+    e2e::Corpus corpus;
+    corpus.write("a.txt", ">>author: Ana Lopez\ncasa casa, perro.\n");
+    corpus.write("b.txt", ">>author: Ben\nCasa gato\n");
+    corpus.write("c.txt", ">>author: Carla\ncasa casa casa casa casa\n");
+    ASSERT_TRUE(chooseFolder(corpus.path()));
+    ASSERT_EQ(window()->lb_files->topLevelItemCount(), 3);
+
+    selectFiles({"a.txt", "b.txt"});
+    ASSERT_EQ(window()->lb_files->selectedItems().size(), 2);
+    clearMessages();
+    wnd_concord* concord = runConcordanceAndWait();
+    ASSERT_NE(concord, nullptr) << "no concordance window";
+
+    EXPECT_TRUE(concord->isVisible());
+    EXPECT_EQ(concord->TabPanel1->currentIndex(), 0);
+    EXPECT_EQ(concord->ef_sql->text().toStdString(), concord::kFinalQuery);
+    EXPECT_EQ(concord->lb_1->headings(), QStringList({"token", "count"}));
+    ASSERT_EQ(concord->lb_1->rowCount(), 3);
+    EXPECT_EQ(row(concord->lb_1, 0), QStringList({"casa", "3"}));
+    QStringList rest = {row(concord->lb_1, 1).join(' '), row(concord->lb_1, 2).join(' ')};
+    rest.sort();
+    EXPECT_EQ(rest, QStringList({"gato 1", "perro 1"}));
+    EXPECT_TRUE(messageLines().isEmpty()) << messageLines().join('\n').toStdString();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<wnd_processing_concord*>(w) && w->isVisible()) << "progress window left open";
+
+    // Free SQL over the window's database: one row per word and file, with
+    // the header values of the corpus.
+    concord->TabPanel1->setCurrentIndex(1);
+    concord->ef_sql->setText("select textname, token, n, author from table1 order by textname, token");
+    QTest::mouseClick(concord->pb_executesql, Qt::LeftButton);
+    ASSERT_EQ(concord->lb_1->rowCount(), 4);
+    EXPECT_EQ(row(concord->lb_1, 0), QStringList({"a.txt", "casa", "2", " ana lopez"}));
+    EXPECT_EQ(row(concord->lb_1, 3), QStringList({"b.txt", "gato", "1", " ben"}));
+}
+
+TEST_F(ConcordEndToEnd, AVanishedFileIsReportedAndTheOthersCounted)
+{
+    e2e::Corpus corpus;
+    corpus.write("keep.txt", "uno dos dos\n");
+    corpus.write("lost.txt", "tres\n");
+    ASSERT_TRUE(chooseFolder(corpus.path()));
+    selectFiles({"keep.txt", "lost.txt"});
+    std::filesystem::remove(corpus.file("lost.txt"));
+    clearMessages();
+
+    wnd_concord* concord = runConcordanceAndWait();
+    ASSERT_NE(concord, nullptr);
+    EXPECT_EQ(messageLines(),
+              QStringList({"Error searching file:", "lost.txt",
+                           QString::fromStdString("(Folder: " + corpus.path() + ") (ERR110).")}));
+    ASSERT_EQ(concord->lb_1->rowCount(), 2);
+    EXPECT_EQ(row(concord->lb_1, 0), QStringList({"dos", "2"}));
+    EXPECT_EQ(row(concord->lb_1, 1), QStringList({"uno", "1"}));
+}
+
+TEST_F(ConcordEndToEnd, NoSelectionStillOpensAnEmptyWindow)
+{
+    e2e::Corpus corpus;
+    corpus.write("a.txt", "hola\n");
+    ASSERT_TRUE(chooseFolder(corpus.path()));
+    window()->lb_files->clearSelection();
+
+    wnd_concord* concord = runConcordanceAndWait();
+    ASSERT_NE(concord, nullptr);
+    EXPECT_EQ(concord->lb_1->headings(), QStringList({"token", "count"}));
+    EXPECT_EQ(concord->lb_1->rowCount(), 0);
+}
+
+} // namespace
