@@ -6,6 +6,7 @@
 #include "core/database.h"
 #include "core/ui/filedialogs.h"
 #include "core/ui/recordsetlist.h"
+#include "settings/ui/fielddialogs.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -94,6 +95,16 @@ TEST(ConcordWindow, ListShowsTotalsLargestFirstInTheCorpusEncoding)
 TEST(ConcordWindow, ExecuteSqlIntoTheListOrTheMessageWindow)
 {
     wnd_concord* window = filledWindow();
+    window->TabPanel1->setCurrentIndex(1);
+    window->ef_sql->setText("select * from table1");
+    {
+        MessageMark mark;
+        QTest::keyClick(window->ef_sql, Qt::Key_Return);
+        EXPECT_EQ(window->lb_1->headings(), QStringList({"token", "count"})) << "Return runs nothing";
+        EXPECT_EQ(mark.added(), "");
+    }
+    window->TabPanel1->setCurrentIndex(0);
+
     window->ef_sql->setText("select token, n from table1 where textname = 'b.txt' order by token");
     window->pb_executesql_Action();
     EXPECT_EQ(window->lb_1->headings(), QStringList({"token", "n"}));
@@ -163,27 +174,50 @@ TEST(ConcordWindow, MySqlDumpEndsWithOhManForThereIsNoTable2)
     EXPECT_FALSE(asked);
 }
 
-TEST(ConcordWindow, CloneFieldOffersTheListHeadingsAndShowsAllOfTable1)
+TEST(ConcordWindow, CloneToolsOfferTheListHeadingsAndShowAllOfTable1)
 {
-    wnd_concord* window = filledWindow();
-    QStringList offered;
-    onNextModal([&](QWidget* dialog) {
-        auto* columns = dialog->findChild<QComboBox*>();
-        for (int i = 0; columns && i < columns->count(); ++i)
-            offered << columns->itemText(i);
-        auto* name = dialog->findChild<QLineEdit*>("ef_columnname");
-        if (!name)
-            name = dialog->findChildren<QLineEdit*>().value(0);
-        name->setText("copy");
-        for (auto* button : dialog->findChildren<QPushButton*>())
-            button->click();
-    });
-    window->pb_wnd_clone_field_Action();
-    EXPECT_EQ(offered, QStringList({"token", "count"}));
-    EXPECT_EQ(window->lb_1->headings(),
-              QStringList({"_rowid", "textname", "token", "n", "author", "copy"}));
-    EXPECT_EQ(window->lb_1->rowCount(), 4);
-    EXPECT_EQ(window->lb_1->cell(0, 5), "casa");
+    struct Case {
+        bool alter;
+        const char* source;
+        const char* name;
+        const char* firstValue; // of the new column in row 0 ("" for NULL)
+    };
+    const Case cases[] = {
+        {false, "token", "copy", "casa"},
+        {false, "count", "copy", ""}, // count is no column of table1: the new column stays empty
+        {true, "token", "copy", "casa"}, // the dialog's own pattern (.*) and replacement $1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.alter ? "alter " : "clone ") + c.source);
+        wnd_concord* window = filledWindow();
+        QStringList offered;
+        onNextModal([&](QWidget* modal) {
+            QComboBox* columns = modal->findChild<QComboBox*>();
+            for (int i = 0; i < columns->count(); ++i)
+                offered << columns->itemText(i);
+            columns->setCurrentText(c.source);
+            if (auto* d = qobject_cast<wnd_clone_field*>(modal)) {
+                d->ef_columnname->setText(c.name);
+                d->PushButton1->click();
+            } else if (auto* d = qobject_cast<wnd_add_field*>(modal)) {
+                d->ef_columnname->setText(c.name);
+                d->PushButton1->click();
+            } else {
+                modal->close();
+            }
+        });
+        MessageMark mark;
+        if (c.alter)
+            window->pb_wnd_clone_field1_Action();
+        else
+            window->pb_wnd_clone_field_Action();
+        EXPECT_EQ(offered, QStringList({"token", "count"}));
+        EXPECT_EQ(window->lb_1->headings(), QStringList({"_rowid", "textname", "token", "n", "author", c.name}));
+        ASSERT_EQ(window->lb_1->rowCount(), 4);
+        EXPECT_EQ(window->lb_1->cell(0, 5), c.firstValue);
+        EXPECT_EQ(mark.added(), "") << "a clone reports nothing";
+        window->close();
+    }
 }
 
 TEST(ConcordWindow, MenuOffersOnlyItsOwnItems)
