@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace coreUiTest;
 
 namespace {
@@ -68,4 +70,30 @@ TEST(UiRunHostTest, MessageBoxWaitsUntilDismissed)
     });
     EXPECT_TRUE(returned);
     EXPECT_EQ(shown, "Pesky old thread error");
+}
+
+TEST(UiRunHostTest, AFailureOnTheUiSideComesBackToTheRun)
+{
+    // A main window whose settings cannot be read.
+    class NoSettings : public MainWindowAccess {
+    public:
+        class_wnd_main_prefs& self_prefs() override { throw std::runtime_error("no settings record"); }
+        MainState mainState() override { return {}; }
+    } main;
+    registerMainWindowAccessor([&]() -> MainWindowAccess& { return main; });
+
+    UiRunHost host;
+    std::string caught;
+    bool wentOn = false;
+    onWorker([&] {
+        try {
+            host.prefs();
+        } catch (const std::runtime_error& e) {
+            caught = e.what();
+        }
+        wentOn = true;
+    });
+    registerMainWindowAccessor(nullptr);
+    EXPECT_EQ(caught, "no settings record");
+    EXPECT_TRUE(wentOn);
 }
