@@ -14,8 +14,18 @@
 //       ASSERT_TRUE(results);
 //       RecordSet rows = queryResults("select match from table1");
 //   }
+//
+// In the end-to-end test program (tests/e2e) the program's own start-up,
+// installSubsystems(), has run before the first test, so the type/token,
+// concordance and viewer commands reach their real runs and windows, as in
+// the program. Every test starts with the default settings and an empty
+// search field; the folder of the previous test may still be loaded.
+//
+// Other windows: waitForNewWindow<wnd_x>([&] { triggerMenu("..."); })
+// runs the action and returns the window of that class that it showed.
 
 #include "core/database.h"
+#include "core/prefs.h"
 #include "core/dbmodule.h"
 #include "core/tempfolder.h"
 #include "core/ui/filedialogs.h"
@@ -29,7 +39,9 @@
 #include "mainwindow/ui/menubar_main.h"
 #include "mainwindow/ui/picturebutton.h"
 #include "mainwindow/ui/wnd_main.h"
+#include "mainwindow/ui/wnd_fileview.h"
 #include "results/ui/wnd_results.h"
+#include "settings/ui/palettes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,7 +56,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QTreeWidget>
+
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -110,6 +126,9 @@ protected:
         qApp->setQuitOnLastWindowClosed(false);
         wnd_main::setUrlOpener([this](const QUrl& url) { openedUrls.append(url); });
         window();
+        // What an earlier test set or typed belongs to that test only.
+        changeSettings([](class_wnd_main_prefs& prefs) { assignDefaults(prefs); });
+        window()->ef_regex->clear();
     }
 
     void TearDown() override
@@ -126,6 +145,8 @@ protected:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<wnd_results*>(w))
                 w->close();
+        if (wnd_fileview* view = wnd_fileview::existing())
+            view->close();
     }
 
     // The main window (a new one, with default settings, after a close).
@@ -224,6 +245,84 @@ protected:
         return shown;
     }
 
+    // A click on the Sample picture button.
+    static void pressSample()
+    {
+        QTest::mouseClick(window()->cnv_sample, Qt::LeftButton, {}, QPoint(10, 10));
+    }
+
+    // Chooses a main menu item by its name ("OperationsConcordanceCountsselectedfiles",
+    // "HelpTavelinHelp", ...) as a user would; false for an unknown name.
+    static bool triggerMenu(const char* itemName)
+    {
+        QAction* item = menuBarMain::item(QString::fromUtf8(itemName));
+        if (!item)
+            return false;
+        item->trigger();
+        return true;
+    }
+
+    // Changes settings as a user does in the palettes: the record first, then
+    // the palettes' controls, which the Search command commits back.
+    static void changeSettings(const std::function<void(class_wnd_main_prefs&)>& change)
+    {
+        change(window()->self_prefs());
+        wnd_search_prefs::instance()->update_controls();
+        wnd_sampling_prefs::instance()->update_controls();
+        wnd_tagged_data_prefs::instance()->update_controls();
+    }
+
+    // Selects exactly these rows of the corpus file list (names as listed);
+    // false when one of them is not listed.
+    static bool selectFiles(const std::vector<std::string>& names)
+    {
+        QTreeWidget* list = window()->lb_files;
+        list->clearSelection();
+        const std::vector<std::string> listed = window()->fileNames();
+        for (const std::string& name : names) {
+            const auto it = std::find(listed.begin(), listed.end(), name);
+            if (it == listed.end())
+                return false;
+            list->topLevelItem(static_cast<int>(it - listed.begin()))->setSelected(true);
+        }
+        return true;
+    }
+
+    // The visible top-level windows of a class.
+    template <class W>
+    static QList<W*> visibleWindows()
+    {
+        QList<W*> list;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<W*>(w); found && found->isVisible())
+                list.append(found);
+        return list;
+    }
+
+    // Runs the action, then spins the event loop until a window of class W
+    // that was not there before is visible; nullptr after the time-out.
+    template <class W>
+    static W* waitForNewWindow(const std::function<void()>& action, int timeoutMs = 60000)
+    {
+        QSet<W*> before;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<W*>(w))
+                before.insert(found);
+        action();
+        W* shown = nullptr;
+        QTest::qWaitFor(
+            [&] {
+                for (W* w : visibleWindows<W>())
+                    if (!before.contains(w)) {
+                        shown = w;
+                        return true;
+                    }
+                return false;
+            },
+            timeoutMs);
+        return shown;
+    }
+
     // The default results database of the last search.
     static std::string resultsDatabasePath() { return tempFolder::file("db_"); }
 
@@ -231,6 +330,16 @@ protected:
     static RecordSet queryResults(const std::string& sql)
     {
         std::shared_ptr<Database> db = Database::open(resultsDatabasePath());
+        if (!db)
+            return {};
+        std::optional<RecordSet> rows = dbModule::query(*db, sql);
+        return rows ? *rows : RecordSet{};
+    }
+
+    // A SELECT over any SQLite database file (a saved results database).
+    static RecordSet queryDatabase(const std::string& path, const std::string& sql)
+    {
+        std::shared_ptr<Database> db = Database::open(path);
         if (!db)
             return {};
         std::optional<RecordSet> rows = dbModule::query(*db, sql);

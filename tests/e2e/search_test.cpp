@@ -3,7 +3,27 @@
 #include <QLabel>
 #include <QTreeWidget>
 
+#if __has_include("app/startup.h")
+#include "app/startup.h"
+#define TAVELIN_E2E_HAS_STARTUP 1
+#endif
+
 namespace {
+
+// The whole end-to-end program starts as the program does: every
+// subsystem's runs and windows installed before the first test.
+class ProgramStartup : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        e2e::programTempDir();
+#ifdef TAVELIN_E2E_HAS_STARTUP
+        installSubsystems();
+#endif
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const g_startup = ::testing::AddGlobalTestEnvironment(new ProgramStartup);
 
 class EndToEnd : public e2e::Harness {};
 
