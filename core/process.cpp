@@ -91,6 +91,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, std::chrono::mill
     int open = 2;
     char buffer[65536];
     bool killed = false;
+    std::chrono::steady_clock::time_point killedAt;
     while (open > 0) {
         int waitMs = 100;
         if (timeout.count() > 0) {
@@ -99,6 +100,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, std::chrono::mill
                 result.timedOut = true;
                 kill(-pid, SIGKILL);
                 killed = true;
+                killedAt = std::chrono::steady_clock::now();
             }
             waitMs = static_cast<int>(std::max<long long>(0, std::min<long long>(waitMs, left.count())));
         }
@@ -106,7 +108,12 @@ ProcessResult runProcess(const std::vector<std::string>& argv, std::chrono::mill
             result.cancelled = true;
             kill(-pid, SIGKILL);
             killed = true;
+            killedAt = std::chrono::steady_clock::now();
         }
+        // Something the child started outside its group may keep the pipes
+        // open after the kill; what it writes then is not waited for.
+        if (killed && std::chrono::steady_clock::now() >= killedAt + std::chrono::seconds(1))
+            break;
         const int n = poll(fds, 2, killed ? 100 : waitMs);
         if (n < 0 && errno != EINTR)
             break;
@@ -123,8 +130,26 @@ ProcessResult runProcess(const std::vector<std::string>& argv, std::chrono::mill
         }
     }
 
+    // A child may close both outputs and go on running: the time-out and
+    // the cancel flag still apply while it is waited for.
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, killed ? 0 : WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR))
+            break;
+        if (done < 0)
+            continue;
+        if (timeout.count() > 0 && std::chrono::steady_clock::now() >= deadline) {
+            result.timedOut = true;
+            kill(-pid, SIGKILL);
+            killed = true;
+        } else if (cancel && cancel->load()) {
+            result.cancelled = true;
+            kill(-pid, SIGKILL);
+            killed = true;
+        } else {
+            usleep(5000);
+        }
     }
     if (WIFEXITED(status))
         result.exitStatus = WEXITSTATUS(status);

@@ -45,6 +45,37 @@ TEST(Process, TimeOutKills)
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
+TEST(Process, TimeOutAndCancelStillApplyAfterTheChildClosesItsOutputs)
+{
+    const char* quiet = "print 'bye'; close STDOUT; close STDERR; sleep 30";
+    auto start = std::chrono::steady_clock::now();
+    ProcessResult r = runProcess({"perl", "-e", quiet}, 300ms);
+    EXPECT_TRUE(r.timedOut);
+    EXPECT_EQ(r.out, "bye");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+
+    std::atomic<bool> cancel{false};
+    std::thread raiser([&] {
+        std::this_thread::sleep_for(300ms);
+        cancel = true;
+    });
+    start = std::chrono::steady_clock::now();
+    r = runProcess({"perl", "-e", quiet}, 0ms, &cancel);
+    raiser.join();
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
+TEST(Process, AKilledChildsLeftoverHolderOfThePipesIsNotWaitedFor)
+{
+    // The grandchild leaves the process group and keeps standard output open.
+    const auto start = std::chrono::steady_clock::now();
+    const ProcessResult r = runProcess(
+        {"perl", "-e", "if (fork) { sleep 30 } else { setpgrp(0, 0); sleep 5; exit }"}, 300ms);
+    EXPECT_TRUE(r.timedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+}
+
 TEST(Process, CancelKills)
 {
     std::atomic<bool> cancel{false};
