@@ -4,10 +4,12 @@
 // nothing else. Also the search script alone on one 4 MB file with 2,000
 // matches.
 //
-// Counters: floor_s and run_s (seconds), ratio (run / floor), rows,
+// Counters: floor_s and run_s (seconds, the fastest of three turns each),
+// ratio (run / floor), rows, own_ms_per_file (the run's time besides
+// waiting for perl, per file), header_s (reading files for header values),
 // load_rows_per_s (rows over the time the run spends reading output files
-// and inserting rows), peak_rss_MB (this process) and child_rss_MB (the
-// largest perl).
+// and inserting rows), peak_MB (this process's peak memory during the run)
+// and child_rss_MB (the largest perl).
 
 #include "core/database.h"
 #include "core/tempfolder.h"
@@ -19,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -117,12 +120,16 @@ const Corpus& corpus()
         }
 
         // One 4 MB file holding the rare word 2,000 times.
-        std::string big;
+        // Two occurrences side by side would share a blank and count once,
+        // and the first item of a text is never matched: neither happens.
+        std::string big = "start ";
         int placed = 0;
+        bool previousRare = false;
         while (big.size() < 4u * 1024 * 1024) {
-            const bool rare = placed < 2000 && rng() % 350 == 0;
+            const bool rare = !previousRare && placed < 2000 && rng() % 350 == 0;
             big += rare ? std::string(kRareWord) : randomWord(rng);
             placed += rare;
+            previousRare = rare;
             big += (rng() % 15 == 0) ? '\n' : ' ';
         }
         while (placed < 2000) {
@@ -143,10 +150,27 @@ double seconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-double peakRssMB(int who)
+// The process's peak resident memory since the last resetPeakMemory(), in
+// MB (Linux keeps the high-water mark in VmHWM and resets it on request).
+void resetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double peakMemoryMB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
+
+double peakChildRssMB()
 {
     rusage usage{};
-    getrusage(who, &usage);
+    getrusage(RUSAGE_CHILDREN, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
@@ -162,34 +186,52 @@ double floorSeconds(const Corpus& c, const std::string& pattern)
     return seconds(start);
 }
 
+// The floor and the run take turns, kRounds times each, and the fastest of
+// each counts: on a busy machine the other load then weighs on both alike.
+constexpr int kRounds = 3;
+
 void searchCorpus(benchmark::State& state, const std::string& pattern)
 {
     const Corpus& c = corpus();
     for (auto _ : state) {
-        const double floor = floorSeconds(c, pattern);
+        double floor = 1e9;
+        double best = 1e9;
+        SearchStats stats;
+        double peak = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            floor = std::min(floor, floorSeconds(c, pattern));
 
-        const std::string dbPath = (c.root / "results.db").string();
-        std::filesystem::remove(dbPath);
-        BenchHost host(c.folder.string());
-        SearchInputs inputs;
-        inputs.searchPattern = pattern;
-        inputs.f = dbPath;
-        SearchRun run(inputs);
-        const auto start = std::chrono::steady_clock::now();
-        run.run(host);
-        const double runTime = seconds(start);
+            const std::string dbPath = (c.root / "results.db").string();
+            std::filesystem::remove(dbPath);
+            BenchHost host(c.folder.string());
+            SearchInputs inputs;
+            inputs.searchPattern = pattern;
+            inputs.f = dbPath;
+            SearchRun run(inputs);
+            resetPeakMemory();
+            const auto start = std::chrono::steady_clock::now();
+            run.run(host);
+            const double runTime = seconds(start);
+            peak = std::max(peak, peakMemoryMB());
+            if (runTime < best) {
+                best = runTime;
+                stats = run.stats();
+            }
+        }
 
-        state.SetIterationTime(runTime);
+        state.SetIterationTime(best);
         state.counters["floor_s"] = floor;
-        state.counters["run_s"] = runTime;
-        state.counters["ratio"] = runTime / floor;
-        state.counters["rows"] = static_cast<double>(run.stats().rows);
-        state.counters["files"] = static_cast<double>(run.stats().files);
-        state.counters["load_s"] = run.stats().loadSeconds;
-        state.counters["load_rows_per_s"] =
-            run.stats().loadSeconds > 0 ? static_cast<double>(run.stats().rows) / run.stats().loadSeconds : 0;
-        state.counters["peak_rss_MB"] = peakRssMB(RUSAGE_SELF);
-        state.counters["child_rss_MB"] = peakRssMB(RUSAGE_CHILDREN);
+        state.counters["run_s"] = best;
+        state.counters["ratio"] = best / floor;
+        state.counters["rows"] = static_cast<double>(stats.rows);
+        state.counters["files"] = static_cast<double>(stats.files);
+        // What the run adds to each file besides waiting for perl.
+        state.counters["own_ms_per_file"] = (best - stats.perlSeconds) * 1000.0 / kFiles;
+        state.counters["header_s"] = stats.headerSeconds;
+        state.counters["load_s"] = stats.loadSeconds;
+        state.counters["load_rows_per_s"] = stats.loadSeconds > 0 ? static_cast<double>(stats.rows) / stats.loadSeconds : 0;
+        state.counters["peak_MB"] = peak;
+        state.counters["child_rss_MB"] = peakChildRssMB();
     }
 }
 

@@ -60,6 +60,11 @@ std::string cleanedRegexMessage(std::string message)
     return message;
 }
 
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // Commits what one file loaded, also when the file fails half-way.
 class FileTransaction {
 public:
@@ -305,8 +310,10 @@ void SearchRun::searchOneFile(SearchHost& host, Loader& loader, const std::strin
 
     // Header values; reading the file also tells a file from what cannot be
     // searched (a sub-folder, a file gone since the listing).
+    const auto headerStart = std::chrono::steady_clock::now();
     const std::string bytes = headerRules::readCorpusFile(path);
     const std::vector<std::string> values = loader.lookup->values(bytes, corpus);
+    m_stats.headerSeconds += secondsSince(headerStart);
 
     threadsModule::emptyOutputFile(m_outputPath);
     const std::string items = prefs.bool_cb_randomsample ? prefs.str_ef_randomitemsperfile : "-1";
@@ -318,7 +325,9 @@ void SearchRun::searchOneFile(SearchHost& host, Loader& loader, const std::strin
         command.arguments.insert(command.arguments.end(), {prefs.str_ef_contextlength, items});
     }
 
+    const auto perlStart = std::chrono::steady_clock::now();
     const ProcessResult result = runPerl(command, m_inputs.perFileTimeout);
+    m_stats.perlSeconds += secondsSince(perlStart);
     if (!result.started)
         throw RunFailure("Cannot start perl: " + result.error);
     if (const std::string regexError = scriptRegexError(result); !regexError.empty())
@@ -328,12 +337,11 @@ void SearchRun::searchOneFile(SearchHost& host, Loader& loader, const std::strin
     if (result.exitStatus != 0)
         throw FileFailure("perl failed on " + path + ": " + result.err);
 
-    const auto loadStart = std::chrono::steady_clock::now();
     struct LoadTimer {
         SearchStats& stats;
-        std::chrono::steady_clock::time_point start;
-        ~LoadTimer() { stats.loadSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }
-    } loadTimer{m_stats, loadStart};
+        std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+        ~LoadTimer() { stats.loadSeconds += secondsSince(start); }
+    } loadTimer{m_stats};
     FileTransaction transaction(loader.db());
     {
         LineReader reader(m_outputPath);

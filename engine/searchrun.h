@@ -15,6 +15,8 @@ struct SearchStats {
     std::int64_t files = 0;     // files whose results were loaded
     std::int64_t rows = 0;      // table1 rows loaded
     double loadSeconds = 0;     // time spent reading output files and inserting rows
+    double perlSeconds = 0;     // time spent waiting for the script, file by file
+    double headerSeconds = 0;   // time spent reading corpus files for their header values
 };
 
 // The inputs of one search, as the Search command sets them.
