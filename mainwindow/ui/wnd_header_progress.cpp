@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -53,6 +54,9 @@ wnd_header_progress* wnd_header_progress::instance()
 {
     if (!current()) {
         current() = new wnd_header_progress;
+        // An empty title would make the window system show the program's name.
+        current()->winId();
+        current()->windowHandle()->setTitle(QStringLiteral(" "));
         current()->show();
     }
     return current();

@@ -44,6 +44,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <cerrno>
 #include <cstdio>
@@ -202,6 +203,9 @@ wnd_main* wnd_main::instance()
     auto* window = new wnd_main;
     window->CreateControls();
     window->AddMenuHandlers();
+    // An empty title would make the window system show the program's name.
+    window->winId();
+    window->windowHandle()->setTitle(QStringLiteral(" "));
     // Shown before the opening, so the palettes go where the window stands.
     window->show();
     window->Event_Open();
@@ -336,21 +340,41 @@ void wnd_main::Event_Open()
     // window's handlers while a palette is the active window.
     setPaletteMenuActions(menuBarMain::commandItems());
     // The palettes' openings read the record just made.
-    const QPoint corner = geometry().topLeft();
     wnd_search_prefs* search = wnd_search_prefs::instance();
     if (search->pm_encoding)
         search->pm_encoding->setCurrentIndex(0);
     search->hide();
-    placePalette(search, corner, {10, 0});
-    wnd_sampling_prefs* sampling = wnd_sampling_prefs::instance();
-    sampling->hide();
-    placePalette(sampling, corner, {20, 20});
-    wnd_tagged_data_prefs* tagged = wnd_tagged_data_prefs::instance();
-    tagged->hide();
-    placePalette(tagged, corner, {30, 30});
-    wnd_regex_snippets* snippets = wnd_regex_snippets::instance();
-    snippets->hide();
-    placePalette(snippets, corner, {40, 40});
+    wnd_sampling_prefs::instance()->hide();
+    wnd_tagged_data_prefs::instance()->hide();
+    wnd_regex_snippets::instance()->hide();
+    placePalettes();
+    // An X window manager places a new window only once it is mapped, after
+    // this opening: the palettes follow that first placement.
+    m_placementSettles = QDeadlineTimer(3000);
+}
+
+void wnd_main::placePalettes()
+{
+    const QPoint corner = geometry().topLeft();
+    const struct {
+        QWidget* palette;
+        QPoint offset;
+    } palettes[] = {
+        {wnd_search_prefs::instance(), {10, 0}},
+        {wnd_sampling_prefs::instance(), {20, 20}},
+        {wnd_tagged_data_prefs::instance(), {30, 30}},
+        {wnd_regex_snippets::instance(), {40, 40}},
+    };
+    for (const auto& p : palettes)
+        if (!p.palette->isVisible())
+            placePalette(p.palette, corner, p.offset);
+}
+
+void wnd_main::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    if (m_prefs && !m_placementSettles.hasExpired())
+        placePalettes();
 }
 
 void wnd_main::Event_EnableMenuItems()
@@ -471,24 +495,28 @@ void togglePalette(Palette* palette, PictureButton* toggle)
 
 bool wnd_main::cnv_searchprefs_MouseDown()
 {
+    m_placementSettles = QDeadlineTimer(0);
     togglePalette(wnd_search_prefs::instance(), cnv_searchprefs);
     return false;
 }
 
 bool wnd_main::cnv_samplingprefs_MouseDown()
 {
+    m_placementSettles = QDeadlineTimer(0);
     togglePalette(wnd_sampling_prefs::instance(), cnv_samplingprefs);
     return false;
 }
 
 bool wnd_main::cnv_tagprefs_MouseDown()
 {
+    m_placementSettles = QDeadlineTimer(0);
     togglePalette(wnd_tagged_data_prefs::instance(), cnv_tagprefs);
     return false;
 }
 
 bool wnd_main::_OperationsRegexSnippets_Action()
 {
+    m_placementSettles = QDeadlineTimer(0);
     wnd_regex_snippets* snippets = wnd_regex_snippets::instance();
     if (snippets->isVisible())
         snippets->hide();

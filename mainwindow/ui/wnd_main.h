@@ -2,6 +2,7 @@
 
 #include "core/ui/mainaccess.h"
 
+#include <QDeadlineTimer>
 #include <QMainWindow>
 #include <QUrl>
 
@@ -116,6 +117,7 @@ public:
 protected:
     wnd_main();
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void CreateControls();
@@ -123,9 +125,13 @@ private:
     void Event_Open();
     void Event_EnableMenuItems();
     bool runIsActive() const;
+    void placePalettes();
     void openHelp(const QString& relativePath);
     std::string displayEncodingCode();
 
     class_wnd_main_prefs* m_prefs = nullptr;
     std::string m_folder; // plain path of the corpus folder, empty before one is chosen
+    // Until this runs out, or a palette is shown, a move of the window is
+    // the window system placing it, and the hidden palettes go along.
+    QDeadlineTimer m_placementSettles;
 };

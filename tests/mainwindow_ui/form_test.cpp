@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
+#include <QWindow>
 
 namespace {
 
@@ -127,6 +128,36 @@ TEST_F(MainWindowForm, OpeningGivesDefaultsAndPlacesHiddenPalettes)
     EXPECT_EQ(w->lb_headers->topLevelItemCount(), 0);
     EXPECT_TRUE(w->ef_preview_file->toPlainText().isEmpty());
     EXPECT_TRUE(w->mainState().st_path.empty());
+}
+
+TEST_F(MainWindowForm, PalettesFollowTheWindowSystemsFirstPlacementOnly)
+{
+    closeMainWindow();
+    wnd_main* w = window();
+    QWidget* search = wnd_search_prefs::instance();
+    QWidget* snippets = wnd_regex_snippets::instance();
+    // The window manager puts the new window somewhere after it is shown.
+    w->move(w->pos() + QPoint(150, 90));
+    EXPECT_EQ(search->geometry().topLeft(), w->geometry().topLeft() + QPoint(10, 0));
+    EXPECT_EQ(snippets->geometry().topLeft(), w->geometry().topLeft() + QPoint(40, 40));
+
+    // Once the user has opened a palette, moving the window moves none.
+    w->cnv_searchprefs_MouseDown();
+    w->cnv_searchprefs_MouseDown();
+    const QPoint searchAt = search->geometry().topLeft();
+    const QPoint snippetsAt = snippets->geometry().topLeft();
+    w->move(w->pos() + QPoint(-60, 40));
+    EXPECT_EQ(search->geometry().topLeft(), searchAt);
+    EXPECT_EQ(snippets->geometry().topLeft(), snippetsAt);
+}
+
+TEST_F(MainWindowForm, TitleBarShowsNoTitle)
+{
+    closeMainWindow();
+    wnd_main* w = window();
+    EXPECT_TRUE(w->windowTitle().isEmpty());
+    ASSERT_NE(w->windowHandle(), nullptr);
+    EXPECT_TRUE(w->windowHandle()->title().trimmed().isEmpty());
 }
 
 TEST_F(MainWindowForm, PictureButtonsStartWithTheirPictures)
