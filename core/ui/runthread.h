@@ -3,6 +3,7 @@
 #include "core/ui/app.h"
 #include "core/ui/mymodule.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include <atomic>
@@ -16,7 +17,24 @@ class RunThread : public QThread {
 public:
     using Body = std::function<void(const std::atomic<bool>& cancel)>;
 
-    explicit RunThread(QObject* parent = nullptr) : QThread(parent) {}
+    explicit RunThread(QObject* parent = nullptr) : QThread(parent)
+    {
+        // A run still going when the user quits would outlive the windows
+        // and module state it reaches: it is cancelled and waited for first.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            connect(app, &QCoreApplication::aboutToQuit, this, &RunThread::finishForQuit);
+    }
+
+    // Raises the cancel flag and waits for the run to end, serving the UI
+    // thread meanwhile, since the run may be waiting for it.
+    void finishForQuit()
+    {
+        if (!isRunning())
+            return;
+        cancel();
+        while (!wait(10))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
 
     // Starts body on the worker thread; false when a run is still active.
     bool startRun(Body body)

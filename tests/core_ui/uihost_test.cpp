@@ -4,6 +4,7 @@
 #include "support.h"
 
 #include "core/ui/mymodule.h"
+#include "core/ui/runthread.h"
 #include "core/ui/uihost.h"
 
 #include <QMessageBox>
@@ -96,4 +97,40 @@ TEST(UiRunHostTest, AFailureOnTheUiSideComesBackToTheRun)
     registerMainWindowAccessor(nullptr);
     EXPECT_EQ(caught, "no settings record");
     EXPECT_TRUE(wentOn);
+}
+
+TEST(RunThreadTest, QuittingCancelsARunAndServesItsUiCallsUntilItEnds)
+{
+    RunThread thread;
+    UiRunHost host;
+    std::atomic<int> uiCalls{0};
+    std::atomic<bool> started{false};
+    ASSERT_TRUE(thread.startRun([&](const std::atomic<bool>& cancel) {
+        started = true;
+        while (!cancel) {
+            host.prefs(); // waits for the UI thread
+            ++uiCalls;
+        }
+        host.prefs();
+        ++uiCalls;
+    }));
+    while (!started)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(thread.startRun([](const std::atomic<bool>&) {})) << "one run at a time";
+
+    thread.finishForQuit();
+    EXPECT_TRUE(thread.isFinished());
+    EXPECT_GE(uiCalls.load(), 1);
+    EXPECT_TRUE(thread.cancelFlag());
+}
+
+TEST(RunThreadTest, AFailureThatTheRunDidNotCatchGoesToTheMessageWindow)
+{
+    closeMessageWindow();
+    RunThread thread;
+    thread.startRun([](const std::atomic<bool>&) { throw std::runtime_error("run failed"); });
+    while (!thread.wait(5))
+        QCoreApplication::processEvents();
+    EXPECT_EQ(messageWindowText(), "\rrun failed");
+    closeMessageWindow();
 }
