@@ -48,6 +48,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
@@ -142,6 +143,7 @@ protected:
         for (const QPointer<QTimer>& timer : m_answerTimers)
             delete timer.data();
         m_answerTimers.clear();
+        delete m_boxWatch.data();
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<wnd_results*>(w))
                 w->close();
@@ -379,6 +381,23 @@ protected:
         timer->start(20);
     }
 
+    // From now until the end of the test, every modal message box is noted
+    // in messageBoxTexts and closed with OK, as a user would: a box left
+    // open would wait for ever. Off unless a test asks for it.
+    void closeMessageBoxes()
+    {
+        if (m_boxWatch)
+            return;
+        m_boxWatch = new QTimer(qApp);
+        QObject::connect(m_boxWatch, &QTimer::timeout, m_boxWatch, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                messageBoxTexts.append(box->text());
+                box->done(QMessageBox::Ok);
+            }
+        });
+        m_boxWatch->start(50);
+    }
+
     // Whether a search run did any work after pressSearch(): a run lists
     // the corpus with its file-list script first. Until the search run is
     // built, its stand-in does nothing and tests skip what needs it.
@@ -417,9 +436,11 @@ protected:
     }
 
     QList<QUrl> openedUrls;
+    QStringList messageBoxTexts;
 
 private:
     QList<QPointer<QTimer>> m_answerTimers;
+    QPointer<QTimer> m_boxWatch;
 };
 
 } // namespace e2e

@@ -85,3 +85,24 @@ TEST_F(EndToEnd, ASecondSearchWhileOneRunsIsRefused)
     EXPECT_EQ(myModule::searchThread().searchPattern, patternBefore);
     ASSERT_TRUE(waitForRunsToEnd());
 }
+
+TEST_F(EndToEnd, AnInvalidExpressionIsReportedAndNothingHangs)
+{
+    e2e::Corpus corpus;
+    corpus.write("a.txt", "the cat sat\n");
+    ASSERT_TRUE(chooseFolder(corpus.path()));
+    closeMessageBoxes();
+    typeSearch("ca(t");
+    pressSearch();
+    ASSERT_TRUE(waitForRunsToEnd());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messageBoxTexts.isEmpty(); }, 10000));
+    EXPECT_TRUE(messageBoxTexts.first().startsWith("Something is wrong with the regex you created"))
+        << messageBoxTexts.first().toStdString();
+
+    // The program goes on: the next search works.
+    typeSearch("cat");
+    wnd_results* results = pressSearchAndWait();
+    ASSERT_NE(results, nullptr);
+    ASSERT_TRUE(waitForRunsToEnd());
+    EXPECT_EQ(queryResults("select count(*) from table1").rows.at(0).at(0), "1");
+}
