@@ -106,3 +106,29 @@ TEST_F(EndToEnd, AnInvalidExpressionIsReportedAndNothingHangs)
     ASSERT_TRUE(waitForRunsToEnd());
     EXPECT_EQ(queryResults("select count(*) from table1").rows.at(0).at(0), "1");
 }
+
+TEST_F(EndToEnd, OddFolderAndFileNamesAreSearchedAsTheyAre)
+{
+    // Blanks, quotes, a command substitution, a backslash and a byte that is
+    // no UTF-8: each must reach the scripts as part of one argument.
+    e2e::Corpus corpus("odd 'name' \"q\" $(touch pwned) \\ \xE9");
+    corpus.write("it's $(x) `y`.txt", ">>author: a\nthe cat sat\n");
+    corpus.write("caf\xE9 notes.txt", "one cat here\n");
+    corpus.write("sub folder/inner.txt", "a cat inside\n");
+    corpus.write(".hidden.txt", "a cat hidden\n");
+    ASSERT_TRUE(loadFolder(corpus.path()));
+    wnd_main* main = window();
+    EXPECT_EQ(main->fileNames(), (std::vector<std::string>{"caf\xE9 notes.txt", "it's $(x) `y`.txt", "sub folder"}));
+    EXPECT_EQ(main->header_str, ">>author:");
+
+    typeSearch("cat");
+    wnd_results* results = pressSearchAndWait();
+    ASSERT_NE(results, nullptr);
+    ASSERT_TRUE(waitForRunsToEnd());
+    const RecordSet rows = queryResults("select textname, match from table1 order by textname");
+    ASSERT_EQ(rows.rows.size(), 2u);
+    EXPECT_EQ(rows.rows[0][1], " cat ");
+    EXPECT_EQ(rows.rows[1][1], " cat ");
+    EXPECT_FALSE(std::filesystem::exists("pwned"));
+    EXPECT_FALSE(std::filesystem::exists(corpus.path() + "/pwned"));
+}
