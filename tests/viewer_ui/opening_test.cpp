@@ -128,6 +128,12 @@ TEST(ViewerOpening, NoDatabaseLeavesTheListEmptyAndTheReportListWithMatchAlone)
         EXPECT_EQ(w->lb_1->rowCount(), 0);
         EXPECT_EQ(w->reportEntries(), QStringList({"match"}));
         EXPECT_TRUE(w->isVisible());
+        // Free SQL without a connection is this window's own failure.
+        if (!answer.empty()) {
+            MessageMark sql;
+            w->PushButton1->click();
+            EXPECT_EQ(sql.added(), "\rOh man!");
+        }
         w->close();
     }
     EXPECT_EQ(fixture::readFile(notes), "not a database\n");
