@@ -102,8 +102,18 @@ std::optional<std::string> readFirstLines(const std::string& path, std::size_t l
         if (got <= 0)
             break;
         for (std::streamsize i = 0; i < got; ++i) {
-            out += block[static_cast<std::size_t>(i)];
-            if (block[static_cast<std::size_t>(i)] == '\n' && ++seen == lines)
+            const char c = block[static_cast<std::size_t>(i)];
+            out += c;
+            bool lineEnd = c == '\n';
+            if (c == '\r') {
+                // Files from old Macs end their lines with CR alone; counted
+                // by LF only, such a file would be shown whole. The LF of a
+                // CR LF pair ends the line itself.
+                const int next = i + 1 < got ? static_cast<unsigned char>(block[static_cast<std::size_t>(i + 1)])
+                                             : in->peek();
+                lineEnd = next != '\n';
+            }
+            if (lineEnd && ++seen == lines)
                 break;
         }
     }

@@ -9,8 +9,9 @@
 
 namespace fileText {
 
-// The first `lines` lines of a file as bytes, each as the file ends it (LF),
-// the last one possibly without an end: what the preview shows. nullopt,
+// The first `lines` lines of a file as bytes, each as the file ends it (LF,
+// CR LF or CR alone), the last one possibly without an end: what the
+// preview shows. nullopt,
 // with the reason, when the file cannot be read.
 std::optional<std::string> readFirstLines(const std::string& path, std::size_t lines, std::string* error = nullptr);
 

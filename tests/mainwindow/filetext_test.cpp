@@ -28,6 +28,31 @@ TEST(ReadFirstLines, StopsAfterTheLineLimit)
     EXPECT_EQ(readFirstLines(dir.file("empty.txt"), 500), "");
 }
 
+TEST(ReadFirstLines, CrAndCrLfEndLinesToo)
+{
+    TestFolder dir;
+    const struct {
+        const char* name;
+        std::string text;
+        std::size_t lines;
+        std::string expected;
+    } cases[] = {
+        {"cr.txt", "a\rb\rc\r", 2, "a\rb\r"},
+        {"crlf.txt", "a\r\nb\r\nc\r\n", 2, "a\r\nb\r\n"},
+        {"mixed.txt", "a\rb\nc\r\nd", 3, "a\rb\nc\r\n"},
+        {"cr-last.txt", "a\r", 1, "a\r"},
+    };
+    for (const auto& c : cases) {
+        dir.write(c.name, c.text);
+        EXPECT_EQ(readFirstLines(dir.file(c.name), c.lines), c.expected) << c.name;
+    }
+
+    // A CR LF pair split across two read blocks is one line end.
+    const std::string first(65535, 'x');
+    dir.write("split.txt", first + "\r\nsecond\r\nthird\r\n");
+    EXPECT_EQ(readFirstLines(dir.file("split.txt"), 2), first + "\r\nsecond\r\n");
+}
+
 TEST(ReadFirstLines, LongLinesAcrossReadBlocks)
 {
     TestFolder dir;
