@@ -43,6 +43,13 @@ QList<QPointer<QAction>>& menuActions()
     return actions;
 }
 
+// The main window, reached through its accessor as every load and commit
+// does; nullptr while the accessor serves a stand-in that is no window.
+QWidget* mainWindowWidget()
+{
+    return dynamic_cast<QWidget*>(&mainWindow());
+}
+
 void applyMenuActions(QWidget* palette)
 {
     for (const QPointer<QAction>& action : menuActions()) {
@@ -426,7 +433,10 @@ void wnd_regex_snippets::setInsertTarget(QLineEdit* field)
 
 QLineEdit* wnd_regex_snippets::insertTarget()
 {
-    return g_snippetTarget;
+    if (g_snippetTarget)
+        return g_snippetTarget;
+    QWidget* main = mainWindowWidget();
+    return main ? main->findChild<QLineEdit*>(QStringLiteral("ef_regex")) : nullptr;
 }
 
 wnd_regex_snippets::wnd_regex_snippets(QWidget* parent) : QWidget(parent)
@@ -477,9 +487,13 @@ void wnd_regex_snippets::fillList(const std::string& snippetsText)
 
 void wnd_regex_snippets::lb_regex_snippets_DoubleClick()
 {
-    QLineEdit* field = g_snippetTarget;
+    // Without a selected row (a double-click in an empty list) there is
+    // nothing to insert, and the main window is not even reached.
     const QList<QTreeWidgetItem*> selected = lb_regex_snippets->selectedItems();
-    if (!field || selected.isEmpty())
+    if (selected.isEmpty())
+        return;
+    QLineEdit* field = insertTarget();
+    if (!field)
         return;
 
     const QString text = field->text();

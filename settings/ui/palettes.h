@@ -117,9 +117,10 @@ class wnd_regex_snippets : public QWidget {
 public:
     static wnd_regex_snippets* instance();
 
-    // The search field that a double-clicked snippet goes into (the main
-    // window's ef_regex). The main window sets it when it opens; with none
-    // set, or once that field is gone, a double-click does nothing.
+    // The search field that a double-clicked snippet goes into: the one set
+    // here or, when none is set (or it is gone), the field "ef_regex" of the
+    // main window reached through its accessor. Without either a
+    // double-click does nothing.
     static void setInsertTarget(QLineEdit* field);
     static QLineEdit* insertTarget();
 
