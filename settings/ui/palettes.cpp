@@ -303,6 +303,8 @@ wnd_sampling_prefs::wnd_sampling_prefs(QWidget* parent) : QWidget(parent)
     cb_randomsample = checkBox(this, "Search through a random sample", false, 10, 20, 25, 211, 20);
     StaticText4 = label(this, "Number of files to sample: (-1 mean search all)", 10, 20, 87, 251, 17);
     StaticText5 = label(this, "Matches per file: (-1 means find all matches)", 10, 20, 117, 283, 17);
+    StaticText4->setWordWrap(true);
+    StaticText5->setWordWrap(true);
     ef_randomsample = textField(this, "10", 10, 295, 87, 80, 22);
     ef_randomitemsperfile = textField(this, "2", 10, 295, 116, 80, 22);
     cb_kwiksnotags = checkBox(this, "Strip tags from KWICs", false, 10, 20, 55, 153, 20);

@@ -239,6 +239,29 @@ TEST_F(SettingsEndToEnd, SearchPaletteSettingsChangeTheNextSearch)
     EXPECT_EQ(column("select match from table1"), (std::vector<std::string>{"cat"}));
 }
 
+// The close box ends the search palette after committing it; the toggle
+// then meets a new palette, visible and loaded, which its first click hides.
+TEST_F(SettingsEndToEnd, TheSearchPaletteCloseBoxCommitsAndTheToggleBuildsANewOne)
+{
+    QPointer<wnd_search_prefs> palette = searchPalette();
+    retype(palette->ef_contextlength, "3");
+    palette->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(palette.isNull());
+    EXPECT_EQ(prefs().str_ef_contextlength, "3");
+
+    prefs().str_ef_searchRegexPretext = "set behind the palette";
+    QTest::mouseClick(window()->cnv_searchprefs, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(wnd_search_prefs::instance()->isVisible()) << "the first click shows nothing";
+    QTest::mouseClick(window()->cnv_searchprefs, Qt::LeftButton, {}, QPoint(5, 5));
+    palette = wnd_search_prefs::instance();
+    EXPECT_TRUE(palette->isVisible());
+    EXPECT_EQ(palette->ef_contextlength->text(), "3");
+    EXPECT_EQ(palette->ef_searchRegexPretext->text(), "set behind the palette");
+    EXPECT_TRUE(palette->actions().contains(menuBarMain::item("OperationsSearch")))
+        << "the new palette carries the main menu's keys";
+}
+
 TEST_F(SettingsEndToEnd, SavingTheResultSetAsksForTheFileAndLeavesTheDefaultAlone)
 {
     e2e::Corpus corpus;
