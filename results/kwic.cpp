@@ -5,6 +5,7 @@
 #include "results/filesink.h"
 #include "results/rowsource.h"
 
+#include <cctype>
 #include <vector>
 
 namespace kwic {
@@ -50,9 +51,52 @@ std::string exportRecord(std::int64_t number, std::string_view text)
     return record;
 }
 
-std::variant<TagStripper, std::string> TagStripper::make(std::string_view separator)
+// Which bytes each character class of the tagged-word pattern takes.
+struct TagStripper::Tables {
+    bool word[256];  // [^ \r\n]: a byte of a word
+    bool stem[256];  // [^ \r\nSEP]: a byte of the part kept
+    bool other[256]; // [^SEP]: a byte the lookahead refuses
+};
+
+namespace {
+
+// A separator whose text can only be the inside of one character class: no
+// brackets, and a backslash only before punctuation (a literal). Anything
+// else (POSIX classes, \d, \x41, \Q...) stays with the pattern itself.
+bool plainClassText(std::string_view separator)
 {
-    auto blanks = Regex::compile(" +");
+    for (std::size_t i = 0; i < separator.size(); ++i) {
+        const auto c = static_cast<unsigned char>(separator[i]);
+        if (c == '[' || c == ']')
+            return false;
+        if (c == '\\') {
+            if (i + 1 >= separator.size() || std::isalnum(static_cast<unsigned char>(separator[i + 1])))
+                return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
+// For each byte, whether the class (compiled as the pattern compiles it)
+// takes it; false when the class does not compile.
+bool classTable(const std::string& classText, bool (&table)[256])
+{
+    auto compiled = Regex::compile(classText);
+    if (!std::holds_alternative<Regex>(compiled))
+        return false;
+    const Regex& regex = std::get<Regex>(compiled);
+    for (int b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        table[b] = regex.matches(std::string_view(&byte, 1));
+    }
+    return true;
+}
+
+} // namespace
+
+std::variant<TagStripper, std::string> TagStripper::make(std::string_view separator, bool byteTables)
+{
     // A word is what lies between blanks and line ends; a tagged word keeps
     // the part before its first separator. The lookahead asks for a separator
     // right after that part, so an untagged word is left whole.
@@ -60,19 +104,62 @@ std::variant<TagStripper, std::string> TagStripper::make(std::string_view separa
     auto tagged = Regex::compile("(?<![^ \\r\\n])([^ \\r\\n" + sep + "]+)(?![^" + sep + "])[^ \\r\\n]+");
     if (auto* error = std::get_if<std::string>(&tagged))
         return *error;
-    return TagStripper(std::move(std::get<Regex>(blanks)), std::move(std::get<Regex>(tagged)));
+    std::shared_ptr<Tables> tables;
+    if (byteTables && plainClassText(separator)) {
+        tables = std::make_shared<Tables>();
+        if (!classTable("[^ \\r\\n]", tables->word) || !classTable("[^ \\r\\n" + sep + "]", tables->stem)
+            || !classTable("[^" + sep + "]", tables->other))
+            tables.reset();
+    }
+    return TagStripper(std::move(std::get<Regex>(tagged)), std::move(tables));
+}
+
+// The pattern's matches found by walking the text: a match starts where a
+// word starts, takes the longest run of stem bytes that is followed by a
+// word byte the lookahead allows, and ends where the word ends; the
+// replacement keeps the stem.
+std::string TagStripper::stripByTables(std::string_view text) const
+{
+    const Tables& t = *m_tables;
+    auto at = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const std::size_t n = text.size();
+    std::string out;
+    out.reserve(n);
+    std::size_t i = 0;
+    while (i < n) {
+        if (i == 0 || !t.word[at(i - 1)]) {
+            std::size_t longest = i;
+            while (longest < n && t.stem[at(longest)])
+                ++longest;
+            for (std::size_t j = longest; j > i; --j) {
+                if (j < n && !t.other[at(j)] && t.word[at(j)]) {
+                    out.append(text.substr(i, j - i));
+                    i = j;
+                    while (i < n && t.word[at(i)])
+                        ++i;
+                    goto next;
+                }
+            }
+        }
+        out += text[i];
+        ++i;
+    next:;
+    }
+    return out;
 }
 
 std::string TagStripper::strip(std::string_view text) const
 {
-    std::string padded = " ";
-    padded.append(text);
+    // The block between two blanks, every run of blanks made one.
+    std::string padded;
+    padded.reserve(text.size() + 2);
     padded += ' ';
-    // Runs of blanks are made single only where there are any: a pass that
-    // replaces every lone blank by itself costs as much as the tag pass.
-    if (padded.find("  ") != std::string::npos)
-        padded = m_blanks.replaceAll(padded, " ");
-    return m_tagged.replaceAll(padded, "$1");
+    for (char c : text)
+        if (c != ' ' || padded.back() != ' ')
+            padded += c;
+    if (padded.back() != ' ')
+        padded += ' ';
+    return m_tables ? stripByTables(padded) : m_tagged.replaceAll(padded, "$1");
 }
 
 struct Builder::Impl {

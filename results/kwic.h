@@ -37,13 +37,20 @@ std::string exportRecord(std::int64_t number, std::string_view text);
 class TagStripper {
 public:
     // The engine's error text when the separator makes no valid pattern.
-    static std::variant<TagStripper, std::string> make(std::string_view separator);
+    // A separator that is a plain set of characters is applied by byte
+    // tables taken from the compiled pattern, with the same outcome as the
+    // pattern and a few times faster; byteTables false keeps the pattern
+    // (tests compare the two).
+    static std::variant<TagStripper, std::string> make(std::string_view separator, bool byteTables = true);
     std::string strip(std::string_view block) const;
+    bool usesByteTables() const { return m_tables != nullptr; }
 
 private:
-    TagStripper(Regex blanks, Regex tagged) : m_blanks(std::move(blanks)), m_tagged(std::move(tagged)) {}
-    Regex m_blanks;
+    struct Tables;
+    TagStripper(Regex tagged, std::shared_ptr<const Tables> tables) : m_tagged(std::move(tagged)), m_tables(std::move(tables)) {}
+    std::string stripByTables(std::string_view text) const;
     Regex m_tagged;
+    std::shared_ptr<const Tables> m_tables;
 };
 
 struct Options {

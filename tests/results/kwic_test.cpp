@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -49,6 +51,38 @@ TEST(KwicTextTest, TagStrippingKeepsLinesAndUntaggedWords)
         EXPECT_EQ(std::get<kwic::TagStripper>(made).strip(c.block), c.stripped) << c.block;
     }
     EXPECT_TRUE(std::holds_alternative<std::string>(kwic::TagStripper::make("")));
+}
+
+// The byte tables must strip exactly as the pattern does, for any text and
+// any plain separator (ranges, escapes, a leading caret or hyphen, bytes
+// outside ASCII); separators that are more than a plain set keep the pattern.
+TEST(KwicTextTest, ByteTablesStripAsThePatternDoes)
+{
+    const std::string separators[] = {"\\^", "_", "/", "^", "-", "a-c", "\\-", "\\\\", "^_", "._", "\\^_", "-x", "\xE9",
+                                      "^-a"};
+    const std::string alphabet = std::string(" \r\n\t") + "aBc^_-/\\x.\xE9z";
+    std::mt19937 rng(7);
+    for (const std::string& separator : separators) {
+        auto fast = kwic::TagStripper::make(separator);
+        auto slow = kwic::TagStripper::make(separator, false);
+        ASSERT_TRUE(std::holds_alternative<kwic::TagStripper>(fast)) << separator;
+        const auto& f = std::get<kwic::TagStripper>(fast);
+        const auto& s = std::get<kwic::TagStripper>(slow);
+        EXPECT_TRUE(f.usesByteTables()) << separator;
+        EXPECT_FALSE(s.usesByteTables());
+        for (int round = 0; round < 3000; ++round) {
+            std::string text;
+            const std::size_t length = rng() % 24;
+            for (std::size_t i = 0; i < length; ++i)
+                text += alphabet[rng() % alphabet.size()];
+            ASSERT_EQ(f.strip(text), s.strip(text)) << "separator " << separator << ", text [" << text << "]";
+        }
+    }
+    for (const char* patterned : {"\\d", "[:alpha:]", "\\x5E", "a]"}) {
+        auto made = kwic::TagStripper::make(patterned);
+        if (auto* stripper = std::get_if<kwic::TagStripper>(&made))
+            EXPECT_FALSE(stripper->usesByteTables()) << patterned;
+    }
 }
 
 TEST(KwicBuilderTest, RowsFoundByTheListsRowId)
