@@ -10,6 +10,7 @@
 #include "core/ui/runthread.h"
 #include "core/ui/uihost.h"
 #include "core/ui/uithread.h"
+#include "core/ui/wnd_about.h"
 #include "engine/embeddedscripts.h"
 #include "engine/ui/runobjects.h"
 #include "mainwindow/corpusfolder.h"
@@ -25,10 +26,6 @@
 #include "mainwindow/ui/wnd_header_progress.h"
 #include "settings/ui/palettes.h"
 
-#if __has_include("core/ui/wnd_about.h")
-#include "core/ui/wnd_about.h"
-#define TAVELIN_HAS_ABOUT 1
-#endif
 
 #include <QAction>
 #include <QComboBox>
@@ -807,9 +804,7 @@ void wnd_main::getEntireFile(int row)
 
 bool wnd_main::_About_Action()
 {
-#ifdef TAVELIN_HAS_ABOUT
     wnd_about::instance()->show();
-#endif
     return false;
 }
 

@@ -1,12 +1,9 @@
 #include "e2e/harness.h"
 
+#include "app/startup.h"
+
 #include <QLabel>
 #include <QTreeWidget>
-
-#if __has_include("app/startup.h")
-#include "app/startup.h"
-#define TAVELIN_E2E_HAS_STARTUP 1
-#endif
 
 namespace {
 
@@ -17,9 +14,7 @@ public:
     void SetUp() override
     {
         e2e::programTempDir();
-#ifdef TAVELIN_E2E_HAS_STARTUP
         installSubsystems();
-#endif
     }
 };
 
