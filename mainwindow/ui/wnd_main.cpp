@@ -45,6 +45,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <limits>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -249,6 +250,9 @@ void wnd_main::CreateControls()
     ef_regex->setObjectName("ef_regex");
     ef_regex->setFont(pixelFont(12));
     ef_regex->setGeometry(20, 38, 842, 30);
+    // A search may be a long alternation of words pasted in; a line edit
+    // would otherwise cut it at 32767 characters.
+    ef_regex->setMaxLength(std::numeric_limits<int>::max());
 
     StaticText6 = makeLabel(content, "StaticText6", "Search Path:", {20, 189, 73, 20}, 11, false);
     st_path = makeLabel(content, "st_path", QString(), {92, 189, 629, 20}, 11, false);

@@ -71,6 +71,17 @@ TEST_F(MainWindowForm, ControlsStandWhereTheyShould)
     EXPECT_EQ(w->lb_files->columnCount(), 1);
 }
 
+TEST_F(MainWindowForm, SearchFieldTakesALongAlternation)
+{
+    QString words;
+    for (int i = 0; i < 8000; ++i)
+        words += (i ? "|w" : "(w") + QString::number(i);
+    words += ")";
+    ASSERT_GT(words.size(), 40000);
+    window()->ef_regex->setText(words);
+    EXPECT_EQ(window()->ef_regex->text(), words);
+}
+
 TEST_F(MainWindowForm, HelpTagsOnlyOnTheCaptions)
 {
     wnd_main* w = window();
