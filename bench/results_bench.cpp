@@ -7,6 +7,8 @@
 //                     to the last row and its paint.
 //   report/<entry>    one entry of "Get reports" (the total included).
 //   export/tab        the results tab file of the list.
+//   kwic/get_all      Operations > Get All KWICs: every block into the KWIC
+//                     area, UI-thread work.
 //   export/kwic       the KWIC export file of the list (and with the tags
 //                     stripped).
 //
@@ -20,7 +22,9 @@
 #include "core/database.h"
 #include "core/dbmodule.h"
 #include "core/host.h"
+#include "core/ui/mymodule.h"
 #include "core/ui/recordsetlist.h"
+#include "core/ui/textarea.h"
 #include "results/exports.h"
 #include "results/kwic.h"
 #include "results/reports.h"
@@ -300,6 +304,32 @@ void BM_KwicExport(benchmark::State& state, bool stripTags)
     });
 }
 
+// Operations > Get All KWICs: every row's block into the KWIC area, all of
+// it UI-thread work.
+void BM_GetAllKwics(benchmark::State& state)
+{
+    if (shownList().rowCount() != kRows)
+        fillList();
+    TextArea area;
+    area.resize(984, 254);
+    area.show();
+    QuietHost host;
+    for (auto _ : state) {
+        area.setText(QString());
+        kwic::Builder builder(g_data->db.get(), {}, host);
+        std::string blocks;
+        builder.forAllRows(ListSource(shownList()), [&](std::int64_t row, const std::string& block) {
+            if (row > 0)
+                blocks += '\r';
+            blocks += block;
+        });
+        myModule::appendToTextEdit(blocks, &area);
+        area.grab();
+    }
+    state.counters["rows"] = shownList().rowCount();
+    memoryCounters(state);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -328,6 +358,7 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(3);
+    benchmark::RegisterBenchmark("kwic/get_all", BM_GetAllKwics)->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_data = nullptr;
