@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -153,6 +156,20 @@ TEST_F(FolderLoadTest, SubfoldersHiddenAndSpecialFilesAddNoTags)
     EXPECT_TRUE(host.lines.empty());
     EXPECT_EQ(host.header_str, ">>title:");
     EXPECT_EQ(host.names, (std::vector<std::string>{"a.txt", "pipe", "sub"}));
+}
+
+TEST_F(FolderLoadTest, UnreadableFilesAreListedButAddNoTags)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    corpus.write("a.txt", ">>title: A\n");
+    corpus.write("locked.txt", ">>secret: x\n");
+    ::chmod(corpus.file("locked.txt").c_str(), 0);
+    RecordingHost host = load(corpus.path());
+    ::chmod(corpus.file("locked.txt").c_str(), 0600);
+    EXPECT_TRUE(host.lines.empty());
+    EXPECT_EQ(host.header_str, ">>title:");
+    EXPECT_EQ(host.names, (std::vector<std::string>{"a.txt", "locked.txt"}));
 }
 
 TEST_F(FolderLoadTest, AnyFolderNameReachesTheScriptAsOneArgument)
