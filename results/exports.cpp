@@ -13,6 +13,8 @@
 #include <cstring>
 #include <iterator>
 #include <filesystem>
+#include <fcntl.h>
+#include <random>
 #include <unistd.h>
 
 namespace exports {
@@ -323,11 +325,25 @@ bool MySqlDump::write(std::FILE* file, std::string* error)
 
 bool MySqlDump::writeFile(const std::string& path, std::string* error)
 {
-    const std::string partial = path + ".part";
-    std::FILE* file = std::fopen(partial.c_str(), "wb");
+    // A new name beside the target, so that no file of the user's (such as
+    // one that happens to end in ".part") is overwritten on the way.
+    std::string partial;
+    int fd = -1;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%08x.part", static_cast<unsigned>(random()));
+        partial = path + suffix;
+        fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    std::FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
     if (!file) {
         if (error)
             *error = lastSystemError();
+        if (fd >= 0)
+            ::close(fd);
         return false;
     }
     bool ok = write(file, error);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -135,7 +137,10 @@ TEST(MySqlDumpTest, FileAppearsOnlyWhenWhole)
     auto db = fixture::resultsDb();
     std::string error;
     auto dump = exports::MySqlDump::prepare(*db, &error);
+    std::ofstream(dir.file("mysqldump.txt.part")) << "the user's own file";
     ASSERT_TRUE(dump->writeFile(dir.file("mysqldump.txt"), &error)) << error;
+    EXPECT_EQ(fixture::readFile(dir.file("mysqldump.txt.part")), "the user's own file");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "no file left behind";
     const std::string text = fixture::readFile(dir.file("mysqldump.txt"));
     EXPECT_EQ(text, *dump->text(&error));
     EXPECT_EQ(text.back(), '\r');
