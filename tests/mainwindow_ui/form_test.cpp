@@ -1,6 +1,7 @@
 #include "e2e/harness.h"
 
 #include "mainwindow/ui/stripedrowdelegate.h"
+#include "mainwindow/ui/wnd_header_progress.h"
 #include "settings/ui/palettes.h"
 
 #include <QComboBox>
@@ -80,6 +81,27 @@ TEST_F(MainWindowForm, SearchFieldTakesALongAlternation)
     ASSERT_GT(words.size(), 40000);
     window()->ef_regex->setText(words);
     EXPECT_EQ(window()->ef_regex->text(), words);
+}
+
+TEST_F(MainWindowForm, HeaderProgressWindow)
+{
+    wnd_header_progress* w = wnd_header_progress::instance();
+    EXPECT_EQ(wnd_header_progress::instance(), w) << "one at a time";
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->size(), QSize(417, 86));
+    EXPECT_EQ(w->minimumSize(), w->maximumSize());
+    EXPECT_TRUE(w->windowTitle().isEmpty());
+    EXPECT_TRUE(w->windowHandle()->title().trimmed().isEmpty());
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(w->StaticText1->text(), "Tabulating headers");
+    EXPECT_EQ(w->StaticText1->geometry(), QRect(129, 27, 158, 16));
+    EXPECT_EQ(w->StaticText1->font().pixelSize(), 12);
+    EXPECT_EQ(w->ProgressWheel1->geometry(), QRect(68, 29, 16, 16));
+
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(wnd_header_progress::existing(), nullptr);
 }
 
 TEST_F(MainWindowForm, HelpTagsOnlyOnTheCaptions)
