@@ -8,7 +8,7 @@
 // ratio (run / floor), rows, own_ms_per_file (the run's time besides
 // waiting for perl, per file), header_s (reading files for header values),
 // load_rows_per_s (rows over the time the run spends reading output files
-// and inserting rows), peak_MB (this process's peak memory during the run)
+// and inserting rows; load_rows_per_cpu_s the same over processor time), peak_MB (this process's peak memory during the run)
 // and child_rss_MB (the largest perl).
 
 #include "core/database.h"
@@ -230,6 +230,8 @@ void searchCorpus(benchmark::State& state, const std::string& pattern)
         state.counters["header_s"] = stats.headerSeconds;
         state.counters["load_s"] = stats.loadSeconds;
         state.counters["load_rows_per_s"] = stats.loadSeconds > 0 ? static_cast<double>(stats.rows) / stats.loadSeconds : 0;
+        state.counters["load_rows_per_cpu_s"] =
+            stats.loadCpuSeconds > 0 ? static_cast<double>(stats.rows) / stats.loadCpuSeconds : 0;
         state.counters["peak_MB"] = peak;
         state.counters["child_rss_MB"] = peakChildRssMB();
     }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -63,6 +64,13 @@ std::string cleanedRegexMessage(std::string message)
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double threadCpuSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // Commits what one file loaded, also when the file fails half-way.
@@ -340,7 +348,12 @@ void SearchRun::searchOneFile(SearchHost& host, Loader& loader, const std::strin
     struct LoadTimer {
         SearchStats& stats;
         std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-        ~LoadTimer() { stats.loadSeconds += secondsSince(start); }
+        double cpuStart = threadCpuSeconds();
+        ~LoadTimer()
+        {
+            stats.loadSeconds += secondsSince(start);
+            stats.loadCpuSeconds += threadCpuSeconds() - cpuStart;
+        }
     } loadTimer{m_stats};
     FileTransaction transaction(loader.db());
     {

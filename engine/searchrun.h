@@ -15,6 +15,7 @@ struct SearchStats {
     std::int64_t files = 0;     // files whose results were loaded
     std::int64_t rows = 0;      // table1 rows loaded
     double loadSeconds = 0;     // time spent reading output files and inserting rows
+    double loadCpuSeconds = 0;  // the same as processor time of the run's thread, which other load does not inflate
     double perlSeconds = 0;     // time spent waiting for the script, file by file
     double headerSeconds = 0;   // time spent reading corpus files for their header values
 };
