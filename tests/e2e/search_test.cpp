@@ -57,6 +57,15 @@ TEST_F(EndToEnd, ChooseAFolderSearchAndReadTheResults)
     const RecordSet files = queryResults("select count(*) from table2");
     ASSERT_EQ(files.rows.size(), 1u);
     EXPECT_EQ(files.rows[0][0], "3");
+
+    // The search is in the log that Operations > View Search Log lists.
+    clearMessages();
+    ASSERT_TRUE(triggerMenu("OperationsViewsearchlog"));
+    const QStringList log = messageLines();
+    ASSERT_GE(log.size(), 2);
+    EXPECT_EQ(log.first(), "Search     Directory     Matches");
+    EXPECT_TRUE(log.last().startsWith("cat     ")) << log.last().toStdString();
+    EXPECT_TRUE(log.last().endsWith("     4")) << log.last().toStdString();
 }
 
 TEST_F(EndToEnd, ASecondSearchWhileOneRunsIsRefused)
