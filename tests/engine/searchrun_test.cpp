@@ -133,6 +133,32 @@ TEST_F(SearchRunTest, LoadsEveryMatchWithContextAndHeaderValues)
     EXPECT_EQ(m_host.logRows[0].matches, 6);
 }
 
+TEST_F(SearchRunTest, EveryNameLinuxAllowsInTheFolderAndItsFiles)
+{
+    // The corpus folder itself: a leading dash, double quotes, a backslash,
+    // bytes that are not UTF-8.
+    const std::filesystem::path folder = m_scratch / "-dir \"dq\" a\\b \xff\xfe";
+    std::filesystem::create_directory(folder);
+    MainState state = m_host.mainState();
+    state.st_path = folder.string() + "/";
+    state.searchFolder = folder.string();
+    m_host.base.setMainState(state);
+    const std::vector<std::string> names = {"--help", "\xe9t\xe9 \"q\".txt", "line\nend.txt", "tab\there", "*.txt"};
+    for (const std::string& name : names)
+        writeFile(folder / name, ">>author: X\nx man y\n");
+    std::filesystem::create_directory(folder / "sub \xff");
+
+    search("man");
+    Rows expected;
+    for (const std::string& name : {"*.txt", "--help", "line\nend.txt", "tab\there", "\xe9t\xe9 \"q\".txt"})
+        expected.push_back({name, " man ", " x"});
+    EXPECT_EQ(select(m_db, "select textname, match, author from table1"), expected);
+    EXPECT_EQ(select(m_db, "select count(*) from table2"), (Rows{{"5"}}));
+    EXPECT_EQ(m_host.base.puts(), std::vector<std::string>{runTexts::perFileError("sub \xff", folder.string(), "ERR107")});
+    ASSERT_EQ(m_host.logRows.size(), 1u);
+    EXPECT_EQ(m_host.logRows[0].directory, folder.string() + "/");
+}
+
 TEST_F(SearchRunTest, UnreadableFileIsReportedAndTheRunGoesOn)
 {
     add("a.txt", "x man y\n");
