@@ -133,6 +133,43 @@ TEST_F(SearchRunTest, LoadsEveryMatchWithContextAndHeaderValues)
     EXPECT_EQ(m_host.logRows[0].matches, 6);
 }
 
+TEST_F(SearchRunTest, WorkedExamplesThroughTheWholeRun)
+{
+    MainState state = m_host.mainState();
+    state.header_str = ">>genre: >>year: >>author:";
+    state.ef_regex = "  c  ";
+    m_host.base.setMainState(state);
+    m_host.base.editPrefs([](class_wnd_main_prefs& p) { p.str_ef_contextlength = "2"; });
+    add("1.txt", ">>genre: Short Story\n>>year:2001\na b c d e\n");
+    // Mac OS Roman: an accented capital in a header value is lowered in
+    // the corpus encoding; two occurrences side by side share their blank.
+    add("2.txt", ">>genre: R\x83" "CIT\nc a c c c b\n");
+    add("3.txt", ">>year:1999\n>>year:2000\n");
+    search("c");
+
+    EXPECT_EQ(select(m_db, "select _rowid, textname, match, posttext, pretext, genre, year, author from table1"),
+              (Rows{{"1", "1.txt", " c ", "d e", "a b", " short story", "2001", "NULL"},
+                    {"2", "2.txt", " c ", "c c", "c a", " r\x8E" "cit", "NULL", "NULL"},
+                    {"3", "2.txt", " c ", "b", "c c", " r\x8E" "cit", "NULL", "NULL"}}));
+    EXPECT_EQ(select(m_db, "select textname, words, genre, year, author from table2"),
+              (Rows{{"1.txt", "5", " short story", "2001", "NULL"},
+                    {"2.txt", "6", " r\x8E" "cit", "NULL", "NULL"},
+                    {"3.txt", "0", "NULL", "1999", "NULL"}}));
+    EXPECT_EQ(m_host.shownSelect,
+              "select _rowid, textname, match, posttext, pretext, \"genre\", \"year\", \"author\" from table1");
+    EXPECT_EQ(m_host.shownRows, 3);
+    EXPECT_TRUE(m_host.hasEvent("open 2 of 2"));
+    EXPECT_TRUE(m_host.hasEvent("Matches = 1"));
+    EXPECT_TRUE(m_host.hasEvent("Matches = 3"));
+    ASSERT_EQ(m_host.logRows.size(), 1u);
+    EXPECT_EQ(m_host.logRows[0].search, "  c  ");
+    EXPECT_EQ(m_host.logRows[0].matches, 3);
+    auto db = Database::open(m_db);
+    EXPECT_EQ(db->columnNames("table1"), (std::vector<std::string>{"_rowid", "textname", "match", "posttext", "pretext",
+                                                                    "genre", "year", "author"}));
+    EXPECT_EQ(db->columnNames("table2"), (std::vector<std::string>{"textname", "words", "genre", "year", "author"}));
+}
+
 TEST_F(SearchRunTest, EveryNameLinuxAllowsInTheFolderAndItsFiles)
 {
     // The corpus folder itself: a leading dash, double quotes, a backslash,
