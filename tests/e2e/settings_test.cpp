@@ -1,10 +1,12 @@
 #include "e2e/harness.h"
 
+#include "app/startup.h"
 #include "core/prefs.h"
 #include "core/ui/recordsetlist.h"
 #include "engine/ui/wnd_samples.h"
 #include "settings/ui/fielddialogs.h"
 #include "settings/ui/palettes.h"
+#include "typetoken/ui/wnd_typetoken.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -458,6 +460,42 @@ TEST_F(SettingsEndToEnd, PaletteValuesAreDataNeverCommands)
     search("\\w");
     EXPECT_EQ(column("select match from table1"), (std::vector<std::string>{" cat'VB"}));
     EXPECT_EQ(single("select count(*) from table2"), "1");
+    EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+// The filtered type/token command puts the word class of the tagged-data
+// palette in place of "\w"; quotes and shell syntax in it stay pattern text.
+TEST_F(SettingsEndToEnd, TheWordClassChangesTheNextFilteredTypeToken)
+{
+    installSubsystems();
+    e2e::Corpus corpus;
+    corpus.write("a.txt", "the cat sat on the mat\n");
+    ASSERT_TRUE(chooseFolder(corpus.path()));
+    const std::string marker = e2e::programTempDir() + "/typetoken-marker";
+    std::filesystem::remove(marker);
+
+    auto countedWords = [&] {
+        answerInputBoxes({"-1", "\\w"});
+        wnd_typetoken* result =
+            waitForNewWindow<wnd_typetoken>([] { triggerMenu("OperationsGetTypeTokenFiltered"); });
+        EXPECT_TRUE(QTest::qWaitFor([] { return !otherRuns::anyRunning(); }, 60000));
+        if (!result)
+            return QString("no window");
+        const int total = static_cast<int>(result->lb_1->headings().indexOf("total_words"));
+        const QString value = result->lb_1->rowCount() == 1 && total >= 0 ? result->lb_1->cell(0, total) : "?";
+        // Gone before the next command, so that a new window cannot take
+        // the address of this one while the harness still counts it.
+        result->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return value;
+    };
+
+    EXPECT_EQ(countedWords(), "6");
+    wnd_tagged_data_prefs* tagged = taggedPalette();
+    retype(tagged->ef_w, "[cm]at");
+    EXPECT_EQ(countedWords(), "2");
+    retype(tagged->ef_w, QString("[cm]at|it's|$(touch %1)|`touch %1`").arg(QString::fromStdString(marker)));
+    EXPECT_EQ(countedWords(), "2");
     EXPECT_FALSE(std::filesystem::exists(marker));
 }
 
