@@ -25,8 +25,8 @@
 // runs the action and returns the window of that class that it showed.
 
 #include "core/database.h"
-#include "core/prefs.h"
 #include "core/dbmodule.h"
+#include "core/prefs.h"
 #include "core/tempfolder.h"
 #include "core/ui/filedialogs.h"
 #include "core/ui/inputbox.h"
