@@ -11,6 +11,7 @@
 #include "core/ui/textarea.h"
 #include "results/clonefield.h"
 #include "results/exports.h"
+#include "results/reports.h"
 #include "results/ui/menubar_results.h"
 #include "results/ui/smtpsocket.h"
 #include "settings/ui/fielddialogs.h"
@@ -21,12 +22,14 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTabWidget>
 
 #include <stdexcept>
@@ -43,6 +46,32 @@ std::string trimmed(const QLineEdit* field)
 {
     return field->text().trimmed().toStdString();
 }
+
+// Collects what a long run writes to the message window, so it arrives as
+// one text (the same text as line by line) instead of one window update per
+// row.
+class BufferedHost : public Host {
+public:
+    explicit BufferedHost(Host& inner) : m_inner(inner) {}
+    void output(const std::string& text) override
+    {
+        m_text += '\r';
+        m_text += text;
+    }
+    void messageBox(const std::string& text) override { m_inner.messageBox(text); }
+    void flush()
+    {
+        if (!m_text.empty())
+            m_inner.output(m_text.substr(1));
+        m_text.clear();
+    }
+
+private:
+    Host& m_inner;
+    std::string m_text;
+};
+
+constexpr const char* kKwicItems[] = {"FileSendAllKWICstoFile", "OperationsGetAllKWICs", "OperationsGetWordCounts"};
 
 } // namespace
 
@@ -235,6 +264,93 @@ void ResultWindow::buildExcelField()
                                         307, 80, formFont(), -1);
 }
 
+void ResultWindow::buildListOnlyForm(const std::function<void(int)>& reporting)
+{
+    installMenuBar();
+    resize(1002, 716 + menuBar()->sizeHint().height());
+
+    buildTabPanel();
+    const int reportingTab = addTab("Reporting");
+    const int sql = addTab("SQL");
+    const int email = addTab("Email output");
+    buildSqlControls(sql);
+    buildEmailControls(email);
+    if (reporting)
+        reporting(reportingTab);
+    buildCountLabel(reportingTab);
+    buildList(9, 142, 984, 554);
+    lb_1->setFont(formFont("Ariel", 10));
+    lb_1->setStripedSelection(true);
+    buildExcelField();
+    TabPanel1->setCurrentIndex(reportingTab);
+
+    mydb = std::make_shared<class_db>();
+    i_lb_row = 0;
+}
+
+void ResultWindow::buildKwicArea()
+{
+    ef_kwic = new TextArea(m_content);
+    ef_kwic->setObjectName("ef_kwic");
+    ef_kwic->setGeometry(9, 442, 984, 254);
+    ef_kwic->setFont(formFont("Ariel", 10));
+    ef_kwic->setTabChangesFocus(false);
+    ef_kwic->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ef_kwic->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+void ResultWindow::buildReportList(int x, int y, int w, int h)
+{
+    lb_othercounts = new QTableWidget(0, 2, m_content);
+    lb_othercounts->setObjectName("lb_othercounts");
+    lb_othercounts->setGeometry(x, y, w, h);
+    lb_othercounts->setFont(formFont({}, 10));
+    lb_othercounts->horizontalHeader()->hide();
+    lb_othercounts->verticalHeader()->hide();
+    lb_othercounts->setSelectionMode(QAbstractItemView::SingleSelection);
+    lb_othercounts->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lb_othercounts->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lb_othercounts->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lb_othercounts->setColumnWidth(0, 24);
+    lb_othercounts->horizontalHeader()->setStretchLastSection(true);
+    lb_othercounts->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+}
+
+void ResultWindow::appendReportEntry(const QString& name)
+{
+    const int row = lb_othercounts->rowCount();
+    lb_othercounts->insertRow(row);
+    auto* box = new QTableWidgetItem;
+    box->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    box->setCheckState(Qt::Unchecked);
+    lb_othercounts->setItem(row, 0, box);
+    auto* label = new QTableWidgetItem(name);
+    label->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    lb_othercounts->setItem(row, 1, label);
+}
+
+QStringList ResultWindow::reportEntries() const
+{
+    QStringList names;
+    for (int row = 0; row < lb_othercounts->rowCount(); ++row)
+        names << lb_othercounts->item(row, 1)->text();
+    return names;
+}
+
+void ResultWindow::setReportEntryTicked(int row, bool ticked)
+{
+    lb_othercounts->item(row, 0)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+std::vector<std::string> ResultWindow::tickedReportEntries() const
+{
+    std::vector<std::string> ticked;
+    for (int row = 0; row < lb_othercounts->rowCount(); ++row)
+        if (lb_othercounts->item(row, 0)->checkState() == Qt::Checked)
+            ticked.push_back(lb_othercounts->item(row, 1)->text().toStdString());
+    return ticked;
+}
+
 void ResultWindow::installMenuBar()
 {
     MenuBar_results(menuBar());
@@ -249,6 +365,13 @@ void ResultWindow::installMenuBar()
     addMenuHandler("FileSendDatatoExcel", [this] { return _FileSendDatatoExcel_Action(); });
     addMenuHandler("FileSendDatatoFile", [this] { return _FileSendDatatoFile_Action(); });
     addMenuHandler("About", [this] { return _About_Action(); });
+}
+
+void ResultWindow::addKwicMenuHandlers()
+{
+    addMenuHandler("OperationsGetAllKWICs", [this] { return _OperationsGetAllKWICs_Action(); });
+    addMenuHandler("FileSendAllKWICstoFile", [this] { return _FileSendAllKWICstoFile_Action(); });
+    addMenuHandler("OperationsGetWordCounts", [this] { return _OperationsGetWordCounts_Action(); });
 }
 
 void ResultWindow::addMenuHandler(const QString& name, std::function<bool()> handler)
@@ -272,6 +395,10 @@ void ResultWindow::Event_EnableMenuItems()
     for (const auto& entry : m_menuHandlers)
         if (QAction* item = menuItem(entry.first))
             item->setEnabled(true);
+    for (const char* name : kKwicItems)
+        if (!m_menuHandlers.count(name))
+            if (QAction* item = menuItem(name))
+                item->setEnabled(false);
 }
 
 bool ResultWindow::event(QEvent* event)
@@ -301,8 +428,48 @@ void ResultWindow::executeSQLField()
             dbModule::execSQL(sql, mydb->db, lb_1, true);
         }
     } catch (...) {
-        myModule::output("Error processing SQL field contens (ERR111).");
+        myModule::output(sqlFailureText());
     }
+}
+
+const char* ResultWindow::sqlFailureText() const
+{
+    return "Error processing SQL field contens (ERR111).";
+}
+
+// --- reports and KWIC -------------------------------------------------------
+
+bool ResultWindow::_OperationsGetWordCounts_Action()
+{
+    reports::getWordCounts(mydb.get(), cb_generatesql->isChecked(), cb_generatetabs->isChecked(), m_host,
+                           corpusEncoding());
+    return true;
+}
+
+void ResultWindow::lb_1_DoubleClick()
+{
+    const bool redirect = cb_redirectkwictooutput->isChecked();
+    cb_redirectkwictooutput->setChecked(true);
+    getKwic(i_lb_row);
+    cb_redirectkwictooutput->setChecked(redirect);
+}
+
+void ResultWindow::showAllKwics(bool redirect, const std::function<void(Host&, const KwicSink&)>& run)
+{
+    BufferedHost messages(m_host);
+    std::string blocks;
+    bool first = true;
+    run(messages, [&](std::int64_t, const std::string& block) {
+        if (redirect)
+            messages.output(block);
+        if (!first)
+            blocks += '\r';
+        blocks += block;
+        first = false;
+    });
+    messages.flush();
+    if (!first)
+        myModule::appendToTextEdit(blocks, ef_kwic);
 }
 
 // --- column cloning ---------------------------------------------------------

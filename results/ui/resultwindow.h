@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -20,9 +21,11 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTableWidget;
 class QTabWidget;
 class RecordSetList;
 class SMTPSocket;
+class TextArea;
 
 // The rows a result window's list shows, for the exports and KWIC blocks.
 class ListRows : public RowSource {
@@ -86,8 +89,27 @@ public:
     QLineEdit* ef_excelapplescript = nullptr;
     SMTPSocket* SMTPSocket1 = nullptr;
 
+    // "Generate SQL with report" and "Report in tab format" on the Reporting
+    // tab, where a window has them.
+    QCheckBox* cb_generatesql = nullptr;
+    QCheckBox* cb_generatetabs = nullptr;
+
+    // The report list and the KWIC area, where a window has them (the search
+    // results and saved-database windows).
+    QTableWidget* lb_othercounts = nullptr;
+    TextArea* ef_kwic = nullptr;
+    QCheckBox* cb_redirectkwictooutput = nullptr; // "Always transfer KWIC to output"
+
+    // The report list's entries and whether each is ticked.
+    QStringList reportEntries() const;
+    void setReportEntryTicked(int row, bool ticked);
+
+    // A double click sends the selected row's KWIC to the message window too.
+    void lb_1_DoubleClick();
+
     // The SQL field: runs its text into the list, or with "Redirect SQL to
-    // message window" as report text into the message window.
+    // message window" as report text into the message window. What it
+    // reports when the statement cannot run at all is the window's own.
     void executeSQLField();
     void setSQLField(const QString& sql);
 
@@ -110,6 +132,13 @@ public:
 
     bool _About_Action();
 
+    // Operations > Get Word Counts, from table2 with the Reporting options.
+    bool _OperationsGetWordCounts_Action();
+    // Operations > Get All KWICs and File > Send All KWICs to File, in the
+    // windows with a KWIC area.
+    virtual bool _OperationsGetAllKWICs_Action() { return false; }
+    virtual bool _FileSendAllKWICstoFile_Action() { return false; }
+
     // Runs the handler this window registered under the menu item's name;
     // false when there is none or it did not handle the command.
     bool menuCommand(const QString& name);
@@ -117,7 +146,9 @@ public:
     QAction* menuItem(const QString& name) const;
     // Brings the enabled state of the items up to date (also done whenever
     // the window comes to the front and a menu opens). By default every
-    // item that has a handler is enabled.
+    // item that has a handler is enabled, and the KWIC and word-count items
+    // without one are disabled: behind such a window there is nothing for
+    // them to work on.
     virtual void Event_EnableMenuItems();
 
     // The program that hands the data file of "Send All Data to Excel" to
@@ -152,6 +183,33 @@ protected:
     void buildSqlControls(int tab);
     void buildEmailControls(int tab);
     void buildExcelField();
+    // The cut-down form of the windows with only a list (type/token and
+    // concordance): the menu bar, tabs "Reporting", "SQL" and "Email
+    // output", the shared controls, a striped list over the whole width and
+    // an empty database holder. reporting places the window's own controls on
+    // the Reporting tab, before the count label.
+    void buildListOnlyForm(const std::function<void(int reportingTab)>& reporting = {});
+
+    // The KWIC area below the list, the report list, and the entries in it.
+    void buildKwicArea();
+    void buildReportList(int x, int y, int w, int h);
+    void appendReportEntry(const QString& name);
+    std::vector<std::string> tickedReportEntries() const;
+    // The handlers of Get All KWICs, Send All KWICs to File and Get Word
+    // Counts.
+    void addKwicMenuHandlers();
+
+    // Shows the KWIC of that row in the KWIC area (windows with one).
+    virtual void getKwic(int) {}
+    // Every block that run hands its sink goes into the KWIC area as one
+    // text, and with redirect to the message window as well; what run
+    // writes to the host it is given reaches the message window in one go
+    // too, in order, instead of as one window update per row.
+    using KwicSink = std::function<void(std::int64_t row, const std::string& block)>;
+    void showAllKwics(bool redirect, const std::function<void(Host& messages, const KwicSink& sink)>& run);
+
+    // What Execute SQL reports when the statement cannot run at all.
+    virtual const char* sqlFailureText() const;
     // The results menu bar; registers the shared handlers (data exports and
     // About). Windows add theirs with addMenuHandler.
     void installMenuBar();

@@ -26,30 +26,6 @@ namespace {
 constexpr int kFormHeight = 716;
 constexpr int kHelpLabelTop = 82;
 
-// Collects what a long run writes to the message window, so it arrives as
-// one text (the same text as line by line) instead of one window update per
-// row.
-class BufferedHost : public Host {
-public:
-    explicit BufferedHost(Host& inner) : m_inner(inner) {}
-    void output(const std::string& text) override
-    {
-        m_text += '\r';
-        m_text += text;
-    }
-    void messageBox(const std::string& text) override { m_inner.messageBox(text); }
-    void flush()
-    {
-        if (!m_text.empty())
-            m_inner.output(m_text.substr(1));
-        m_text.clear();
-    }
-
-private:
-    Host& m_inner;
-    std::string m_text;
-};
-
 } // namespace
 
 wnd_results::wnd_results()
@@ -57,13 +33,7 @@ wnd_results::wnd_results()
     const QFont system12 = formFont({}, 12);
     const QFont system = formFont();
 
-    ef_kwic = new TextArea(m_content);
-    ef_kwic->setObjectName("ef_kwic");
-    ef_kwic->setGeometry(9, 442, 984, 254);
-    ef_kwic->setFont(formFont("Ariel", 10));
-    ef_kwic->setTabChangesFocus(false);
-    ef_kwic->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ef_kwic->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    buildKwicArea();
 
     buildTabPanel();
     const int reporting = addTab("Reporting");
@@ -92,19 +62,7 @@ wnd_results::wnd_results()
     buildList(242, 142, 751, 296);
     lb_1->setFont(formFont("Ariel", 10));
 
-    lb_othercounts = new QTableWidget(0, 2, m_content);
-    lb_othercounts->setObjectName("lb_othercounts");
-    lb_othercounts->setGeometry(9, 142, 224, 296);
-    lb_othercounts->setFont(formFont({}, 10));
-    lb_othercounts->horizontalHeader()->hide();
-    lb_othercounts->verticalHeader()->hide();
-    lb_othercounts->setSelectionMode(QAbstractItemView::SingleSelection);
-    lb_othercounts->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lb_othercounts->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lb_othercounts->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    lb_othercounts->setColumnWidth(0, 24);
-    lb_othercounts->horizontalHeader()->setStretchLastSection(true);
-    lb_othercounts->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    buildReportList(9, 142, 224, 296);
 
     buildExcelField();
 
@@ -118,9 +76,7 @@ wnd_results::wnd_results()
             [this](int row, int column) { lb_othercounts_CellClick(row, column); });
 
     installMenuBar();
-    addMenuHandler("OperationsGetAllKWICs", [this] { return _OperationsGetAllKWICs_Action(); });
-    addMenuHandler("FileSendAllKWICstoFile", [this] { return _FileSendAllKWICstoFile_Action(); });
-    addMenuHandler("OperationsGetWordCounts", [this] { return _OperationsGetWordCounts_Action(); });
+    addKwicMenuHandlers();
 
     resize(1002, kFormHeight + menuBar()->sizeHint().height());
     Event_Open();
@@ -138,32 +94,6 @@ void wnd_results::Event_Open()
     i_lb_row = 0;
 }
 
-void wnd_results::appendReportEntry(const QString& name)
-{
-    const int row = lb_othercounts->rowCount();
-    lb_othercounts->insertRow(row);
-    auto* box = new QTableWidgetItem;
-    box->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    box->setCheckState(Qt::Unchecked);
-    lb_othercounts->setItem(row, 0, box);
-    auto* label = new QTableWidgetItem(name);
-    label->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    lb_othercounts->setItem(row, 1, label);
-}
-
-QStringList wnd_results::reportEntries() const
-{
-    QStringList names;
-    for (int row = 0; row < lb_othercounts->rowCount(); ++row)
-        names << lb_othercounts->item(row, 1)->text();
-    return names;
-}
-
-void wnd_results::setReportEntryTicked(int row, bool ticked)
-{
-    lb_othercounts->item(row, 0)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
-}
-
 void wnd_results::lb_othercounts_CellClick(int, int)
 {
     TabPanel1->setCurrentIndex(0);
@@ -175,10 +105,7 @@ void wnd_results::lb_othercounts_CellClick(int, int)
 void wnd_results::PushButton2_Action()
 {
     try {
-        std::vector<std::string> ticked;
-        for (int row = 0; row < lb_othercounts->rowCount(); ++row)
-            if (lb_othercounts->item(row, 0)->checkState() == Qt::Checked)
-                ticked.push_back(lb_othercounts->item(row, 1)->text().toStdString());
+        const std::vector<std::string> ticked = tickedReportEntries();
         reports::ReportOptions options;
         options.generateSql = cb_generatesql->isChecked();
         options.tabs = cb_generatetabs->isChecked();
@@ -187,13 +114,6 @@ void wnd_results::PushButton2_Action()
     } catch (...) {
         myModule::output("Problem creating reports");
     }
-}
-
-bool wnd_results::_OperationsGetWordCounts_Action()
-{
-    reports::getWordCounts(mydb.get(), cb_generatesql->isChecked(), cb_generatetabs->isChecked(), host(),
-                           corpusEncoding());
-    return true;
 }
 
 // --- KWIC -----------------------------------------------------------------------
@@ -211,14 +131,6 @@ void wnd_results::lb_1_Change()
 {
     i_lb_row = lb_1->selectedIndex();
     getKwic(i_lb_row);
-}
-
-void wnd_results::lb_1_DoubleClick()
-{
-    const bool redirect = cb_redirectkwictooutput->isChecked();
-    cb_redirectkwictooutput->setChecked(true);
-    getKwic(i_lb_row);
-    cb_redirectkwictooutput->setChecked(redirect);
 }
 
 void wnd_results::getKwic(int row)
@@ -261,23 +173,8 @@ void wnd_results::allKwics(const std::function<void(std::int64_t, const std::str
 bool wnd_results::_OperationsGetAllKWICs_Action()
 {
     m_inLookup = true;
-    BufferedHost messages(host());
-    const bool redirect = cb_redirectkwictooutput->isChecked();
-    std::string blocks;
-    bool first = true;
-    allKwics(
-        [&](std::int64_t, const std::string& block) {
-            if (redirect)
-                messages.output(block);
-            if (!first)
-                blocks += '\r';
-            blocks += block;
-            first = false;
-        },
-        messages);
-    messages.flush();
-    if (!first)
-        myModule::appendToTextEdit(blocks, ef_kwic);
+    showAllKwics(cb_redirectkwictooutput->isChecked(),
+                 [this](Host& messages, const KwicSink& sink) { allKwics(sink, messages); });
     setListboxSelection(lb_1->rowCount() - 1);
     m_inLookup = false;
     return false;
@@ -308,14 +205,4 @@ void wnd_results::resizeEvent(QResizeEvent* event)
     ResultWindow::resizeEvent(event);
     const int bottomGap = kFormHeight - kHelpLabelTop;
     StaticText1->move(StaticText1->x(), m_content->height() - bottomGap);
-}
-
-// --- menus ----------------------------------------------------------------------
-
-void wnd_results::Event_EnableMenuItems()
-{
-    for (const char* name : {"FileSendDatatoFile", "FileSendAllKWICstoFile", "About", "OperationsGetAllKWICs",
-                             "OperationsGetWordCounts", "FileSendDatatoExcel"})
-        if (QAction* item = menuItem(name))
-            item->setEnabled(true);
 }

@@ -27,7 +27,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <stdexcept>
 
 namespace {
 
@@ -35,33 +34,6 @@ enum Tab { Reporting = 0, Kwics = 1, Sql = 2, Email = 3 };
 
 constexpr int kFormHeight = 716;
 constexpr const char* kDefaultSql = "select text, match, posttext, pretext, filename, mode, register from table1";
-
-// Collects what a pass over every row writes to the message window, in
-// order, so it arrives as one text (the same text as line by line) instead
-// of one window update per row.
-class CollectingHost : public Host {
-public:
-    explicit CollectingHost(Host& inner) : m_inner(inner) {}
-    void output(const std::string& text) override
-    {
-        m_text += '\r';
-        m_text += text;
-        m_any = true;
-    }
-    void messageBox(const std::string& text) override { m_inner.messageBox(text); }
-    void flush()
-    {
-        if (m_any)
-            m_inner.output(m_text.substr(1));
-        m_text.clear();
-        m_any = false;
-    }
-
-private:
-    Host& m_inner;
-    std::string m_text;
-    bool m_any = false;
-};
 
 viewer::KwicOptions kwicOptions(Encoding encoding)
 {
@@ -105,21 +77,13 @@ const char* wnd_results_from_file::defaultSender()
 wnd_results_from_file::wnd_results_from_file()
 {
     installMenuBar();
-    addMenuHandler("OperationsGetAllKWICs", [this] { return _OperationsGetAllKWICs_Action(); });
-    addMenuHandler("FileSendAllKWICstoFile", [this] { return _FileSendAllKWICstoFile_Action(); });
-    addMenuHandler("OperationsGetWordCounts", [this] { return _OperationsGetWordCounts_Action(); });
+    addKwicMenuHandlers();
     resize(1002, kFormHeight + menuBar()->sizeHint().height());
 
     const QFont system12 = formFont({}, 12);
     const QFont system = formFont();
 
-    ef_kwic = new TextArea(m_content);
-    ef_kwic->setObjectName("ef_kwic");
-    ef_kwic->setGeometry(9, 442, 984, 254);
-    ef_kwic->setFont(formFont("Ariel", 10));
-    ef_kwic->setTabChangesFocus(false);
-    ef_kwic->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ef_kwic->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    buildKwicArea();
 
     buildTabPanel();
     TabPanel1->setGeometry(9, 7, 984, 124);
@@ -151,9 +115,6 @@ wnd_results_from_file::wnd_results_from_file()
     pb_wnd_clone_field11 = pb_wnd_clone_field1;
     pb_wnd_clone_field11->setObjectName("pb_wnd_clone_field11");
     pb_wnd_clone_field11->setGeometry(500, 102, 148, 20);
-    // Execute SQL has this window's own failure text.
-    disconnect(PushButton1, &QPushButton::clicked, this, nullptr);
-    connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
 
     buildEmailControls(Email);
     PushButton3->setGeometry(16, 36, 89, 20);
@@ -197,20 +158,8 @@ wnd_results_from_file::wnd_results_from_file()
     connect(lb_1, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { lb_1_CellClick(index.row()); });
     connect(lb_1, &QAbstractItemView::doubleClicked, this, [this] { lb_1_DoubleClick(); });
 
-    lb_othercounts = new QTableWidget(0, 2, m_content);
-    lb_othercounts->setObjectName("lb_othercounts");
-    lb_othercounts->setGeometry(9, 134, 224, 304);
-    lb_othercounts->setFont(formFont({}, 10));
-    lb_othercounts->horizontalHeader()->hide();
-    lb_othercounts->verticalHeader()->hide();
+    buildReportList(9, 134, 224, 304);
     lb_othercounts->setShowGrid(false);
-    lb_othercounts->setSelectionMode(QAbstractItemView::SingleSelection);
-    lb_othercounts->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lb_othercounts->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lb_othercounts->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    lb_othercounts->setColumnWidth(0, 24);
-    lb_othercounts->horizontalHeader()->setStretchLastSection(true);
-    lb_othercounts->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 
     buildExcelField();
 
@@ -246,41 +195,12 @@ void wnd_results_from_file::Event_Open()
     i_lb_row = 0;
 }
 
-void wnd_results_from_file::appendReportEntry(const QString& name)
-{
-    const int row = lb_othercounts->rowCount();
-    lb_othercounts->insertRow(row);
-    auto* box = new QTableWidgetItem;
-    box->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    box->setCheckState(Qt::Unchecked);
-    lb_othercounts->setItem(row, 0, box);
-    auto* label = new QTableWidgetItem(name);
-    label->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    lb_othercounts->setItem(row, 1, label);
-}
-
-QStringList wnd_results_from_file::reportEntries() const
-{
-    QStringList names;
-    for (int row = 0; row < lb_othercounts->rowCount(); ++row)
-        names << lb_othercounts->item(row, 1)->text();
-    return names;
-}
-
-void wnd_results_from_file::setReportEntryTicked(int row, bool ticked)
-{
-    lb_othercounts->item(row, 0)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
-}
-
 // --- reports and SQL --------------------------------------------------------------
 
 void wnd_results_from_file::PushButton2_Action()
 {
     try {
-        std::vector<std::string> ticked;
-        for (int row = 0; row < lb_othercounts->rowCount(); ++row)
-            if (lb_othercounts->item(row, 0)->checkState() == Qt::Checked)
-                ticked.push_back(lb_othercounts->item(row, 1)->text().toStdString());
+        const std::vector<std::string> ticked = tickedReportEntries();
         viewer::ReportFlags flags;
         flags.generateSql = cb_generatesql->isChecked();
         flags.tabs = cb_generatetabs->isChecked();
@@ -290,28 +210,9 @@ void wnd_results_from_file::PushButton2_Action()
     }
 }
 
-void wnd_results_from_file::PushButton1_Action()
+const char* wnd_results_from_file::sqlFailureText() const
 {
-    try {
-        const QString sql = ef_sql->text();
-        if (!mydb)
-            throw std::runtime_error("no database holder");
-        if (cb_redirectsqlmeswindow->isChecked()) {
-            myModule::outputUtf8("[SQL: " + sql + "]");
-            myModule::output(dbModule::execSQLGetString(sql.toStdString(), mydb->db.get(), false, host(), corpusEncoding()));
-        } else {
-            dbModule::execSQL(sql.toStdString(), mydb->db, lb_1, true);
-        }
-    } catch (...) {
-        myModule::output("Oh man!");
-    }
-}
-
-bool wnd_results_from_file::_OperationsGetWordCounts_Action()
-{
-    reports::getWordCounts(mydb.get(), cb_generatesql->isChecked(), cb_generatetabs->isChecked(), host(),
-                           corpusEncoding());
-    return true;
+    return "Oh man!";
 }
 
 // --- KWIC ---------------------------------------------------------------------------
@@ -350,14 +251,6 @@ void wnd_results_from_file::lb_1_KeyDown(int key)
     getKwic(i_lb_row);
 }
 
-void wnd_results_from_file::lb_1_DoubleClick()
-{
-    const bool redirect = cb_redirectkwictooutput->isChecked();
-    cb_redirectkwictooutput->setChecked(true);
-    getKwic(i_lb_row);
-    cb_redirectkwictooutput->setChecked(redirect);
-}
-
 bool wnd_results_from_file::eventFilter(QObject* watched, QEvent* event)
 {
     // Before the list moves its selection, as the row remembered here moves.
@@ -374,23 +267,11 @@ bool wnd_results_from_file::_OperationsGetAllKWICs_Action()
     const ListRows rows(lb_1);
     if (rows.rowCount() == 0)
         return false;
-    CollectingHost messages(host());
     const bool keys = viewer::rowIdColumn(rows.headings()).has_value();
-    const bool redirect = keys && cb_redirectkwictooutput->isChecked();
-    std::string blocks;
-    bool first = true;
-    viewer::KwicLookup lookup(database(), kwicOptions(corpusEncoding()), messages);
-    lookup.forAllRows(rows, [&](std::int64_t, const std::string& block) {
-        if (redirect)
-            messages.output(block);
-        if (!first)
-            blocks += '\r';
-        blocks += block;
-        first = false;
+    showAllKwics(keys && cb_redirectkwictooutput->isChecked(), [&](Host& messages, const KwicSink& sink) {
+        viewer::KwicLookup lookup(database(), kwicOptions(corpusEncoding()), messages);
+        lookup.forAllRows(rows, sink);
     });
-    messages.flush();
-    if (!first)
-        myModule::appendToTextEdit(blocks, ef_kwic);
     return false;
 }
 

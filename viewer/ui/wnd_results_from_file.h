@@ -11,8 +11,6 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
-class QTableWidget;
-class TextArea;
 
 // The saved-database viewer: a result window over a results database that
 // an earlier search left in a file. It asks for the file when it opens and
@@ -33,25 +31,16 @@ public:
     // The sender address the e-mail field starts with.
     static const char* defaultSender();
 
-    TextArea* ef_kwic = nullptr;
     QPushButton* PushButton2 = nullptr; // "Get reports"
     QCheckBox* cb_kwiksnotags = nullptr;
-    QCheckBox* cb_redirectkwictooutput = nullptr;
     QLabel* StaticText1 = nullptr;
-    QPushButton* PushButton1 = nullptr; // "Execute SQL" (the shared pb_executesql)
-    QCheckBox* cb_generatesql = nullptr;
+    QPushButton* PushButton1 = nullptr;          // "Execute SQL" (the shared pb_executesql)
     QPushButton* pb_wnd_clone_field11 = nullptr; // "Clone and Alter Field"
-    QCheckBox* cb_generatetabs = nullptr;
-    QTableWidget* lb_othercounts = nullptr; // the report list
     // "Clone Field" is the shared pb_wnd_clone_field; its object name here
     // is pb_wnd_clone_field1.
 
-    // The report list's entries, and ticking one.
-    QStringList reportEntries() const;
-    void setReportEntryTicked(int row, bool ticked);
-
     void PushButton2_Action(); // "Get reports"
-    void PushButton1_Action(); // "Execute SQL"
+    void PushButton1_Action() { executeSQLField(); }
     void PushButton3_Action(); // "Send"
     void PushButton4_Action() { mysqlDumpCommand(); }
     void pb_wnd_clone_field1_Action() { cloneFieldCommand(); }
@@ -59,28 +48,26 @@ public:
 
     void lb_1_CellClick(int row);
     void lb_1_KeyDown(int key);
-    void lb_1_DoubleClick();
 
     void SMTPSocket1_ConnectionEstablished();
     void SMTPSocket1_MessageSent();
     void SMTPSocket1_MailSent();
     void SMTPSocket1_SendFailed(const QString& reason);
 
-    bool _OperationsGetAllKWICs_Action();
-    bool _FileSendAllKWICstoFile_Action();
-    bool _OperationsGetWordCounts_Action();
+    bool _OperationsGetAllKWICs_Action() override;
+    bool _FileSendAllKWICstoFile_Action() override;
 
     // The file this window opened; empty when none was chosen.
     QString fileName() const { return m_fileName; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void getKwic(int row);
+    void getKwic(int row) override;
     std::string returnKwic(int row);
+    const char* sqlFailureText() const override;
 
 private:
     void Event_Open();
-    void appendReportEntry(const QString& name);
 
     struct SentHeader {
         std::string from, to, subject;
