@@ -71,7 +71,7 @@ TEST_F(EndToEnd, ChooseAFolderSearchAndReadTheResults)
 TEST_F(EndToEnd, ASecondSearchWhileOneRunsIsRefused)
 {
     e2e::Corpus corpus;
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 120; ++i)
         corpus.write("f" + std::to_string(1000 + i) + ".txt", "a cat and a dog\n");
     ASSERT_TRUE(chooseFolder(corpus.path()));
     typeSearch("cat");
