@@ -15,14 +15,11 @@ public:
     wnd_concord();
     ~wnd_concord() override;
 
-    void pb_executesql_Action();
+    void pb_executesql_Action() { executeSQLField(); }
     void PushButton4_Action() { mysqlDumpCommand(); }
     void pb_wnd_clone_field_Action() { cloneFieldCommand(); }
     void pb_wnd_clone_field1_Action() { cloneAndAlterFieldCommand(); }
 
-    // Only the items this window serves are enabled.
-    void Event_EnableMenuItems() override;
-
-private:
-    void Event_Open();
+protected:
+    const char* sqlFailureText() const override;
 };

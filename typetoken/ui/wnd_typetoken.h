@@ -2,8 +2,6 @@
 
 #include "results/ui/resultwindow.h"
 
-class QCheckBox;
-
 // The results window of one type/token run: the run's in-memory table, one
 // row per corpus file, in a list with free SQL, column cloning, data
 // exports, the MySQL dump and e-mail of the message window. A cut-down
@@ -18,18 +16,14 @@ public:
     wnd_typetoken();
     ~wnd_typetoken() override;
 
-    // On the Reporting tab; nothing reads them in this window.
-    QCheckBox* cb_generatesql = nullptr;
-    QCheckBox* cb_generatetabs = nullptr;
+    // cb_generatesql and cb_generatetabs are on the Reporting tab; nothing
+    // reads them in this window.
 
-    void pb_executesql_Action();
+    void pb_executesql_Action() { executeSQLField(); }
     void PushButton4_Action() { mysqlDumpCommand(); }
     void pb_wnd_clone_field_Action() { cloneFieldCommand(); }
     void pb_wnd_clone_field1_Action() { cloneAndAlterFieldCommand(); }
 
-    // Only the items this window serves are enabled.
-    void Event_EnableMenuItems() override;
-
-private:
-    void Event_Open();
+protected:
+    const char* sqlFailureText() const override;
 };
