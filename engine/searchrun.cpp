@@ -246,7 +246,7 @@ void SearchRun::body(SearchHost& host)
         // and so would making and removing a journal file for each one.
         // Both return to SQLite's defaults once the files are loaded.
         db->exec("pragma synchronous = off");
-        db->exec("pragma journal_mode = truncate");
+        db->exec("pragma journal_mode = persist");
         // Tables left by an earlier search in a file the user chose again
         // may have other header columns; new ones take their place.
         db->exec("drop table if exists table1");

@@ -96,7 +96,7 @@ TEST_F(ConcordRunObject, CountsTheFilesOnAWorkerThreadAndShowsTheTotals)
     EXPECT_EQ(window->lb_1->cell(1, 0), "perro");
     EXPECT_EQ(window->lb_1->cell(1, 1), "1");
 
-    EXPECT_EQ(mark.added(), "\rError searching file:\rgone.txt\r(Folder: " + m_corpus.string() + ") (ERR110).\r");
+    EXPECT_EQ(mark.addedUtf8(), "\rError searching file:\rgone.txt\r(Folder: " + m_corpus.string() + ") (ERR110).\r");
 
     // The window's own database carries the per-file rows and header values.
     window->ef_sql->setText("select textname, token, n, author, year from table1 order by textname, token");
@@ -149,7 +149,7 @@ TEST_F(ConcordRunObject, CancelStopsTheRunAndASecondRunIsRefusedMeanwhile)
     th_concord second;
     second.a_fileNames = {names.front()};
     second.Run();
-    EXPECT_EQ(mark.added(), "\r" + std::string(mainTexts::kRunActiveOther));
+    EXPECT_EQ(mark.addedUtf8(), "\r" + std::string(mainTexts::kRunActiveOther));
 
     QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([] { return !th_concord::isRunning(); }, 30000));

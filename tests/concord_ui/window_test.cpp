@@ -101,7 +101,7 @@ TEST(ConcordWindow, ExecuteSqlIntoTheListOrTheMessageWindow)
         MessageMark mark;
         QTest::keyClick(window->ef_sql, Qt::Key_Return);
         EXPECT_EQ(window->lb_1->headings(), QStringList({"token", "count"})) << "Return runs nothing";
-        EXPECT_EQ(mark.added(), "");
+        EXPECT_EQ(mark.addedUtf8(), "");
     }
     window->TabPanel1->setCurrentIndex(0);
 
@@ -116,7 +116,7 @@ TEST(ConcordWindow, ExecuteSqlIntoTheListOrTheMessageWindow)
     EXPECT_FALSE(window->pb_executesql->isVisible()) << "the SQL controls wait for their tab";
     window->TabPanel1->setCurrentIndex(1);
     QTest::mouseClick(window->pb_executesql, Qt::LeftButton);
-    EXPECT_EQ(mark.added(), "\r[SQL: select token from table1 where n = '2']\rtoken     \rcasa      \r");
+    EXPECT_EQ(mark.addedUtf8(), "\r[SQL: select token from table1 where n = '2']\rtoken     \rcasa      \r");
     EXPECT_EQ(window->lb_1->rowCount(), 3) << "the list stays as it was";
 }
 
@@ -126,7 +126,7 @@ TEST(ConcordWindow, FailingStatementsReportThemselves)
     MessageMark mark;
     window->ef_sql->setText("select nothing from nowhere");
     window->pb_executesql_Action();
-    EXPECT_EQ(mark.added(), "\rSQL syntax error (dbModule)");
+    EXPECT_EQ(mark.addedUtf8(), "\rSQL syntax error (dbModule)");
     EXPECT_EQ(window->lb_1->rowCount(), 0);
     EXPECT_EQ(window->lb_1->headings(), QStringList({"token", "count"}));
 
@@ -134,12 +134,12 @@ TEST(ConcordWindow, FailingStatementsReportThemselves)
     window->mydb->db.reset();
     window->ef_sql->setText("select * from table1");
     window->pb_executesql_Action();
-    EXPECT_EQ(second.added(), "\rError processing SQL");
+    EXPECT_EQ(second.addedUtf8(), "\rError processing SQL");
 
     MessageMark third;
     window->mydb.reset();
     window->pb_executesql_Action();
-    EXPECT_EQ(third.added(), "\rError processing SQL");
+    EXPECT_EQ(third.addedUtf8(), "\rError processing SQL");
 }
 
 TEST(ConcordWindow, SendAllDataToFileWritesTheListAsShown)
@@ -170,7 +170,7 @@ TEST(ConcordWindow, MySqlDumpEndsWithOhManForThereIsNoTable2)
     });
     MessageMark mark;
     window->PushButton4_Action();
-    EXPECT_EQ(mark.added().rfind("\rOh man!", 0), 0u) << mark.added();
+    EXPECT_EQ(mark.addedUtf8().rfind("\rOh man!", 0), 0u) << mark.addedUtf8();
     EXPECT_FALSE(asked);
 }
 
@@ -215,7 +215,7 @@ TEST(ConcordWindow, CloneToolsOfferTheListHeadingsAndShowAllOfTable1)
         EXPECT_EQ(window->lb_1->headings(), QStringList({"_rowid", "textname", "token", "n", "author", c.name}));
         ASSERT_EQ(window->lb_1->rowCount(), 4);
         EXPECT_EQ(window->lb_1->cell(0, 5), c.firstValue);
-        EXPECT_EQ(mark.added(), "") << "a clone reports nothing";
+        EXPECT_EQ(mark.addedUtf8(), "") << "a clone reports nothing";
         window->close();
     }
 }

@@ -2,17 +2,11 @@
 
 // Helpers shared by the window tests of the application core.
 
-#include "core/ui/mainaccess.h"
-#include "core/ui/textarea.h"
-#include "core/ui/wnd_messaging.h"
+#include "common/uitestsupport.h"
 
-#include <QApplication>
 #include <QString>
-#include <QTimer>
 #include <QUrl>
-#include <QWidget>
 
-#include <functional>
 #include <string>
 
 namespace coreUiTest {
@@ -30,28 +24,8 @@ inline void closeMessageWindow()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The whole text of the message window, or a null text when none is open.
-inline QString messageWindowText()
-{
-    wnd_messaging* w = wnd_messaging::existing();
-    return w ? w->EditField1()->text() : QString();
-}
-
-// Runs action on the next modal dialog as soon as it is up (QDialog::exec
-// and QMessageBox::exec run their own loop, so the action is queued).
-inline void onNextModal(std::function<void(QWidget*)> action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            action(modal);
-        }
-    });
-    timer->start();
-}
+using uiTest::messageWindowText;
+using uiTest::onNextModal;
 
 // Sets the corpus encoding code of the settings record for one test.
 class EncodingScope {

@@ -1,6 +1,9 @@
-// Each test starts with default settings, an own temporary folder and no
-// windows left from the test before.
-#include "support.h"
+// The environment of the result-window test binaries: a temporary folder of
+// their own (the program caches its temporary path, so TMPDIR points there
+// before anything asks), the stand-in main window, and every test starting
+// from the default settings, no file-dialog answers and no windows left by
+// the test before.
+#include "common/uitestsupport.h"
 
 #include "core/ui/filedialogs.h"
 
@@ -8,10 +11,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
-namespace typetokenUiTest {
+namespace uiTest {
 
 TestMain& testMain()
 {
@@ -19,20 +20,7 @@ TestMain& testMain()
     return main;
 }
 
-std::string writeFile(const std::string& path, const std::string& bytes)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-} // namespace typetokenUiTest
+} // namespace uiTest
 
 namespace {
 
@@ -40,11 +28,11 @@ class Environment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavelin-typetoken-ui-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "tavelin-ui-XXXXXX").string();
         ASSERT_TRUE(mkdtemp(pattern.data()));
         m_folder = pattern;
         setenv("TMPDIR", m_folder.c_str(), 1);
-        registerMainWindowAccessor([]() -> MainWindowAccess& { return typetokenUiTest::testMain(); });
+        registerMainWindowAccessor([]() -> MainWindowAccess& { return uiTest::testMain(); });
     }
     void TearDown() override
     {
@@ -60,9 +48,12 @@ private:
 class ResetBetweenTests : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override
     {
-        typetokenUiTest::testMain() = typetokenUiTest::TestMain();
+        uiTest::testMain() = uiTest::TestMain();
         fileDialogs::setSaveChooser(nullptr);
         fileDialogs::setOpenChooser(nullptr);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     void OnTestEnd(const ::testing::TestInfo&) override
     {
@@ -74,7 +65,7 @@ class ResetBetweenTests : public ::testing::EmptyTestEventListener {
 };
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new Environment);
-const bool kListener = [] {
+const bool kListening = [] {
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetBetweenTests);
     return true;
 }();
