@@ -9,14 +9,12 @@
 #include "core/ui/uihost.h"
 #include "core/ui/uithread.h"
 #include "engine/embeddedscripts.h"
+#include "engine/ui/fileprogressdriver.h"
 #include "engine/ui/runobjects.h"
 #include "mainwindow/otherruns.h"
 #include "mainwindow/texts.h"
 
-#include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
-#include <QProgressBar>
 
 #include <atomic>
 #include <memory>
@@ -26,48 +24,24 @@ namespace {
 std::atomic<bool> g_running{false};
 
 // The run's windows, reached from the worker thread through the UI thread.
-class UiConcordHost : public concord::ConcordHost {
+class UiConcordHost : public UiRunHostOf<concord::ConcordHost> {
 public:
-    explicit UiConcordHost(RunThread* thread) : m_thread(thread) {}
-
-    void output(const std::string& text) override { m_ui.output(text); }
-    void put(const std::string& text) override { m_ui.put(text); }
-    void messageBox(const std::string& text) override { m_ui.messageBox(text); }
-    class_wnd_main_prefs prefs() override { return m_ui.prefs(); }
-    void setRandomSample(bool on) override { m_ui.setRandomSample(on); }
-    MainState mainState() override { return m_ui.mainState(); }
+    explicit UiConcordHost(RunThread* thread)
+        : m_progress(thread->cancelFlag(),
+                     [thread = QPointer<RunThread>(thread)] {
+                         if (thread)
+                             thread->cancel();
+                     },
+                     []() -> wnd_processing_progress* { return new wnd_processing_concord; })
+    {
+    }
 
     void openProgress(int maximum, const std::string& st_max) override
     {
-        onUiThread([&] {
-            auto* window = new wnd_processing_concord;
-            window->PB()->setMaximum(maximum < 0 ? 0 : maximum);
-            window->st_max()->setText(QString::fromStdString(st_max));
-            QPointer<RunThread> thread = m_thread;
-            QObject::connect(window, &wnd_processing_progress::cancelRequested, window, [thread] {
-                if (thread)
-                    thread->cancel();
-            });
-            m_progress = window;
-        });
+        m_progress.openProgress(maximum < 0 ? 0 : maximum, st_max);
     }
-
-    void updateProgress(int i) override
-    {
-        postToUiThread([window = m_progress, i] {
-            if (window)
-                window->update(i);
-        });
-    }
-
-    void closeProgress() override
-    {
-        onUiThread([&] {
-            if (m_progress)
-                m_progress->close();
-            m_progress = nullptr;
-        });
-    }
+    void updateProgress(int i) override { m_progress.updateProgress(i); }
+    void closeProgress() override { m_progress.closeProgress(); }
 
     void showResults(std::shared_ptr<class_db> mydb, const std::string& finalQuery) override
     {
@@ -84,10 +58,8 @@ public:
     }
 
 private:
-    UiRunHost m_ui;
-    QPointer<RunThread> m_thread;
-    // Set and cleared on the UI thread while the run waits; copied by the run.
-    QPointer<wnd_processing_concord> m_progress;
+    // The run polls the thread's cancel flag itself; the driver only keeps the window.
+    FileProgressDriver m_progress;
 };
 
 } // namespace

@@ -9,17 +9,19 @@
 #include <QMessageBox>
 #include <QString>
 
-void UiRunHost::output(const std::string& text)
+namespace uiRunHost {
+
+void output(const std::string& text)
 {
     onUiThread([&] { myModule::output(text); });
 }
 
-void UiRunHost::put(const std::string& text)
+void put(const std::string& text)
 {
     onUiThread([&] { myModule::m().put(text); });
 }
 
-void UiRunHost::messageBox(const std::string& text)
+void messageBox(const std::string& text)
 {
     onUiThread([&] {
         QMessageBox box(QMessageBox::NoIcon, QString(), QString::fromStdString(text), QMessageBox::Ok,
@@ -28,17 +30,17 @@ void UiRunHost::messageBox(const std::string& text)
     });
 }
 
-class_wnd_main_prefs UiRunHost::prefs()
+class_wnd_main_prefs prefs()
 {
     return onUiThread([] { return mainWindow().self_prefs(); });
 }
 
-void UiRunHost::setRandomSample(bool on)
+void setRandomSample(bool on)
 {
     onUiThread([on] { mainWindow().self_prefs().bool_cb_randomsample = on; });
 }
 
-MainState UiRunHost::mainState()
+MainState mainState()
 {
     return onUiThread([] {
         MainState state = mainWindow().mainState();
@@ -48,3 +50,5 @@ MainState UiRunHost::mainState()
         return state;
     });
 }
+
+} // namespace uiRunHost

@@ -2,13 +2,31 @@
 
 #include "core/host.h"
 
-// The RunHost of the program: every call is carried to the UI thread.
-class UiRunHost : public RunHost {
+// The RunHost calls of the program, carried to the UI thread. Every run's
+// host in the program implements its interface's RunHost part through
+// UiRunHostOf, so that each run reads the settings and main-window state
+// and writes its messages the same way.
+namespace uiRunHost {
+void output(const std::string& text);
+void put(const std::string& text);
+void messageBox(const std::string& text);
+class_wnd_main_prefs prefs();
+void setRandomSample(bool on);
+MainState mainState();
+} // namespace uiRunHost
+
+// Base is RunHost or a host interface built on it; the run's own calls are
+// left to the class that derives.
+template <class Base>
+class UiRunHostOf : public Base {
 public:
-    void output(const std::string& text) override;
-    void put(const std::string& text) override;
-    void messageBox(const std::string& text) override;
-    class_wnd_main_prefs prefs() override;
-    void setRandomSample(bool on) override;
-    MainState mainState() override;
+    void output(const std::string& text) override { uiRunHost::output(text); }
+    void put(const std::string& text) override { uiRunHost::put(text); }
+    void messageBox(const std::string& text) override { uiRunHost::messageBox(text); }
+    class_wnd_main_prefs prefs() override { return uiRunHost::prefs(); }
+    void setRandomSample(bool on) override { uiRunHost::setRandomSample(on); }
+    MainState mainState() override { return uiRunHost::mainState(); }
 };
+
+// The RunHost of the program: every call is carried to the UI thread.
+class UiRunHost : public UiRunHostOf<RunHost> {};

@@ -6,15 +6,16 @@
 #include <QLabel>
 #include <QProgressBar>
 
-FileProgressDriver::FileProgressDriver(const std::atomic<bool>& cancelFlag, std::function<void()> raiseCancel)
-    : m_cancelFlag(cancelFlag), m_raiseCancel(std::move(raiseCancel))
+FileProgressDriver::FileProgressDriver(const std::atomic<bool>& cancelFlag, std::function<void()> raiseCancel,
+                                       WindowMaker makeWindow)
+    : m_cancelFlag(cancelFlag), m_raiseCancel(std::move(raiseCancel)), m_makeWindow(std::move(makeWindow))
 {
 }
 
 void FileProgressDriver::openProgress(int last, const std::string& ofCaption)
 {
     onUiThread([&] {
-        auto* window = new wnd_processing_progress;
+        wnd_processing_progress* window = m_makeWindow ? m_makeWindow() : new wnd_processing_progress;
         window->PB()->setMaximum(last);
         window->st_max()->setText(QString::fromStdString(ofCaption));
         m_windowCancelled->store(false);

@@ -11,13 +11,19 @@
 
 
 // Drives one run's file progress window from the run's worker thread: every
-// window change is carried to the UI thread. A host of a run (search,
-// sample) forwards its ProgressHost calls here.
+// window change is carried to the UI thread. The host of every run with a
+// progress window (search, sample, type/token, concordance) forwards its
+// progress calls here.
 class FileProgressDriver {
 public:
+    using WindowMaker = std::function<wnd_processing_progress*()>;
+
     // cancelFlag is the run's flag (RunThread::cancelFlag); raiseCancel is
     // called on the UI thread when Cancel is pressed (RunThread::cancel).
-    FileProgressDriver(const std::atomic<bool>& cancelFlag, std::function<void()> raiseCancel);
+    // makeWindow makes the run's own kind of progress window, on the UI
+    // thread; without it the window is the searches' one.
+    FileProgressDriver(const std::atomic<bool>& cancelFlag, std::function<void()> raiseCancel,
+                       WindowMaker makeWindow = {});
 
     void openProgress(int last, const std::string& ofCaption);
     // Queued without waiting: the run does not stop for a repaint. Called
@@ -33,6 +39,7 @@ public:
 private:
     const std::atomic<bool>& m_cancelFlag;
     std::function<void()> m_raiseCancel;
+    WindowMaker m_makeWindow;
     // Written only on the UI thread while the run waits for it, so the run
     // may copy it afterwards; the posted updates check it again there.
     QPointer<wnd_processing_progress> m_window;

@@ -5,36 +5,20 @@
 
 #include "core/ui/mymodule.h"
 #include "core/ui/runthread.h"
-#include "core/ui/uihost.h"
 #include "core/ui/uithread.h"
 #include "engine/samplerun.h"
-#include "engine/ui/fileprogressdriver.h"
-#include "engine/ui/wnd_processing_progress.h"
+#include "engine/ui/uiprogressrunhost.h"
 #include "engine/ui/wnd_samples.h"
 
 #include <QString>
 
 namespace {
 
-class SampleUiHost : public SampleRunHost {
+class SampleUiHost : public UiProgressRunHost<SampleRunHost> {
 public:
-    SampleUiHost(const std::atomic<bool>& cancelFlag, std::function<void()> raiseCancel)
-        : m_progress(cancelFlag, std::move(raiseCancel))
-    {
-    }
+    using UiProgressRunHost::UiProgressRunHost;
 
-    void output(const std::string& text) override { m_ui.output(text); }
-    void put(const std::string& text) override { m_ui.put(text); }
-    void messageBox(const std::string& text) override { m_ui.messageBox(text); }
-    class_wnd_main_prefs prefs() override { return m_ui.prefs(); }
-    void setRandomSample(bool on) override { m_ui.setRandomSample(on); }
-    MainState mainState() override { return m_ui.mainState(); }
-
-    void openProgress(int last, const std::string& ofCaption) override { m_progress.openProgress(last, ofCaption); }
-    void updateProgress(int position) override { m_progress.updateProgress(position); }
-    void setMatchesCaption(const std::string& caption) override { m_progress.setMatchesCaption(caption); }
-    void closeProgress() override { m_progress.closeProgress(); }
-    bool cancelled() override { return m_progress.cancelled(); }
+    void setMatchesCaption(const std::string& caption) override { progress().setMatchesCaption(caption); }
 
     // The run hands over text it has already converted for display, so it
     // goes to the window as it is, not through the channel's relabelling
@@ -43,10 +27,6 @@ public:
     {
         onUiThread([&] { wnd_samples::showSample(QString::fromUtf8(utf8Text)); });
     }
-
-private:
-    UiRunHost m_ui;
-    FileProgressDriver m_progress;
 };
 
 // One worker thread per run object, alive as long as the program (a run

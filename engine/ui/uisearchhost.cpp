@@ -9,11 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-UiSearchHost::UiSearchHost(const std::atomic<bool>& cancelFlag, std::function<void()> raiseCancel)
-    : m_progress(cancelFlag, std::move(raiseCancel))
-{
-}
-
 void UiSearchHost::createResultsWindow()
 {
     onUiThread([&] {
@@ -51,5 +46,5 @@ void UiSearchHost::showResults(const std::string& finalSelect, const std::string
 
 void UiSearchHost::appendSearchLog(const std::string& search, const std::string& directory, std::int64_t matches)
 {
-    onUiThread([&] { searchLog::append(myModule::db_searchlog(), search, directory, matches, m_ui); });
+    onUiThread([&] { searchLog::append(myModule::db_searchlog(), search, directory, matches, *this); });
 }

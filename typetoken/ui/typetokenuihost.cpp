@@ -6,48 +6,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
-
-TypeTokenUiHost::TypeTokenUiHost(const std::atomic<bool>& cancelFlag, std::function<void()> raiseCancel)
-    : m_cancelFlag(cancelFlag), m_raiseCancel(std::move(raiseCancel))
-{
-}
-
-void TypeTokenUiHost::openProgress(int last, const std::string& ofCaption)
-{
-    onUiThread([&] {
-        auto* window = new wnd_processing_typetoken;
-        window->PB()->setMaximum(last);
-        window->st_max()->setText(QString::fromStdString(ofCaption));
-        if (m_raiseCancel)
-            QObject::connect(window, &wnd_processing_progress::cancelRequested, window, m_raiseCancel);
-        m_progress = window;
-    });
-}
-
-void TypeTokenUiHost::updateProgress(int position)
-{
-    // The run does not wait for a repaint.
-    postToUiThread([window = m_progress, position] {
-        if (window)
-            window->update(position);
-    });
-}
-
-void TypeTokenUiHost::closeProgress()
-{
-    // Queued behind the pending updates, so the window is gone for good.
-    onUiThread([&] {
-        if (m_progress)
-            m_progress->close();
-        m_progress = nullptr;
-    });
-}
-
-bool TypeTokenUiHost::cancelled()
-{
-    return m_cancelFlag.load();
-}
 
 void TypeTokenUiHost::createResultsWindow()
 {
