@@ -1,35 +1,30 @@
 #pragma once
 
-#include <QMainWindow>
+#include "core/ui/textwindow.h"
 
 class QAction;
-class QCloseEvent;
 class QString;
-class TextArea;
 
 // The samples window: the text of the latest sample run, which the user can
 // read, edit and copy. A floating window with the general menu bar and one
 // auto-scrolling text area. At most one exists; closing it drops its text,
 // and the next sample opens a new one. Only the message channel's
 // put_sample fills it (through showSample). UI thread only.
-class wnd_samples : public QMainWindow {
+class wnd_samples : public TextWindow {
     Q_OBJECT
 public:
     // The open samples window; a new one, shown at once, when none is open.
-    static wnd_samples* instance();
+    static wnd_samples* instance() { return openWindow<wnd_samples>(); }
     // The open samples window, or nullptr; never creates one.
-    static wnd_samples* existing();
+    static wnd_samples* existing() { return existingWindow<wnd_samples>(); }
 
     // What put_sample does with the sample text (UTF-8): the accessor yields
     // the window, its whole text is replaced, and the window comes to the front.
     static void showSample(const QString& text);
 
-    TextArea* EditField1() const { return m_editField1; }
-
     // The items of the window's menu bar, by name (EditMenu, EditSelectAll,
     // UntitledMenu0, EditClear, EditPaste, EditCopy, EditCut, UntitledMenu1,
     // EditUndo, FileMenu, FileQuit).
-    QAction* menuItem(const QString& name) const;
     QAction* FileQuit() const { return menuItem("FileQuit"); }
     QAction* EditCopy() const { return menuItem("EditCopy"); }
     QAction* EditSelectAll() const { return menuItem("EditSelectAll"); }
@@ -37,13 +32,7 @@ public:
     // Every item of the general menu bar enables itself.
     void Event_EnableMenuItems() {}
 
-    // Makes the window visible and brings it to the front.
-    void showInFront();
-
 protected:
+    friend class TextWindow;
     wnd_samples();
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    TextArea* m_editField1 = nullptr;
 };

@@ -1,0 +1,80 @@
+#include "core/ui/textwindow.h"
+
+#include "core/ui/menubars.h"
+#include "core/ui/textarea.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QResizeEvent>
+
+namespace {
+
+// The text area keeps margins of 5 left, 6 top, the window's right margin
+// and 20 bottom as the window grows and shrinks.
+class TextWindowContent : public QWidget {
+public:
+    TextWindowContent(QWidget* parent, int rightMargin) : QWidget(parent), m_rightMargin(rightMargin) {}
+    QWidget* area = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (area)
+            area->setGeometry(5, 6, qMax(0, width() - 5 - m_rightMargin), qMax(0, height() - 6 - 20));
+    }
+
+private:
+    int m_rightMargin;
+};
+
+} // namespace
+
+TextWindow::TextWindow(const Form& form, Qt::WindowFlags flags) : QMainWindow(nullptr, flags)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(form.objectName);
+    setWindowTitle(form.title);
+    form.fillMenuBar(menuBar());
+
+    auto* content = new TextWindowContent(this, form.rightMargin);
+    setCentralWidget(content);
+    m_editField1 = new TextArea(content);
+    m_editField1->setObjectName("EditField1");
+    // "Ariel" is no font here; the nearest sans-serif stands in for it.
+    QFont font("Arial", 10);
+    font.setStyleHint(QFont::SansSerif);
+    m_editField1->setFont(font);
+    m_editField1->setTabChangesFocus(false);
+    m_editField1->setGeometry(5, 6, form.width - 5 - form.rightMargin, 478);
+    content->area = m_editField1;
+
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+    resize(form.width, 504 + menuBar()->sizeHint().height());
+}
+
+QAction* TextWindow::menuItem(const QString& name) const
+{
+    return ::menuItem(this, name);
+}
+
+void TextWindow::showInFront()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    // The offscreen platform of the tests has no stacking order to change.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        raise();
+}
+
+void TextWindow::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    // Gone for its users at once, though Qt deletes it a little later: the
+    // next use makes a new window.
+    if (event->isAccepted() && m_openSlot && *m_openSlot == this)
+        *m_openSlot = nullptr;
+}
