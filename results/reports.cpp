@@ -8,18 +8,13 @@
 
 namespace {
 
-std::string trimBlanks(std::string_view text)
+std::string trimBlanks(std::string_view text, const char* blanks)
 {
-    const std::size_t first = text.find_first_not_of(" \t");
+    const std::size_t first = text.find_first_not_of(blanks);
     if (first == std::string_view::npos)
         return {};
-    const std::size_t last = text.find_last_not_of(" \t");
+    const std::size_t last = text.find_last_not_of(blanks);
     return std::string(text.substr(first, last - first + 1));
-}
-
-bool containsText(std::string_view text, std::string_view what)
-{
-    return regexModule::replaceAllText(text, what, "") != text;
 }
 
 std::string column(std::string_view table, std::string_view field)
@@ -65,7 +60,7 @@ std::vector<std::string> reportEntryNames(std::string_view header_str, Host& hos
 std::optional<std::string> normingMultiplier(std::string_view text)
 {
     static const Regex number = std::get<Regex>(Regex::compile("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
-    std::string trimmed = trimBlanks(text);
+    std::string trimmed = trimBlanks(text, " \t");
     if (!number.matches(trimmed))
         return std::nullopt;
     return trimmed;
@@ -97,46 +92,56 @@ std::string normedQuery(std::string_view field, std::string_view multiplier)
         + " from table1 left join " + t + " where (" + f + " = " + t + ".factor) group by " + f;
 }
 
-void getReports(class_db* mydb, const std::vector<std::string>& tickedEntries, const ReportOptions& options, Host& host,
-                Encoding encoding)
+void writeReports(class_db* mydb, const std::vector<std::string>& tickedEntries, const ReportStatements& statements,
+                  bool generateSql, bool tabs, Host& host, Encoding encoding)
 {
     host.output("Total matches:");
-    if (options.generateSql)
-        host.output(std::string("[SQL: ") + kCountQuery + "]");
+    if (generateSql)
+        host.output(std::string("[SQL: ") + statements.totalQuery + "]");
     if (!mydb) {
         host.output("Problem creating reports");
         return;
     }
     Database* db = mydb->db.get();
-    host.output(dbModule::execSQLGetString(kCountQuery, db, options.tabs, host, encoding));
+    host.output(dbModule::execSQLGetString(statements.totalQuery, db, tabs, host, encoding));
 
     for (const std::string& entry : tickedEntries) {
-        const std::string name = trimBlanks(entry);
+        const std::string name = trimBlanks(entry, statements.blanks);
         host.output("Query: " + name + ":");
-        std::string statement;
-        if (containsText(name, " by match")) {
-            statement = fieldByMatchQuery(regexModule::replaceAllText(name, " by match", ""));
-        } else if (regexModule::textEquals(name, "match")) {
+        std::optional<std::string> statement;
+        const std::string field = regexModule::replaceAllText(name, " by match", "");
+        if (field != name)
+            statement = statements.byMatch(field);
+        else if (regexModule::textEquals(name, "match"))
             statement = kMatchCountsQuery;
-        } else {
-            const std::optional<std::string> multiplier = normingMultiplier(options.divisor);
-            if (!multiplier) {
-                host.output("The norming multiplier \"" + options.divisor + "\" is not a number.");
-                host.output("");
-                host.output(kDashes);
-                continue;
-            }
-            mydb->createTemporaryTable(kTempoTable, tempoTableStatement(), host);
-            if (db)
-                db->exec(wordsPerFieldStatement(name));
-            statement = normedQuery(name, *multiplier);
+        else
+            statement = statements.normed(name);
+        if (statement) {
+            if (generateSql)
+                host.output("\rSQL: \r" + *statement + "\r");
+            host.output(dbModule::execSQLGetString(*statement, db, tabs, host, encoding));
         }
-        if (options.generateSql)
-            host.output("\rSQL: \r" + statement + "\r");
-        host.output(dbModule::execSQLGetString(statement, db, options.tabs, host, encoding));
         host.output("");
         host.output(kDashes);
     }
+}
+
+void getReports(class_db* mydb, const std::vector<std::string>& tickedEntries, const ReportOptions& options, Host& host,
+                Encoding encoding)
+{
+    ReportStatements statements{kCountQuery, " \t", &fieldByMatchQuery,
+                                [&](const std::string& field) -> std::optional<std::string> {
+                                    const std::optional<std::string> multiplier = normingMultiplier(options.divisor);
+                                    if (!multiplier) {
+                                        host.output("The norming multiplier \"" + options.divisor + "\" is not a number.");
+                                        return std::nullopt;
+                                    }
+                                    mydb->createTemporaryTable(kTempoTable, tempoTableStatement(), host);
+                                    if (mydb->db)
+                                        mydb->db->exec(wordsPerFieldStatement(field));
+                                    return normedQuery(field, *multiplier);
+                                }};
+    writeReports(mydb, tickedEntries, statements, options.generateSql, options.tabs, host, encoding);
 }
 
 void getWordCounts(class_db* mydb, bool generateSql, bool tabs, Host& host, Encoding encoding)

@@ -2,6 +2,7 @@
 
 #include "core/textvalue.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,24 @@ struct ReportOptions {
     bool tabs = false;        // "Report in tab format"
     std::string divisor = "1000";
 };
+
+// The report of "Get reports" as both the results window and the viewer
+// write it; what differs between them are the statements.
+struct ReportStatements {
+    const char* totalQuery;
+    const char* blanks; // trimmed from both ends of an entry's name
+    std::function<std::string(const std::string& field)> byMatch;
+    // The report of an entry that is a field: fills tempo_table and gives
+    // the statement over it, or says why there is none and gives nullopt.
+    std::function<std::optional<std::string>(const std::string& field)> normed;
+};
+
+// The total, then per ticked entry (in list order) its name, its statement
+// when generateSql is on, its result, an empty line and a line of dashes.
+// Without a database holder it stops after the total's heading with
+// "Problem creating reports".
+void writeReports(class_db* mydb, const std::vector<std::string>& tickedEntries, const ReportStatements& statements,
+                  bool generateSql, bool tabs, Host& host, Encoding encoding);
 
 // "Get reports": the total, then one report per ticked entry, in list order.
 // Without a database holder the report stops with "Problem creating reports".

@@ -17,7 +17,6 @@ class class_db;
 namespace viewer {
 
 inline constexpr const char* kTotalQuery = "select count(match) from table1";
-inline constexpr const char* kTempoTable = "tempo_table";
 
 // A field name as it goes into a statement: a plain name that is no SQL
 // keyword stands as it is, so the echo reads as typed; any other name is
@@ -26,7 +25,6 @@ inline constexpr const char* kTempoTable = "tempo_table";
 std::string fieldInStatement(std::string_view table, std::string_view field);
 
 std::string byMatchQuery(std::string_view field);
-std::string tempoTableStatement();
 std::string wordsPerValueStatement(std::string_view field);
 std::string normedQuery(std::string_view field);
 
