@@ -7,8 +7,3 @@ wnd_concord::wnd_concord()
 }
 
 wnd_concord::~wnd_concord() = default;
-
-const char* wnd_concord::sqlFailureText() const
-{
-    return "Error processing SQL";
-}

@@ -12,8 +12,3 @@ wnd_typetoken::wnd_typetoken()
 }
 
 wnd_typetoken::~wnd_typetoken() = default;
-
-const char* wnd_typetoken::sqlFailureText() const
-{
-    return "Error processing SQL";
-}

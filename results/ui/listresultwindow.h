@@ -1,0 +1,20 @@
+#pragma once
+
+#include "results/ui/resultwindow.h"
+
+// A result window with only a list (type/token, concordance): tabs
+// "Reporting", "SQL" and "Email output", no report list and no KWIC area.
+// Its buttons run free SQL, the MySQL dump and the column clones over the
+// window's own database; a statement that cannot run at all says "Error
+// processing SQL".
+class ListResultWindow : public ResultWindow {
+    Q_OBJECT
+public:
+    void pb_executesql_Action() { executeSQLField(); }
+    void PushButton4_Action() { mysqlDumpCommand(); }
+    void pb_wnd_clone_field_Action() { cloneFieldCommand(); }
+    void pb_wnd_clone_field1_Action() { cloneAndAlterFieldCommand(); }
+
+protected:
+    const char* sqlFailureText() const override;
+};
