@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTreeWidget>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -151,16 +153,32 @@ protected:
     }
 
     // Answers the next modal dialog with fill(), then presses its OK button
-    // as the user does.
+    // as the user does. The user meets the dialog once it is the active
+    // window: before that, focus moves inside it land nowhere. A dialog that
+    // never gets that far is closed, so that a fault fails the test instead
+    // of waiting for ever.
     template <class Dialog>
     void answerDialog(std::function<void(Dialog*)> fill)
     {
         auto* timer = new QTimer(qApp);
         m_dialogTimers.append(timer);
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, fill] {
+        auto clock = std::make_shared<QElapsedTimer>();
+        clock->start();
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, fill, clock] {
             auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
+            if (QApplication::activeWindow() != dialog) {
+                if (clock->elapsed() < 10000) {
+                    dialog->activateWindow();
+                    return;
+                }
+                ADD_FAILURE() << "the dialog never became the active window";
+                timer->stop();
+                dialog->reject();
+                timer->deleteLater();
+                return;
+            }
             timer->stop();
             fill(dialog);
             QTest::mouseClick(dialog->PushButton1, Qt::LeftButton);
