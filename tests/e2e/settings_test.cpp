@@ -367,6 +367,31 @@ TEST_F(SettingsEndToEnd, SamplingPaletteSettingsChangeTheNextSearch)
     EXPECT_EQ(single("select count(*) from table2"), "5");
 }
 
+// Sample neither commits nor hides a palette: what is typed there counts at
+// once, and the palettes stay where the user has them.
+TEST_F(SettingsEndToEnd, PaletteEditsChangeTheNextSampleWhichLeavesThePalettesOpen)
+{
+    e2e::Corpus corpus;
+    corpus.write("a.txt", "x1 x2 cat y1 y2 cat z1 z2 cat w\n");
+    ASSERT_TRUE(chooseFolder(corpus.path()));
+
+    const QString before = sample("cat");
+    EXPECT_EQ(before.count("<  cat  >"), 2) << before.toStdString(); // two matches per file by default
+    EXPECT_TRUE(before.contains("x1 x2 \n<  cat  >")) << before.toStdString();
+
+    wnd_sampling_prefs* sampling = samplingPalette();
+    retype(sampling->ef_randomitemsperfile, "1");
+    wnd_search_prefs* search = searchPalette();
+    retype(search->ef_contextlength, "1");
+    const QString after = sample("cat");
+    EXPECT_EQ(after.count("<  cat  >"), 1) << after.toStdString();
+    EXPECT_TRUE(after.contains("x2 \n<  cat  >\ny1 \n")) << after.toStdString();
+    EXPECT_FALSE(after.contains("x1")) << after.toStdString();
+    EXPECT_TRUE(sampling->isVisible());
+    EXPECT_TRUE(search->isVisible());
+    EXPECT_EQ(sampling->ef_randomitemsperfile->text(), "1");
+}
+
 TEST_F(SettingsEndToEnd, TaggedDataSettingsChangeTheNextSearch)
 {
     e2e::Corpus corpus;

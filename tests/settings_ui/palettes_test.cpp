@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -91,6 +92,67 @@ TEST(PaletteOpening, HiddenPlacedOverTheMainWindowAndShowingTheDefaults)
     EXPECT_FALSE(tagged->cb_autoparse->isChecked());
 
     EXPECT_EQ(testRecord(), defaultPrefs()); // creating, loading and placing wrote nothing
+}
+
+// Every caption is the program's own text, and every control stands where
+// the palette was laid out.
+TEST(PaletteForms, CaptionsAndPlacesAsLaidOut)
+{
+    auto* search = wnd_search_prefs::instance();
+    auto* sampling = wnd_sampling_prefs::instance();
+    auto* tagged = wnd_tagged_data_prefs::instance();
+    const auto caption = [](QWidget* w) -> QString {
+        if (auto* box = qobject_cast<QCheckBox*>(w))
+            return box->text();
+        if (auto* l = qobject_cast<QLabel*>(w))
+            return l->text();
+        return QString();
+    };
+    const struct {
+        QWidget* control;
+        const char* caption; // nullptr: a field or popup
+        QRect place;
+    } controls[] = {
+        {search->StaticText3, "Search settings:", {10, 9, 217, 20}},
+        {search->cb_promptfordbfile, "Save result set to an SQLite file", {10, 31, 264, 20}},
+        {search->cb_useregex, "Assume search has regular expressions", {10, 52, 264, 19}},
+        {search->StaticText4, "Search file encoding:", {16, 92, 107, 20}},
+        {search->pm_encoding, nullptr, {16, 115, 102, 20}},
+        {search->StaticText2, "Pre and post context settings:", {7, 173, 217, 20}},
+        {search->StaticText1, "Number of words", {10, 198, 106, 20}},
+        {search->ef_contextlength, nullptr, {135, 198, 35, 22}},
+        {search->cb_searchRegexPretext, "Regular expression to filter pre-match context", {7, 224, 439, 15}},
+        {search->ef_searchRegexPretext, nullptr, {7, 243, 439, 17}},
+        {search->cb_searchRegexPosttext, "Regular expression to filter post-match context", {7, 266, 439, 15}},
+        {search->ef_searchRegexPosttext, nullptr, {7, 284, 439, 17}},
+        {sampling->cb_randomsample, "Search through a random sample", {20, 25, 211, 20}},
+        {sampling->cb_kwiksnotags, "Strip tags from KWICs", {20, 55, 153, 20}},
+        {sampling->StaticText4, "Number of files to sample: (-1 mean search all)", {20, 87, 251, 17}},
+        {sampling->ef_randomsample, nullptr, {295, 87, 80, 22}},
+        {sampling->StaticText5, "Matches per file: (-1 means find all matches)", {20, 117, 283, 17}},
+        {sampling->ef_randomitemsperfile, nullptr, {295, 116, 80, 22}},
+        {tagged->StaticText1, "Tag separator", {20, 15, 100, 20}},
+        {tagged->ef_tagfield_separator, nullptr, {125, 14, 52, 22}},
+        {tagged->StaticText3, "Header line prefix", {20, 48, 100, 20}},
+        {tagged->ef_header_line_prefix, nullptr, {125, 47, 52, 22}},
+        {tagged->StaticText2, "\\w =", {20, 80, 100, 20}},
+        {tagged->ef_w, nullptr, {125, 80, 52, 22}},
+        {tagged->cb_autoparse, "Auto parse for tags", {20, 114, 174, 20}},
+    };
+    for (const auto& c : controls) {
+        const std::string name = c.caption ? c.caption : c.control->metaObject()->className();
+        EXPECT_EQ(c.control->geometry(), c.place) << name;
+        if (c.caption)
+            EXPECT_EQ(caption(c.control).toStdString(), c.caption);
+    }
+    QStringList rows;
+    for (int i = 0; i < search->pm_encoding->count(); ++i)
+        rows << search->pm_encoding->itemText(i);
+    EXPECT_EQ(rows, QStringList({"MacRoman", "UTF8", "Windows ANSI"}));
+    EXPECT_EQ(search->pm_encoding->toolTip().toStdString(),
+              "Indicate the type of text encoding your documents have.  If you use UTF-8, make sure they have the "
+              "BOM at the begninning of the filel. ");
+    EXPECT_EQ(tagged->size(), QSize(450, 200));
 }
 
 TEST(PaletteOpening, PlacedRelativeToAGivenMainWindow)
