@@ -4,26 +4,12 @@
 #include "engine/ui/runobjects.h"
 
 #include "core/ui/mymodule.h"
-#include "core/ui/runthread.h"
 #include "core/ui/uithread.h"
 #include "engine/searchrun.h"
+#include "engine/ui/runobjectthread.h"
 #include "engine/ui/uisearchhost.h"
 
 namespace {
-
-// One worker thread per run object, alive as long as the program (a run
-// may still be going when the program ends).
-RunThread& searchRunner()
-{
-    static RunThread* thread = new RunThread;
-    return *thread;
-}
-
-RunThread& regexContextSearchRunner()
-{
-    static RunThread* thread = new RunThread;
-    return *thread;
-}
 
 void refuseSecondRun()
 {
@@ -50,13 +36,13 @@ void th_1::Run()
     SearchInputs inputs;
     inputs.searchPattern = searchPattern;
     inputs.f = f;
-    if (!startSearch(searchRunner(), inputs, &searchPattern))
+    if (!startSearch(runThreadOf<th_1>(), inputs, &searchPattern))
         refuseSecondRun();
 }
 
 bool th_1::isRunning() const
 {
-    return searchRunner().isRunning();
+    return runThreadOf<th_1>().isRunning();
 }
 
 void th_1_regex_context::Run()
@@ -67,13 +53,13 @@ void th_1_regex_context::Run()
     inputs.contextFilters = true;
     inputs.searchPatternPretext = searchPatternPretext;
     inputs.searchPatternPosttext = searchPatternPosttext;
-    if (!startSearch(regexContextSearchRunner(), inputs, &searchPattern))
+    if (!startSearch(runThreadOf<th_1_regex_context>(), inputs, &searchPattern))
         refuseSecondRun();
 }
 
 bool th_1_regex_context::isRunning() const
 {
-    return regexContextSearchRunner().isRunning();
+    return runThreadOf<th_1_regex_context>().isRunning();
 }
 
 namespace myModule {

@@ -4,9 +4,9 @@
 #include "engine/ui/runobjects.h"
 
 #include "core/ui/mymodule.h"
-#include "core/ui/runthread.h"
 #include "core/ui/uithread.h"
 #include "engine/samplerun.h"
+#include "engine/ui/runobjectthread.h"
 #include "engine/ui/uiprogressrunhost.h"
 #include "engine/ui/wnd_samples.h"
 
@@ -29,20 +29,6 @@ public:
     }
 };
 
-// One worker thread per run object, alive as long as the program (a run
-// may still be going when the program ends).
-RunThread& sampleRunner()
-{
-    static RunThread* thread = new RunThread;
-    return *thread;
-}
-
-RunThread& regexContextSampleRunner()
-{
-    static RunThread* thread = new RunThread;
-    return *thread;
-}
-
 void refuseSecondRun()
 {
     myModule::output("A sample is still being taken; wait for it to end or cancel it.");
@@ -52,7 +38,7 @@ void refuseSecondRun()
 
 void th_2::Run()
 {
-    RunThread& thread = sampleRunner();
+    RunThread& thread = runThreadOf<th_2>();
     const std::string pattern = searchPattern;
     const bool started = thread.startRun([this, &thread, pattern](const std::atomic<bool>& cancel) {
         SampleUiHost host(cancel, [&thread] { thread.cancel(); });
@@ -68,12 +54,12 @@ void th_2::Run()
 
 bool th_2::isRunning() const
 {
-    return sampleRunner().isRunning();
+    return runThreadOf<th_2>().isRunning();
 }
 
 void th_2_regex_context::Run()
 {
-    RunThread& thread = regexContextSampleRunner();
+    RunThread& thread = runThreadOf<th_2_regex_context>();
     const SampleFilterInput input{searchPattern, searchPatternPretext, searchPatternPosttext};
     const bool started = thread.startRun([&thread, input](const std::atomic<bool>& cancel) {
         SampleUiHost host(cancel, [&thread] { thread.cancel(); });
@@ -85,5 +71,5 @@ void th_2_regex_context::Run()
 
 bool th_2_regex_context::isRunning() const
 {
-    return regexContextSampleRunner().isRunning();
+    return runThreadOf<th_2_regex_context>().isRunning();
 }
