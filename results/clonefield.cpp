@@ -48,6 +48,21 @@ Target classify(Database& db, const std::string& source, const std::string& name
     return taken ? Target::Taken : Target::Fresh;
 }
 
+// What both commands need before they look at the columns: a database and
+// a name for the new column.
+bool canAddColumn(const Database* db, const std::string& name, Host& host)
+{
+    if (!db) {
+        host.output("There is no database to add the column to.");
+        return false;
+    }
+    if (name.empty()) {
+        host.output("The new column needs a name. Nothing was changed.");
+        return false;
+    }
+    return true;
+}
+
 void reportTaken(const std::string& name, Host& host)
 {
     host.output("There is already a column named " + name + " in table1. Nothing was changed; choose a new name.");
@@ -74,14 +89,8 @@ bool cloneField(Database* db, std::string_view answer, Host& host)
     }
     const std::string& source = parts[0];
     const std::string& name = parts[1];
-    if (!db) {
-        host.output("There is no database to add the column to.");
+    if (!canAddColumn(db, name, host))
         return false;
-    }
-    if (name.empty()) {
-        host.output("The new column needs a name. Nothing was changed.");
-        return false;
-    }
     switch (classify(*db, source, name)) {
     case Target::Taken:
         reportTaken(name, host);
@@ -113,14 +122,8 @@ bool cloneAndAlterField(Database* db, std::string_view answer, Host& host)
         return false;
     }
     const Regex& regex = std::get<Regex>(compiled);
-    if (!db) {
-        host.output("There is no database to add the column to.");
+    if (!canAddColumn(db, name, host))
         return false;
-    }
-    if (name.empty()) {
-        host.output("The new column needs a name. Nothing was changed.");
-        return false;
-    }
 
     std::string target = source;
     switch (classify(*db, source, name)) {
