@@ -2,21 +2,9 @@
 
 #include "core/dbmodule.h"
 #include "core/host.h"
+#include "core/whitespace.h"
 
 #include <unistd.h>
-
-namespace {
-
-std::string trimmed(const std::string& text)
-{
-    const char* blanks = " \t\r\n\v\f";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-} // namespace
 
 namespace searchLog {
 
@@ -38,8 +26,8 @@ void append(class_db& holder, const std::string& search, const std::string& dire
         return;
     }
     Statement insert(*holder.db, "insert into log (search,directory,matches) values (?1,?2,?3)");
-    insert.bindText(1, trimmed(search));
-    insert.bindText(2, trimmed(directory));
+    insert.bindText(1, whiteSpace::trimmed(search));
+    insert.bindText(2, whiteSpace::trimmed(directory));
     insert.bindInt(3, matches);
     insert.execute();
 }

@@ -5,17 +5,9 @@
 #include "core/host.h"
 #include "core/regex.h"
 #include "core/regexmodule.h"
+#include "core/whitespace.h"
 
 namespace {
-
-std::string trimBlanks(std::string_view text, const char* blanks)
-{
-    const std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
-        return {};
-    const std::size_t last = text.find_last_not_of(blanks);
-    return std::string(text.substr(first, last - first + 1));
-}
 
 std::string column(std::string_view table, std::string_view field)
 {
@@ -60,7 +52,7 @@ std::vector<std::string> reportEntryNames(std::string_view header_str, Host& hos
 std::optional<std::string> normingMultiplier(std::string_view text)
 {
     static const Regex number = std::get<Regex>(Regex::compile("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
-    std::string trimmed = trimBlanks(text, " \t");
+    std::string trimmed = whiteSpace::trimmed(text, " \t");
     if (!number.matches(trimmed))
         return std::nullopt;
     return trimmed;
@@ -106,7 +98,7 @@ void writeReports(class_db* mydb, const std::vector<std::string>& tickedEntries,
     host.output(dbModule::execSQLGetString(statements.totalQuery, db, tabs, host, encoding));
 
     for (const std::string& entry : tickedEntries) {
-        const std::string name = trimBlanks(entry, statements.blanks);
+        const std::string name = whiteSpace::trimmed(entry, statements.blanks);
         host.output("Query: " + name + ":");
         std::optional<std::string> statement;
         const std::string field = regexModule::replaceAllText(name, " by match", "");

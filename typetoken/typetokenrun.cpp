@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/textvalue.h"
+#include "core/whitespace.h"
 #include "engine/embeddedscripts.h"
 #include "engine/perlcommand.h"
 #include "engine/randomsample.h"
@@ -32,19 +33,10 @@ void requireRegularFile(const std::string& path)
         throw FileFailure("it is not a regular file");
 }
 
-std::string trimmed(std::string_view text)
-{
-    const char* blanks = " \t\r\n\v\f";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
-        return {};
-    return std::string(text.substr(first, text.find_last_not_of(blanks) - first + 1));
-}
-
 std::string firstLine(std::string_view text)
 {
     text = text.substr(0, text.find('\n'));
-    return trimmed(text);
+    return whiteSpace::trimmed(text);
 }
 
 // The figures of one file from its script run, or the reason it has none.
