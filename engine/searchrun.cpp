@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <sqlite3.h>
 
 namespace {
 
@@ -39,6 +40,23 @@ std::vector<std::string_view> splitAt(std::string_view text, char separator)
             return fields;
         from = at + 1;
     }
+}
+
+// The first three TAB-separated fields of a line of the output file (pretext,
+// match, posttext); false for a line with fewer. Further fields are ignored.
+bool matchLineFields(std::string_view line, std::string_view (&fields)[3])
+{
+    const std::size_t first = line.find('\t');
+    if (first == std::string_view::npos)
+        return false;
+    const std::size_t second = line.find('\t', first + 1);
+    if (second == std::string_view::npos)
+        return false;
+    const std::size_t third = line.find('\t', second + 1);
+    fields[0] = line.substr(0, first);
+    fields[1] = line.substr(first + 1, second - first - 1);
+    fields[2] = line.substr(second + 1, third == std::string_view::npos ? std::string_view::npos : third - second - 1);
+    return true;
 }
 
 // The two numbers of the script's count line: matches and words.
@@ -72,6 +90,32 @@ double threadCpuSeconds()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
+
+// A results database is rebuilt by every run, so losing the last few
+// commits to a power failure costs nothing that a new search would not
+// restore; waiting for the disk after every file would, and so would making
+// and removing a journal file for each one. Both return to SQLite's
+// defaults when the loading ends, also when the run fails, so that the
+// results window's own changes are written safely and no journal file is
+// left beside the database.
+class QuickLoading {
+public:
+    explicit QuickLoading(Database& db) : m_db(db)
+    {
+        m_db.exec("pragma synchronous = off");
+        m_db.exec("pragma journal_mode = persist");
+    }
+    ~QuickLoading()
+    {
+        m_db.exec("pragma synchronous = full");
+        m_db.exec("pragma journal_mode = delete");
+    }
+    QuickLoading(const QuickLoading&) = delete;
+    QuickLoading& operator=(const QuickLoading&) = delete;
+
+private:
+    Database& m_db;
+};
 
 // Commits what one file loaded, also when the file fails half-way.
 class FileTransaction {
@@ -125,6 +169,49 @@ private:
 
 } // namespace
 
+namespace {
+
+// One insert statement prepared for the whole run. Its text arguments are
+// bound without a copy: every value stays in place until the row is
+// stepped (a line of the output file until the next line is read, a header
+// value for the whole file).
+class PreparedInsert {
+public:
+    PreparedInsert(Database& db, const std::string& sql)
+    {
+        if (sqlite3_prepare_v3(db.handle(), sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                               &m_stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(m_stmt);
+            m_stmt = nullptr;
+        }
+    }
+    ~PreparedInsert() { sqlite3_finalize(m_stmt); }
+    PreparedInsert(const PreparedInsert&) = delete;
+    PreparedInsert& operator=(const PreparedInsert&) = delete;
+
+    bool ok() const { return m_stmt != nullptr; }
+
+    // A null pointer would bind an SQL NULL; an empty field is an empty text.
+    void bind(int index, std::string_view bytes)
+    {
+        sqlite3_bind_text64(m_stmt, index, bytes.empty() ? "" : bytes.data(), bytes.size(), SQLITE_STATIC,
+                            SQLITE_UTF8);
+    }
+    void bind(int index, std::int64_t value) { sqlite3_bind_int64(m_stmt, index, value); }
+
+    // Adds the row; the bindings stay for the next one.
+    void insert()
+    {
+        sqlite3_step(m_stmt);
+        sqlite3_reset(m_stmt);
+    }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+} // namespace
+
 // The results database of one run: its connection and the two inserts,
 // prepared once.
 class SearchRun::Loader {
@@ -140,33 +227,40 @@ public:
 
     Database& db() { return *m_db; }
 
+    // The name and header values of the file whose rows follow; both must
+    // stay in place until the file's last row is added.
+    void beginFile(std::string_view name, const std::vector<std::string>& values)
+    {
+        if (m_insert1.ok()) {
+            m_insert1.bind(1, name);
+            for (std::size_t i = 0; i < values.size(); ++i)
+                m_insert1.bind(static_cast<int>(5 + i), values[i]);
+        }
+        if (m_insert2.ok()) {
+            m_insert2.bind(1, name);
+            for (std::size_t i = 0; i < values.size(); ++i)
+                m_insert2.bind(static_cast<int>(3 + i), values[i]);
+        }
+    }
+
     // A statement that does not prepare adds no rows, as an insert into a
     // table without that column would.
-    void addMatch(std::string_view name, std::string_view pretext, std::string_view match, std::string_view posttext,
-                  const std::vector<std::string>& values)
+    void addMatch(std::string_view pretext, std::string_view match, std::string_view posttext)
     {
         if (!m_insert1.ok())
             return;
-        m_insert1.reset();
-        m_insert1.bindText(1, name);
-        m_insert1.bindText(2, pretext);
-        m_insert1.bindText(3, match);
-        m_insert1.bindText(4, posttext);
-        for (std::size_t i = 0; i < values.size(); ++i)
-            m_insert1.bindText(static_cast<int>(5 + i), values[i]);
-        m_insert1.execute();
+        m_insert1.bind(2, pretext);
+        m_insert1.bind(3, match);
+        m_insert1.bind(4, posttext);
+        m_insert1.insert();
     }
 
-    void addFile(std::string_view name, std::int64_t words, const std::vector<std::string>& values)
+    void addFile(std::int64_t words)
     {
         if (!m_insert2.ok())
             return;
-        m_insert2.reset();
-        m_insert2.bindText(1, name);
-        m_insert2.bindInt(2, words);
-        for (std::size_t i = 0; i < values.size(); ++i)
-            m_insert2.bindText(static_cast<int>(3 + i), values[i]);
-        m_insert2.execute();
+        m_insert2.bind(2, words);
+        m_insert2.insert();
     }
 
 private:
@@ -179,8 +273,8 @@ private:
     }
 
     std::shared_ptr<Database> m_db;
-    Statement m_insert1;
-    Statement m_insert2;
+    PreparedInsert m_insert1;
+    PreparedInsert m_insert2;
 
 public:
     std::unique_ptr<headerRules::ValueLookup> lookup;
@@ -240,13 +334,7 @@ void SearchRun::body(SearchHost& host)
     host.attachDatabase(db);
 
     if (db) {
-        // A results database is rebuilt by every run, so losing the last
-        // few commits to a power failure costs nothing that a new search
-        // would not restore; waiting for the disk after every file would,
-        // and so would making and removing a journal file for each one.
-        // Both return to SQLite's defaults once the files are loaded.
-        db->exec("pragma synchronous = off");
-        db->exec("pragma journal_mode = persist");
+        const QuickLoading quickLoading(*db);
         // Tables left by an earlier search in a file the user chose again
         // may have other header columns; new ones take their place.
         db->exec("drop table if exists table1");
@@ -300,8 +388,6 @@ void SearchRun::body(SearchHost& host)
 
         host.closeProgress();
         m_progressOpen = false;
-        db->exec("pragma synchronous = full");
-        db->exec("pragma journal_mode = delete");
     }
 
     host.showResults(finalSelect(m_columns), host.prefs().str_ef_tagfield_separator);
@@ -356,13 +442,14 @@ void SearchRun::searchOneFile(SearchHost& host, Loader& loader, const std::strin
         }
     } loadTimer{m_stats};
     FileTransaction transaction(loader.db());
+    loader.beginFile(name, values);
     {
         LineReader reader(m_outputPath);
         std::string_view line;
+        std::string_view fields[3];
         while (reader.next(line)) {
-            const auto fields = splitAt(line, '\t');
-            if (fields.size() >= 3) {
-                loader.addMatch(name, fields[0], fields[1], fields[2], values);
+            if (matchLineFields(line, fields)) {
+                loader.addMatch(fields[0], fields[1], fields[2]);
                 ++m_stats.rows;
             }
         }
@@ -372,6 +459,6 @@ void SearchRun::searchOneFile(SearchHost& host, Loader& loader, const std::strin
     host.setMatchesCaption("Matches = " + std::to_string(m_total));
     // A file without words (empty, or punctuation only) was searched all
     // the same, so it keeps its row, with 0 words.
-    loader.addFile(name, words > 0 ? words : 0, values);
+    loader.addFile(words > 0 ? words : 0);
     ++m_stats.files;
 }

@@ -12,8 +12,10 @@
 my ($filePath, $outputFile, $searchString, $contextArg, $matchesArg) = @ARGV;
 $searchString = '' unless defined $searchString;
 
+# Items are whole: a context length of 2.5 takes 2, as in the search script.
 my $contextLength = $contextArg + 0;
 $contextLength = 10 if $contextLength < 0;
+$contextLength = int($contextLength);
 my $matchesToProcess = $matchesArg + 0;
 
 my $s = '';

@@ -24,6 +24,8 @@ my $posttextSearch;
 $contextLength = $preArg + 0 if $pretextSearchIsRegex == 0;
 $contextLength = $postArg + 0 if $posttextSearchIsRegex == 0;
 $contextLength = 10 if defined $contextLength && $contextLength < 0;
+# Items are whole: a context length of 2.5 takes 2, as in the search script.
+$contextLength = int($contextLength) if defined $contextLength;
 $pretextSearch = defined $preArg ? $preArg : '' if $pretextSearchIsRegex != 0;
 $posttextSearch = defined $postArg ? $postArg : '' if $posttextSearchIsRegex != 0;
 my $matchesToProcess = $matchesArg + 0;
