@@ -4,7 +4,6 @@
 #include "concord/ui/wnd_concord.h"
 #include "concord/ui/wnd_processing_concord.h"
 #include "core/ui/mymodule.h"
-#include "core/ui/recordsetlist.h"
 #include "core/ui/runthread.h"
 #include "core/ui/uihost.h"
 #include "core/ui/uithread.h"
@@ -48,12 +47,7 @@ public:
         onUiThread([&] {
             auto* window = new wnd_concord;
             window->hide();
-            window->mydb = std::move(mydb);
-            window->setSQLField(QString::fromStdString(finalQuery));
-            // The words are the corpus bytes, shown in the corpus encoding
-            // like every other list of the program.
-            dbModule::DisplayRecordSet(window->mydb->db, finalQuery, window->lb_1, true);
-            window->show();
+            window->showRunResult(std::move(mydb), finalQuery);
         });
     }
 

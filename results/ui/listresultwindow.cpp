@@ -1,5 +1,18 @@
 #include "results/ui/listresultwindow.h"
 
+#include "core/dbmodule.h"
+#include "core/ui/recordsetlist.h"
+
+void ListResultWindow::showRunResult(std::shared_ptr<class_db> holder, const std::string& finalQuery)
+{
+    mydb = std::move(holder);
+    setSQLField(QString::fromStdString(finalQuery));
+    // The values are corpus bytes, shown in the corpus encoding like every
+    // other list of the program.
+    dbModule::DisplayRecordSet(mydb->db, finalQuery, lb_1, true);
+    show();
+}
+
 const char* ListResultWindow::sqlFailureText() const
 {
     return "Error processing SQL";

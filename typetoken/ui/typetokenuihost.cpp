@@ -1,11 +1,7 @@
 #include "typetoken/ui/typetokenuihost.h"
 
 #include "core/database.h"
-#include "core/ui/recordsetlist.h"
 #include "core/ui/uithread.h"
-
-#include <QLabel>
-#include <QLineEdit>
 
 void TypeTokenUiHost::createResultsWindow()
 {
@@ -20,13 +16,9 @@ void TypeTokenUiHost::showResults(std::shared_ptr<Database> db, const std::strin
     onUiThread([&] {
         if (!m_results)
             return;
-        m_results->mydb = std::make_shared<class_db>();
-        m_results->mydb->db = db;
-        m_results->setSQLField(QString::fromStdString(finalQuery));
-        // The header values are corpus bytes, shown in the corpus encoding
-        // like every other list of the program.
-        dbModule::DisplayRecordSet(db, finalQuery, m_results->lb_1, true);
-        m_results->show();
+        auto holder = std::make_shared<class_db>();
+        holder->db = std::move(db);
+        m_results->showRunResult(std::move(holder), finalQuery);
     });
 }
 
