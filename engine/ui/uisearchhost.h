@@ -7,9 +7,9 @@
 
 #include <QPointer>
 
-#include <atomic>
-#include <functional>
-
+#include <cstdint>
+#include <memory>
+#include <string>
 
 // The SearchHost of the program: settings, messages, the main window's
 // state and the file progress window through UiProgressRunHost, and the
