@@ -113,3 +113,19 @@ private:
     std::vector<std::string> m_messageBoxes;
     std::vector<bool> m_randomSampleWrites;
 };
+
+// The RunHost part of a fake for a run's wider host interface (search,
+// type/token, concordance), handed to a RecordingHost: such a fake adds only
+// what its run does beyond messages, settings and main-window state.
+template <class HostInterface>
+class ForwardingRunHost : public HostInterface {
+public:
+    RecordingHost base;
+
+    void output(const std::string& text) override { base.output(text); }
+    void put(const std::string& text) override { base.put(text); }
+    void messageBox(const std::string& text) override { base.messageBox(text); }
+    class_wnd_main_prefs prefs() override { return base.prefs(); }
+    void setRandomSample(bool on) override { base.setRandomSample(on); }
+    MainState mainState() override { return base.mainState(); }
+};

@@ -11,17 +11,8 @@
 #include <string>
 #include <vector>
 
-class RecordingConcordHost : public concord::ConcordHost {
+class RecordingConcordHost : public ForwardingRunHost<concord::ConcordHost> {
 public:
-    RecordingHost base;
-
-    void output(const std::string& text) override { base.output(text); }
-    void put(const std::string& text) override { base.put(text); }
-    void messageBox(const std::string& text) override { base.messageBox(text); }
-    class_wnd_main_prefs prefs() override { return base.prefs(); }
-    void setRandomSample(bool on) override { base.setRandomSample(on); }
-    MainState mainState() override { return base.mainState(); }
-
     void openProgress(int maximum, const std::string& st_max) override
     {
         events.push_back("open " + std::to_string(maximum) + " '" + st_max + "'");

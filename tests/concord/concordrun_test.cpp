@@ -1,7 +1,7 @@
 // The concordance run headless, with the real word-count script and perl
 // over a small corpus each test builds.
 #include "concordhost.h"
-#include "scratch.h"
+#include "common/scratchfolder.h"
 
 #include "core/dbmodule.h"
 #include "engine/embeddedscripts.h"
@@ -13,8 +13,8 @@
 #include <atomic>
 #include <filesystem>
 
-using concordtest::ScratchFolder;
-using concordtest::writeFile;
+using testSupport::ScratchFolder;
+using testSupport::writeFile;
 using ::testing::ElementsAre;
 
 namespace {

@@ -1,5 +1,5 @@
 // The word-count script run with the real perl on small files.
-#include "scratch.h"
+#include "common/scratchfolder.h"
 
 #include "core/process.h"
 #include "engine/embeddedscripts.h"
@@ -9,9 +9,9 @@
 #include <chrono>
 #include <string>
 
-using concordtest::readFile;
-using concordtest::ScratchFolder;
-using concordtest::writeFile;
+using testSupport::readFile;
+using testSupport::ScratchFolder;
+using testSupport::writeFile;
 
 namespace {
 

@@ -1,6 +1,9 @@
 // The concordance results window over an in-memory table1 as a run leaves it.
 #include "support.h"
 
+#include "common/listwindowbehaviour.h"
+#include "common/scratchfolder.h"
+
 #include "concord/concordrun.h"
 #include "concord/ui/wnd_concord.h"
 #include "core/database.h"
@@ -21,8 +24,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 using namespace concordUiTest;
 
@@ -50,11 +51,12 @@ wnd_concord* filledWindow()
     return window;
 }
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+struct ConcordTraits {
+    using Window = wnd_concord;
+    static Window* filledWindow() { return ::filledWindow(); }
+    static QStringList runHeadings() { return {"token", "count"}; }
+    static int tableRows() { return 4; }
+};
 
 TEST(ConcordWindow, FormOpensOnTheReportingTab)
 {
@@ -120,28 +122,6 @@ TEST(ConcordWindow, ExecuteSqlIntoTheListOrTheMessageWindow)
     EXPECT_EQ(window->lb_1->rowCount(), 3) << "the list stays as it was";
 }
 
-TEST(ConcordWindow, FailingStatementsReportThemselves)
-{
-    wnd_concord* window = filledWindow();
-    MessageMark mark;
-    window->ef_sql->setText("select nothing from nowhere");
-    window->pb_executesql_Action();
-    EXPECT_EQ(mark.addedUtf8(), "\rSQL syntax error (dbModule)");
-    EXPECT_EQ(window->lb_1->rowCount(), 0);
-    EXPECT_EQ(window->lb_1->headings(), QStringList({"token", "count"}));
-
-    MessageMark second;
-    window->mydb->db.reset();
-    window->ef_sql->setText("select * from table1");
-    window->pb_executesql_Action();
-    EXPECT_EQ(second.addedUtf8(), "\rError processing SQL");
-
-    MessageMark third;
-    window->mydb.reset();
-    window->pb_executesql_Action();
-    EXPECT_EQ(third.addedUtf8(), "\rError processing SQL");
-}
-
 TEST(ConcordWindow, SendAllDataToFileWritesTheListAsShown)
 {
     wnd_concord* window = filledWindow();
@@ -154,24 +134,10 @@ TEST(ConcordWindow, SendAllDataToFileWritesTheListAsShown)
     ASSERT_NE(window->menuItem("FileSendDatatoFile"), nullptr);
     window->menuItem("FileSendDatatoFile")->trigger();
     EXPECT_EQ(suggested, "search_data.txt");
-    const std::string text = readFile(path);
+    const std::string text = testSupport::readFile(path);
     EXPECT_EQ(text.substr(0, text.find('\n') + 1), "token\tcount\t\n");
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
     std::filesystem::remove(path);
-}
-
-TEST(ConcordWindow, MySqlDumpEndsWithOhManForThereIsNoTable2)
-{
-    wnd_concord* window = filledWindow();
-    bool asked = false;
-    fileDialogs::setSaveChooser([&](const QString&) {
-        asked = true;
-        return QString();
-    });
-    MessageMark mark;
-    window->PushButton4_Action();
-    EXPECT_EQ(mark.addedUtf8().rfind("\rOh man!", 0), 0u) << mark.addedUtf8();
-    EXPECT_FALSE(asked);
 }
 
 TEST(ConcordWindow, CloneToolsOfferTheListHeadingsAndShowAllOfTable1)
@@ -220,42 +186,6 @@ TEST(ConcordWindow, CloneToolsOfferTheListHeadingsAndShowAllOfTable1)
     }
 }
 
-TEST(ConcordWindow, MenuOffersOnlyItsOwnItems)
-{
-    wnd_concord* window = filledWindow();
-    window->Event_EnableMenuItems();
-    for (const char* on : {"FileSendDatatoExcel", "FileSendDatatoFile", "About"}) {
-        ASSERT_NE(window->menuItem(on), nullptr) << on;
-        EXPECT_TRUE(window->menuItem(on)->isEnabled()) << on;
-    }
-    for (const char* off : {"FileSendAllKWICstoFile", "OperationsGetAllKWICs", "OperationsGetWordCounts"}) {
-        ASSERT_NE(window->menuItem(off), nullptr) << off;
-        EXPECT_FALSE(window->menuItem(off)->isEnabled()) << off;
-    }
-}
-
-TEST(ConcordWindow, ListPaintsStripesAndTheSelection)
-{
-    wnd_concord* window = filledWindow();
-    auto* model = window->lb_1->model();
-    EXPECT_EQ(model->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(237, 236, 218));
-    EXPECT_FALSE(model->index(1, 0).data(Qt::BackgroundRole).value<QColor>().isValid());
-    EXPECT_EQ(window->lb_1->palette().color(QPalette::Inactive, QPalette::Highlight), QColor(66, 82, 255));
-    EXPECT_EQ(window->lb_1->palette().color(QPalette::Active, QPalette::HighlightedText), QColor(255, 255, 255));
-}
-
-TEST(ConcordWindow, ClosingOneWindowLeavesTheOthersDatabase)
-{
-    wnd_concord* first = filledWindow();
-    wnd_concord* second = filledWindow();
-    std::weak_ptr<class_db> firstDb = first->mydb;
-    first->close();
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(firstDb.expired());
-    second->ef_sql->setText("select count(*) from table1");
-    second->pb_executesql_Action();
-    EXPECT_EQ(second->lb_1->cell(0, 0), "4");
-}
-
 } // namespace
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Concord, ListWindowBehaviour, ConcordTraits);

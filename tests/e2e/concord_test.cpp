@@ -27,9 +27,7 @@ protected:
     void TearDown() override
     {
         Harness::TearDown();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<wnd_concord*>(w))
-                w->close();
+        closeWindows<wnd_concord>();
     }
 
     // Ctrl-clicks the rows of these names in the file list, as a user
@@ -48,39 +46,10 @@ protected:
         }
     }
 
-    static QSet<wnd_concord*> concordWindows()
-    {
-        QSet<wnd_concord*> found;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* c = qobject_cast<wnd_concord*>(w))
-                found.insert(c);
-        return found;
-    }
-
     // The menu command, then the new concordance window once it shows.
-    static wnd_concord* runConcordanceAndWait(int timeoutMs = 60000)
+    static wnd_concord* runConcordanceAndWait()
     {
-        const QSet<wnd_concord*> before = concordWindows();
-        menuBarMain::item("OperationsConcordanceCountsselectedfiles")->trigger();
-        wnd_concord* shown = nullptr;
-        (void)QTest::qWaitFor(
-            [&] {
-                for (wnd_concord* c : concordWindows())
-                    if (!before.contains(c) && c->isVisible())
-                        shown = c;
-                return shown != nullptr;
-            },
-            timeoutMs);
-        EXPECT_TRUE(waitForRunsToEnd());
-        return shown;
-    }
-
-    static QStringList row(const RecordSetList* list, int r)
-    {
-        QStringList cells;
-        for (int c = 0; c < list->columnCount(); ++c)
-            cells << list->cell(r, c);
-        return cells;
+        return runMenuAndWait<wnd_concord>("OperationsConcordanceCountsselectedfiles");
     }
 };
 
@@ -104,8 +73,8 @@ TEST_F(ConcordEndToEnd, SelectedFilesAreCountedIntoANewWindow)
     EXPECT_EQ(concord->ef_sql->text().toStdString(), concord::kFinalQuery);
     EXPECT_EQ(concord->lb_1->headings(), QStringList({"token", "count"}));
     ASSERT_EQ(concord->lb_1->rowCount(), 3);
-    EXPECT_EQ(row(concord->lb_1, 0), QStringList({"casa", "3"}));
-    QStringList rest = {row(concord->lb_1, 1).join(' '), row(concord->lb_1, 2).join(' ')};
+    EXPECT_EQ(listRow(concord->lb_1, 0), QStringList({"casa", "3"}));
+    QStringList rest = {listRow(concord->lb_1, 1).join(' '), listRow(concord->lb_1, 2).join(' ')};
     rest.sort();
     EXPECT_EQ(rest, QStringList({"gato 1", "perro 1"}));
     EXPECT_TRUE(messageLines().isEmpty()) << messageLines().join('\n').toStdString();
@@ -118,8 +87,8 @@ TEST_F(ConcordEndToEnd, SelectedFilesAreCountedIntoANewWindow)
     concord->ef_sql->setText("select textname, token, n, author from table1 order by textname, token");
     QTest::mouseClick(concord->pb_executesql, Qt::LeftButton);
     ASSERT_EQ(concord->lb_1->rowCount(), 4);
-    EXPECT_EQ(row(concord->lb_1, 0), QStringList({"a.txt", "casa", "2", " ana lopez"}));
-    EXPECT_EQ(row(concord->lb_1, 3), QStringList({"b.txt", "gato", "1", " ben"}));
+    EXPECT_EQ(listRow(concord->lb_1, 0), QStringList({"a.txt", "casa", "2", " ana lopez"}));
+    EXPECT_EQ(listRow(concord->lb_1, 3), QStringList({"b.txt", "gato", "1", " ben"}));
 }
 
 TEST_F(ConcordEndToEnd, AVanishedFileIsReportedAndTheOthersCounted)
@@ -138,8 +107,8 @@ TEST_F(ConcordEndToEnd, AVanishedFileIsReportedAndTheOthersCounted)
               QStringList({"Error searching file:", "lost.txt",
                            QString::fromStdString("(Folder: " + corpus.path() + ") (ERR110).")}));
     ASSERT_EQ(concord->lb_1->rowCount(), 2);
-    EXPECT_EQ(row(concord->lb_1, 0), QStringList({"dos", "2"}));
-    EXPECT_EQ(row(concord->lb_1, 1), QStringList({"uno", "1"}));
+    EXPECT_EQ(listRow(concord->lb_1, 0), QStringList({"dos", "2"}));
+    EXPECT_EQ(listRow(concord->lb_1, 1), QStringList({"uno", "1"}));
 }
 
 TEST_F(ConcordEndToEnd, NoSelectionStillOpensAnEmptyWindow)

@@ -28,6 +28,7 @@
 #include "core/dbmodule.h"
 #include "core/prefs.h"
 #include "core/tempfolder.h"
+#include "core/ui/recordsetlist.h"
 #include "core/ui/filedialogs.h"
 #include "core/ui/inputbox.h"
 #include "core/ui/mymodule.h"
@@ -42,6 +43,9 @@
 #include "mainwindow/ui/wnd_fileview.h"
 #include "results/ui/wnd_results.h"
 #include "settings/ui/palettes.h"
+
+#include "common/scratchfolder.h"
+#include "common/uitestsupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,25 +74,13 @@
 namespace e2e {
 
 // Once per test program, before anything reaches the temporary folder: a
-// TMPDIR of the program's own (the temporary folder keeps its path for the
-// whole process) and the module state that the application's start sets up.
-// Removed when the program ends.
+// TMPDIR of the program's own and the module state that the application's
+// start sets up.
 inline const std::string& programTempDir()
 {
     static const std::string dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavelin-test-XXXXXX").string();
-        const char* made = ::mkdtemp(pattern.data());
-        const std::string path = made ? made : "";
-        ::setenv("TMPDIR", path.c_str(), 1);
+        const std::string path = testSupport::ownTmpdir().string();
         myModule::initializeMyModule();
-        static struct Cleanup {
-            std::string path;
-            ~Cleanup()
-            {
-                std::error_code ec;
-                std::filesystem::remove_all(path, ec);
-            }
-        } cleanup{path};
         return path;
     }();
     return dir;
@@ -108,10 +100,7 @@ public:
     // Writes bytes to a file of the corpus (parent folders made as needed).
     std::string write(const std::string& name, const std::string& bytes) const
     {
-        const std::filesystem::path p = std::filesystem::path(m_path) / name;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p.string();
+        return testSupport::writeFile(std::filesystem::path(m_path) / name, bytes).string();
     }
 
 private:
@@ -215,36 +204,13 @@ protected:
     }
 
     // The visible results windows.
-    static QList<wnd_results*> resultsWindows()
-    {
-        QList<wnd_results*> list;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* r = qobject_cast<wnd_results*>(w); r && r->isVisible())
-                list.append(r);
-        return list;
-    }
+    static QList<wnd_results*> resultsWindows() { return visibleWindows<wnd_results>(); }
 
     // Presses Search and spins the event loop until a results window that
     // was not there before shows; nullptr after the time-out.
     static wnd_results* pressSearchAndWait(int timeoutMs = 60000)
     {
-        QSet<wnd_results*> before;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* r = qobject_cast<wnd_results*>(w))
-                before.insert(r);
-        pressSearch();
-        wnd_results* shown = nullptr;
-        QTest::qWaitFor(
-            [&] {
-                for (wnd_results* r : resultsWindows())
-                    if (!before.contains(r)) {
-                        shown = r;
-                        return true;
-                    }
-                return false;
-            },
-            timeoutMs);
-        return shown;
+        return waitForNewWindow<wnd_results>(pressSearch, timeoutMs);
     }
 
     // A click on the Sample picture button.
@@ -294,17 +260,16 @@ protected:
     template <class W>
     static QList<W*> visibleWindows()
     {
-        QList<W*> list;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* found = qobject_cast<W*>(w); found && found->isVisible())
-                list.append(found);
-        return list;
+        const std::vector<W*> found = uiTest::visibleWindows<W>();
+        return QList<W*>(found.begin(), found.end());
     }
 
     // Runs the action, then spins the event loop until a window of class W
-    // that was not there before is visible; nullptr after the time-out.
+    // that was not there before is visible; nullptr after the time-out, or
+    // as soon as giveUp (when given) says no window will come.
     template <class W>
-    static W* waitForNewWindow(const std::function<void()>& action, int timeoutMs = 60000)
+    static W* waitForNewWindow(const std::function<void()>& action, int timeoutMs = 60000,
+                               const std::function<bool()>& giveUp = {})
     {
         QSet<W*> before;
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -312,17 +277,45 @@ protected:
                 before.insert(found);
         action();
         W* shown = nullptr;
-        QTest::qWaitFor(
+        const bool ended = QTest::qWaitFor(
             [&] {
                 for (W* w : visibleWindows<W>())
                     if (!before.contains(w)) {
                         shown = w;
                         return true;
                     }
-                return false;
+                return giveUp && giveUp();
             },
             timeoutMs);
+        return ended ? shown : nullptr;
+    }
+
+    // Chooses the main menu item, waits for the new window of class W that
+    // it shows, then for the run to end; nullptr when no window came.
+    template <class W>
+    static W* runMenuAndWait(const char* itemName, int timeoutMs = 60000)
+    {
+        W* shown = waitForNewWindow<W>([itemName] { EXPECT_TRUE(triggerMenu(itemName)) << itemName; }, timeoutMs);
+        EXPECT_TRUE(waitForRunsToEnd());
         return shown;
+    }
+
+    // Closes every window of class W, e.g. the run windows a test opened.
+    template <class W>
+    static void closeWindows()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<W*>(w))
+                w->close();
+    }
+
+    // The cells of one row of a list, as shown.
+    static QStringList listRow(const RecordSetList* list, int r)
+    {
+        QStringList cells;
+        for (int c = 0; c < list->columnCount(); ++c)
+            cells << list->cell(r, c);
+        return cells;
     }
 
     // The default results database of the last search.
@@ -412,27 +405,10 @@ protected:
         forgetRunTraces();
         QElapsedTimer clock;
         clock.start();
-        QSet<wnd_results*> before;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* r = qobject_cast<wnd_results*>(w))
-                before.insert(r);
-        pressSearch();
-        wnd_results* shown = nullptr;
-        QTest::qWaitFor(
-            [&] {
-                for (wnd_results* r : resultsWindows())
-                    if (!before.contains(r)) {
-                        shown = r;
-                        return true;
-                    }
-                if (clock.elapsed() > 3000 && !runLeftTraces() && !myModule::searchOrSampleRunning()) {
-                    standIn = true;
-                    return true;
-                }
-                return false;
-            },
-            timeoutMs);
-        return shown;
+        return waitForNewWindow<wnd_results>(pressSearch, timeoutMs, [&] {
+            standIn = clock.elapsed() > 3000 && !runLeftTraces() && !myModule::searchOrSampleRunning();
+            return standIn;
+        });
     }
 
     QList<QUrl> openedUrls;

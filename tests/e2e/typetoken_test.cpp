@@ -25,45 +25,15 @@ protected:
     void TearDown() override
     {
         e2e::Harness::TearDown();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<wnd_typetoken*>(w))
-                w->close();
-    }
-
-    static QSet<wnd_typetoken*> typeTokenWindows()
-    {
-        QSet<wnd_typetoken*> found;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* window = qobject_cast<wnd_typetoken*>(w))
-                found.insert(window);
-        return found;
+        closeWindows<wnd_typetoken>();
     }
 
     // Chooses the menu item with the input boxes answered; the new type/token
     // window once the run has ended, nullptr after the time-out.
-    wnd_typetoken* chooseAndWait(const QString& item, const QStringList& answers)
+    wnd_typetoken* chooseAndWait(const char* item, const QStringList& answers)
     {
-        const QSet<wnd_typetoken*> before = typeTokenWindows();
         answerInputBoxes(answers);
-        menuBarMain::item(item)->trigger();
-        wnd_typetoken* shown = nullptr;
-        QTest::qWaitFor(
-            [&] {
-                for (wnd_typetoken* w : typeTokenWindows())
-                    if (!before.contains(w) && w->isVisible())
-                        shown = w;
-                return shown && !otherRuns::anyRunning();
-            },
-            60000);
-        return shown;
-    }
-
-    static QStringList row(const RecordSetList* list, int r)
-    {
-        QStringList cells;
-        for (int c = 0; c < list->columnCount(); ++c)
-            cells << list->cell(r, c);
-        return cells;
+        return runMenuAndWait<wnd_typetoken>(item);
     }
 };
 
@@ -83,9 +53,9 @@ TEST_F(TypeTokenEndToEnd, GetTypeTokenFromTheMainMenu)
     EXPECT_EQ(all->lb_1->headings(),
               QStringList({"author", "year", "textname", "type_token", "unique_words", "total_words"}));
     ASSERT_EQ(all->lb_1->rowCount(), 3);
-    EXPECT_EQ(row(all->lb_1, 0), QStringList({" austen", " 1813", "austen.txt", "0.8", "4", "5"}));
-    EXPECT_EQ(row(all->lb_1, 1), QStringList({" bronte", "NULL", "bronte.txt", "0.75", "3", "4"}));
-    EXPECT_EQ(row(all->lb_1, 2), QStringList({"NULL", "NULL", "empty.txt", "0.00", "0", "0"}));
+    EXPECT_EQ(listRow(all->lb_1, 0), QStringList({" austen", " 1813", "austen.txt", "0.8", "4", "5"}));
+    EXPECT_EQ(listRow(all->lb_1, 1), QStringList({" bronte", "NULL", "bronte.txt", "0.75", "3", "4"}));
+    EXPECT_EQ(listRow(all->lb_1, 2), QStringList({"NULL", "NULL", "empty.txt", "0.00", "0", "0"}));
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<wnd_processing_typetoken*>(w) && w->isVisible()) << "the progress window is closed";
 
@@ -126,8 +96,8 @@ TEST_F(TypeTokenEndToEnd, GetTypeTokenRegexFilteredFromTheMainMenu)
     EXPECT_EQ(filtered->ef_sql->text(), "select textname, type_token, unique_words, total_words from table1");
     EXPECT_EQ(filtered->lb_1->headings(), QStringList({"textname", "type_token", "unique_words", "total_words"}));
     ASSERT_EQ(filtered->lb_1->rowCount(), 2);
-    EXPECT_EQ(row(filtered->lb_1, 0), QStringList({"none.txt", "0.00", "0", "0"}));
-    EXPECT_EQ(row(filtered->lb_1, 1), QStringList({"song.txt", "0.666666666666667", "2", "3"}));
+    EXPECT_EQ(listRow(filtered->lb_1, 0), QStringList({"none.txt", "0.00", "0", "0"}));
+    EXPECT_EQ(listRow(filtered->lb_1, 1), QStringList({"song.txt", "0.666666666666667", "2", "3"}));
 
     // Free SQL over the run's table, redirected to the message window.
     clearMessages();

@@ -12,18 +12,8 @@
 #include <functional>
 #include <mutex>
 
-class FakeSearchHost : public SearchHost {
+class FakeSearchHost : public ForwardingRunHost<SearchHost> {
 public:
-    RecordingHost base;
-
-    // --- RunHost ---
-    void output(const std::string& text) override { base.output(text); }
-    void put(const std::string& text) override { base.put(text); }
-    void messageBox(const std::string& text) override { base.messageBox(text); }
-    class_wnd_main_prefs prefs() override { return base.prefs(); }
-    void setRandomSample(bool on) override { base.setRandomSample(on); }
-    MainState mainState() override { return base.mainState(); }
-
     // --- ProgressHost ---
     void openProgress(int last, const std::string& ofCaption) override
     {

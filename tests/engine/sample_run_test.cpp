@@ -1,7 +1,7 @@
 // The two sample runs over small corpora the tests write, with real perl and
 // a recording host in place of the windows.
 #include "samplefakehost.h"
-#include "samplescratch.h"
+#include "common/scratchfolder.h"
 
 #include "core/tempfolder.h"
 #include "engine/runerrors.h"
@@ -18,23 +18,10 @@
 #include <unistd.h>
 #include <vector>
 
-using sampletest::ScratchFolder;
-using sampletest::writeFile;
+using testSupport::ScratchFolder;
+using testSupport::writeFile;
 
 namespace {
-
-// Points the program's temporary folder (cached per process) at a folder of
-// this test binary, so parallel test binaries never share script files.
-class SampleTmpDir : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (const char* current = std::getenv("TMPDIR"); current && std::string(current).find("tavelin-engine") != std::string::npos)
-            return;
-        setenv("TMPDIR", sampletest::makeScratchFolder("engine-sample-tests").c_str(), 1);
-    }
-};
-const auto* registered = ::testing::AddGlobalTestEnvironment(new SampleTmpDir);
 
 // The sample text is the pattern line (plain run only) and one block per
 // file in the shuffled order: puts the expected blocks into the order in

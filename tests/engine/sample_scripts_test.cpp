@@ -2,7 +2,7 @@
 // write: worked examples and edge cases as tables, and a comparison with a
 // plain step-by-step version of each script on generated texts, which is
 // where a faster way of taking the context columns would go wrong.
-#include "samplescratch.h"
+#include "common/scratchfolder.h"
 
 #include "core/process.h"
 #include "engine/embeddedscripts.h"
@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-using sampletest::readFile;
-using sampletest::ScratchFolder;
-using sampletest::writeFile;
+using testSupport::readFile;
+using testSupport::ScratchFolder;
+using testSupport::writeFile;
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The search scripts on real perl: the worked examples and edge cases, and
 // a byte-for-byte comparison with the same steps written out literally
 // (whole-text splits) over many generated texts.
-#include "enginetest.h"
+#include "common/scratchfolder.h"
 
 #include "engine/embeddedscripts.h"
 #include "engine/perlcommand.h"
@@ -9,9 +9,9 @@
 
 #include <random>
 
-using enginetest::readFile;
-using enginetest::ScratchFolder;
-using enginetest::writeFile;
+using testSupport::readFile;
+using testSupport::ScratchFolder;
+using testSupport::writeFile;
 
 namespace {
 
@@ -141,7 +141,7 @@ TEST_F(SearchScript, PatternTextIsNeverRun)
 {
     const std::string script = install("search_file");
     const std::string marker = (m_scratch / "ran").string();
-    for (const std::string pattern : {" (?{ system('touch " + marker + "') }) ", " (??{ `touch " + marker + "` }) ",
+    for (const std::string& pattern : {" (?{ system('touch " + marker + "') }) ", " (??{ `touch " + marker + "` }) ",
                                       " $(touch " + marker + ") ", " a'; `touch " + marker + "`; ' "}) {
         run(script, "a b c", {pattern, "10", "-1"});
         EXPECT_FALSE(std::filesystem::exists(marker)) << pattern;

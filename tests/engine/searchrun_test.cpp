@@ -1,6 +1,6 @@
 // A real search over a small corpus built by the test: the results
 // database, the messages, the progress protocol and the search log.
-#include "enginetest.h"
+#include "common/scratchfolder.h"
 #include "fakesearchhost.h"
 
 #include "core/database.h"
@@ -14,8 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using enginetest::ScratchFolder;
-using enginetest::writeFile;
+using testSupport::ScratchFolder;
+using testSupport::writeFile;
 
 namespace {
 
@@ -187,7 +187,7 @@ TEST_F(SearchRunTest, EveryNameLinuxAllowsInTheFolderAndItsFiles)
 
     search("man");
     Rows expected;
-    for (const std::string& name : {"*.txt", "--help", "line\nend.txt", "tab\there", "\xe9t\xe9 \"q\".txt"})
+    for (const char* name : {"*.txt", "--help", "line\nend.txt", "tab\there", "\xe9t\xe9 \"q\".txt"})
         expected.push_back({name, " man ", " x"});
     EXPECT_EQ(select(m_db, "select textname, match, author from table1"), expected);
     EXPECT_EQ(select(m_db, "select count(*) from table2"), (Rows{{"5"}}));

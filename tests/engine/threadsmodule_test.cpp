@@ -1,6 +1,6 @@
 // The run steps shared by every search and sample run: word/tag rewriting,
 // the file list, script files, the progress label and the sample rule.
-#include "enginetest.h"
+#include "common/scratchfolder.h"
 
 #include "common/fakehost.h"
 #include "engine/perlcommand.h"
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <set>
 
-using enginetest::ScratchFolder;
+using testSupport::ScratchFolder;
 
 namespace {
 
@@ -73,9 +73,9 @@ TEST(FileList, ListsEveryNameAFileSystemAllows)
         std::string("\xff\xfe latin1 \xe9"),
     };
     for (const auto& name : names)
-        enginetest::writeFile(corpus / name, "x");
+        testSupport::writeFile(corpus / name, "x");
     std::filesystem::create_directory(corpus / "old");
-    enginetest::writeFile(corpus / ".hidden", "x");
+    testSupport::writeFile(corpus / ".hidden", "x");
 
     const std::string script = threadsModule::createGetFiles();
     const auto listed = threadsModule::getFileNames(script, corpus.string() + "/");
@@ -101,16 +101,16 @@ TEST(FileList, EmptyOrMissingFolderGivesNoEntry)
 TEST(ScriptFiles, TemplatesGetLfLineEndsAndOneMore)
 {
     const std::string path = threadsModule::createSearchFile("line1\rline2\r\nline3");
-    EXPECT_EQ(enginetest::readFile(path), "line1\nline2\n\nline3\n");
+    EXPECT_EQ(testSupport::readFile(path), "line1\nline2\n\nline3\n");
     EXPECT_EQ(std::filesystem::path(path).filename(), "search_file.pl");
 
     const std::string output = threadsModule::createOutputFile();
-    enginetest::writeFile(output, "left over\tfrom\tbefore\n");
+    testSupport::writeFile(output, "left over\tfrom\tbefore\n");
     EXPECT_EQ(threadsModule::createOutputFile(), output);
-    EXPECT_EQ(enginetest::readFile(output), "");
-    enginetest::writeFile(output, "left over\n");
+    EXPECT_EQ(testSupport::readFile(output), "");
+    testSupport::writeFile(output, "left over\n");
     threadsModule::emptyOutputFile(output);
-    EXPECT_EQ(enginetest::readFile(output), "");
+    EXPECT_EQ(testSupport::readFile(output), "");
 }
 
 TEST(ProgressLabel, SampleSizeOrLastPosition)
@@ -158,7 +158,7 @@ TEST(PerlCommandLine, ArgumentsTravelUnchanged)
 {
     ScratchFolder scratch;
     const std::string script = (scratch / "echo.pl").string();
-    enginetest::writeFile(script, "binmode(STDOUT); print join(\"\\0\", @ARGV);");
+    testSupport::writeFile(script, "binmode(STDOUT); print join(\"\\0\", @ARGV);");
     const std::vector<std::string> arguments = {"/a b/c'd\\e.txt", " it's `id` $(id); rm -rf / ", "-e", "\n"};
     const ProcessResult result = runPerl(PerlCommand{script, arguments});
     ASSERT_TRUE(result.succeeded()) << result.err;

@@ -1,6 +1,8 @@
 // The samples window, and the two sample run objects started as the Sample
 // command starts them, with real perl on a small corpus and a stand-in main
 // window that serves the settings record and the corpus folder.
+#include "support.h"
+
 #include "core/ui/mainaccess.h"
 #include "core/ui/menubars.h"
 #include "core/ui/messagingclass.h"
@@ -20,52 +22,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 
+using namespace engineUiTest;
+
 namespace {
-
-std::filesystem::path makeScratchFolder(const std::string& tag)
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / ("tavelin-" + tag + "-XXXXXX")).string();
-    if (!mkdtemp(pattern.data()))
-        ADD_FAILURE() << "mkdtemp failed";
-    return pattern;
-}
-
-// The program's temporary folder is cached per process: one of this binary's own.
-class SampleUiTmpDir : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (const char* current = std::getenv("TMPDIR"); current && std::string(current).find("tavelin-engine") != std::string::npos)
-            return;
-        setenv("TMPDIR", makeScratchFolder("engine-ui-sample-tests").c_str(), 1);
-    }
-};
-const auto* registered = ::testing::AddGlobalTestEnvironment(new SampleUiTmpDir);
-
-class StandInMainWindow : public MainWindowAccess {
-public:
-    StandInMainWindow() { assignDefaults(record); }
-    class_wnd_main_prefs& self_prefs() override { return record; }
-    MainState mainState() override { return state; }
-
-    class_wnd_main_prefs record;
-    MainState state;
-};
-
-bool waitUntil(const std::function<bool()>& done, int milliseconds = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 void closeSamplesWindow()
 {
@@ -88,30 +51,21 @@ QString samplesText()
     return window ? window->EditField1()->text() : QString();
 }
 
-class SamplesWindow : public ::testing::Test {
+class SamplesWindow : public CorpusWindowTest {
 protected:
     void SetUp() override
     {
         closeSamplesWindow();
-        m_corpus = makeScratchFolder("sample-ui-corpus");
-        main.state = {m_corpus.string() + "/", "", "", m_corpus.string()};
-        main.record.str_ef_randomsample = "-1";
-        main.record.str_ef_randomitemsperfile = "-1";
-        registerMainWindowAccessor([this]() -> MainWindowAccess& { return main; });
+        CorpusWindowTest::SetUp();
+        main.prefs.str_ef_randomsample = "-1";
+        main.prefs.str_ef_randomitemsperfile = "-1";
     }
     void TearDown() override
     {
         waitUntil([] { return !myModule::sampleThread().isRunning()
                               && !myModule::searchRegexContextSampleThread().isRunning(); });
         closeSamplesWindow();
-        registerMainWindowAccessor(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(m_corpus, ec);
-    }
-
-    void addFile(const std::string& name, const std::string& bytes)
-    {
-        std::ofstream(m_corpus / name, std::ios::binary) << bytes;
+        CorpusWindowTest::TearDown();
     }
 
     // Starts the plain sample run as the Sample command does and waits for its end.
@@ -121,9 +75,6 @@ protected:
         myModule::sampleThread().Run();
         ASSERT_TRUE(waitUntil([] { return !myModule::sampleThread().isRunning(); }));
     }
-
-    StandInMainWindow main;
-    std::filesystem::path m_corpus;
 };
 
 TEST_F(SamplesWindow, LooksAsSpecifiedAndKeepsItsMargins)
@@ -192,14 +143,14 @@ TEST_F(SamplesWindow, ASecondSampleRunReplacesTheFirstOnesText)
 {
     addFile("a.txt", "the man saw the dog\n");
     addFile("b.txt", "a dog and a man ran\n");
-    main.record.bool_cb_randomsample = true;
+    main.prefs.bool_cb_randomsample = true;
 
     sample("man");
     const QString first = samplesText();
     EXPECT_TRUE(first.startsWith("man\r")) << first.toStdString();
     EXPECT_TRUE(first.contains("a.txt:\rthe \n<  man  >\nsaw the dog \n\n\r\r\r")) << first.toStdString();
     EXPECT_TRUE(first.contains("b.txt:\ra dog and a \n<  man  >\nran \n\n\r\r\r")) << first.toStdString();
-    EXPECT_FALSE(main.record.bool_cb_randomsample);
+    EXPECT_FALSE(main.prefs.bool_cb_randomsample);
     EXPECT_EQ(myModule::sampleThread().searchPattern, "man");
     EXPECT_EQ(openProgressWindow(), nullptr) << "the progress window is closed at the end";
 
@@ -209,13 +160,13 @@ TEST_F(SamplesWindow, ASecondSampleRunReplacesTheFirstOnesText)
     EXPECT_FALSE(second.contains("man  >")) << second.toStdString();
     EXPECT_EQ(wnd_samples::existing()->EditField1()->selStart(), second.size());
     EXPECT_EQ(wnd_samples::existing()->EditField1()->scrollPosition(), second.count('\r'));
-    EXPECT_FALSE(main.record.bool_cb_randomsample);
+    EXPECT_FALSE(main.prefs.bool_cb_randomsample);
 }
 
 TEST_F(SamplesWindow, AutoParsingLeavesTheRewrittenPatternOnTheRunObject)
 {
     addFile("t.txt", "the^DT man^NN saw^VBD\n");
-    main.record.bool_cb_autoparse = true;
+    main.prefs.bool_cb_autoparse = true;
     sample("man");
     EXPECT_EQ(myModule::sampleThread().searchPattern, "man\\^[^ ]+");
     EXPECT_TRUE(samplesText().startsWith("man\\^[^ ]+\r"));
@@ -245,13 +196,13 @@ TEST_F(SamplesWindow, CancelInTheProgressWindowEndsTheRunWithWhatItHas)
     EXPECT_LT(blocks, files);
     EXPECT_TRUE(text.startsWith("man\r"));
     EXPECT_EQ(openProgressWindow(), nullptr);
-    EXPECT_FALSE(main.record.bool_cb_randomsample);
+    EXPECT_FALSE(main.prefs.bool_cb_randomsample);
 }
 
 TEST_F(SamplesWindow, TheContextFilterRunObject)
 {
     addFile("a.txt", "p q c d r s c e t\n");
-    main.record.bool_cb_searchRegexPosttext = true;
+    main.prefs.bool_cb_searchRegexPosttext = true;
     th_2_regex_context& run = myModule::searchRegexContextSampleThread();
     run.searchPattern = "c";
     run.searchPatternPretext = "2";
@@ -259,7 +210,7 @@ TEST_F(SamplesWindow, TheContextFilterRunObject)
     run.Run();
     ASSERT_TRUE(waitUntil([&] { return !run.isRunning(); }));
     EXPECT_EQ(samplesText(), "a.txt:\rp q\n< c >\nd\n\n\r\r\r");
-    EXPECT_FALSE(main.record.bool_cb_randomsample);
+    EXPECT_FALSE(main.prefs.bool_cb_randomsample);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // A search started as the Search command starts it, through the program's
 // own host on a worker thread, with real perl on a small corpus: it ends in
 // a shown results window with its list filled, and a search-log row.
+#include "support.h"
+
 #include "core/database.h"
 #include "core/dbmodule.h"
 #include "core/ui/mainaccess.h"
@@ -22,62 +24,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 
+using namespace engineUiTest;
+
 namespace {
-
-std::filesystem::path makeScratchFolder(const std::string& tag)
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / ("tavelin-" + tag + "-XXXXXX")).string();
-    if (!mkdtemp(pattern.data()))
-        ADD_FAILURE() << "mkdtemp failed";
-    return pattern;
-}
-
-// The program's temporary folder is cached per process: one of this binary's own.
-class SearchUiTmpDir : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (const char* current = std::getenv("TMPDIR");
-            current && std::string(current).find("tavelin-engine") != std::string::npos)
-            return;
-        setenv("TMPDIR", makeScratchFolder("engine-ui-search-tests").c_str(), 1);
-    }
-};
-const auto* registered = ::testing::AddGlobalTestEnvironment(new SearchUiTmpDir);
-
-class StandInMainWindow : public MainWindowAccess {
-public:
-    StandInMainWindow() { assignDefaults(record); }
-    class_wnd_main_prefs& self_prefs() override { return record; }
-    MainState mainState() override { return state; }
-
-    class_wnd_main_prefs record;
-    MainState state;
-};
-
-bool waitUntil(const std::function<bool()>& done, int milliseconds = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-template <class W>
-std::vector<W*> visible()
-{
-    std::vector<W*> found;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* w = qobject_cast<W*>(widget); w && w->isVisible())
-            found.push_back(w);
-    return found;
-}
 
 void closeResultWindows()
 {
@@ -87,31 +39,25 @@ void closeResultWindows()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-class SearchThroughTheProgram : public ::testing::Test {
+class SearchThroughTheProgram : public CorpusWindowTest {
 protected:
     static void SetUpTestSuite() { myModule::initializeMyModule(); }
 
     void SetUp() override
     {
         closeResultWindows();
-        m_corpus = makeScratchFolder("search-ui-corpus");
-        main.state = {m_corpus.string() + "/", ">>author:", "man", m_corpus.string()};
-        registerMainWindowAccessor([this]() -> MainWindowAccess& { return main; });
-        m_db = (m_corpus.parent_path() / (m_corpus.filename().string() + ".db")).string();
+        CorpusWindowTest::SetUp();
+        main.state.header_str = ">>author:";
+        main.state.ef_regex = "man";
+        m_db = (m_corpus.path().parent_path() / (m_corpus.path().filename().string() + ".db")).string();
     }
     void TearDown() override
     {
         waitUntil([] { return !myModule::searchOrSampleRunning(); });
         closeResultWindows();
-        registerMainWindowAccessor(nullptr);
+        CorpusWindowTest::TearDown();
         std::error_code ec;
-        std::filesystem::remove_all(m_corpus, ec);
         std::filesystem::remove(m_db, ec);
-    }
-
-    void addFile(const std::string& name, const std::string& bytes)
-    {
-        std::ofstream(m_corpus / name, std::ios::binary) << bytes;
     }
 
     void search(const std::string& pattern)
@@ -127,8 +73,6 @@ protected:
         return rows ? std::stoll(rows->rows.at(0).at(0)) : -1;
     }
 
-    StandInMainWindow main;
-    std::filesystem::path m_corpus;
     std::string m_db;
 };
 
@@ -136,15 +80,15 @@ TEST_F(SearchThroughTheProgram, EndsInAShownResultsWindow)
 {
     addFile("a.txt", ">>author: Ann\nthe man saw a man go\n");
     addFile("b.txt", "no match here\n");
-    main.record.str_ef_tagfield_separator = "/";
+    main.prefs.str_ef_tagfield_separator = "/";
     const std::int64_t logBefore = logRows();
 
     search("man");
-    EXPECT_TRUE(myModule::searchOrSampleRunning() || !visible<wnd_results>().empty());
+    EXPECT_TRUE(myModule::searchOrSampleRunning() || !visibleWindows<wnd_results>().empty());
     ASSERT_TRUE(waitUntil([] { return !myModule::searchThread().isRunning(); }));
     QCoreApplication::processEvents();
 
-    const auto windows = visible<wnd_results>();
+    const auto windows = visibleWindows<wnd_results>();
     ASSERT_EQ(windows.size(), 1u);
     wnd_results* results = windows[0];
     ASSERT_TRUE(results->mydb && results->mydb->db);
@@ -156,7 +100,7 @@ TEST_F(SearchThroughTheProgram, EndsInAShownResultsWindow)
     EXPECT_EQ(results->lb_1->cell(0, 5), " ann");
     EXPECT_EQ(results->st_lbcount->text(), "2");
     EXPECT_EQ(results->ef_tagfield_separator->text(), "/");
-    EXPECT_TRUE(visible<wnd_processing_progress>().empty());
+    EXPECT_TRUE(visibleWindows<wnd_processing_progress>().empty());
     EXPECT_EQ(logRows(), logBefore + 1);
     auto last = dbModule::query(*myModule::db_searchlog().db, "select search, matches from log order by rowid desc limit 1");
     ASSERT_TRUE(last);
@@ -170,7 +114,7 @@ TEST_F(SearchThroughTheProgram, CancelFromTheProgressWindowStopsBeforeTheNextFil
     search("man");
     wnd_processing_progress* progress = nullptr;
     ASSERT_TRUE(waitUntil([&] {
-        auto open = visible<wnd_processing_progress>();
+        auto open = visibleWindows<wnd_processing_progress>();
         progress = open.empty() ? nullptr : open[0];
         return progress != nullptr;
     }));
@@ -182,10 +126,10 @@ TEST_F(SearchThroughTheProgram, CancelFromTheProgressWindowStopsBeforeTheNextFil
     auto files = dbModule::query(*db, "select count(*) from table2");
     ASSERT_TRUE(files);
     EXPECT_LT(std::stoi(files->rows[0][0]), 300);
-    const auto windows = visible<wnd_results>();
+    const auto windows = visibleWindows<wnd_results>();
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(windows[0]->st_lbcount->text(), QString::fromStdString(files->rows[0][0]));
-    EXPECT_TRUE(visible<wnd_processing_progress>().empty());
+    EXPECT_TRUE(visibleWindows<wnd_processing_progress>().empty());
 }
 
 TEST_F(SearchThroughTheProgram, InvalidPatternShowsTheRegexBoxAndNoWindow)
@@ -206,8 +150,8 @@ TEST_F(SearchThroughTheProgram, InvalidPatternShowsTheRegexBoxAndNoWindow)
     ASSERT_TRUE(waitUntil([] { return !myModule::searchThread().isRunning(); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(boxText.startsWith(QString::fromStdString(std::string(runTexts::kRegexFailure)))) << boxText.toStdString();
-    EXPECT_TRUE(visible<wnd_results>().empty());
-    EXPECT_TRUE(visible<wnd_processing_progress>().empty());
+    EXPECT_TRUE(visibleWindows<wnd_results>().empty());
+    EXPECT_TRUE(visibleWindows<wnd_processing_progress>().empty());
     EXPECT_EQ(logRows(), logBefore);
 }
 

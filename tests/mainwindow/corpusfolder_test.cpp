@@ -1,6 +1,6 @@
 #include "mainwindow/corpusfolder.h"
 
-#include "testfolder.h"
+#include "common/scratchfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ TEST(SplitHeaderTags, OneRowPerBlankSeparatedTag)
 
 TEST(ListFolder, ListsFilesAndSubfoldersInByteOrderWithoutDotNames)
 {
-    TestFolder dir;
+    testSupport::ScratchFolder dir;
     dir.write("b.txt", "x");
     dir.write("A.txt", "x");
     dir.write("a b.txt", "x");
@@ -55,7 +55,7 @@ TEST(ListFolder, ListsFilesAndSubfoldersInByteOrderWithoutDotNames)
 
 TEST(ListFolder, EmptyFolderGivesNoNamesAndAMissingOneFails)
 {
-    TestFolder dir;
+    testSupport::ScratchFolder dir;
     auto empty = listFolder(dir.path());
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->empty());
@@ -67,7 +67,7 @@ TEST(ListFolder, EmptyFolderGivesNoNamesAndAMissingOneFails)
 
 TEST(ListFolder, ThousandsOfFiles)
 {
-    TestFolder dir;
+    testSupport::ScratchFolder dir;
     for (int i = 0; i < 3000; ++i)
         std::ofstream(dir.file("f" + std::to_string(100000 + i) + ".txt")) << "w";
     auto names = listFolder(dir.path());

@@ -1,6 +1,6 @@
 #include "mainwindow/filetext.h"
 
-#include "testfolder.h"
+#include "common/scratchfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ using fileText::readWholeFile;
 
 TEST(ReadFirstLines, StopsAfterTheLineLimit)
 {
-    TestFolder dir;
+    testSupport::ScratchFolder dir;
     std::string text;
     for (int i = 1; i <= 600; ++i)
         text += "line " + std::to_string(i) + "\n";
@@ -30,7 +30,7 @@ TEST(ReadFirstLines, StopsAfterTheLineLimit)
 
 TEST(ReadFirstLines, CrAndCrLfEndLinesToo)
 {
-    TestFolder dir;
+    testSupport::ScratchFolder dir;
     const struct {
         const char* name;
         std::string text;
@@ -55,7 +55,7 @@ TEST(ReadFirstLines, CrAndCrLfEndLinesToo)
 
 TEST(ReadFirstLines, LongLinesAcrossReadBlocks)
 {
-    TestFolder dir;
+    testSupport::ScratchFolder dir;
     const std::string big(200000, 'x');
     dir.write("big.txt", big + "\n" + big + "\nrest\n");
     auto first = readFirstLines(dir.file("big.txt"), 1);
@@ -65,7 +65,7 @@ TEST(ReadFirstLines, LongLinesAcrossReadBlocks)
 
 TEST(ReadWholeFile, EveryLineEndsWithLf)
 {
-    TestFolder dir;
+    testSupport::ScratchFolder dir;
     dir.write("a.txt", "one\ntwo");
     EXPECT_EQ(readWholeFile(dir.file("a.txt")), "one\ntwo\n");
     dir.write("b.txt", "one\n");
@@ -76,7 +76,7 @@ TEST(ReadWholeFile, EveryLineEndsWithLf)
 
 TEST(ReadFile, AnyNameWorksAndWhatIsNoFileFails)
 {
-    TestFolder dir;
+    testSupport::ScratchFolder dir;
     const std::string name = "it's \"q\" $(touch pwned) `x`; \\ \xE9.txt";
     dir.write(name, "content\n");
     EXPECT_EQ(readFirstLines(dir.file(name), 500), "content\n");

@@ -1,7 +1,7 @@
 #include "mainwindow/folderload.h"
 
 #include "engine/embeddedscripts.h"
-#include "testfolder.h"
+#include "common/scratchfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -64,8 +64,8 @@ protected:
         return host.header_str;
     }
 
-    TestFolder scripts;
-    TestFolder corpus;
+    testSupport::ScratchFolder scripts;
+    testSupport::ScratchFolder corpus;
 };
 
 } // namespace
@@ -133,7 +133,7 @@ TEST_F(FolderLoadTest, TagsAnywhereOnALineButNotWithBlanksInTheName)
         {"no headers at all\n", ""},
     };
     for (const auto& c : cases) {
-        TestFolder one;
+        testSupport::ScratchFolder one;
         std::ofstream(one.file("f.txt"), std::ios::binary) << c.text;
         EXPECT_EQ(headersOf(one.path()), c.header_str) << c.text;
     }
@@ -174,7 +174,7 @@ TEST_F(FolderLoadTest, UnreadableFilesAreListedButAddNoTags)
 
 TEST_F(FolderLoadTest, AnyFolderNameReachesTheScriptAsOneArgument)
 {
-    const std::string nasty = corpus.path() + "/my corpus 'q' \"d\" $(touch pwned) `touch pwned2`; \\ \xE9";
+    const std::string nasty = corpus.path().string() + "/my corpus 'q' \"d\" $(touch pwned) `touch pwned2`; \\ \xE9";
     std::filesystem::create_directories(nasty);
     std::ofstream(nasty + "/it's $(x).txt") << ">>title: T\n";
     std::ofstream(nasty + "/b\xE9.txt") << ">>year: Y\n";

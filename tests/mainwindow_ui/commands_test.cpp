@@ -269,7 +269,7 @@ TEST_F(MainCommands, ShortcutsRunTheirCommands)
     QTest::keyClick(w->ef_regex, Qt::Key_L, Qt::ControlModifier);
     EXPECT_TRUE(messageLines().contains("Search     Directory     Matches"));
     w->activateWindow();
-    QTest::qWaitForWindowActive(w);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
 
     QWidget* snippets = wnd_regex_snippets::instance();
     const bool shown = snippets->isVisible();
@@ -277,7 +277,7 @@ TEST_F(MainCommands, ShortcutsRunTheirCommands)
     EXPECT_NE(snippets->isVisible(), shown);
     snippets->setVisible(shown);
     w->activateWindow();
-    QTest::qWaitForWindowActive(w);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
 
     QTest::keyClick(w->ef_regex, '?', Qt::ControlModifier);
     ASSERT_FALSE(openedUrls.isEmpty());
@@ -288,7 +288,7 @@ TEST_F(MainCommands, ShortcutsRunTheirCommands)
     EXPECT_EQ(myModule::sampleThread().searchPattern, "sat");
     waitForRunsToEnd();
     w->activateWindow();
-    QTest::qWaitForWindowActive(w);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
     QTest::keyClick(w->ef_regex, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(myModule::searchThread().searchPattern, "sat");
 }

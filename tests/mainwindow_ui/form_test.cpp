@@ -57,8 +57,9 @@ TEST_F(MainWindowForm, ControlsStandWhereTheyShould)
     for (const auto& c : controls) {
         ASSERT_NE(c.control, nullptr);
         EXPECT_EQ(c.control->geometry(), c.geometry) << c.control->objectName().toStdString();
-        if (c.pixelSize > 0)
+        if (c.pixelSize > 0) {
             EXPECT_EQ(c.control->font().pixelSize(), c.pixelSize) << c.control->objectName().toStdString();
+        }
         EXPECT_EQ(c.control->parentWidget(), w->centralWidget());
     }
     EXPECT_EQ(w->StaticText6->text(), "Search Path:");
@@ -152,8 +153,9 @@ TEST_F(MainWindowForm, OpeningGivesDefaultsAndPlacesHiddenPalettes)
         EXPECT_FALSE(p.palette->isVisible());
         EXPECT_EQ(p.palette->geometry().topLeft(), corner + p.offset);
     }
-    if (QComboBox* encoding = wnd_search_prefs::instance()->pm_encoding)
+    if (QComboBox* encoding = wnd_search_prefs::instance()->pm_encoding) {
         EXPECT_EQ(encoding->currentIndex(), 0);
+    }
     // Before any folder: nothing listed, nothing shown.
     EXPECT_TRUE(w->st_path->text().isEmpty());
     EXPECT_TRUE(w->header_str.empty());

@@ -80,8 +80,9 @@ TEST(KwicTextTest, ByteTablesStripAsThePatternDoes)
     }
     for (const char* patterned : {"\\d", "[:alpha:]", "\\x5E", "a]"}) {
         auto made = kwic::TagStripper::make(patterned);
-        if (auto* stripper = std::get_if<kwic::TagStripper>(&made))
+        if (auto* stripper = std::get_if<kwic::TagStripper>(&made)) {
             EXPECT_FALSE(stripper->usesByteTables()) << patterned;
+        }
     }
 }
 

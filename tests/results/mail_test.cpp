@@ -11,6 +11,18 @@
 
 namespace {
 
+// A server record whose fields a case leaves out stay empty.
+mail::Server serverAt(const std::string& host, int port = 25, const std::string& user = {},
+                      const std::string& password = {})
+{
+    mail::Server server;
+    server.host = host;
+    server.port = port;
+    server.user = user;
+    server.password = password;
+    return server;
+}
+
 TEST(MailTextTest, HeadersAndCrlfBody)
 {
     mail::Message m{"Ann <ann@example.org>", "bob@example.org", "Regex Output Log", "\rTotal:\r4\n.dot\r\n."};
@@ -44,18 +56,18 @@ TEST(MailTextTest, LineBreaksInHeaderFieldsAndBadServersAreRefused)
                                    mail::Message{"a@x", "b@x", "s\rX-Injected: 1", ""}})
         EXPECT_TRUE(mail::checkMessage(m));
     EXPECT_FALSE(mail::checkMessage({"a@x", "b@x", "s", "body\rwith\nlines"}));
-    EXPECT_TRUE(mail::checkServer({""}));
-    EXPECT_TRUE(mail::checkServer({"host/path?x"}));
-    EXPECT_TRUE(mail::checkServer({"host:587"}));
-    EXPECT_FALSE(mail::checkServer({"mail.example.org"}));
-    EXPECT_FALSE(mail::checkServer({"[::1]"}));
+    EXPECT_TRUE(mail::checkServer(serverAt("")));
+    EXPECT_TRUE(mail::checkServer(serverAt("host/path?x")));
+    EXPECT_TRUE(mail::checkServer(serverAt("host:587")));
+    EXPECT_FALSE(mail::checkServer(serverAt("mail.example.org")));
+    EXPECT_FALSE(mail::checkServer(serverAt("[::1]")));
 }
 
 TEST(MailSendTest, RealServerReceivesTheMessage)
 {
     fixture::SmtpServer server;
     ASSERT_TRUE(server.ready()) << "aiosmtpd did not start";
-    mail::Server settings{"127.0.0.1", server.port()};
+    const mail::Server settings = serverAt("127.0.0.1", server.port());
     const std::string body = "\rTotal matches:\rmatches     \r4           \r.hidden line\r.\r\nlast";
     bool connected = false;
     const std::string reason = mail::send(settings, {"ann@example.org", "bob@example.org", "Regex Output Log", body},
@@ -80,7 +92,7 @@ TEST(MailSendTest, FailuresAreReportedWithoutThePassword)
     fixture::SmtpServer plain;
     ASSERT_TRUE(plain.ready());
     // A password goes only over TLS: a server without STARTTLS gets nothing.
-    mail::Server settings{"127.0.0.1", plain.port(), "ann", "s3cret-pass"};
+    const mail::Server settings = serverAt("127.0.0.1", plain.port(), "ann", "s3cret-pass");
     std::string reason = mail::send(settings, {"a@x.org", "b@x.org", "s", "body"}, {});
     EXPECT_NE(reason, "");
     EXPECT_NE(reason.find("password was not sent"), std::string::npos) << reason;
@@ -88,9 +100,9 @@ TEST(MailSendTest, FailuresAreReportedWithoutThePassword)
     EXPECT_TRUE(plain.received(0, std::chrono::milliseconds(300)).empty());
 
     // Nothing listens on this port.
-    reason = mail::send({"127.0.0.1", fixture::freePort()}, {"a@x.org", "b@x.org", "s", "body"}, {});
+    reason = mail::send(serverAt("127.0.0.1", fixture::freePort()), {"a@x.org", "b@x.org", "s", "body"}, {});
     EXPECT_NE(reason, "");
-    reason = mail::send({"127.0.0.1", plain.port()}, {"a@x.org", "b@x.org", "s\r\nBcc: c@x.org", "body"}, {});
+    reason = mail::send(serverAt("127.0.0.1", plain.port()), {"a@x.org", "b@x.org", "s\r\nBcc: c@x.org", "body"}, {});
     EXPECT_NE(reason.find("line break"), std::string::npos);
 }
 
@@ -132,8 +144,8 @@ TEST(MailSendTest, QueueReportsEachMessageThenTheEnd)
     {
         mail::Sender sender({[&] { record("connected"); }, [&] { record("sent"); },
                              [&](const std::string&) { record("failed"); }, [&] { record("done"); }});
-        sender.enqueue({"127.0.0.1", server.port()}, {"a@x.org", "b@x.org", "one", "1"});
-        sender.enqueue({"127.0.0.1", server.port()}, {"a@x.org", "b@x.org", "two", "2"});
+        sender.enqueue(serverAt("127.0.0.1", server.port()), {"a@x.org", "b@x.org", "one", "1"});
+        sender.enqueue(serverAt("127.0.0.1", server.port()), {"a@x.org", "b@x.org", "two", "2"});
         std::unique_lock lock(mutex);
         changed.wait_for(lock, std::chrono::seconds(20), [&] { return !events.empty() && events.back() == "done"; });
     }
@@ -145,7 +157,7 @@ TEST(MailSendTest, QueueReportsEachMessageThenTheEnd)
     {
         mail::Sender sender({[&] { record("connected"); }, [&] { record("sent"); },
                              [&](const std::string&) { record("failed"); }, [&] { record("done"); }});
-        sender.enqueue({"127.0.0.1", fixture::freePort()}, {"a@x.org", "b@x.org", "one", "1"});
+        sender.enqueue(serverAt("127.0.0.1", fixture::freePort()), {"a@x.org", "b@x.org", "one", "1"});
         std::unique_lock lock(mutex);
         changed.wait_for(lock, std::chrono::seconds(40), [&] { return !events.empty(); });
         std::this_thread::sleep_for(std::chrono::milliseconds(200));

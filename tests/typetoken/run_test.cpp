@@ -5,7 +5,7 @@
 #include "core/dbmodule.h"
 #include "core/tempfolder.h"
 #include "typetoken/faketypetokenhost.h"
-#include "typetoken/scratchfolder.h"
+#include "common/scratchfolder.h"
 #include "typetoken/typetokenrun.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include <set>
 #include <sys/stat.h>
 
-using typetokentest::ScratchFolder;
+using testSupport::ScratchFolder;
 
 namespace {
 

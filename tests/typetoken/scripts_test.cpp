@@ -3,14 +3,14 @@
 
 #include "engine/embeddedscripts.h"
 #include "core/process.h"
-#include "typetoken/scratchfolder.h"
+#include "common/scratchfolder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-using typetokentest::ScratchFolder;
+using testSupport::ScratchFolder;
 
 namespace {
 

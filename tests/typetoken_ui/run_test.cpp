@@ -71,7 +71,7 @@ protected:
         const QSet<wnd_typetoken*> before = allResultWindows();
         otherRuns::typeTokenStarter()(words, filter);
         wnd_typetoken* shown = nullptr;
-        QTest::qWaitFor(
+        const bool ended = QTest::qWaitFor(
             [&] {
                 for (wnd_typetoken* w : visibleWindows<wnd_typetoken>())
                     if (!before.contains(w))
@@ -79,7 +79,7 @@ protected:
                 return shown && !th_typetoken::isRunning();
             },
             60000);
-        return shown;
+        return ended ? shown : nullptr;
     }
 
     std::string m_corpus;
@@ -141,8 +141,9 @@ TEST_F(TypeTokenRunObject, CancelInTheProgressWindowShowsTheFilesDoneSoFar)
     EXPECT_EQ(progress->st_max()->text(), " of 199");
     EXPECT_TRUE(allResultWindows().size() == before.size() + 1) << "the results window exists from the start";
     for (wnd_typetoken* w : allResultWindows())
-        if (!before.contains(w))
+        if (!before.contains(w)) {
             EXPECT_FALSE(w->isVisible()) << "hidden while the run works";
+        }
     QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
 
     ASSERT_TRUE(waitForRunToEnd());

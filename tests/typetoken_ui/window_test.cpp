@@ -1,6 +1,8 @@
 // The type/token results window over an in-memory table1 as a run leaves it.
 #include "support.h"
 
+#include "common/listwindowbehaviour.h"
+
 #include "core/database.h"
 #include "core/ui/filedialogs.h"
 #include "core/ui/recordsetlist.h"
@@ -53,6 +55,13 @@ wnd_typetoken* filledWindow()
 }
 
 const QStringList kRunHeadings{"author", "year", "textname", "type_token", "unique_words", "total_words"};
+
+struct TypeTokenTraits {
+    using Window = wnd_typetoken;
+    static Window* filledWindow() { return ::filledWindow(); }
+    static QStringList runHeadings() { return kRunHeadings; }
+    static int tableRows() { return 3; }
+};
 
 // Fills in the field dialog that comes up next and presses OK.
 void answerFieldDialog(const QString& source, const QString& name, QStringList* offered,
@@ -161,33 +170,6 @@ TEST(TypeTokenWindow, ExecuteSqlIntoTheListOrTheMessageWindow)
     EXPECT_EQ(window->lb_1->rowCount(), 1) << "the list stays as it was";
 }
 
-TEST(TypeTokenWindow, FailingStatementsReportThemselves)
-{
-    wnd_typetoken* window = filledWindow();
-    MessageMark mark;
-    window->ef_sql->setText("select textnme from table1");
-    window->pb_executesql_Action();
-    EXPECT_EQ(mark.added(), "\rSQL syntax error (dbModule)");
-    EXPECT_EQ(window->lb_1->rowCount(), 0);
-    EXPECT_EQ(window->lb_1->headings(), kRunHeadings) << "the headings stay";
-
-    MessageMark redirected;
-    window->cb_redirectsqlmeswindow->setChecked(true);
-    window->pb_executesql_Action();
-    EXPECT_TRUE(redirected.added().startsWith("\r[SQL: select textnme from table1]\r"));
-
-    MessageMark noConnection;
-    window->cb_redirectsqlmeswindow->setChecked(false);
-    window->mydb->db.reset();
-    window->pb_executesql_Action();
-    EXPECT_EQ(noConnection.added(), "\rError processing SQL");
-
-    MessageMark noHolder;
-    window->mydb.reset();
-    window->pb_executesql_Action();
-    EXPECT_EQ(noHolder.added(), "\rError processing SQL");
-}
-
 TEST(TypeTokenWindow, CloneFieldCopiesAColumnAndShowsAllOfTable1)
 {
     wnd_typetoken* window = filledWindow();
@@ -251,65 +233,6 @@ TEST(TypeTokenWindow, SendAllDataToFileWritesTheListAsShown)
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-TEST(TypeTokenWindow, MySqlDumpStopsWithOhManForThereIsNoTable2)
-{
-    wnd_typetoken* window = filledWindow();
-    bool asked = false;
-    fileDialogs::setSaveChooser([&](const QString&) {
-        asked = true;
-        return QString();
-    });
-    MessageMark mark;
-    window->TabPanel1->setCurrentIndex(1);
-    QTest::mouseClick(window->PushButton4, Qt::LeftButton);
-    EXPECT_TRUE(mark.added().startsWith("\rOh man!"));
-    EXPECT_FALSE(asked) << "nothing to save";
-}
-
-TEST(TypeTokenWindow, MenuOffersOnlyItsOwnItems)
-{
-    wnd_typetoken* window = filledWindow();
-    window->Event_EnableMenuItems();
-    for (const char* on : {"FileSendDatatoExcel", "FileSendDatatoFile", "About"}) {
-        ASSERT_NE(window->menuItem(on), nullptr) << on;
-        EXPECT_TRUE(window->menuItem(on)->isEnabled()) << on;
-    }
-    for (const char* off : {"FileSendAllKWICstoFile", "OperationsGetAllKWICs", "OperationsGetWordCounts"}) {
-        ASSERT_NE(window->menuItem(off), nullptr) << off;
-        EXPECT_FALSE(window->menuItem(off)->isEnabled()) << off;
-        EXPECT_FALSE(window->menuCommand(off)) << "no handler behind " << off;
-    }
-}
-
-TEST(TypeTokenWindow, ListPaintsStripesAndTheSelection)
-{
-    wnd_typetoken* window = filledWindow();
-    auto* model = window->lb_1->model();
-    EXPECT_EQ(model->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(237, 236, 218));
-    EXPECT_FALSE(model->index(1, 3).data(Qt::BackgroundRole).value<QColor>().isValid());
-    EXPECT_EQ(model->index(2, 5).data(Qt::BackgroundRole).value<QColor>(), QColor(237, 236, 218));
-    EXPECT_EQ(window->lb_1->palette().color(QPalette::Inactive, QPalette::Highlight), QColor(66, 82, 255));
-    EXPECT_EQ(window->lb_1->palette().color(QPalette::Active, QPalette::HighlightedText), QColor(255, 255, 255));
-    EXPECT_EQ(window->lb_1->selectionMode(), QAbstractItemView::ExtendedSelection);
-}
-
-TEST(TypeTokenWindow, TwoWindowsKeepTheirOwnDatabases)
-{
-    wnd_typetoken* first = filledWindow();
-    wnd_typetoken* second = filledWindow();
-    first->ef_sql->setText("delete from table1");
-    first->pb_executesql_Action();
-    second->ef_sql->setText("select count(*) from table1");
-    second->pb_executesql_Action();
-    EXPECT_EQ(second->lb_1->cell(0, 0), "3");
-
-    std::weak_ptr<class_db> firstDb = first->mydb;
-    first->close();
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(firstDb.expired()) << "the database goes with its window";
-    second->pb_executesql_Action();
-    EXPECT_EQ(second->lb_1->cell(0, 0), "3");
-}
-
 } // namespace
+
+INSTANTIATE_TYPED_TEST_SUITE_P(TypeToken, ListWindowBehaviour, TypeTokenTraits);
