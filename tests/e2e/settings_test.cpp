@@ -41,11 +41,13 @@ protected:
         // A message box would wait for a user who is not there; the test
         // says which came up.
         closeMessageBoxes();
+        watchForForgottenDialogs();
     }
 
     void TearDown() override
     {
         closeDialogs();
+        delete m_dialogWatch.data();
         EXPECT_TRUE(messageBoxTexts.isEmpty()) << messageBoxTexts.join(" | ").toStdString();
         if (wnd_samples* samples = wnd_samples::existing())
             samples->close();
@@ -204,7 +206,33 @@ protected:
     }
 
 private:
+    // Any other modal window (a file dialog, an input box nobody answers)
+    // would wait for ever for a user who is not there: after a while it is
+    // closed and named, so that the test fails instead of hanging.
+    void watchForForgottenDialogs()
+    {
+        m_dialogWatch = new QTimer(qApp);
+        auto seen = std::make_shared<QPointer<QWidget>>();
+        auto since = std::make_shared<QElapsedTimer>();
+        QObject::connect(m_dialogWatch, &QTimer::timeout, m_dialogWatch, [seen, since] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal != seen->data()) {
+                *seen = modal;
+                since->start();
+                return;
+            }
+            if (since->elapsed() < 20000)
+                return;
+            ADD_FAILURE() << "a " << modal->metaObject()->className() << " \""
+                          << modal->windowTitle().toStdString() << "\" waited for a user";
+            *seen = nullptr;
+            modal->close();
+        });
+        m_dialogWatch->start(250);
+    }
+
     QList<QPointer<QTimer>> m_dialogTimers;
+    QPointer<QTimer> m_dialogWatch;
 };
 
 TEST_F(SettingsEndToEnd, SearchPaletteSettingsChangeTheNextSearch)
