@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -44,7 +45,11 @@ QLabel* label(QWidget* parent, const char* caption, int left, int top, int width
 
 QLineEdit* textField(QWidget* parent, const char* text, int left, int top, int width, int height)
 {
-    return place(new QLineEdit(QString::fromUtf8(text), parent), 13, left, top, width, height);
+    auto* field = place(new QLineEdit(QString::fromUtf8(text), parent), 13, left, top, width, height);
+    // A pattern or replacement may be long; the field's own limit would cut
+    // it short without a word.
+    field->setMaxLength(std::numeric_limits<int>::max());
+    return field;
 }
 
 // The window with the general menu bar on top and, below it, the content

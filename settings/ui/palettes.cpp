@@ -16,6 +16,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace {
 
 QString fromBytes(const std::string& text)
@@ -86,6 +88,9 @@ Control* place(Control* control, int size, int left, int top, int width, int hei
 QLineEdit* textField(QWidget* parent, const char* text, int size, int left, int top, int width, int height)
 {
     auto* field = place(new QLineEdit(QString::fromUtf8(text), parent), size, left, top, width, height);
+    // A filter may be a long pasted list of alternatives; the field's own
+    // limit would cut it short without a word.
+    field->setMaxLength(std::numeric_limits<int>::max());
     field->setCursorPosition(0);
     return field;
 }

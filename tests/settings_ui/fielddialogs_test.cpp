@@ -135,6 +135,27 @@ TEST(AddFieldDialog, EveryValueComesBackAsTyped)
     EXPECT_EQ(result, "match\tmatch_x \t^(\\w+)'s$\t\\1 \"owner\"; ");
 }
 
+// A pattern made of a long list of alternatives comes back whole.
+TEST(AddFieldDialog, LongValuesAreNotCut)
+{
+    std::string pattern = "(";
+    while (pattern.size() < 40000)
+        pattern += "word" + std::to_string(pattern.size()) + "|";
+    pattern += "x)";
+    const std::string name(33000, 'n');
+    wnd_add_field dialog;
+    addColumns(dialog, {"match"});
+    const std::string result = answer<wnd_add_field>(dialog, [&](wnd_add_field& d) {
+        d.ef_columnname->insert(QString::fromStdString(name));
+        d.ef_target->selectAll();
+        d.ef_target->insert(QString::fromStdString(pattern));
+        d.ef_replacement->selectAll();
+        d.ef_replacement->insert(QString::fromStdString(pattern));
+        clickOk(d);
+    });
+    EXPECT_EQ(result, "match\t" + name + "\t" + pattern + "\t" + pattern);
+}
+
 TEST(AddFieldDialog, EachNewDialogStartsFromTheDefaults)
 {
     {

@@ -439,6 +439,46 @@ TEST(TaggedDataPalette, TextsAreStoredAsTypedAndEveryChangeCommitsAllFour)
     resetRecordAndPalettes();
 }
 
+// A filter may be a long pasted word list: every text field keeps the whole
+// text, when the user pastes it and when a load brings it from the record.
+TEST(PaletteFields, LongTextsAreKeptWhole)
+{
+    resetRecordAndPalettes();
+    auto* search = wnd_search_prefs::instance();
+    auto* sampling = wnd_sampling_prefs::instance();
+    auto* tagged = wnd_tagged_data_prefs::instance();
+    const struct {
+        QLineEdit* field;
+        std::string class_wnd_main_prefs::*stored;
+        char unit;
+    } fields[] = {
+        {search->ef_contextlength, &class_wnd_main_prefs::str_ef_contextlength, '7'},
+        {search->ef_searchRegexPretext, &class_wnd_main_prefs::str_ef_searchRegexPretext, 'a'},
+        {search->ef_searchRegexPosttext, &class_wnd_main_prefs::str_ef_searchRegexPosttext, 'b'},
+        {sampling->ef_randomsample, &class_wnd_main_prefs::str_ef_randomsample, '3'},
+        {sampling->ef_randomitemsperfile, &class_wnd_main_prefs::str_ef_randomitemsperfile, '4'},
+        {tagged->ef_tagfield_separator, &class_wnd_main_prefs::str_ef_tagfield_separator, 's'},
+        {tagged->ef_w, &class_wnd_main_prefs::str_ef_w, 'w'},
+        {tagged->ef_header_line_prefix, &class_wnd_main_prefs::str_ef_header_line_prefix, 'h'},
+    };
+    const std::size_t length = 40000;
+    for (const auto& f : fields) {
+        const std::string name = f.field->metaObject()->className() + std::string(" ") + f.unit;
+        const std::string pasted(length, f.unit);
+        f.field->selectAll();
+        f.field->insert(QString::fromStdString(pasted));
+        EXPECT_EQ((testRecord().*f.stored).size(), length) << name;
+
+        const std::string loaded(length + 1, f.unit);
+        testRecord().*f.stored = loaded;
+        search->update_controls();
+        sampling->update_controls();
+        tagged->update_controls();
+        EXPECT_EQ(f.field->text().size(), static_cast<qsizetype>(length + 1)) << name;
+    }
+    resetRecordAndPalettes();
+}
+
 TEST(PaletteMenuActions, MainMenuShortcutsWorkWhileAPaletteIsActive)
 {
     int regexSnippets = 0;
