@@ -2,16 +2,21 @@
 
 // What the window tests of the result windows (and the core's) share: a
 // main-window stand-in whose settings and state the test sets, the message
-// window's text, modal dialogs answered by a timer, and the visible windows
-// of a class. A test directory that links uitestenvironment.cpp also gets
-// its own temporary folder and a clean slate before every test.
+// window's text, modal dialogs answered by a timer (the clone dialogs among
+// them), and the visible windows of a class. A test directory that links
+// uitestenvironment.cpp also gets its own temporary folder and a clean slate
+// before every test.
 
 #include "core/prefs.h"
 #include "core/ui/mainaccess.h"
 #include "core/ui/textarea.h"
 #include "core/ui/wnd_messaging.h"
+#include "settings/ui/fielddialogs.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -68,6 +73,26 @@ inline void onNextModal(std::function<void(QWidget*)> action)
         }
     });
     timer->start();
+}
+
+// Answers the next clone dialog: source, new name and, for clone-and-alter,
+// pattern and replacement.
+inline void answerCloneDialog(const QString& source, const QString& name, const QString& pattern = {},
+                              const QString& replacement = {})
+{
+    onNextModal([=](QWidget* modal) {
+        if (auto* add = qobject_cast<wnd_add_field*>(modal)) {
+            add->pm_columns->setCurrentText(source);
+            add->ef_columnname->setText(name);
+            add->ef_target->setText(pattern);
+            add->ef_replacement->setText(replacement);
+            add->PushButton1->click();
+        } else if (auto* clone = qobject_cast<wnd_clone_field*>(modal)) {
+            clone->pm_columns->setCurrentText(source);
+            clone->ef_columnname->setText(name);
+            clone->PushButton1->click();
+        }
+    });
 }
 
 // Top-level windows of a class that are visible.

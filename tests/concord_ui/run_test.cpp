@@ -19,9 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 using namespace concordUiTest;
 
@@ -31,22 +29,17 @@ class ConcordRunObject : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "corpus-XXXXXX").string();
-        ASSERT_TRUE(mkdtemp(pattern.data()));
-        m_corpus = pattern;
-        testMain().state.st_path = m_corpus.string() + "/";
-        testMain().state.searchFolder = m_corpus.string();
+        testMain().state.st_path = m_corpus.folderText();
+        testMain().state.searchFolder = m_corpus.path().string();
     }
     void TearDown() override
     {
         EXPECT_TRUE(QTest::qWaitFor([] { return !th_concord::isRunning(); }, 30000));
-        std::error_code ec;
-        std::filesystem::remove_all(m_corpus, ec);
     }
 
     void file(const std::string& name, const std::string& bytes)
     {
-        std::ofstream(m_corpus / name, std::ios::binary) << bytes;
+        m_corpus.write(name, bytes);
     }
 
     static QSet<wnd_concord*> existingWindows()
@@ -74,7 +67,7 @@ protected:
         return nullptr;
     }
 
-    std::filesystem::path m_corpus;
+    testSupport::ScratchFolder m_corpus{"corpus"};
 };
 
 TEST_F(ConcordRunObject, CountsTheFilesOnAWorkerThreadAndShowsTheTotals)
@@ -96,7 +89,7 @@ TEST_F(ConcordRunObject, CountsTheFilesOnAWorkerThreadAndShowsTheTotals)
     EXPECT_EQ(window->lb_1->cell(1, 0), "perro");
     EXPECT_EQ(window->lb_1->cell(1, 1), "1");
 
-    EXPECT_EQ(mark.addedUtf8(), "\rError searching file:\rgone.txt\r(Folder: " + m_corpus.string() + ") (ERR110).\r");
+    EXPECT_EQ(mark.addedUtf8(), "\rError searching file:\rgone.txt\r(Folder: " + m_corpus.path().string() + ") (ERR110).\r");
 
     // The window's own database carries the per-file rows and header values.
     window->ef_sql->setText("select textname, token, n, author, year from table1 order by textname, token");

@@ -2,6 +2,7 @@
 
 // Set-up of the concordance window tests: the shared window-test helpers.
 
+#include "common/scratchfolder.h"
 #include "common/uitestsupport.h"
 
 #include <string>

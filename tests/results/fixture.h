@@ -5,6 +5,7 @@
 // header values, table2 one row per file with its word count), with a header
 // name that holds a quote and a blank, an SQL NULL and a file without a genre.
 
+#include "common/scratchfolder.h"
 #include "core/database.h"
 
 #include <gtest/gtest.h>
@@ -42,57 +43,8 @@ inline std::shared_ptr<Database> resultsDb(const std::string& path = {})
 }
 
 // A fresh folder for one test, removed at its end.
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavelin_results_XXXXXX").string();
-        m_path = mkdtemp(pattern.data());
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, ec);
-        std::filesystem::remove_all(m_path, ec);
-    }
-    const std::string& path() const { return m_path; }
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
+using TempDir = testSupport::ScratchFolder;
 
-private:
-    std::string m_path;
-};
-
-inline std::string readFile(const std::string& path)
-{
-    std::string text;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buffer[65536];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-            text.append(buffer, n);
-        std::fclose(f);
-    }
-    return text;
-}
-
-// Every test program runs with a temporary folder of its own: the program's
-// temporary folder is made inside TMPDIR on first use and kept per process.
-class OwnTmpDir : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavelin_tmp_XXXXXX").string();
-        m_path = mkdtemp(pattern.data());
-        setenv("TMPDIR", m_path.c_str(), 1);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-
-private:
-    std::string m_path;
-};
+using testSupport::readFile;
 
 } // namespace fixture

@@ -11,8 +11,6 @@
 
 namespace {
 
-const auto* const kTmp = ::testing::AddGlobalTestEnvironment(new fixture::OwnTmpDir);
-
 using Lines = std::vector<std::string>;
 
 struct ReportsTest : ::testing::Test {

@@ -29,24 +29,19 @@ class TypeTokenRunObject : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static int count = 0;
-        m_corpus = (std::filesystem::temp_directory_path() / ("corpus" + std::to_string(++count))).string();
-        std::filesystem::create_directories(m_corpus);
         th_typetoken::install();
         th_typetoken::install();
     }
     void TearDown() override
     {
         EXPECT_TRUE(waitForRunToEnd());
-        std::error_code ec;
-        std::filesystem::remove_all(m_corpus, ec);
     }
 
-    void write(const std::string& name, const std::string& bytes) { writeFile(m_corpus + "/" + name, bytes); }
+    void write(const std::string& name, const std::string& bytes) { m_corpus.write(name, bytes); }
     void useCorpus(const std::string& header_str = {})
     {
-        testMain().state.st_path = m_corpus + "/";
-        testMain().state.searchFolder = m_corpus;
+        testMain().state.st_path = m_corpus.folderText();
+        testMain().state.searchFolder = m_corpus.path().string();
         testMain().state.header_str = header_str;
     }
 
@@ -82,7 +77,7 @@ protected:
         return ended ? shown : nullptr;
     }
 
-    std::string m_corpus;
+    testSupport::ScratchFolder m_corpus{"corpus"};
 };
 
 TEST_F(TypeTokenRunObject, ShowsItsOwnWindowWithOneRowPerFile)

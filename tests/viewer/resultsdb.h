@@ -4,11 +4,11 @@
 // of its own: table1 (_rowid, textname, match, posttext, pretext, header
 // columns) and table2 (textname, words, header columns).
 
+#include "common/scratchfolder.h"
 #include "core/database.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -27,25 +27,7 @@ struct FileWords {
     std::vector<std::string> headers;
 };
 
-class ResultsDbFolder {
-public:
-    ResultsDbFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavelin-viewer-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            ADD_FAILURE() << "mkdtemp failed";
-        m_path = pattern;
-    }
-    ~ResultsDbFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
-
-private:
-    std::filesystem::path m_path;
-};
+using ResultsDbFolder = testSupport::ScratchFolder;
 
 // Writes the database; returns its path.
 inline std::string makeResultsDb(const std::filesystem::path& path, const std::vector<std::string>& headerColumns,

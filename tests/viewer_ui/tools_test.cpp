@@ -46,26 +46,6 @@ struct ViewerTools : ::testing::Test {
     }
 };
 
-// Answers the next clone dialog: source, new name and, for clone-and-alter,
-// pattern and replacement.
-void answerCloneDialog(const QString& source, const QString& name, const QString& pattern = {},
-                       const QString& replacement = {})
-{
-    onNextModal([=](QWidget* modal) {
-        if (auto* add = qobject_cast<wnd_add_field*>(modal)) {
-            add->pm_columns->setCurrentText(source);
-            add->ef_columnname->setText(name);
-            add->ef_target->setText(pattern);
-            add->ef_replacement->setText(replacement);
-            add->PushButton1->click();
-        } else if (auto* clone = qobject_cast<wnd_clone_field*>(modal)) {
-            clone->pm_columns->setCurrentText(source);
-            clone->ef_columnname->setText(name);
-            clone->PushButton1->click();
-        }
-    });
-}
-
 TEST_F(ViewerTools, ClonesChangeTheFileAndAReopenedViewerListsTheNewColumns)
 {
     answerCloneDialog("genre", "kind");
