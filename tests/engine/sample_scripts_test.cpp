@@ -335,6 +335,36 @@ TEST_F(SampleScripts, ContextFilterScriptFailures)
     }
 }
 
+TEST_F(SampleScripts, FractionalContextLengthTakesWholeItemsInEveryScript)
+{
+    // The sample scripts cut their context as the search scripts do: a
+    // length of 2.5 takes 2 items on a counted side.
+    writeFile(m_dir / "search_file.pl", engine::scriptTemplate("search_file"));
+    writeFile(m_dir / "search_file_regexcontext.pl", engine::scriptTemplate("search_file_regexcontext"));
+    writeFile(m_dir / "corpus.txt", "a b c d x e f g h");
+    const std::string corpus = (m_dir / "corpus.txt").string();
+    const std::string out = (m_dir / "out.txt").string();
+    struct Case {
+        std::string script;
+        std::vector<std::string> arguments;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"search_file.pl", {" x ", "2.5", "-1"}, "c d\t x \te f\n"},
+        {"sample_search_file.pl", {" x ", "2.5", "-1"}, "c d \n<  x  >\ne f \n\n"},
+        {"search_file_regexcontext.pl", {" x ", "1", "0", "d", "2.5", "-1"}, "d\tx\t e\n"},
+        {"sample_search_file_regexcontext.pl", {" x ", "1", "0", " d", " 2.5", "-1"}, "d\n< x >\ne\n\n"},
+        {"search_file_regexcontext.pl", {" x ", "0", "1", "2.5", "e", "-1"}, "c d\tx\te\n"},
+        {"sample_search_file_regexcontext.pl", {" x ", "0", "1", " 2.5", " e", "-1"}, "c d\n< x >\ne\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script + " " + c.arguments[1]);
+        std::vector<std::string> arguments = {corpus, out};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        EXPECT_EQ(runScript(c.script, arguments).file, c.file);
+    }
+}
+
 // Generated texts over a few items that exercise blanks, tabs, line ends,
 // header lines, tags, CRs and bytes above 0x7F.
 std::string generatedText(std::mt19937& random)

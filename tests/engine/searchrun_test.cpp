@@ -548,6 +548,56 @@ TEST_F(SearchRunTest, SearchTextWithShellCharactersSearchesForItself)
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "pwned"));
 }
 
+TEST_F(SearchRunTest, SearchTextWithLineEndsSearchesForItself)
+{
+    // A CR stays inside an item, so a text holding one is found; an LF is
+    // a blank to the script, so a text holding one is found nowhere.
+    add("a.txt", "a one\rtwo b\n");
+    add("b.txt", "a one\ntwo b\n");
+    search(regexModule::convertCharactersNoRegex("one\rtwo"));
+    EXPECT_EQ(select(m_db, "select textname, match from table1"), (Rows{{"a.txt", " one\rtwo "}}));
+    search(regexModule::convertCharactersNoRegex("one\ntwo"));
+    EXPECT_EQ(select(m_db, "select count(*) from table1"), (Rows{{"0"}}));
+    EXPECT_EQ(select(m_db, "select textname, words from table2"), (Rows{{"a.txt", "3"}, {"b.txt", "4"}}));
+    EXPECT_TRUE(m_host.base.puts().empty());
+    EXPECT_TRUE(m_host.base.messageBoxes().empty());
+}
+
+TEST_F(SearchRunTest, EmptyContextColumnsAreEmptyTextsNotNull)
+{
+    add("a.txt", "x man y\n");
+    m_host.base.editPrefs([](class_wnd_main_prefs& p) { p.str_ef_contextlength = "0"; });
+    search("man");
+    EXPECT_EQ(select(m_db, "select typeof(pretext), typeof(match), typeof(posttext), pretext = '', posttext = '' "
+                           "from table1"),
+              (Rows{{"text", "text", "text", "1", "1"}}));
+}
+
+TEST_F(SearchRunTest, DatabaseReturnsToSafeWritingWhenTheRunEndsOrFails)
+{
+    // The results window goes on writing to the run's connection (clones,
+    // report tables), and the file may be one the user keeps.
+    add("a.txt", "x man y\n");
+    for (const std::string pattern : {"man", "(man"}) {
+        SCOPED_TRACE(pattern);
+        FakeSearchHost host;
+        host.base.setMainState(m_host.mainState());
+        SearchInputs inputs;
+        inputs.searchPattern = pattern;
+        inputs.f = m_db;
+        SearchRun(inputs).run(host);
+        ASSERT_TRUE(host.database);
+        Statement journal(*host.database, "pragma journal_mode");
+        ASSERT_EQ(journal.step(), Statement::Step::Row);
+        EXPECT_EQ(journal.text(0), "delete");
+        Statement synchronous(*host.database, "pragma synchronous");
+        ASSERT_EQ(synchronous.step(), Statement::Step::Row);
+        EXPECT_EQ(synchronous.text(0), "2");
+        EXPECT_FALSE(std::filesystem::exists(m_db + "-journal"));
+        EXPECT_EQ(host.base.messageBoxes().size(), pattern == "man" ? 0u : 1u);
+    }
+}
+
 TEST(HeaderRules, ValuesAndColumnNames)
 {
     const std::string text = ">>genre: Short Story\n>>year:2001\n>>time: 10:30\n>>clock:10:30\nbody >>genre: again";
