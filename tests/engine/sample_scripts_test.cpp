@@ -26,6 +26,7 @@ const char* const kStepByStepSample = R"PL(
 my ($filePath, $outputFile, $searchString, $c, $m) = @ARGV;
 my $contextLength = $c + 0;
 $contextLength = 10 if $contextLength < 0;
+$contextLength = int($contextLength);
 my $matchesToProcess = $m + 0;
 my $s = '';
 if (open(my $in, '<', $filePath)) { binmode $in; while (defined(my $line = <$in>)) { $s .= $line; } close $in; }
@@ -62,6 +63,7 @@ my ($pretextSearch, $posttextSearch);
 $contextLength = $a6 + 0 if $pf == 0;
 $contextLength = $a7 + 0 if $qf == 0;
 $contextLength = 10 if defined $contextLength && $contextLength < 0;
+$contextLength = int($contextLength) if defined $contextLength;
 $pretextSearch = $a6 if $pf != 0;
 $posttextSearch = $a7 if $qf != 0;
 my $m = $a8 + 0;
@@ -397,7 +399,8 @@ TEST_F(SampleScripts, SampleScriptAgreesWithTheStepByStepVersion)
     for (int i = 0; i < 120; ++i) {
         const std::string text = generatedText(random);
         const std::string pattern = patterns[random() % patterns.size()];
-        const std::string context = std::to_string(static_cast<int>(random() % 5) - 1);
+        const std::string context =
+            std::to_string(static_cast<int>(random() % 5) - 1) + (random() % 4 == 0 ? ".5" : "");
         const std::string matches = std::to_string(static_cast<int>(random() % 5) - 1);
         SCOPED_TRACE("text '" + text + "' pattern '" + pattern + "' context " + context + " matches " + matches);
         const ScriptOutcome expected = sample(text, pattern, context, matches, "stepwise_sample.pl");
