@@ -14,6 +14,8 @@
 
 #include "common/uitestsupport.h"
 
+#include "core/database.h"
+#include "core/dbmodule.h"
 #include "core/ui/filedialogs.h"
 #include "core/ui/recordsetlist.h"
 
@@ -30,6 +32,22 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+
+// A list window as its run leaves it: holder on the database, the run's
+// final query in the SQL field and in the list, shown.
+template <class W>
+W* filledListWindow(std::shared_ptr<Database> db, const std::string& finalQuery)
+{
+    auto* window = new W;
+    window->hide();
+    window->mydb = std::make_shared<class_db>();
+    window->mydb->db = std::move(db);
+    window->setSQLField(QString::fromStdString(finalQuery));
+    dbModule::DisplayRecordSet(window->mydb->db, finalQuery, window->lb_1, true);
+    window->show();
+    return window;
+}
 
 template <class Traits>
 class ListWindowBehaviour : public ::testing::Test {};

@@ -3,14 +3,12 @@
 // before anything asks), the stand-in main window, and every test starting
 // from the default settings, no file-dialog answers and no windows left by
 // the test before.
+#include "common/scratchfolder.h"
 #include "common/uitestsupport.h"
 
 #include "core/ui/filedialogs.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
 
 namespace uiTest {
 
@@ -28,21 +26,10 @@ class Environment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavelin-ui-XXXXXX").string();
-        ASSERT_TRUE(mkdtemp(pattern.data()));
-        m_folder = pattern;
-        setenv("TMPDIR", m_folder.c_str(), 1);
+        testSupport::ownTmpdir();
         registerMainWindowAccessor([]() -> MainWindowAccess& { return uiTest::testMain(); });
     }
-    void TearDown() override
-    {
-        registerMainWindowAccessor(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(m_folder, ec);
-    }
-
-private:
-    std::filesystem::path m_folder;
+    void TearDown() override { registerMainWindowAccessor(nullptr); }
 };
 
 class ResetBetweenTests : public ::testing::EmptyTestEventListener {

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -104,6 +105,28 @@ std::vector<W*> visibleWindows()
         if (auto* window = qobject_cast<W*>(w); window && window->isVisible())
             found.push_back(window);
     return found;
+}
+
+// Every top-level window of a class, shown or not: what was there before an
+// action, to tell the window it brings.
+template <class W>
+QSet<W*> allWindows()
+{
+    QSet<W*> found;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<W*>(w))
+            found.insert(window);
+    return found;
+}
+
+// A visible window of the class that is not among before, or nullptr.
+template <class W>
+W* newVisibleWindow(const QSet<W*>& before)
+{
+    for (W* window : visibleWindows<W>())
+        if (!before.contains(window))
+            return window;
+    return nullptr;
 }
 
 } // namespace uiTest

@@ -42,29 +42,17 @@ protected:
         m_corpus.write(name, bytes);
     }
 
-    static QSet<wnd_concord*> existingWindows()
-    {
-        QSet<wnd_concord*> found;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* window = qobject_cast<wnd_concord*>(w))
-                found.insert(window);
-        return found;
-    }
-
     // Starts a run over the names and waits for it to end; the results
     // window it showed, or nullptr.
     static wnd_concord* runAndWait(const std::vector<std::string>& names)
     {
-        const QSet<wnd_concord*> before = existingWindows();
+        const QSet<wnd_concord*> before = allWindows<wnd_concord>();
         th_concord run;
         run.a_fileNames = names;
         run.Run();
         EXPECT_TRUE(QTest::qWaitFor([] { return !th_concord::isRunning(); }, 30000));
         QApplication::processEvents();
-        for (wnd_concord* window : visibleWindows<wnd_concord>())
-            if (!before.contains(window))
-                return window;
-        return nullptr;
+        return newVisibleWindow(before);
     }
 
     testSupport::ScratchFolder m_corpus{"corpus"};
@@ -119,7 +107,7 @@ TEST_F(ConcordRunObject, CancelStopsTheRunAndASecondRunIsRefusedMeanwhile)
         names.push_back("f" + std::to_string(1000 + i) + ".txt");
         file(names.back(), "palabra\n");
     }
-    const QSet<wnd_concord*> before = existingWindows();
+    const QSet<wnd_concord*> before = allWindows<wnd_concord>();
     th_concord run;
     run.a_fileNames = names;
     run.Run();

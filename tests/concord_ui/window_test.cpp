@@ -41,14 +41,7 @@ std::shared_ptr<Database> concordDatabase()
 // A window as the run leaves it: holder, SQL field and list, shown.
 wnd_concord* filledWindow()
 {
-    auto* window = new wnd_concord;
-    window->hide();
-    window->mydb = std::make_shared<class_db>();
-    window->mydb->db = concordDatabase();
-    window->setSQLField(concord::kFinalQuery);
-    dbModule::DisplayRecordSet(window->mydb->db, concord::kFinalQuery, window->lb_1, true);
-    window->show();
-    return window;
+    return filledListWindow<wnd_concord>(concordDatabase(), concord::kFinalQuery);
 }
 
 struct ConcordTraits {

@@ -271,20 +271,13 @@ protected:
     static W* waitForNewWindow(const std::function<void()>& action, int timeoutMs = 60000,
                                const std::function<bool()>& giveUp = {})
     {
-        QSet<W*> before;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* found = qobject_cast<W*>(w))
-                before.insert(found);
+        const QSet<W*> before = uiTest::allWindows<W>();
         action();
         W* shown = nullptr;
         const bool ended = QTest::qWaitFor(
             [&] {
-                for (W* w : visibleWindows<W>())
-                    if (!before.contains(w)) {
-                        shown = w;
-                        return true;
-                    }
-                return giveUp && giveUp();
+                shown = uiTest::newVisibleWindow(before);
+                return shown || (giveUp && giveUp());
             },
             timeoutMs);
         return ended ? shown : nullptr;

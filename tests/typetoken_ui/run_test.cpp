@@ -50,27 +50,16 @@ protected:
         return QTest::qWaitFor([] { return !th_typetoken::isRunning(); }, timeoutMs);
     }
 
-    static QSet<wnd_typetoken*> allResultWindows()
-    {
-        QSet<wnd_typetoken*> found;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* window = qobject_cast<wnd_typetoken*>(w))
-                found.insert(window);
-        return found;
-    }
-
     // Starts a run the way the main window's commands do and waits for a
     // results window that was not there before; nullptr after the time-out.
     static wnd_typetoken* runAndWait(const std::string& words, const std::string& filter = {})
     {
-        const QSet<wnd_typetoken*> before = allResultWindows();
+        const QSet<wnd_typetoken*> before = allWindows<wnd_typetoken>();
         otherRuns::typeTokenStarter()(words, filter);
         wnd_typetoken* shown = nullptr;
         const bool ended = QTest::qWaitFor(
             [&] {
-                for (wnd_typetoken* w : visibleWindows<wnd_typetoken>())
-                    if (!before.contains(w))
-                        shown = w;
+                shown = newVisibleWindow(before);
                 return shown && !th_typetoken::isRunning();
             },
             60000);
@@ -127,15 +116,15 @@ TEST_F(TypeTokenRunObject, CancelInTheProgressWindowShowsTheFilesDoneSoFar)
         write("f" + std::to_string(1000 + i) + ".txt", "a cat and a dog\n");
     useCorpus();
 
-    const QSet<wnd_typetoken*> before = allResultWindows();
+    const QSet<wnd_typetoken*> before = allWindows<wnd_typetoken>();
     otherRuns::typeTokenStarter()("-1", "");
     EXPECT_TRUE(otherRuns::anyRunning()) << "a running type/token run blocks other runs";
     ASSERT_TRUE(QTest::qWaitFor([] { return !visibleWindows<wnd_processing_typetoken>().empty(); }, 30000));
     wnd_processing_typetoken* progress = visibleWindows<wnd_processing_typetoken>().front();
     EXPECT_EQ(progress->PB()->maximum(), files - 1);
     EXPECT_EQ(progress->st_max()->text(), " of 199");
-    EXPECT_TRUE(allResultWindows().size() == before.size() + 1) << "the results window exists from the start";
-    for (wnd_typetoken* w : allResultWindows())
+    EXPECT_TRUE(allWindows<wnd_typetoken>().size() == before.size() + 1) << "the results window exists from the start";
+    for (wnd_typetoken* w : allWindows<wnd_typetoken>())
         if (!before.contains(w)) {
             EXPECT_FALSE(w->isVisible()) << "hidden while the run works";
         }
@@ -159,7 +148,7 @@ TEST_F(TypeTokenRunObject, WholeRunFailureShowsTheBoxAndNeverTheWindow)
     std::filesystem::remove(script);
     std::filesystem::create_directory(script);
 
-    const QSet<wnd_typetoken*> before = allResultWindows();
+    const QSet<wnd_typetoken*> before = allWindows<wnd_typetoken>();
     QString boxText;
     onNextModal([&](QWidget* modal) {
         if (auto* box = qobject_cast<QMessageBox*>(modal))
@@ -174,7 +163,7 @@ TEST_F(TypeTokenRunObject, WholeRunFailureShowsTheBoxAndNeverTheWindow)
 
     EXPECT_EQ(boxText, "Pesky old thread error.  Are you searching with regular expressions without selecting the "
                        "regex checkbox?");
-    EXPECT_EQ(allResultWindows(), before) << "the hidden window is dropped";
+    EXPECT_EQ(allWindows<wnd_typetoken>(), before) << "the hidden window is dropped";
     EXPECT_TRUE(visibleWindows<wnd_processing_typetoken>().empty());
 }
 

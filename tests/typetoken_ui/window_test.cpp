@@ -43,15 +43,7 @@ std::shared_ptr<Database> typeTokenDatabase()
 // A window as the run leaves it: holder, SQL field and list, shown.
 wnd_typetoken* filledWindow()
 {
-    auto* window = new wnd_typetoken;
-    window->hide();
-    window->mydb = std::make_shared<class_db>();
-    window->mydb->db = typeTokenDatabase();
-    const std::string query = typetokenSql::finalQuery(kHeaders);
-    window->setSQLField(QString::fromStdString(query));
-    dbModule::DisplayRecordSet(window->mydb->db, query, window->lb_1, true);
-    window->show();
-    return window;
+    return filledListWindow<wnd_typetoken>(typeTokenDatabase(), typetokenSql::finalQuery(kHeaders));
 }
 
 const QStringList kRunHeadings{"author", "year", "textname", "type_token", "unique_words", "total_words"};
