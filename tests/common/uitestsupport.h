@@ -8,19 +8,24 @@
 // before every test.
 
 #include "core/prefs.h"
+#include "core/ui/filedialogs.h"
 #include "core/ui/mainaccess.h"
 #include "core/ui/textarea.h"
 #include "core/ui/wnd_messaging.h"
 #include "settings/ui/fielddialogs.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
@@ -94,6 +99,33 @@ inline void answerCloneDialog(const QString& source, const QString& name, const 
             clone->PushButton1->click();
         }
     });
+}
+
+// The captions of a menu bar's menus or of a menu's items, in order.
+inline QStringList actionTexts(const QList<QAction*>& actions)
+{
+    QStringList texts;
+    for (const QAction* action : actions)
+        texts << action->text();
+    return texts;
+}
+
+// File > Send All Data to File in the window, its save dialog answered with
+// path; the file name the dialog suggested.
+template <class W>
+QString sendAllDataToFile(W* window, const std::string& path)
+{
+    QString suggested;
+    fileDialogs::setSaveChooser([&](const QString& name) {
+        suggested = name;
+        return QString::fromStdString(path);
+    });
+    QAction* item = window->menuItem("FileSendDatatoFile");
+    EXPECT_NE(item, nullptr) << "no Send All Data to File item";
+    if (item)
+        item->trigger();
+    fileDialogs::setSaveChooser(nullptr);
+    return suggested;
 }
 
 // Top-level windows of a class that are visible.

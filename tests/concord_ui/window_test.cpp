@@ -119,14 +119,7 @@ TEST(ConcordWindow, SendAllDataToFileWritesTheListAsShown)
 {
     wnd_concord* window = filledWindow();
     const std::string path = (std::filesystem::temp_directory_path() / "concord-data.txt").string();
-    QString suggested;
-    fileDialogs::setSaveChooser([&](const QString& s) {
-        suggested = s;
-        return QString::fromStdString(path);
-    });
-    ASSERT_NE(window->menuItem("FileSendDatatoFile"), nullptr);
-    window->menuItem("FileSendDatatoFile")->trigger();
-    EXPECT_EQ(suggested, "search_data.txt");
+    EXPECT_EQ(sendAllDataToFile(window, path), "search_data.txt");
     const std::string text = testSupport::readFile(path);
     EXPECT_EQ(text.substr(0, text.find('\n') + 1), "token\tcount\t\n");
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);

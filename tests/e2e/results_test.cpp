@@ -31,27 +31,9 @@ namespace {
 
 const char* kDashes = "-------------------------------------";
 
-QString messageText()
-{
-    wnd_messaging* w = wnd_messaging::existing();
-    return w ? w->EditField1()->text() : QString();
-}
-
-// What the message window received since the mark.
-class Mark {
-public:
-    Mark() : m_length(messageText().size()) {}
-    QString added() const { return messageText().mid(m_length); }
-
-private:
-    qsizetype m_length;
-};
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using Mark = uiTest::MessageMark;
+using testSupport::readFile;
+using uiTest::messageWindowText;
 
 // Runs action on each modal dialog that comes up until it returns true
 // (or the test ends).
@@ -502,7 +484,7 @@ TEST_F(ResultsEndToEnd, EmailOfTheMessageWindow)
     w->TabPanel1->setCurrentIndex(0);
     QTest::mouseClick(w->PushButton2, Qt::LeftButton);
     myModule::output(".a line that starts with a dot");
-    const QString body = messageText();
+    const QString body = messageWindowText();
     w->TabPanel1->setCurrentIndex(3);
     w->ef_smtpserver->setText("127.0.0.1 ");
     QTest::keyClicks(w->ef_emailfrom, " Ann <ann@example.org>");
@@ -540,7 +522,7 @@ TEST_F(ResultsEndToEnd, EmailOfTheMessageWindow)
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->st_emailupdate->text().startsWith("Not sent: "); }, 15000))
         << w->st_emailupdate->text().toStdString();
     EXPECT_FALSE(w->st_emailupdate->text().contains("pw-never-shown"));
-    EXPECT_FALSE(messageText().contains("pw-never-shown"));
+    EXPECT_FALSE(messageWindowText().contains("pw-never-shown"));
     EXPECT_EQ(server.received(2, std::chrono::milliseconds(200)).size(), 1u);
 }
 
@@ -558,15 +540,10 @@ TEST_F(ResultsEndToEnd, EveryResultWindowSharesTheMenuBarAndKeepsItsOwnDatabase)
     EXPECT_EQ(second->lb_1->rowCount(), 1);
 
     for (wnd_results* w : {first, second}) {
-        QStringList menus;
-        for (QAction* a : w->menuBar()->actions())
-            menus << a->text();
-        EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "Operations"}));
-        QStringList file;
-        for (QAction* a : w->menuItem("FileMenu")->menu()->actions())
-            file << a->text();
-        EXPECT_EQ(file, (QStringList{"Send All Data to File", "Send All KWICs to File", "Send All Data to Excel",
-                                     "&Quit", "About Tavelin"}));
+        EXPECT_EQ(uiTest::actionTexts(w->menuBar()->actions()), (QStringList{"&File", "&Edit", "Operations"}));
+        EXPECT_EQ(uiTest::actionTexts(w->menuItem("FileMenu")->menu()->actions()),
+                  (QStringList{"Send All Data to File", "Send All KWICs to File", "Send All Data to Excel", "&Quit",
+                               "About Tavelin"}));
         for (const char* name : {"FileSendDatatoFile", "FileSendAllKWICstoFile", "About", "OperationsGetAllKWICs",
                                  "OperationsGetWordCounts", "FileSendDatatoExcel"}) {
             w->menuItem(name)->setEnabled(false);

@@ -97,15 +97,10 @@ TEST(ResultsWindowFormTest, HelpLabelKeepsItsDistanceFromTheBottom)
 TEST(ResultsMenuBarTest, ItemsCaptionsAndHandlers)
 {
     auto* w = new wnd_results;
-    QStringList menus;
-    for (QAction* a : w->menuBar()->actions())
-        menus << a->text();
-    EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "Operations"}));
-    QStringList file;
-    for (QAction* a : w->menuItem("FileMenu")->menu()->actions())
-        file << a->text();
-    EXPECT_EQ(file, (QStringList{"Send All Data to File", "Send All KWICs to File", "Send All Data to Excel", "&Quit",
-                                 "About Tavelin"}));
+    EXPECT_EQ(actionTexts(w->menuBar()->actions()), (QStringList{"&File", "&Edit", "Operations"}));
+    EXPECT_EQ(actionTexts(w->menuItem("FileMenu")->menu()->actions()),
+              (QStringList{"Send All Data to File", "Send All KWICs to File", "Send All Data to Excel", "&Quit",
+                           "About Tavelin"}));
     EXPECT_TRUE(w->menuItem("FileQuit")->shortcut().isEmpty());
     ASSERT_TRUE(w->menuItem("EditSelectAll"));
     for (const char* name : {"FileSendDatatoFile", "FileSendAllKWICstoFile", "About", "OperationsGetAllKWICs",

@@ -206,14 +206,7 @@ TEST(TypeTokenWindow, SendAllDataToFileWritesTheListAsShown)
     window->ef_sql->setText("select textname, unique_words, total_words from table1 where _rowid < 3");
     window->pb_executesql_Action();
     const std::string path = (std::filesystem::temp_directory_path() / "typetoken-data.txt").string();
-    QString suggested;
-    fileDialogs::setSaveChooser([&](const QString& s) {
-        suggested = s;
-        return QString::fromStdString(path);
-    });
-    ASSERT_NE(window->menuItem("FileSendDatatoFile"), nullptr);
-    window->menuItem("FileSendDatatoFile")->trigger();
-    EXPECT_EQ(suggested, "search_data.txt");
+    EXPECT_EQ(sendAllDataToFile(window, path), "search_data.txt");
     EXPECT_EQ(readFile(path), "textname\tunique_words\ttotal_words\t\na.txt\t4\t5\t\nb.txt\t2\t2\t\n");
     std::filesystem::remove(path);
 
