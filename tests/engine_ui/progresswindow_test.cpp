@@ -1,10 +1,11 @@
 // The file progress window: its layout, Cancel, update, and the driver that
 // runs it from a worker thread.
+#include "support.h"
+
 #include "engine/ui/fileprogressdriver.h"
 #include "engine/ui/wnd_processing_progress.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+
+using namespace engineUiTest;
 
 namespace {
 
@@ -74,23 +77,6 @@ TEST(ProgressWindow, EscapePressesCancel)
     EXPECT_TRUE(window.cancelled);
 }
 
-bool waitUntil(const std::function<bool()>& done, int milliseconds = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-wnd_processing_progress* visibleProgressWindow()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* progress = qobject_cast<wnd_processing_progress*>(widget); progress && progress->isVisible())
-            return progress;
-    return nullptr;
-}
-
 TEST(ProgressDriver, DrivesTheWindowFromAWorkerThread)
 {
     std::atomic<bool> cancelFlag{false};
@@ -132,6 +118,8 @@ TEST(ProgressDriver, DrivesTheWindowFromAWorkerThread)
 }
 
 } // namespace
+
+using namespace engineUiTest;
 
 namespace {
 

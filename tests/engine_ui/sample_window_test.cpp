@@ -14,7 +14,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMenuBar>
 #include <QLabel>
 #include <QPointer>
@@ -35,14 +34,6 @@ void closeSamplesWindow()
     if (wnd_samples* window = wnd_samples::existing())
         window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-wnd_processing_progress* openProgressWindow()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* progress = qobject_cast<wnd_processing_progress*>(widget); progress && progress->isVisible())
-            return progress;
-    return nullptr;
 }
 
 QString samplesText()
@@ -152,7 +143,7 @@ TEST_F(SamplesWindow, ASecondSampleRunReplacesTheFirstOnesText)
     EXPECT_TRUE(first.contains("b.txt:\ra dog and a \n<  man  >\nran \n\n\r\r\r")) << first.toStdString();
     EXPECT_FALSE(main.prefs.bool_cb_randomsample);
     EXPECT_EQ(myModule::sampleThread().searchPattern, "man");
-    EXPECT_EQ(openProgressWindow(), nullptr) << "the progress window is closed at the end";
+    EXPECT_EQ(visibleProgressWindow(), nullptr) << "the progress window is closed at the end";
 
     sample("dog");
     const QString second = samplesText();
@@ -180,7 +171,7 @@ TEST_F(SamplesWindow, CancelInTheProgressWindowEndsTheRunWithWhatItHas)
     myModule::sampleThread().searchPattern = "man";
     myModule::sampleThread().Run();
     wnd_processing_progress* progress = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (progress = openProgressWindow()) != nullptr
+    ASSERT_TRUE(waitUntil([&] { return (progress = visibleProgressWindow()) != nullptr
                                        || !myModule::sampleThread().isRunning(); }));
     ASSERT_NE(progress, nullptr) << "the run ended before Cancel could be pressed";
     // Pressed while a file is being sampled: that file is finished first.
@@ -195,7 +186,7 @@ TEST_F(SamplesWindow, CancelInTheProgressWindowEndsTheRunWithWhatItHas)
     EXPECT_GE(blocks, 1);
     EXPECT_LT(blocks, files);
     EXPECT_TRUE(text.startsWith("man\r"));
-    EXPECT_EQ(openProgressWindow(), nullptr);
+    EXPECT_EQ(visibleProgressWindow(), nullptr);
     EXPECT_FALSE(main.prefs.bool_cb_randomsample);
 }
 

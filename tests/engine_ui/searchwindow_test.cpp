@@ -14,7 +14,6 @@
 #include "results/ui/wnd_results.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>

@@ -1,13 +1,15 @@
 #pragma once
 
 // What the engine window tests share: the shared window-test helpers, a
-// wait that keeps the event loop going, and a fixture whose stand-in main
+// wait that keeps the event loop going, the progress window on screen, and a
+// fixture whose stand-in main
 // window serves a corpus folder of the test's own and the settings record.
 
 #include "common/scratchfolder.h"
 #include "common/uitestsupport.h"
 
 #include "core/ui/mainaccess.h"
+#include "engine/ui/wnd_processing_progress.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,6 +18,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace engineUiTest {
 
@@ -30,6 +33,13 @@ inline bool waitUntil(const std::function<bool()>& done, int milliseconds = 6000
     while (!done() && timer.elapsed() < milliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
+}
+
+// The file progress window on screen, or nullptr.
+inline wnd_processing_progress* visibleProgressWindow()
+{
+    const std::vector<wnd_processing_progress*> shown = visibleWindows<wnd_processing_progress>();
+    return shown.empty() ? nullptr : shown.front();
 }
 
 // The stand-in main window registered for the test, its folder fields
