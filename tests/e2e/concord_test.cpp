@@ -78,8 +78,7 @@ TEST_F(ConcordEndToEnd, SelectedFilesAreCountedIntoANewWindow)
     rest.sort();
     EXPECT_EQ(rest, QStringList({"gato 1", "perro 1"}));
     EXPECT_TRUE(messageLines().isEmpty()) << messageLines().join('\n').toStdString();
-    for (QWidget* w : QApplication::topLevelWidgets())
-        EXPECT_FALSE(qobject_cast<wnd_processing_concord*>(w) && w->isVisible()) << "progress window left open";
+    EXPECT_TRUE(visibleWindows<wnd_processing_concord>().isEmpty()) << "progress window left open";
 
     // Free SQL over the window's database: one row per word and file, with
     // the header values of the corpus.

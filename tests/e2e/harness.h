@@ -133,9 +133,7 @@ protected:
             delete timer.data();
         m_answerTimers.clear();
         delete m_boxWatch.data();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<wnd_results*>(w))
-                w->close();
+        closeWindows<wnd_results>();
         if (wnd_fileview* view = wnd_fileview::existing())
             view->close();
     }

@@ -37,13 +37,7 @@ protected:
         return samples ? samples->EditField1()->text() : QString();
     }
 
-    static bool progressWindowVisible()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<wnd_processing_progress*>(w) && w->isVisible())
-                return true;
-        return false;
-    }
+    static bool progressWindowVisible() { return !visibleWindows<wnd_processing_progress>().isEmpty(); }
 
     // The corpus every case samples: headers, tags, a file without a match,
     // Mac OS Roman bytes, a sub-folder.

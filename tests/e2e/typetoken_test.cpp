@@ -56,8 +56,7 @@ TEST_F(TypeTokenEndToEnd, GetTypeTokenFromTheMainMenu)
     EXPECT_EQ(listRow(all->lb_1, 0), QStringList({" austen", " 1813", "austen.txt", "0.8", "4", "5"}));
     EXPECT_EQ(listRow(all->lb_1, 1), QStringList({" bronte", "NULL", "bronte.txt", "0.75", "3", "4"}));
     EXPECT_EQ(listRow(all->lb_1, 2), QStringList({"NULL", "NULL", "empty.txt", "0.00", "0", "0"}));
-    for (QWidget* w : QApplication::topLevelWidgets())
-        EXPECT_FALSE(qobject_cast<wnd_processing_typetoken*>(w) && w->isVisible()) << "the progress window is closed";
+    EXPECT_TRUE(visibleWindows<wnd_processing_typetoken>().isEmpty()) << "the progress window is closed";
 
     // A limit: the first three words of each file.
     wnd_typetoken* three = chooseAndWait("OperationsGetTypeToken", {"3"});

@@ -31,14 +31,7 @@ protected:
         }
         e2e::Harness::TearDown();
     }
-    static QList<wnd_results_from_file*> viewers()
-    {
-        QList<wnd_results_from_file*> list;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* v = qobject_cast<wnd_results_from_file*>(w); v && v->isVisible())
-                list.append(v);
-        return list;
-    }
+    static QList<wnd_results_from_file*> viewers() { return visibleWindows<wnd_results_from_file>(); }
     // File > "Open an SQLite Database ...", the open dialog answered with path.
     static wnd_results_from_file* openDatabase(const std::string& path)
     {

@@ -150,11 +150,8 @@ TEST(ViewerOpening, EachOpenCommandMakesAnIndependentWindowEvenOnOneFile)
     otherRuns::viewerOpener()();
     fileDialogs::setOpenChooser(nullptr);
 
-    QList<wnd_results_from_file*> windows;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* v = qobject_cast<wnd_results_from_file*>(top); v && v->isVisible())
-            windows << v;
-    ASSERT_EQ(windows.size(), 2);
+    const std::vector<wnd_results_from_file*> windows = visibleWindows<wnd_results_from_file>();
+    ASSERT_EQ(windows.size(), 2u);
     EXPECT_NE(windows[0]->mydb->db, windows[1]->mydb->db);
     EXPECT_EQ(windows[0]->lb_1->rowCount(), 3);
     EXPECT_EQ(windows[1]->lb_1->rowCount(), 3);
