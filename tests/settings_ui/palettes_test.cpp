@@ -142,8 +142,9 @@ TEST(PaletteForms, CaptionsAndPlacesAsLaidOut)
     for (const auto& c : controls) {
         const std::string name = c.caption ? c.caption : c.control->metaObject()->className();
         EXPECT_EQ(c.control->geometry(), c.place) << name;
-        if (c.caption)
+        if (c.caption) {
             EXPECT_EQ(caption(c.control).toStdString(), c.caption);
+        }
     }
     QStringList rows;
     for (int i = 0; i < search->pm_encoding->count(); ++i)
