@@ -9,6 +9,8 @@
 #include <optional>
 
 #ifdef TAVELIN_HAVE_QTMULTIMEDIA
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
 #endif
@@ -69,7 +71,9 @@ private:
 std::unique_ptr<Sound> loadSound(const QString& path)
 {
 #ifdef TAVELIN_HAVE_QTMULTIMEDIA
-    if (QFileInfo(path).isFile())
+    // Without an audio output there is nothing to play on; a sound effect
+    // made anyway keeps a loader thread that can hold up the program's exit.
+    if (QFileInfo(path).isFile() && !QMediaDevices::defaultAudioOutput().isNull())
         return std::make_unique<WaveSound>(path);
 #endif
     return std::make_unique<NoSound>();
