@@ -89,6 +89,13 @@ void Statement::bindText(int index, std::string_view bytes)
         sqlite3_bind_text(m_stmt, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
 }
 
+void Statement::bindTextInPlace(int index, std::string_view bytes)
+{
+    if (m_stmt)
+        sqlite3_bind_text64(m_stmt, index, bytes.empty() ? "" : bytes.data(), bytes.size(), SQLITE_STATIC,
+                            SQLITE_UTF8);
+}
+
 void Statement::bindInt(int index, std::int64_t value)
 {
     if (m_stmt)
@@ -130,6 +137,12 @@ void Statement::reset()
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
     }
+}
+
+void Statement::rewind()
+{
+    if (m_stmt)
+        sqlite3_reset(m_stmt);
 }
 
 bool Statement::readOnly() const

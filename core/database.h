@@ -52,6 +52,9 @@ public:
 
     // Parameters count from 1.
     void bindText(int index, std::string_view bytes);
+    // Binds without a copy: the bytes must stay in place until the last
+    // step that uses them. An empty text binds as an empty text, not NULL.
+    void bindTextInPlace(int index, std::string_view bytes);
     void bindInt(int index, std::int64_t value);
     void bindNull(int index);
 
@@ -59,6 +62,7 @@ public:
     Step step();
     bool execute(); // step to the end of a statement that returns no rows
     void reset();   // ready to bind and step again
+    void rewind();  // ready to step again, the bindings kept
 
     int columnCount() const;
     std::string columnName(int index) const; // from 0

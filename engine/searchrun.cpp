@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
-#include <sqlite3.h>
 
 namespace {
 
@@ -169,49 +168,6 @@ private:
 
 } // namespace
 
-namespace {
-
-// One insert statement prepared for the whole run. Its text arguments are
-// bound without a copy: every value stays in place until the row is
-// stepped (a line of the output file until the next line is read, a header
-// value for the whole file).
-class PreparedInsert {
-public:
-    PreparedInsert(Database& db, const std::string& sql)
-    {
-        if (sqlite3_prepare_v3(db.handle(), sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                               &m_stmt, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(m_stmt);
-            m_stmt = nullptr;
-        }
-    }
-    ~PreparedInsert() { sqlite3_finalize(m_stmt); }
-    PreparedInsert(const PreparedInsert&) = delete;
-    PreparedInsert& operator=(const PreparedInsert&) = delete;
-
-    bool ok() const { return m_stmt != nullptr; }
-
-    // A null pointer would bind an SQL NULL; an empty field is an empty text.
-    void bind(int index, std::string_view bytes)
-    {
-        sqlite3_bind_text64(m_stmt, index, bytes.empty() ? "" : bytes.data(), bytes.size(), SQLITE_STATIC,
-                            SQLITE_UTF8);
-    }
-    void bind(int index, std::int64_t value) { sqlite3_bind_int64(m_stmt, index, value); }
-
-    // Adds the row; the bindings stay for the next one.
-    void insert()
-    {
-        sqlite3_step(m_stmt);
-        sqlite3_reset(m_stmt);
-    }
-
-private:
-    sqlite3_stmt* m_stmt = nullptr;
-};
-
-} // namespace
-
 // The results database of one run: its connection and the two inserts,
 // prepared once.
 class SearchRun::Loader {
@@ -231,15 +187,11 @@ public:
     // stay in place until the file's last row is added.
     void beginFile(std::string_view name, const std::vector<std::string>& values)
     {
-        if (m_insert1.ok()) {
-            m_insert1.bind(1, name);
-            for (std::size_t i = 0; i < values.size(); ++i)
-                m_insert1.bind(static_cast<int>(5 + i), values[i]);
-        }
-        if (m_insert2.ok()) {
-            m_insert2.bind(1, name);
-            for (std::size_t i = 0; i < values.size(); ++i)
-                m_insert2.bind(static_cast<int>(3 + i), values[i]);
+        m_insert1.bindTextInPlace(1, name);
+        m_insert2.bindTextInPlace(1, name);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            m_insert1.bindTextInPlace(static_cast<int>(5 + i), values[i]);
+            m_insert2.bindTextInPlace(static_cast<int>(3 + i), values[i]);
         }
     }
 
@@ -249,18 +201,20 @@ public:
     {
         if (!m_insert1.ok())
             return;
-        m_insert1.bind(2, pretext);
-        m_insert1.bind(3, match);
-        m_insert1.bind(4, posttext);
-        m_insert1.insert();
+        m_insert1.bindTextInPlace(2, pretext);
+        m_insert1.bindTextInPlace(3, match);
+        m_insert1.bindTextInPlace(4, posttext);
+        m_insert1.execute();
+        m_insert1.rewind();
     }
 
     void addFile(std::int64_t words)
     {
         if (!m_insert2.ok())
             return;
-        m_insert2.bind(2, words);
-        m_insert2.insert();
+        m_insert2.bindInt(2, words);
+        m_insert2.execute();
+        m_insert2.rewind();
     }
 
 private:
@@ -273,8 +227,8 @@ private:
     }
 
     std::shared_ptr<Database> m_db;
-    PreparedInsert m_insert1;
-    PreparedInsert m_insert2;
+    Statement m_insert1;
+    Statement m_insert2;
 
 public:
     std::unique_ptr<headerRules::ValueLookup> lookup;
