@@ -53,14 +53,21 @@ sub topLines {
     my ($fh, $count) = @_;
     my $text = '';
     my $buffer;
-    while (1) {
+    # Line ends are counted in each new block only: counting them over the
+    # whole text read so far made a long file without line ends (whose one
+    # line must be read whole) take time growing with the square of its size.
+    my $ends = 0;
+    my $counted = 0;    # line ends before this offset are in $ends
+    while ($ends < $count) {
         my $got = read($fh, $buffer, 65536);
         return undef unless defined $got;
         last if $got == 0;
         $text .= $buffer;
-        next if $text =~ /\r\z/;    # its LF may come with the next block
-        my $ends = () = $text =~ /\r\n|\r|\n/g;
-        last if $ends >= $count;
+        my $upTo = length($text);
+        $upTo-- if substr($text, -1) eq "\r";    # its LF may come with the next block
+        my $fresh = substr($text, $counted, $upTo - $counted);
+        $ends += () = $fresh =~ /\r\n|\r|\n/g;
+        $counted = $upTo;
     }
     $text =~ s/\r\n?/\n/g;
     my $end = 0;

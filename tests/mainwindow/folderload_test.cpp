@@ -146,6 +146,29 @@ TEST_F(FolderLoadTest, OldMacLineEndsEndLines)
     EXPECT_EQ(headersOf(corpus.path()), ">>genre: >>title: >>year:");
 }
 
+TEST_F(FolderLoadTest, AFileWithoutLineEndsIsReadInTimeGrowingWithItsSize)
+{
+    // Its one line is read whole; counting the line ends of everything read
+    // so far after every block took half a minute on this file.
+    {
+        std::ofstream big(corpus.file("one-line.txt"), std::ios::binary);
+        big << ">>title: x";
+        const std::string block(1 << 20, 'w');
+        for (int i = 0; i < 40; ++i)
+            big << block;
+        big << " >>late: y";
+    }
+    FolderLoadInputs in;
+    in.f = corpus.path();
+    in.scriptTemplate = engine::scriptTemplate("getheaders");
+    in.scriptPath = scripts.file("getheaders.pl");
+    in.timeout = std::chrono::milliseconds(8000);
+    RecordingHost host;
+    folderLoad::run(in, host);
+    EXPECT_TRUE(host.lines.empty()) << "the header script ran out of time";
+    EXPECT_EQ(host.header_str, ">>title: >>late:");
+}
+
 TEST_F(FolderLoadTest, SubfoldersHiddenAndSpecialFilesAddNoTags)
 {
     corpus.write("a.txt", ">>title: A\n");
