@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/dbmodule.h"
 #include "core/host.h"
+#include "core/regex.h"
 #include "core/regexmodule.h"
 #include "results/kwic.h"
 #include "results/rowsource.h"
@@ -57,7 +58,8 @@ struct KwicLookup::Impl {
     KwicOptions options;
     Host& host;
     std::unique_ptr<Statement> parts[3];
-    std::optional<kwic::TagStripper> caret;
+    std::optional<Regex> caretTag;
+    std::optional<Regex> blankRun;
     std::optional<kwic::TagStripper> separator;
     bool separatorTried = false;
 
@@ -67,8 +69,13 @@ struct KwicLookup::Impl {
             for (int i = 0; i < 3; ++i)
                 parts[i] = std::make_unique<Statement>(
                     *db, std::string("select ") + kParts[i] + " from table1 where _rowid = ?1");
-        if (options.stripTags)
-            caret.emplace(std::get<kwic::TagStripper>(kwic::TagStripper::make("\\^")));
+        if (options.stripTags) {
+            // A caret, the run of printable bytes after it and the blank that
+            // ends the run become one blank. A run ended by anything but a
+            // blank (a TAB, a line end) is left as it is.
+            caretTag.emplace(std::get<Regex>(Regex::compile("\\^[\\x21-\\xFF]* ")));
+            blankRun.emplace(std::get<Regex>(Regex::compile(" +")));
+        }
     }
 
     // One column's report text for the id without its names line, plus a
@@ -140,13 +147,10 @@ std::string KwicLookup::rawBlock(const std::string& rowId)
 std::string KwicLookup::displayBlock(const std::string& rowId)
 {
     const std::string raw = rawBlock(rowId);
-    if (!m_impl->caret)
+    if (!m_impl->caretTag)
         return raw;
-    // The stripper frames the text in blanks to find its first and last
-    // word; the shown block keeps neither.
-    std::string stripped = m_impl->caret->strip(raw);
-    stripped = stripped.substr(1, stripped.size() - 2);
-    return collapseLineEnds(stripped);
+    const std::string untagged = m_impl->caretTag->replaceAll(raw, " ");
+    return collapseLineEnds(m_impl->blankRun->replaceAll(untagged, " "));
 }
 
 std::string KwicLookup::exportText(const std::string& rowId)

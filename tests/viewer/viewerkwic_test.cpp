@@ -19,7 +19,8 @@ protected:
         const std::string path = makeResultsDb(m_folder / "results.db", {"genre"},
                                                {{"a.txt", "de", "mi padre", "la casa", {" novel"}},
                                                 {"a.txt", "de^P", "mi^POS padre^N", "la^DET casa^N", {" novel"}},
-                                                {"b.txt", "de_P", "mi_POS padre_N", "la_DET casa_N", {" poem"}}},
+                                                {"b.txt", "de_P", "mi_POS padre_N", "la_DET casa_N", {" poem"}},
+                                                {"b.txt", "de^P", "mi^POS\tpadre^N", "^DET la casa", {" poem"}}},
                                                {{"a.txt", 100, {" novel"}}});
         m_db = Database::open(path);
         ASSERT_TRUE(m_db);
@@ -63,6 +64,14 @@ TEST_F(ViewerKwic, StrippedBlocksLoseTagsButKeepTheirLines)
     EXPECT_EQ(lookup.forRow(*m_list, 1), shown);
     EXPECT_EQ(lookup.exportForRow(*m_list, 0), exported);
     EXPECT_EQ(lookup.exportForRow(*m_list, 1), exported);
+}
+
+TEST_F(ViewerKwic, ACaretTakesItsRunOfPrintableBytesOnlyUpToABlank)
+{
+    // A tag standing as a word of its own goes with its blank; a tag that a
+    // TAB ends is no tag to this rule, and the word after the TAB stays.
+    viewer::KwicLookup lookup(m_db.get(), options(true), host);
+    EXPECT_EQ(lookup.displayBlock("4"), "KWIC\r la casa \r>>de \rmi^POS\tpadre \r");
 }
 
 TEST_F(ViewerKwic, OnlyCaretTagsLeaveTheShownBlockButTheExportFollowsTheSeparator)
