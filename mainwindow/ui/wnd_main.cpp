@@ -40,6 +40,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QWindow>
 
@@ -342,8 +343,13 @@ void wnd_main::Event_Open()
     setPaletteMenuActions(menuBarMain::commandItems());
     // The palettes' openings read the record just made.
     wnd_search_prefs* search = wnd_search_prefs::instance();
-    if (search->pm_encoding)
+    if (search->pm_encoding) {
+        // A palette left from a closed main window still shows that
+        // window's values; its commit on a popup change would copy them all
+        // into the new record, which starts with the defaults.
+        const QSignalBlocker quiet(search->pm_encoding);
         search->pm_encoding->setCurrentIndex(0);
+    }
     search->hide();
     wnd_sampling_prefs::instance()->hide();
     wnd_tagged_data_prefs::instance()->hide();

@@ -4,6 +4,7 @@
 #include "mainwindow/ui/wnd_header_progress.h"
 #include "settings/ui/palettes.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEnterEvent>
 #include <QHeaderView>
@@ -163,6 +164,23 @@ TEST_F(MainWindowForm, OpeningGivesDefaultsAndPlacesHiddenPalettes)
     EXPECT_EQ(w->lb_headers->topLevelItemCount(), 0);
     EXPECT_TRUE(w->ef_preview_file->toPlainText().isEmpty());
     EXPECT_TRUE(w->mainState().st_path.empty());
+}
+
+TEST_F(MainWindowForm, AReopenedWindowStartsWithTheDefaultsWhateverThePalettesShow)
+{
+    // The search palette outlives the window, its controls as the user left them.
+    wnd_search_prefs* search = wnd_search_prefs::instance();
+    search->cb_useregex->setChecked(false);
+    search->pm_encoding->setCurrentIndex(1);
+    ASSERT_FALSE(window()->self_prefs().bool_cb_useregex);
+    ASSERT_EQ(window()->self_prefs().str_pm_encoding, "utf8");
+    closeMainWindow();
+
+    wnd_main* w = window();
+    EXPECT_EQ(w->self_prefs(), defaultPrefs());
+    EXPECT_EQ(search->pm_encoding->currentIndex(), 0);
+    EXPECT_FALSE(search->cb_useregex->isChecked()) << "the palette is not reloaded";
+    search->update_controls();
 }
 
 TEST_F(MainWindowForm, PalettesFollowTheWindowSystemsFirstPlacementOnly)
