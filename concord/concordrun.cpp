@@ -63,9 +63,12 @@ struct Table {
     std::string insert;
 };
 
-// The header columns beside the concordance table's own: names that
-// collide with token or n (SQLite ignores ASCII case in names) get the next
-// free suffix, as the shared rule does for the other fixed columns.
+// The header columns beside the concordance table's own: each token less
+// its leading ">" signs and trailing colons ("header" when nothing is left).
+// A name equal to one of this table's columns or to an earlier header column
+// (SQLite ignores ASCII case in names) gets the first free suffix "_2",
+// "_3", ..., which also keeps clear of the later header names. Columns that
+// only the search's tables have are free here.
 std::vector<std::string> concordColumnNames(const std::vector<std::string>& tokens)
 {
     auto lower = [](std::string text) {
@@ -74,21 +77,27 @@ std::vector<std::string> concordColumnNames(const std::vector<std::string>& toke
                 c = static_cast<char>(c - 'A' + 'a');
         return text;
     };
-    std::vector<std::string> names = headerRules::columnNames(tokens);
-    std::vector<std::string> taken = {"token", "n"};
-    for (const std::string& name : names)
-        taken.push_back(lower(name));
+    std::vector<std::string> names;
+    for (const std::string& token : tokens) {
+        std::string name = headerRules::columnName(token);
+        names.push_back(name.empty() ? "header" : name);
+    }
+    const std::vector<std::string> own = {"_rowid", "textname", "token", "n"};
+    const auto clashes = [&](const std::string& name, std::size_t self, bool withLater) {
+        const std::string key = lower(name);
+        if (std::find(own.begin(), own.end(), key) != own.end())
+            return true;
+        for (std::size_t k = 0; k < names.size(); ++k)
+            if ((k < self || (withLater && k > self)) && lower(names[k]) == key)
+                return true;
+        return false;
+    };
     for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::string own = lower(names[i]);
-        if (own != "token" && own != "n")
+        if (!clashes(names[i], i, false))
             continue;
         std::string unique;
-        for (int k = 2;; ++k) {
+        for (int k = 2; unique.empty() || clashes(unique, i, true); ++k)
             unique = names[i] + "_" + std::to_string(k);
-            if (std::find(taken.begin(), taken.end(), lower(unique)) == taken.end())
-                break;
-        }
-        taken.push_back(lower(unique));
         names[i] = unique;
     }
     return names;

@@ -36,24 +36,32 @@ bool sameName(std::string_view a, std::string_view b)
 
 std::vector<std::string> headerColumns(const std::vector<std::string>& tokens)
 {
-    std::vector<std::string> names = headerRules::columnNames(tokens);
+    // Only this table's own columns count: a field named like a column of
+    // the search's tables keeps its name here.
+    std::vector<std::string> names;
+    for (const std::string& token : tokens) {
+        std::string name = headerRules::columnName(token);
+        names.push_back(name.empty() ? "header" : name);
+    }
     std::vector<std::string> taken = fixedColumns();
     taken.push_back("_rowid");
-    const auto isTaken = [&](const std::string& name, std::size_t self) {
+    // A name gives way to a fixed column or an earlier header column; the
+    // suffix it then gets also keeps clear of the later header names.
+    const auto clashes = [&](const std::string& name, std::size_t self, bool withLater) {
         for (const std::string& t : taken)
             if (sameName(t, name))
                 return true;
         for (std::size_t k = 0; k < names.size(); ++k)
-            if (k != self && sameName(names[k], name))
+            if ((k < self || (withLater && k > self)) && sameName(names[k], name))
                 return true;
         return false;
     };
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (!isTaken(names[i], i))
+        if (!clashes(names[i], i, false))
             continue;
         const std::string base = names[i];
         std::string candidate;
-        for (int n = 2; candidate.empty() || isTaken(candidate, i); ++n)
+        for (int n = 2; candidate.empty() || clashes(candidate, i, true); ++n)
             candidate = base + "_" + std::to_string(n);
         names[i] = candidate;
     }

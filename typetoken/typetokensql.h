@@ -13,9 +13,10 @@ namespace typetokenSql {
 // The fixed columns of table1 after _rowid, in table order.
 const std::vector<std::string>& fixedColumns();
 
-// The header columns for the corpus header tokens: the shared column rule,
-// then a name equal (ignoring ASCII case, as SQLite does) to a fixed column
-// of this table or to another header column gets the first free suffix
+// The header columns for the corpus header tokens: each token less its
+// leading ">" signs and trailing colons ("header" when nothing is left);
+// a name equal (ignoring ASCII case, as SQLite does) to a fixed column of
+// this table or to an earlier header column gets the first free suffix
 // "_2", "_3", ...
 std::vector<std::string> headerColumns(const std::vector<std::string>& tokens);
 

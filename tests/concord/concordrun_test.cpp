@@ -109,12 +109,14 @@ TEST_F(ConcordRun, HeaderColumnsCarryEachFilesValues)
 
 TEST_F(ConcordRun, HeaderNamesThatCollideStillLoad)
 {
-    // A field named like a fixed column, and two names differing in case.
-    setHeaders(">>token: >>Genre: >>genre:");
+    // A field named like a fixed column, two names differing in case, and
+    // names that only the search's tables have as columns.
+    setHeaders(">>token: >>Genre: >>genre: >>N: >>textname: >>match: >>words:");
     file("a.txt", ">>token: t1\nword\n");
     run(inputs({"a.txt"}));
 
-    EXPECT_THAT(columns(), ElementsAre("_rowid", "textname", "token", "n", "token_2", "Genre", "genre_2"));
+    EXPECT_THAT(columns(), ElementsAre("_rowid", "textname", "token", "n", "token_2", "Genre", "genre_2", "N_2",
+                                       "textname_2", "match", "words"));
     EXPECT_EQ(select("select token, token_2 from table1"), (Rows{{"word", " t1"}}));
 }
 

@@ -49,6 +49,10 @@ TEST(TypeTokenSql, HeaderColumnsAvoidTheFixedColumns)
     EXPECT_EQ(typetokenSql::headerColumns({">>type_token:", ">>Total_Words:", ">>type_token_2:", ">>Author:", ">>author:",
                                            ">>_ROWID:"}),
               (std::vector<std::string>{"type_token_3", "Total_Words_2", "type_token_2", "Author", "author_2", "_ROWID_2"}));
+    // Columns that only the search's tables have are free here; a name
+    // left empty by the rule is "header".
+    EXPECT_EQ(typetokenSql::headerColumns({">>match:", ">>Words:", ">>pretext:", ">>posttext:", ">>:", ">>header:"}),
+              (std::vector<std::string>{"match", "Words", "pretext", "posttext", "header", "header_2"}));
 }
 
 TEST(TypeTokenSql, StatementsKeepPlainNamesBareAndQuoteTheRest)
