@@ -26,6 +26,7 @@
 #include <QColor>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -33,6 +34,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // A list window as its run leaves it: holder on the database, the run's
 // final query in the SQL field and in the list, shown.
@@ -146,6 +148,38 @@ TYPED_TEST_P(ListWindowBehaviour, TwoWindowsKeepTheirOwnDatabases)
     EXPECT_EQ(second->lb_1->cell(0, 0), rows);
 }
 
+// The keyboard focus order of the form: from the tabs to the list, then
+// through the controls of the tab in front.
+TYPED_TEST_P(ListWindowBehaviour, TabKeyGoesFromTheTabsToTheListThenToTheTabsControls)
+{
+    auto* window = TypeParam::filledWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const auto order = [&](int tab, std::size_t steps) {
+        window->TabPanel1->setCurrentIndex(tab);
+        window->TabPanel1->tabBar()->setFocus();
+        std::vector<QWidget*> reached;
+        while (reached.size() < steps) {
+            QWidget* focused = QApplication::focusWidget();
+            reached.push_back(focused);
+            if (!focused)
+                break;
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        return reached;
+    };
+    QWidget* tabs = window->TabPanel1->tabBar();
+    EXPECT_EQ(order(0, 2), (std::vector<QWidget*>{tabs, window->lb_1}));
+    EXPECT_EQ(order(1, 8), (std::vector<QWidget*>{tabs, window->lb_1, window->pb_executesql, window->ef_sql,
+                                                  window->cb_redirectsqlmeswindow, window->PushButton4,
+                                                  window->pb_wnd_clone_field, window->pb_wnd_clone_field1}));
+    EXPECT_EQ(order(2, 10), (std::vector<QWidget*>{tabs, window->lb_1, window->PushButton3, window->ef_emailfrom,
+                                                   window->ef_emailto, window->ef_emailsubject, window->ef_smtpserver,
+                                                   window->cb_smtpauthentication, window->ef_user,
+                                                   window->ef_password}));
+}
+
 REGISTER_TYPED_TEST_SUITE_P(ListWindowBehaviour, FailingStatementsReportThemselves,
                             MySqlDumpStopsWithOhManForThereIsNoTable2, MenuOffersOnlyItsOwnItems,
-                            ListPaintsStripesAndTheSelection, TwoWindowsKeepTheirOwnDatabases);
+                            ListPaintsStripesAndTheSelection, TwoWindowsKeepTheirOwnDatabases,
+                            TabKeyGoesFromTheTabsToTheListThenToTheTabsControls);
