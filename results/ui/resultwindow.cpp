@@ -520,8 +520,11 @@ bool ResultWindow::_FileSendDatatoFile_Action()
         return false;
     }
     std::string error;
-    if (!exports::writeTabFile(localPath(path), ListRows(lb_1), &error))
+    if (!exports::writeTabFile(localPath(path), ListRows(lb_1), &error)) {
+        // The empty line of every failed export, then why it failed.
+        myModule::output("");
         myModule::outputUtf8("Could not write the data to " + path + ": " + QString::fromStdString(error));
+    }
     return false;
 }
 
@@ -530,15 +533,21 @@ bool ResultWindow::_FileSendDatatoExcel_Action()
     std::string error;
     const auto files = exports::writeHandOverFiles(ListRows(lb_1), ef_excelapplescript->text().toStdString(), &error);
     if (!files) {
+        myModule::output("");
         myModule::outputUtf8("Could not write the data for the spreadsheet: " + QString::fromStdString(error));
         return false;
     }
-    // The opener may take its time; the window stays usable meanwhile and
-    // the outcome arrives as a line in the message window.
+    // The opener may take its time; the window stays usable meanwhile. The
+    // hand-over ends with an empty line in the message window, after it the
+    // reason when the opener could not open the file.
     std::thread([dataPath = files->dataPath, opener = desktopOpener()] {
         const std::string message = exports::openWithDesktop(dataPath, opener);
         if (QCoreApplication::instance())
-            postToUiThread([message] { myModule::outputUtf8(QString::fromStdString(message)); });
+            postToUiThread([message] {
+                myModule::output("");
+                if (!message.empty())
+                    myModule::outputUtf8(QString::fromStdString(message));
+            });
     }).detach();
     return false;
 }

@@ -415,7 +415,7 @@ TEST_F(ResultsEndToEnd, DataExportsHandOverAndDump)
     saveTo(e2e::programTempDir() + "/no/such/folder/x.txt");
     Mark unwritable;
     chooseMenu(w, "FileSendDatatoFile");
-    EXPECT_TRUE(unwritable.added().startsWith("\rCould not write the data to ")) << unwritable.added().toStdString();
+    EXPECT_TRUE(unwritable.added().startsWith("\r\rCould not write the data to ")) << unwritable.added().toStdString();
 
     // File > Send All Data to Excel: the data file and the script file in
     // the temporary folder, the data file handed to the desktop's opener by
@@ -439,7 +439,8 @@ TEST_F(ResultsEndToEnd, DataExportsHandOverAndDump)
     Mark missing;
     chooseMenu(w, "FileSendDatatoExcel");
     ASSERT_TRUE(QTest::qWaitFor([&] { return missing.added().size() > 1; }, 10000));
-    EXPECT_TRUE(missing.added().contains("tavelin-no-such-opener is not available on this system"))
+    EXPECT_TRUE(missing.added().startsWith("\r\rCould not open the data with a spreadsheet program: "
+                                           "tavelin-no-such-opener is not available on this system"))
         << missing.added().toStdString();
 
     // The MySQL dump of both tables.

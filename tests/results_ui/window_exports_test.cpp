@@ -114,7 +114,9 @@ TEST_F(ExportTest, SendAllDataToFileWritesWhatTheListShows)
     saveTo("/nonexistent/folder/t.txt");
     MessageMark failed;
     w->menuCommand("FileSendDatatoFile");
-    EXPECT_TRUE(failed.added().startsWith("\rCould not write the data to /nonexistent/folder/t.txt: "));
+    // A failed export ends in the same empty line as a cancelled one, then says why.
+    EXPECT_TRUE(failed.added().startsWith("\r\rCould not write the data to /nonexistent/folder/t.txt: "))
+        << failed.added().toStdString();
 }
 
 TEST_F(ExportTest, SendAllDataToExcelHandsTheFileOver)
@@ -130,6 +132,7 @@ TEST_F(ExportTest, SendAllDataToExcelHandsTheFileOver)
     MessageMark missing;
     w->menuCommand("FileSendDatatoExcel");
     QTRY_VERIFY(missing.added().contains("tavelin-no-such-opener is not available on this system"));
+    EXPECT_TRUE(missing.added().startsWith("\r\rCould not open the data")) << missing.added().toStdString();
 }
 
 TEST_F(ExportTest, MySqlDump)
