@@ -190,10 +190,10 @@ void setPaletteMenuActions(const QList<QAction*>& actions)
 
 wnd_search_prefs* wnd_search_prefs::instance()
 {
-    if (!g_searchPrefs) {
+    // Made hidden: after the close box has ended the palette, the toggle's
+    // next press is to show the new one, not hide it unseen.
+    if (!g_searchPrefs)
         g_searchPrefs = new wnd_search_prefs;
-        g_searchPrefs->show();
-    }
     return g_searchPrefs;
 }
 

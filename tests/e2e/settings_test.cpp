@@ -287,8 +287,8 @@ TEST_F(SettingsEndToEnd, SearchPaletteSettingsChangeTheNextSearch)
     EXPECT_EQ(column("select match from table1"), (std::vector<std::string>{"cat"}));
 }
 
-// The close box ends the search palette after committing it; the toggle
-// then meets a new palette, visible and loaded, which its first click hides.
+// The close box ends the search palette after committing it; the toggle's
+// next press builds a new palette and shows it, loaded from the record.
 TEST_F(SettingsEndToEnd, TheSearchPaletteCloseBoxCommitsAndTheToggleBuildsANewOne)
 {
     QPointer<wnd_search_prefs> palette = searchPalette();
@@ -299,8 +299,6 @@ TEST_F(SettingsEndToEnd, TheSearchPaletteCloseBoxCommitsAndTheToggleBuildsANewOn
     EXPECT_EQ(prefs().str_ef_contextlength, "3");
 
     prefs().str_ef_searchRegexPretext = "set behind the palette";
-    QTest::mouseClick(window()->cnv_searchprefs, Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_FALSE(wnd_search_prefs::instance()->isVisible()) << "the first click shows nothing";
     QTest::mouseClick(window()->cnv_searchprefs, Qt::LeftButton, {}, QPoint(5, 5));
     palette = wnd_search_prefs::instance();
     EXPECT_TRUE(palette->isVisible());

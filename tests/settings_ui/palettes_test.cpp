@@ -343,7 +343,7 @@ TEST(SearchPalette, CloseBoxCommitsAndTheNextAccessBuildsANewLoadedPalette)
 
     testRecord().str_ef_searchRegexPosttext = "after";
     wnd_search_prefs* fresh = wnd_search_prefs::instance();
-    EXPECT_TRUE(fresh->isVisible());
+    EXPECT_FALSE(fresh->isVisible()) << "the toggle's next press shows it";
     EXPECT_TRUE(fresh->cb_promptfordbfile->isChecked());
     EXPECT_EQ(text(fresh->ef_searchRegexPosttext), "after");
     EXPECT_TRUE(fresh->actions().contains(&shortcut));
