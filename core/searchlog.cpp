@@ -34,12 +34,12 @@ void append(class_db& holder, const std::string& search, const std::string& dire
 
 bool list(class_db& holder, Host& host)
 {
+    host.output("Search     Directory     Matches");
     if (!holder.db)
         return false;
     const auto records = dbModule::query(*holder.db, "select search,directory,matches from log");
     if (!records)
         return false;
-    host.output("Search     Directory     Matches");
     for (const auto& row : records->rows)
         host.output(row[0] + "     " + row[1] + "     " + row[2]);
     return true;

@@ -17,7 +17,8 @@ void create(class_db& holder, const std::string& path, Host& host);
 void append(class_db& holder, const std::string& search, const std::string& directory, std::int64_t matches, Host& host);
 
 // The "View Search Log" lines: a title line, then one line per row with the
-// three values joined by five blanks. false when the log cannot be read.
+// three values joined by five blanks. false when the log cannot be read,
+// after the title line.
 bool list(class_db& holder, Host& host);
 
 } // namespace searchLog

@@ -1,5 +1,6 @@
 #include "core/ui/filedialogs.h"
 
+#include <QDialog>
 #include <QFileDialog>
 
 namespace fileDialogs {
@@ -10,11 +11,21 @@ Chooser& openChooser() { static Chooser c; return c; }
 Chooser& folderChooser() { static Chooser c; return c; }
 } // namespace
 
-QString chooseSaveFile(QWidget* parent, const QString& suggestedName, const QString& caption)
+QString chooseSaveFile(QWidget* parent, const QString& suggestedName, const QString& caption, const QString& prompt)
 {
     if (saveChooser())
         return saveChooser()(suggestedName);
-    return QFileDialog::getSaveFileName(parent, caption, suggestedName);
+    QFileDialog dialog(parent, caption);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectFile(suggestedName);
+    if (!prompt.isEmpty()) {
+        // A native dialog has no place for a prompt.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setLabelText(QFileDialog::FileName, prompt);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 QString chooseOpenFile(QWidget* parent, const QString& caption)

@@ -14,8 +14,10 @@ namespace fileDialogs {
 
 using Chooser = std::function<QString(const QString& suggestion)>;
 
-// A save dialog with the suggested file name; the chosen path, empty on Cancel.
-QString chooseSaveFile(QWidget* parent, const QString& suggestedName, const QString& caption = {});
+// A save dialog with the suggested file name, its title and the prompt that
+// stands before the name field; the chosen path, empty on Cancel.
+QString chooseSaveFile(QWidget* parent, const QString& suggestedName, const QString& caption = {},
+                       const QString& prompt = {});
 // An open dialog; the chosen path, empty on Cancel.
 QString chooseOpenFile(QWidget* parent, const QString& caption = {});
 // A folder dialog; the chosen folder, empty on Cancel.

@@ -555,7 +555,7 @@ void wnd_main::doSearch()
 
         std::optional<std::string> f;
         if (self_prefs().bool_cb_promptfordbfile) {
-            const QString chosen = fileDialogs::chooseSaveFile(this, "db_", "Save your file");
+            const QString chosen = fileDialogs::chooseSaveFile(this, "db_", "Save your file", "Enter a filename");
             if (!chosen.isEmpty())
                 f = QFile::encodeName(chosen).toStdString();
         } else {
@@ -830,7 +830,8 @@ bool wnd_main::_FileOpenaSQLitedatabase_Action()
 bool wnd_main::_OperationsViewsearchlog_Action()
 {
     UiRunHost host;
-    searchLog::list(myModule::db_searchlog(), host);
+    if (!searchLog::list(myModule::db_searchlog(), host))
+        host.output("Search log not created");
     return false;
 }
 

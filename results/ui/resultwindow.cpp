@@ -562,7 +562,7 @@ void ResultWindow::mysqlDumpCommand()
         myModule::outputUtf8("The dump needs table1 and table2: " + QString::fromStdString(error));
         return;
     }
-    const QString path = fileDialogs::chooseSaveFile(this, "mysqldump.txt", "Save your file");
+    const QString path = fileDialogs::chooseSaveFile(this, "mysqldump.txt", "Save your file", "Enter a filename");
     if (!path.isEmpty() && !dump->writeFile(localPath(path), &error)) {
         myModule::output("Oh man!");
         myModule::outputUtf8("Could not write " + path + ": " + QString::fromStdString(error));

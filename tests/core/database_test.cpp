@@ -246,6 +246,7 @@ TEST_F(SearchLogTest, AFolderInTheWayMeansNoLog)
     searchLog::append(log, "x", "/y/", 1, host);
     EXPECT_EQ(host.lines.back(), "Search not logged");
     EXPECT_FALSE(searchLog::list(log, host));
+    EXPECT_EQ(host.lines.back(), "Search     Directory     Matches") << "the title comes before the log is read";
 }
 
 } // namespace

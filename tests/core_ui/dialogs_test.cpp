@@ -1,12 +1,15 @@
-// The input box and the about box.
+// The input box, the about box and the save dialog.
 
 #include "support.h"
 
+#include "core/ui/filedialogs.h"
 #include "core/ui/inputbox.h"
 #include "core/ui/mymodule.h"
 #include "core/ui/wnd_about.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -186,4 +189,31 @@ TEST(AboutBoxTest, ShowsTheProductTextAndAMailLinkToTheContact)
     EXPECT_EQ(about->StaticText2()->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(about->cursor().shape(), Qt::ArrowCursor);
     closeAbout();
+}
+
+TEST(SaveDialogTest, ShowsItsTitlePromptAndSuggestedNameAndReturnsTheChoice)
+{
+    const QString folder = QDir::tempPath();
+    QString title, prompt, suggested;
+    onNextModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        prompt = dialog->labelText(QFileDialog::FileName);
+        const QList<QLineEdit*> fields = dialog->findChildren<QLineEdit*>();
+        for (QLineEdit* field : fields)
+            if (field->isVisible())
+                suggested = field->text();
+        dialog->setDirectory(folder);
+        dialog->selectFile(folder + "/chosen.sqlite");
+        static_cast<QDialog*>(dialog)->accept(); // the dialog's own accept, which checks the name
+    });
+    const QString chosen = fileDialogs::chooseSaveFile(nullptr, "db_", "Save your file", "Enter a filename");
+    EXPECT_EQ(title, "Save your file");
+    EXPECT_EQ(prompt, "Enter a filename");
+    EXPECT_EQ(suggested, "db_");
+    EXPECT_EQ(chosen, folder + "/chosen.sqlite");
+
+    onNextModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    EXPECT_TRUE(fileDialogs::chooseSaveFile(nullptr, "db_", "Save your file", "Enter a filename").isEmpty());
 }
