@@ -1,5 +1,7 @@
 #include "engine/perlcommand.h"
 
+#include "core/whitespace.h"
+
 std::vector<std::string> PerlCommand::argv() const
 {
     std::vector<std::string> all;
@@ -25,11 +27,7 @@ ProcessResult runPerl(const PerlCommand& command, std::chrono::milliseconds time
 
 std::string paddedPattern(const std::string& pattern)
 {
-    const char* blanks = " \t\r\n\v\f";
-    const auto first = pattern.find_first_not_of(blanks);
-    if (first == std::string::npos)
-        return "  ";
-    return " " + pattern.substr(first, pattern.find_last_not_of(blanks) - first + 1) + " ";
+    return " " + whiteSpace::trimmed(pattern) + " ";
 }
 
 std::string scriptRegexError(const ProcessResult& result)

@@ -3,6 +3,7 @@
 #include "core/prefs.h"
 #include "core/regexmodule.h"
 #include "core/textvalue.h"
+#include "core/whitespace.h"
 #include "engine/embeddedscripts.h"
 #include "engine/perlcommand.h"
 #include "engine/randomsample.h"
@@ -41,15 +42,6 @@ std::string readWholeFile(const std::string& path)
     if (failed)
         throw RunFailure("Cannot read " + path);
     return bytes;
-}
-
-std::string trimmedWhiteSpace(const std::string& text)
-{
-    const char* blanks = " \t\r\n\v\f";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
 // File names come from the file system as bytes, UTF-8 as a rule; a name
@@ -226,8 +218,8 @@ void runSampleRegexContext(const SampleFilterInput& input, SampleRunHost& host,
         const std::string output = threadsModule::createOutputFile();
 
         const std::string pattern = paddedPattern(input.searchPattern);
-        const std::string pretext = " " + trimmedWhiteSpace(input.searchPatternPretext);
-        const std::string posttext = " " + trimmedWhiteSpace(input.searchPatternPosttext);
+        const std::string pretext = " " + whiteSpace::trimmed(input.searchPatternPretext);
+        const std::string posttext = " " + whiteSpace::trimmed(input.searchPatternPosttext);
 
         std::string sampleText;
         long long totalMatches = 0;

@@ -2,6 +2,7 @@
 
 #include "core/regexmodule.h"
 #include "core/tempfolder.h"
+#include "core/whitespace.h"
 #include "engine/embeddedscripts.h"
 #include "engine/perlcommand.h"
 #include "engine/runerrors.h"
@@ -30,15 +31,6 @@ void writeWholeFile(const std::string& path, std::string_view bytes)
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed)
         throw RunFailure("Cannot write " + path);
-}
-
-std::string trimmedWhiteSpace(std::string_view text)
-{
-    const char* blanks = " \t\r\n\v\f";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
-        return {};
-    return std::string(text.substr(first, text.find_last_not_of(blanks) - first + 1));
 }
 
 // Plain-text tests under the program's one case rule.
@@ -133,7 +125,7 @@ std::string autoParseSearchPattern(std::string_view input, const class_wnd_main_
     const std::string placeholder = "_H_";
 
     std::string text = regexModule::replaceAllText(input, wordClass, placeholder);
-    text = trimmedWhiteSpace(text);
+    text = whiteSpace::trimmed(text);
     text = regexModule::regexSubstitute(" +", " ", text, host);
 
     std::string joined;
@@ -158,7 +150,7 @@ std::string autoParseSearchPattern(std::string_view input, const class_wnd_main_
             joined += token;
         }
     }
-    joined = trimmedWhiteSpace(joined);
+    joined = whiteSpace::trimmed(joined);
     return regexModule::replaceAllText(joined, placeholder, wordClass);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/tempfolder.h"
+#include "core/whitespace.h"
 #include "results/filesink.h"
 #include "results/rowsource.h"
 
@@ -271,12 +272,7 @@ std::string mysqlColumnName(std::string_view name)
 
 std::string mysqlValue(std::string_view value)
 {
-    const char* space = " \t\r\n\v\f";
-    const std::size_t first = value.find_first_not_of(space);
-    if (first == std::string_view::npos)
-        return {};
-    const std::size_t last = value.find_last_not_of(space);
-    const std::string_view trimmed = value.substr(first, last - first + 1);
+    const std::string trimmed = whiteSpace::trimmed(value);
     std::string out;
     out.reserve(trimmed.size());
     for (char c : trimmed) {

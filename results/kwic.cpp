@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/host.h"
+#include "core/whitespace.h"
 #include "results/filesink.h"
 #include "results/rowsource.h"
 
@@ -35,12 +36,7 @@ std::string blockValue(std::string_view raw)
     for (char c : raw)
         if (c != '\r')
             value += c;
-    const char* space = " \t\n\v\f";
-    const std::size_t first = value.find_first_not_of(space);
-    if (first == std::string::npos)
-        return {};
-    const std::size_t last = value.find_last_not_of(space);
-    return value.substr(first, last - first + 1);
+    return whiteSpace::trimmed(value, " \t\n\v\f");
 }
 
 std::string exportRecord(std::int64_t number, std::string_view text)
