@@ -1,5 +1,6 @@
 #include "engine/headers.h"
 
+#include "core/textsplit.h"
 #include "engine/runerrors.h"
 
 #include <cerrno>
@@ -108,18 +109,10 @@ std::vector<std::string> tokens(std::string_view header_str)
 {
     while (!header_str.empty() && (header_str.back() == '\n' || header_str.back() == '\r'))
         header_str.remove_suffix(1);
-    std::vector<std::string> result;
     if (header_str.empty())
-        return result;
-    std::size_t from = 0;
-    while (true) {
-        const std::size_t at = header_str.find(' ', from);
-        result.emplace_back(header_str.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
-        if (at == std::string_view::npos)
-            break;
-        from = at + 1;
-    }
-    return result;
+        return {};
+    const auto result = textSplit::splitAt(header_str, ' ');
+    return {result.begin(), result.end()};
 }
 
 std::string columnName(std::string_view token)

@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/prefs.h"
+#include "core/textsplit.h"
 #include "engine/embeddedscripts.h"
 #include "engine/headers.h"
 #include "engine/randomsample.h"
@@ -28,19 +29,6 @@ std::string columnList(const std::vector<std::string>& columns, std::string_view
     return list;
 }
 
-std::vector<std::string_view> splitAt(std::string_view text, char separator)
-{
-    std::vector<std::string_view> fields;
-    std::size_t from = 0;
-    while (true) {
-        const std::size_t at = text.find(separator, from);
-        fields.push_back(text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
-        if (at == std::string_view::npos)
-            return fields;
-        from = at + 1;
-    }
-}
-
 // The first three TAB-separated fields of a line of the output file (pretext,
 // match, posttext); false for a line with fewer. Further fields are ignored.
 bool matchLineFields(std::string_view line, std::string_view (&fields)[3])
@@ -61,7 +49,7 @@ bool matchLineFields(std::string_view line, std::string_view (&fields)[3])
 // The two numbers of the script's count line: matches and words.
 std::pair<std::int64_t, std::int64_t> countLine(std::string_view printed)
 {
-    const auto fields = splitAt(printed, ' ');
+    const auto fields = textSplit::splitAt(printed, ' ');
     const auto number = [&](std::size_t i) -> std::int64_t {
         return i < fields.size() ? static_cast<std::int64_t>(leadingNumber(fields[i])) : 0;
     };

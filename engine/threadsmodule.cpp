@@ -2,6 +2,7 @@
 
 #include "core/regexmodule.h"
 #include "core/tempfolder.h"
+#include "core/textsplit.h"
 #include "core/whitespace.h"
 #include "engine/embeddedscripts.h"
 #include "engine/perlcommand.h"
@@ -83,18 +84,10 @@ std::vector<std::string> getFileNames(const std::string& scriptPath, const std::
 
 std::vector<std::string> splitFileList(std::string_view output)
 {
-    std::vector<std::string> names;
     if (output.empty())
-        return names;
-    std::size_t from = 0;
-    while (true) {
-        const std::size_t at = output.find('\0', from);
-        names.emplace_back(output.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
-        if (at == std::string_view::npos)
-            break;
-        from = at + 1;
-    }
-    return names;
+        return {};
+    const auto names = textSplit::splitAt(output, '\0');
+    return {names.begin(), names.end()};
 }
 
 std::string createSearchFile(std::string_view templateText)

@@ -4,6 +4,7 @@
 #include "core/host.h"
 #include "core/regex.h"
 #include "core/regexmodule.h"
+#include "core/textsplit.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,19 +13,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> splitAtTabs(std::string_view answer)
-{
-    std::vector<std::string> parts;
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t tab = answer.find('\t', from);
-        parts.emplace_back(answer.substr(from, tab - from));
-        if (tab == std::string_view::npos)
-            return parts;
-        from = tab + 1;
-    }
-}
 
 // SQLite's own rule for column names: ASCII letters match in either case.
 bool sameColumnName(std::string_view a, std::string_view b)
@@ -82,13 +70,13 @@ namespace cloneField {
 
 bool cloneField(Database* db, std::string_view answer, Host& host)
 {
-    const std::vector<std::string> parts = splitAtTabs(answer);
+    const std::vector<std::string_view> parts = textSplit::splitAt(answer, '\t');
     if (parts.size() < 2) {
         host.output("Clone Field needs a source column and a new column name.");
         return false;
     }
-    const std::string& source = parts[0];
-    const std::string& name = parts[1];
+    const std::string source(parts[0]);
+    const std::string name(parts[1]);
     if (!canAddColumn(db, name, host))
         return false;
     switch (classify(*db, source, name)) {
@@ -106,15 +94,15 @@ bool cloneField(Database* db, std::string_view answer, Host& host)
 
 bool cloneAndAlterField(Database* db, std::string_view answer, Host& host)
 {
-    const std::vector<std::string> parts = splitAtTabs(answer);
+    const std::vector<std::string_view> parts = textSplit::splitAt(answer, '\t');
     if (parts.size() < 4) {
         host.output("Clone and Alter Field needs a source column, a new column name, a search pattern and a replacement.");
         return false;
     }
-    const std::string& source = parts[0];
-    const std::string& name = parts[1];
-    const std::string& pattern = parts[2];
-    const std::string& replacement = parts[3];
+    const std::string source(parts[0]);
+    const std::string name(parts[1]);
+    const std::string pattern(parts[2]);
+    const std::string replacement(parts[3]);
 
     auto compiled = Regex::compile(pattern);
     if (auto* error = std::get_if<std::string>(&compiled)) {

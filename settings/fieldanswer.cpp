@@ -1,5 +1,7 @@
 #include "settings/fieldanswer.h"
 
+#include "core/textsplit.h"
+
 std::string joinFieldAnswer(const std::vector<std::string>& values)
 {
     std::string answer;
@@ -13,15 +15,6 @@ std::string joinFieldAnswer(const std::vector<std::string>& values)
 
 std::vector<std::string> splitFieldAnswer(std::string_view answer)
 {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t at = answer.find('\t', start);
-        if (at == std::string_view::npos) {
-            fields.emplace_back(answer.substr(start));
-            return fields;
-        }
-        fields.emplace_back(answer.substr(start, at - start));
-        start = at + 1;
-    }
+    const auto fields = textSplit::splitAt(answer, '\t');
+    return {fields.begin(), fields.end()};
 }
