@@ -123,14 +123,8 @@ std::string autoParseSearchPattern(std::string_view input, const class_wnd_main_
 
     std::string joined;
     if (!text.empty()) {
-        std::size_t from = 0;
-        while (from <= text.size()) {
-            std::size_t at = text.find(' ', from);
-            if (at == std::string::npos)
-                at = text.size();
-            std::string token = text.substr(from, at - from);
-            from = at + 1;
-
+        for (const std::string_view piece : textSplit::splitAt(text, ' ')) {
+            std::string token(piece);
             const std::string doubleSep = sep + sep;
             if (startsWithText(token, doubleSep)) {
                 // Left alone: the user wrote the separator twice on purpose.

@@ -5,6 +5,7 @@
 #include "core/host.h"
 #include "core/regex.h"
 #include "core/regexmodule.h"
+#include "core/textsplit.h"
 #include "core/whitespace.h"
 
 namespace {
@@ -33,14 +34,8 @@ std::vector<std::string> reportEntryNames(std::string_view header_str, Host& hos
         return entries;
     }
     std::vector<std::string> fields;
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t blank = header_str.find(' ', from);
-        fields.push_back(fieldNameOfTag(header_str.substr(from, blank - from), host));
-        if (blank == std::string_view::npos)
-            break;
-        from = blank + 1;
-    }
+    for (const std::string_view tag : textSplit::splitAt(header_str, ' '))
+        fields.push_back(fieldNameOfTag(tag, host));
     entries.push_back("textname");
     entries.insert(entries.end(), fields.begin(), fields.end());
     entries.push_back("textname by match");
