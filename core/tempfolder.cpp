@@ -4,16 +4,75 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-std::string makePrivateFolder(std::string* error)
+std::string systemRoot()
 {
     const char* base = std::getenv("TMPDIR");
-    return tempFolder::privateFolderIn((base && *base) ? base : "/tmp", error);
+    std::string root = (base && *base) ? base : "/tmp";
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    return root;
+}
+
+// A real folder (no link) of this user that nobody else may enter.
+bool isPrivateFolder(int fd)
+{
+    struct stat st {};
+    return fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid()
+        && (st.st_mode & 07777) == 0700;
+}
+
+int openFolder(const std::string& folder)
+{
+    return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// The folder of this launch and a descriptor on it, checked once: every
+// file inside is made relative to that descriptor, so a folder swapped in
+// under the same path later is never written to.
+struct LaunchFolder {
+    std::string path;
+    int fd = -1;
+    std::string error;
+    pid_t creator = getpid();
+
+    LaunchFolder()
+    {
+        path = tempFolder::privateFolderIn(systemRoot(), &error);
+        if (path.empty())
+            return;
+        fd = openFolder(path);
+        if (!isPrivateFolder(fd)) {
+            error = "The temporary folder " + path + " is not a private folder of this user.";
+            if (fd >= 0)
+                ::close(fd);
+            fd = -1;
+            path.clear();
+        }
+    }
+    ~LaunchFolder()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        // remove_all removes links themselves, never what they point to. A
+        // forked child that ends normally leaves its parent's folder alone.
+        if (!path.empty() && getpid() == creator) {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    }
+};
+
+LaunchFolder& launchFolder()
+{
+    static LaunchFolder folder;
+    return folder;
 }
 
 } // namespace
@@ -25,44 +84,23 @@ std::string privateFolderIn(const std::string& rootFolder, std::string* error)
     std::string root = rootFolder;
     while (root.size() > 1 && root.back() == '/')
         root.pop_back();
-    const std::string folder = root + "/tavelin-" + std::to_string(getuid());
-
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    std::string pattern = root + "/tavelin-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
         if (error)
-            *error = "Cannot create the temporary folder " + folder + ": " + std::strerror(errno);
+            *error = "Cannot create a temporary folder in " + root + ": " + std::strerror(errno);
         return {};
     }
-    // The folder must be a real folder of ours that nobody else can write,
-    // since scripts are written into it and run from it. Checked and fixed
-    // through one descriptor, so a link swapped in meanwhile cannot redirect it.
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat st {};
-    const bool ours = fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid();
-    if (!ours) {
-        if (fd >= 0)
-            ::close(fd);
-        if (error)
-            *error = "The temporary folder " + folder + " is not a folder of this user.";
-        return {};
-    }
-    const bool madePrivate = (st.st_mode & 07777) == 0700 || fchmod(fd, 0700) == 0;
-    ::close(fd);
-    if (!madePrivate) {
-        if (error)
-            *error = "Cannot make the temporary folder " + folder + " private.";
-        return {};
-    }
-    return folder;
+    if (error)
+        error->clear();
+    return pattern;
 }
 
 std::string path(std::string* error)
 {
-    static std::string cached;
-    if (cached.empty())
-        cached = makePrivateFolder(error);
-    else if (error)
-        error->clear();
-    return cached;
+    const LaunchFolder& folder = launchFolder();
+    if (error)
+        *error = folder.error;
+    return folder.path;
 }
 
 std::string file(const std::string& name)
@@ -70,16 +108,106 @@ std::string file(const std::string& name)
     return path() + "/" + name;
 }
 
+int createFile(const std::string& name, std::string* error)
+{
+    const LaunchFolder& folder = launchFolder();
+    if (folder.fd < 0) {
+        if (error)
+            *error = folder.error.empty() ? "The temporary folder cannot be had." : folder.error;
+        return -1;
+    }
+    if (unlinkat(folder.fd, name.c_str(), 0) != 0 && errno != ENOENT) {
+        if (error)
+            *error = "Cannot replace " + folder.path + "/" + name + ": " + std::strerror(errno);
+        return -1;
+    }
+    const int fd = openat(folder.fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && error)
+        *error = "Cannot create " + folder.path + "/" + name + ": " + std::strerror(errno);
+    return fd;
+}
+
+bool writeFile(const std::string& name, const std::string& bytes, std::string* error)
+{
+    const int fd = createFile(name, error);
+    if (fd < 0)
+        return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (error)
+                *error = "Cannot write " + file(name) + ": " + std::strerror(n < 0 ? errno : ENOSPC);
+            ::close(fd);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) {
+        if (error)
+            *error = "Cannot write " + file(name) + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+std::string lockFolder(std::string* error)
+{
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
+        const int fd = openFolder(runtime);
+        const bool usable = isPrivateFolder(fd);
+        if (fd >= 0)
+            ::close(fd);
+        if (usable)
+            return runtime;
+    }
+    const std::string folder = systemRoot() + "/tavelin-" + std::to_string(getuid());
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        if (error)
+            *error = "Cannot create the lock folder " + folder + ": " + std::strerror(errno);
+        return {};
+    }
+    // A folder found there may have been made by someone else: it is used
+    // only when it is exactly ours, never repaired.
+    const int fd = openFolder(folder);
+    const bool usable = isPrivateFolder(fd);
+    if (fd >= 0)
+        ::close(fd);
+    if (!usable) {
+        if (error)
+            *error = "The lock folder " + folder + " is not a private folder of this user.";
+        return {};
+    }
+    return folder;
+}
+
 bool lockForThisInstance(std::string* error)
 {
-    const std::string folder = path(error);
+    const std::string folder = lockFolder(error);
     if (folder.empty())
         return false;
-    const std::string lockPath = folder + "/instance.lock";
-    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int dir = openFolder(folder);
+    if (dir < 0) {
+        if (error)
+            *error = "Cannot open the lock folder " + folder + ": " + std::strerror(errno);
+        return false;
+    }
+    const std::string lockPath = folder + "/tavelin.lock";
+    const int fd = openat(dir, "tavelin.lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int openError = errno;
+    ::close(dir);
     if (fd < 0) {
         if (error)
-            *error = "Cannot open " + lockPath + ": " + std::strerror(errno);
+            *error = "Cannot open " + lockPath + ": " + std::strerror(openError);
+        return false;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
+        ::close(fd);
+        if (error)
+            *error = "The lock file " + lockPath + " is not a file of this user.";
         return false;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -4,21 +4,40 @@
 
 namespace tempFolder {
 
-// The program's temporary folder: a folder of the user's own (mode 0700,
-// owner checked) inside $TMPDIR or /tmp, made on first use. Its path with
-// no trailing "/". Empty, with the reason in *error, when it cannot be had.
+// The program's temporary folder: made fresh by mkdtemp inside $TMPDIR (or
+// /tmp) on first use in this process, mode 0700, and removed with
+// everything in it when the program ends. Nothing that stood there before
+// this launch is ever used. Its path with no trailing "/"; empty, with the
+// reason in *error, when it cannot be had.
 std::string path(std::string* error = nullptr);
 
-// The same check for a given root folder, uncached: the folder
-// "<root>/tavelin-<uid>", made with mode 0700 when missing; an existing one
-// must be a real folder (no link) owned by this user and is made private.
+// A new private folder inside root (made by mkdtemp, checked to be a real
+// folder of this user with mode 0700), uncached and not removed at exit.
 std::string privateFolderIn(const std::string& root, std::string* error = nullptr);
 
-// A file of that folder.
+// A file of that folder (its path only; nothing is created).
 std::string file(const std::string& name);
 
-// Holds the folder for this process: false, with the reason, when another
-// running instance holds it already. Keep the lock until the program ends.
+// Creates the file anew in the temporary folder for writing: a file or link
+// of that name is removed first, and the new one is made relative to the
+// folder's checked descriptor with O_CREAT|O_EXCL|O_NOFOLLOW, so nothing
+// found there is written through. The descriptor (close it), or -1 with the
+// reason in *error.
+int createFile(const std::string& name, std::string* error);
+
+// Writes the bytes as the whole new content of a file of the temporary
+// folder (created as createFile does); false with the reason.
+bool writeFile(const std::string& name, const std::string& bytes, std::string* error);
+
+// The folder that holds the single-instance lock: $XDG_RUNTIME_DIR when it
+// is a private folder of this user, else "<$TMPDIR or /tmp>/tavelin-<uid>",
+// made with mode 0700 when missing and refused unless it is a real folder
+// of this user with mode 0700 (it is never repaired). Empty, with the
+// reason, when neither can be used.
+std::string lockFolder(std::string* error = nullptr);
+
+// Holds the single-instance lock for this process: false, with the reason,
+// when another running instance holds it already. Kept until the program ends.
 bool lockForThisInstance(std::string* error);
 
 } // namespace tempFolder

@@ -14,24 +14,14 @@
 
 namespace {
 
-std::string temporaryFile(const std::string& name)
+// Script and output files are made anew in the launch's private folder,
+// never written through whatever stands under their name.
+std::string writeTemporaryFile(const std::string& name, const std::string& bytes)
 {
     std::string error;
-    const std::string folder = tempFolder::path(&error);
-    if (folder.empty())
-        throw RunFailure(error.empty() ? "The temporary folder cannot be had." : error);
-    return folder + "/" + name;
-}
-
-void writeWholeFile(const std::string& path, std::string_view bytes)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        throw RunFailure("Cannot create " + path + ": " + std::strerror(errno));
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed)
-        throw RunFailure("Cannot write " + path);
+    if (!tempFolder::writeFile(name, bytes, &error))
+        throw RunFailure(error);
+    return tempFolder::file(name);
 }
 
 // Plain-text tests under the program's one case rule.
@@ -66,9 +56,7 @@ std::string scriptFileText(std::string_view templateText)
 
 std::string createGetFiles()
 {
-    const std::string path = temporaryFile("getall_files.pl");
-    writeWholeFile(path, scriptFileText(engine::scriptTemplate("getall_files")));
-    return path;
+    return writeTemporaryFile("getall_files.pl", scriptFileText(engine::scriptTemplate("getall_files")));
 }
 
 std::vector<std::string> getFileNames(const std::string& scriptPath, const std::string& folder)
@@ -92,21 +80,20 @@ std::vector<std::string> splitFileList(std::string_view output)
 
 std::string createSearchFile(std::string_view templateText)
 {
-    const std::string path = temporaryFile("search_file.pl");
-    writeWholeFile(path, scriptFileText(templateText));
-    return path;
+    return writeTemporaryFile("search_file.pl", scriptFileText(templateText));
 }
 
 std::string createOutputFile()
 {
-    const std::string path = temporaryFile("search_output.txt");
-    writeWholeFile(path, {});
-    return path;
+    return writeTemporaryFile("search_output.txt", {});
 }
 
 void emptyOutputFile(const std::string& path)
 {
-    writeWholeFile(path, {});
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos || path.substr(0, slash) != tempFolder::path())
+        throw RunFailure("The output file " + path + " is not in the temporary folder.");
+    writeTemporaryFile(path.substr(slash + 1), {});
 }
 
 std::string autoParseSearchPattern(std::string_view input, const class_wnd_main_prefs& prefs, Host& host)

@@ -1,6 +1,7 @@
 #include "mainwindow/folderload.h"
 
 #include "core/process.h"
+#include "core/tempfolder.h"
 #include "mainwindow/corpusfolder.h"
 #include "mainwindow/texts.h"
 
@@ -21,6 +22,11 @@ bool writeScript(const std::string& path, const std::string& text)
     for (char& c : lf)
         if (c == '\r')
             c = '\n';
+    // In the program's own folder the script is made anew, never written
+    // through a name that stood there.
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos && path.substr(0, slash) == tempFolder::path())
+        return tempFolder::writeFile(path.substr(slash + 1), lf, nullptr);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out)
         return false;

@@ -97,36 +97,5 @@ TEST(Process, LargeOutputOnBothStreams)
     EXPECT_EQ(r.err.size(), 3000000u);
 }
 
-TEST(TempFolder, PrivateFolderInTmpdirAndOneInstance)
-{
-    const auto base = std::filesystem::temp_directory_path() / ("tavelin-tmpdir-" + std::to_string(getpid()));
-    std::filesystem::create_directories(base);
-    const char* oldTmpdir = std::getenv("TMPDIR");
-    const std::string restore = oldTmpdir ? oldTmpdir : "";
-    setenv("TMPDIR", base.c_str(), 1);
-
-    std::string error;
-    const std::string folder = tempFolder::path(&error);
-    ASSERT_FALSE(folder.empty()) << error;
-    EXPECT_EQ(folder.rfind(base.string(), 0), 0u);
-    struct stat st {};
-    ASSERT_EQ(stat(folder.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_EQ(st.st_uid, getuid());
-    EXPECT_EQ(tempFolder::file("db_"), folder + "/db_");
-
-    ASSERT_TRUE(tempFolder::lockForThisInstance(&error)) << error;
-    // A second instance (another process) is refused.
-    const ProcessResult second = runProcess(
-        {"perl", "-e", "use Fcntl ':flock'; open my $f, '>>', $ARGV[0] or die; exit(flock($f, LOCK_EX|LOCK_NB) ? 0 : 7)",
-         folder + "/instance.lock"});
-    EXPECT_EQ(second.exitStatus, 7);
-    std::filesystem::remove_all(base);
-    // Later tests make their fixtures in the temporary directory.
-    if (oldTmpdir)
-        setenv("TMPDIR", restore.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
-}
 
 } // namespace

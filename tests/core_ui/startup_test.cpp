@@ -13,10 +13,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 using namespace coreUiTest;
 
 TEST(StartupTest, ASecondRunningCopyIsRefusedWithAMessageBox)
 {
+    // A lock place of this test's own, so that a copy of the program the
+    // developer runs meanwhile does not count.
+    std::string runtime = (std::filesystem::temp_directory_path() / "tavelin-startup-XXXXXX").string();
+    ASSERT_NE(mkdtemp(runtime.data()), nullptr);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     std::string error;
     // This process plays the copy that runs already.
     ASSERT_TRUE(tempFolder::lockForThisInstance(&error)) << error;

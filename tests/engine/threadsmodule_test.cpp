@@ -6,6 +6,10 @@
 #include "engine/perlcommand.h"
 #include "engine/randomsample.h"
 #include "engine/threadsmodule.h"
+#include "engine/runerrors.h"
+#include "core/tempfolder.h"
+
+#include <functional>
 
 #include <algorithm>
 #include <set>
@@ -111,6 +115,34 @@ TEST(ScriptFiles, TemplatesGetLfLineEndsAndOneMore)
     testSupport::writeFile(output, "left over\n");
     threadsModule::emptyOutputFile(output);
     EXPECT_EQ(testSupport::readFile(output), "");
+}
+
+TEST(ScriptFiles, ALinkUnderAScriptOrOutputNameIsReplacedNotWrittenThrough)
+{
+    ScratchFolder scratch("links");
+    const auto victim = testSupport::writeFile(scratch / "victim.txt", "the user's data");
+    struct Case {
+        const char* name;
+        std::function<std::string()> make;
+    } cases[] = {
+        {"search_output.txt", [] { return threadsModule::createOutputFile(); }},
+        {"search_file.pl", [] { return threadsModule::createSearchFile("print 1;"); }},
+        {"getall_files.pl", [] { return threadsModule::createGetFiles(); }},
+    };
+    for (const Case& c : cases) {
+        const std::string path = tempFolder::file(c.name);
+        std::filesystem::remove(path);
+        std::filesystem::create_symlink(victim, path);
+        EXPECT_EQ(c.make(), path) << c.name;
+        EXPECT_FALSE(std::filesystem::is_symlink(path)) << c.name;
+        EXPECT_EQ(testSupport::readFile(victim), "the user's data") << c.name;
+    }
+    const std::string output = tempFolder::file("search_output.txt");
+    std::filesystem::remove(output);
+    std::filesystem::create_symlink(victim, output);
+    threadsModule::emptyOutputFile(output);
+    EXPECT_EQ(testSupport::readFile(victim), "the user's data");
+    EXPECT_THROW(threadsModule::emptyOutputFile(victim.string()), RunFailure) << "only a file of the temporary folder";
 }
 
 TEST(ProgressLabel, SampleSizeOrLastPosition)
