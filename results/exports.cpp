@@ -1,6 +1,7 @@
 #include "results/exports.h"
 
 #include "core/database.h"
+#include "core/safesave.h"
 #include "core/tempfolder.h"
 #include "core/whitespace.h"
 #include "results/filesink.h"
@@ -64,16 +65,6 @@ std::FILE* createUniqueFile(const std::string& prefix, const std::string& suffix
     return file;
 }
 
-bool closeFile(std::FILE* file, bool ok, std::string* error)
-{
-    if (std::fclose(file) != 0 && ok) {
-        if (error)
-            *error = lastSystemError();
-        return false;
-    }
-    return ok;
-}
-
 constexpr std::string_view kMySqlReserved[] = {
     "ACCESSIBLE", "ADD", "ALL", "ALTER", "ANALYZE", "AND", "AS", "ASC", "ASENSITIVE", "BEFORE", "BETWEEN", "BIGINT",
     "BINARY", "BLOB", "BOTH", "BY", "CALL", "CASCADE", "CASE", "CHANGE", "CHAR", "CHARACTER", "CHECK", "COLLATE",
@@ -132,9 +123,23 @@ bool writeTablePart(Database& db, const std::string& table, FileSink& sink, std:
     const int columns = st.columnCount();
     std::string create = "CREATE TABLE " + table + " (";
     std::string names = "(";
+    // MySQL refuses a table with two columns of one name, and tells names
+    // apart without case: a header field called "find" beside the renamed
+    // "match" becomes "find_2".
+    std::vector<std::string> taken;
+    const auto lower = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
     for (int i = 0; i < columns; ++i) {
         const std::string original = st.columnName(i);
-        const std::string name = mysqlColumnName(original);
+        const std::string base = original == "match" ? std::string("find") : original;
+        std::string unique = base;
+        for (int n = 2; std::find(taken.begin(), taken.end(), lower(unique)) != taken.end(); ++n)
+            unique = base + "_" + std::to_string(n);
+        taken.push_back(lower(unique));
+        const std::string name = mysqlColumnName(unique);
         if (i > 0) {
             create += ',';
             names += ',';
@@ -196,14 +201,8 @@ bool writeTabFile(std::FILE* file, const RowSource& rows, std::string* error)
 
 bool writeTabFile(const std::string& path, const RowSource& rows, std::string* error)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        if (error)
-            *error = lastSystemError();
-        return false;
-    }
-    const bool ok = writeTabFile(file, rows, error);
-    return closeFile(file, ok, error);
+    return safeSave::save(path, [&rows](std::FILE* file, std::string* why) { return writeTabFile(file, rows, why); },
+                          error);
 }
 
 std::string appleScriptText(std::string_view scriptTemplate, std::string_view dataPath)
@@ -217,23 +216,28 @@ std::string appleScriptText(std::string_view scriptTemplate, std::string_view da
 
 std::optional<HandOverFiles> writeHandOverFiles(const RowSource& rows, std::string_view scriptTemplate, std::string* error)
 {
+    // Unique names are taken first, then filled through the safe save, so a
+    // failure leaves neither a half-written file nor an empty one behind.
     HandOverFiles files;
     std::FILE* data = createUniqueFile("search_data_", ".txt", &files.dataPath, error);
     if (!data)
         return std::nullopt;
-    bool ok = writeTabFile(data, rows, error);
-    if (!closeFile(data, ok, error))
-        return std::nullopt;
-
+    std::fclose(data);
     std::FILE* script = createUniqueFile("open_data_", ".applescript", &files.scriptPath, error);
-    if (!script)
+    if (!script) {
+        std::remove(files.dataPath.c_str());
         return std::nullopt;
-    const std::string text = appleScriptText(scriptTemplate, files.dataPath) + "\n";
-    ok = std::fwrite(text.data(), 1, text.size(), script) == text.size();
-    if (!ok && error)
-        *error = lastSystemError();
-    if (!closeFile(script, ok, error))
+    }
+    std::fclose(script);
+    const bool ok = safeSave::save(files.dataPath,
+                                   [&rows](std::FILE* file, std::string* why) { return writeTabFile(file, rows, why); },
+                                   error)
+        && safeSave::saveBytes(files.scriptPath, appleScriptText(scriptTemplate, files.dataPath) + "\n", error);
+    if (!ok) {
+        std::remove(files.dataPath.c_str());
+        std::remove(files.scriptPath.c_str());
         return std::nullopt;
+    }
     return files;
 }
 
@@ -321,41 +325,7 @@ bool MySqlDump::write(std::FILE* file, std::string* error)
 
 bool MySqlDump::writeFile(const std::string& path, std::string* error)
 {
-    // A new name beside the target, so that no file of the user's (such as
-    // one that happens to end in ".part") is overwritten on the way.
-    std::string partial;
-    int fd = -1;
-    std::random_device random;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%08x.part", static_cast<unsigned>(random()));
-        partial = path + suffix;
-        fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    std::FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
-    if (!file) {
-        if (error)
-            *error = lastSystemError();
-        if (fd >= 0)
-            ::close(fd);
-        return false;
-    }
-    bool ok = write(file, error);
-    ok = closeFile(file, ok, error);
-    std::error_code ec;
-    if (ok) {
-        std::filesystem::rename(partial, path, ec);
-        if (ec) {
-            if (error)
-                *error = ec.message();
-            ok = false;
-        }
-    }
-    if (!ok)
-        std::filesystem::remove(partial, ec);
-    return ok;
+    return safeSave::save(path, [this](std::FILE* file, std::string* why) { return write(file, why); }, error);
 }
 
 std::optional<std::string> MySqlDump::text(std::string* error)

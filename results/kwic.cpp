@@ -1,6 +1,7 @@
 #include "results/kwic.h"
 
 #include "core/database.h"
+#include "core/safesave.h"
 #include "core/host.h"
 #include "core/whitespace.h"
 #include "results/filesink.h"
@@ -342,29 +343,20 @@ bool Builder::forAllRows(const RowSource& list, const std::function<void(std::in
 
 bool writeExportFile(const std::string& path, Builder& builder, const RowSource& list, std::string* error)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        if (error)
-            *error = std::strerror(errno);
-        return false;
-    }
-    FileSink sink(file);
-    const bool read = builder.forAllRows(list, [&](std::int64_t row, const std::string& text) {
-        if (sink.ok())
-            sink.add(exportRecord(row + 1, text));
-    });
-    bool ok = sink.finish(error);
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        if (error)
-            *error = std::strerror(errno);
-    }
-    if (ok && !read) {
-        ok = false;
-        if (error)
-            *error = "the rows of the list could not be read";
-    }
-    return ok;
+    return safeSave::save(path, [&](std::FILE* file, std::string* why) {
+        FileSink sink(file);
+        const bool read = builder.forAllRows(list, [&](std::int64_t row, const std::string& text) {
+            if (sink.ok())
+                sink.add(exportRecord(row + 1, text));
+        });
+        if (!sink.finish(why))
+            return false;
+        if (!read) {
+            *why = "the rows of the list could not be read";
+            return false;
+        }
+        return true;
+    }, error);
 }
 
 } // namespace kwic

@@ -2,6 +2,7 @@
 
 #include "core/messagetext.h"
 #include "core/searchlog.h"
+#include "core/safesave.h"
 #include "core/tempfolder.h"
 #include "core/ui/filedialogs.h"
 #include "core/ui/inputbox.h"
@@ -14,7 +15,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QSaveFile>
+#include <QFile>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -202,23 +203,13 @@ void appendToTextEdit(const std::string& text, QWidget* target)
 
 bool writeTextFile(const QString& path, const QString& text, QString* error)
 {
-    // Written beside the target and renamed over it: a failed save leaves
-    // an earlier file of that name as it was.
-    QSaveFile file(path);
-    // A writable file in a folder that takes no new files is still saved.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
     QByteArray bytes = text.toUtf8();
     bytes += '\n';
-    if (file.write(bytes) != bytes.size())
-        file.cancelWriting();
-    if (!file.commit()) {
+    std::string why;
+    if (!safeSave::saveBytes(QFile::encodeName(path).toStdString(), std::string_view(bytes.constData(), bytes.size()),
+                             &why)) {
         if (error)
-            *error = file.errorString();
+            *error = QString::fromLocal8Bit(why.c_str());
         return false;
     }
     return true;

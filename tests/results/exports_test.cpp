@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -150,6 +151,92 @@ TEST(MySqlDumpTest, FileAppearsOnlyWhenWhole)
     EXPECT_FALSE(dump->writeFile("/nonexistent/folder/mysqldump.txt", &error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(std::filesystem::exists("/nonexistent/folder/mysqldump.txt.part"));
+}
+
+} // namespace
+
+namespace {
+
+// A row source whose rows cannot be read half-way, as a list whose
+// database went away.
+class FailingRowSource : public TableRowSource {
+public:
+    FailingRowSource() : TableRowSource({"a"}, {{"x"}, {"y"}}) {}
+    bool readRows(std::int64_t from, const Visitor& onRow) const override
+    {
+        TableRowSource::readRows(from, onRow);
+        return false;
+    }
+};
+
+TEST(SafeExportTest, EveryExportRefusesWhatItMustNotReplaceAndWritesThroughLinks)
+{
+    fixture::TempDir dir;
+    auto db = fixture::resultsDb();
+    std::string error;
+    auto dump = exports::MySqlDump::prepare(*db, &error);
+    ASSERT_TRUE(dump) << error;
+    struct Writer {
+        const char* what;
+        std::function<bool(const std::string&, std::string*)> write;
+    } writers[] = {
+        {"tab file", [](const std::string& path, std::string* e) {
+             return exports::writeTabFile(path, TableRowSource({"a"}, {{"x"}}), e);
+         }},
+        {"MySQL dump", [&](const std::string& path, std::string* e) { return dump->writeFile(path, e); }},
+    };
+    for (const Writer& w : writers) {
+        const std::string readOnly = dir.file(std::string("readonly ") + w.what);
+        std::ofstream(readOnly) << "the user's own file";
+        chmod(readOnly.c_str(), 0444);
+        EXPECT_FALSE(w.write(readOnly, &error)) << w.what;
+        EXPECT_EQ(error, readOnly + " is read-only") << w.what;
+        EXPECT_EQ(fixture::readFile(readOnly), "the user's own file") << w.what;
+
+        // A pipe of the test's own stands for a device such as /dev/full,
+        // which a failing save would replace for the whole machine.
+        const std::string pipe = dir.file(std::string("pipe ") + w.what);
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        EXPECT_FALSE(w.write(pipe, &error)) << w.what;
+        EXPECT_EQ(error, pipe + " is not a regular file") << w.what;
+        EXPECT_TRUE(std::filesystem::is_fifo(pipe)) << w.what;
+
+        const std::string target = dir.file(std::string("target ") + w.what);
+        const std::string link = dir.file(std::string("link ") + w.what);
+        std::ofstream(target) << "old";
+        chmod(target.c_str(), 0640);
+        std::filesystem::create_symlink(target, link);
+        ASSERT_TRUE(w.write(link, &error)) << w.what << ": " << error;
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << w.what;
+        EXPECT_NE(fixture::readFile(target), "old") << w.what;
+        struct stat st {};
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u) << w.what;
+    }
+
+    const std::string results = dir.file("results.txt");
+    std::ofstream(results) << "yesterday's results";
+    EXPECT_FALSE(exports::writeTabFile(results, FailingRowSource(), &error));
+    EXPECT_EQ(error, "the rows of the list could not be read");
+    EXPECT_EQ(fixture::readFile(results), "yesterday's results") << "a failure half-way leaves the old file";
+}
+
+TEST(MySqlDumpTest, ColumnNamesStayDistinct)
+{
+    auto db = Database::open("");
+    fixture::exec(*db, "create table table1(_rowid integer primary key, textname, match, posttext, pretext, find, "
+                       "\"FIND_2\", \"Order\", \"order_2\");"
+                       "insert into table1 values (1, 'a.txt', 'dog', '', '', 'f', 'g', 'o', 'p');"
+                       "create table table2(textname, words, find)");
+    std::string error;
+    const auto text = exports::MySqlDump::prepare(*db, &error)->text(&error);
+    ASSERT_TRUE(text) << error;
+    EXPECT_NE(text->find("CREATE TABLE table1 (_rowid text,textname text,find text,posttext text,pretext text,"
+                         "find_2 text,FIND_2_2 text,`Order` text,order_2 text) TYPE=MyISAM;\r"),
+              std::string::npos)
+        << *text;
+    EXPECT_NE(text->find("CREATE TABLE table2 (textname text,words int,find text) TYPE=MyISAM;\r"), std::string::npos)
+        << *text;
 }
 
 } // namespace

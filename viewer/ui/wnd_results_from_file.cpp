@@ -1,5 +1,6 @@
 #include "viewer/ui/wnd_results_from_file.h"
 
+#include "core/safesave.h"
 #include "core/ui/filedialogs.h"
 #include "core/ui/mainaccess.h"
 #include "core/ui/mymodule.h"
@@ -282,20 +283,16 @@ bool wnd_results_from_file::_FileSendAllKWICstoFile_Action()
         myModule::output(viewer::kKwicExportFailed);
         return false;
     }
-    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
     std::string error;
-    if (!file) {
-        error = std::strerror(errno);
-    } else {
+    const bool saved = safeSave::save(QFile::encodeName(path).toStdString(), [&](std::FILE* file, std::string* why) {
         viewer::KwicLookup lookup(database(), kwicOptions(corpusEncoding()), host());
         lookup.exportAllRows(ListRows(lb_1), [&](const std::string& record) {
-            if (error.empty() && std::fwrite(record.data(), 1, record.size(), file) != record.size())
-                error = std::strerror(errno);
+            if (why->empty() && std::fwrite(record.data(), 1, record.size(), file) != record.size())
+                *why = std::strerror(errno);
         });
-        if (std::fclose(file) != 0 && error.empty())
-            error = std::strerror(errno);
-    }
-    if (!error.empty()) {
+        return why->empty();
+    }, &error);
+    if (!saved) {
         myModule::output(viewer::kKwicExportFailed);
         myModule::outputUtf8(path + ": " + QString::fromLocal8Bit(error.c_str()));
     }
