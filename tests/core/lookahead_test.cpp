@@ -1,0 +1,268 @@
+#include "core/lookahead.h"
+#include "common/scratchfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+using namespace std::chrono_literals;
+using testSupport::ScratchFolder;
+
+namespace {
+
+std::string readAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Waits for the condition with a generous ceiling; false when it never came.
+template <class Condition>
+bool waitFor(Condition condition, std::chrono::milliseconds ceiling = 20s)
+{
+    const auto until = std::chrono::steady_clock::now() + ceiling;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+bool processGone(pid_t pid)
+{
+    return ::kill(pid, 0) == -1 && errno == ESRCH;
+}
+
+class LookAheadTest : public ::testing::Test {
+protected:
+    std::function<std::string(std::size_t)> slots()
+    {
+        return [dir = m_dir.path()](std::size_t slot) { return (dir / ("out" + std::to_string(slot) + ".txt")).string(); };
+    }
+    std::filesystem::path marker(const std::string& name) const { return m_dir.path() / name; }
+
+    ScratchFolder m_dir{"lookahead"};
+};
+
+// Each child writes "file <position>" to its output file, prints its
+// position and marks its end; later files end sooner than earlier ones.
+// The run takes each file, checks what it finds, and before giving it up
+// waits for every child the look-ahead may run meanwhile to end: a slot
+// shared with a file ahead would show in the output file by then.
+TEST_F(LookAheadTest, EveryFileArrivesInListOrderWithItsOwnOutputFile)
+{
+    for (const std::size_t limit : {1u, 2u, 4u, 8u}) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        const std::size_t files = 12;
+        std::mutex startedMutex;
+        std::set<std::size_t> started;
+        const std::string doneTag = "done-" + std::to_string(limit) + "-";
+        LookAhead::Options options;
+        options.files = files;
+        options.limit = limit;
+        options.outputPath = slots();
+        LookAhead ahead(options, [&](std::size_t position, const std::string& output) {
+            {
+                std::lock_guard lock(startedMutex);
+                started.insert(position);
+            }
+            const std::string delay = std::to_string(0.004 * static_cast<double>(files - position));
+            return std::vector<std::string>{"perl", "-e",
+                                            "select undef, undef, undef, $ARGV[3];"
+                                            "open my $f, '>', $ARGV[0] or die; print $f \"file $ARGV[1]\"; close $f;"
+                                            "open my $d, '>', $ARGV[2] or die; close $d; print $ARGV[1]",
+                                            output, std::to_string(position),
+                                            marker(doneTag + std::to_string(position)).string(), delay};
+        });
+        for (std::size_t p = 0; p < files; ++p) {
+            const LookAhead::Outcome& outcome = ahead.take(p);
+            ASSERT_TRUE(outcome.ran);
+            ASSERT_TRUE(outcome.result.succeeded()) << outcome.result.err;
+            EXPECT_EQ(outcome.result.out, std::to_string(p));
+            const std::size_t reach = std::min(files - 1, p + limit);
+            ASSERT_TRUE(waitFor([&] {
+                for (std::size_t q = p; q <= reach; ++q)
+                    if (!std::filesystem::exists(marker(doneTag + std::to_string(q))))
+                        return false;
+                return true;
+            }));
+            EXPECT_EQ(readAll(outcome.outputPath), "file " + std::to_string(p));
+            std::lock_guard lock(startedMutex);
+            EXPECT_LE(*started.rbegin(), reach) << "started beyond the files the run may take next";
+        }
+    }
+}
+
+TEST_F(LookAheadTest, MakerFailuresAndFilesWithoutAChildArriveAtTheirOwnPosition)
+{
+    LookAhead::Options options;
+    options.files = 6;
+    options.limit = 3;
+    LookAhead ahead(options, [](std::size_t position, const std::string&) -> std::optional<std::vector<std::string>> {
+        if (position == 2)
+            throw std::runtime_error("cannot prepare 2");
+        if (position == 4)
+            return std::nullopt;
+        if (position == 5)
+            return std::vector<std::string>{"perl", "-e", "print STDERR 'five'; exit 3"};
+        return std::vector<std::string>{"perl", "-e", "print $ARGV[0]", std::to_string(position)};
+    });
+    EXPECT_EQ(ahead.take(0).result.out, "0");
+    EXPECT_EQ(ahead.take(1).result.out, "1");
+    try {
+        ahead.take(2);
+        ADD_FAILURE() << "the maker's failure was not passed on";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "cannot prepare 2");
+    }
+    EXPECT_EQ(ahead.take(3).result.out, "3");
+    EXPECT_FALSE(ahead.take(4).ran);
+    const LookAhead::Outcome& five = ahead.take(5);
+    EXPECT_TRUE(five.ran);
+    EXPECT_EQ(five.result.exitStatus, 3);
+    EXPECT_EQ(five.result.err, "five");
+    EXPECT_THROW(ahead.take(4), std::logic_error);
+}
+
+TEST_F(LookAheadTest, NoMoreChildrenAtOnceThanTheLimitAndNoFileBeyondTheUsableOnes)
+{
+    const std::filesystem::path log = marker("log");
+    const std::filesystem::path go = marker("go");
+    const std::size_t limit = 3;
+    std::atomic<std::size_t> highest{0};
+    LookAhead::Options options;
+    options.files = 9; // of a longer list: a run that can use only 9 files
+    options.limit = limit;
+    LookAhead ahead(options, [&](std::size_t position, const std::string&) {
+        std::size_t seen = highest.load();
+        while (position > seen && !highest.compare_exchange_weak(seen, position)) {
+        }
+        // Each child logs its start, waits for the go, logs its end.
+        return std::vector<std::string>{"perl", "-e",
+                                        "open my $l, '>>', $ARGV[0] or die; syswrite $l, \"+\\n\";"
+                                        "select undef, undef, undef, 0.01 until -e $ARGV[1];"
+                                        "syswrite $l, \"-\\n\"; close $l",
+                                        log.string(), go.string()};
+    });
+    ASSERT_TRUE(waitFor([&] {
+        const std::string text = readAll(log);
+        return static_cast<std::size_t>(std::count(text.begin(), text.end(), '+')) >= limit;
+    }));
+    std::ofstream(go).put('x');
+    for (std::size_t p = 0; p < 9; ++p)
+        ASSERT_TRUE(ahead.take(p).result.succeeded());
+
+    int running = 0;
+    int most = 0;
+    for (const char c : readAll(log)) {
+        running += c == '+' ? 1 : c == '-' ? -1 : 0;
+        most = std::max(most, running);
+    }
+    EXPECT_EQ(most, static_cast<int>(limit));
+    EXPECT_EQ(highest.load(), 8u);
+    EXPECT_THROW(ahead.take(9), std::logic_error);
+}
+
+// Children that would run for half a minute: each writes its process id
+// first, so the test can see that none is left.
+class LookAheadEnding : public LookAheadTest {
+protected:
+    LookAhead::CommandMaker sleepers(std::size_t quickOnes = 0)
+    {
+        return [this, quickOnes](std::size_t position, const std::string&) {
+            if (position < quickOnes)
+                return std::vector<std::string>{"perl", "-e", "print 'quick'"};
+            return std::vector<std::string>{"perl", "-e",
+                                            "open my $f, '>', $ARGV[0] or die; print $f $$; close $f; sleep 30",
+                                            marker("pid-" + std::to_string(position)).string()};
+        };
+    }
+
+    std::vector<pid_t> pidsWritten(std::size_t from, std::size_t to)
+    {
+        std::vector<pid_t> pids;
+        for (std::size_t p = from; p < to; ++p) {
+            const std::string text = readAll(marker("pid-" + std::to_string(p)));
+            if (!text.empty())
+                pids.push_back(static_cast<pid_t>(std::stol(text)));
+        }
+        return pids;
+    }
+
+    bool allWritten(std::size_t from, std::size_t to)
+    {
+        return pidsWritten(from, to).size() == to - from;
+    }
+};
+
+TEST_F(LookAheadEnding, CancelKillsTheFileWaitedForAndEveryChildStartedAhead)
+{
+    std::atomic<bool> cancel{false};
+    std::vector<pid_t> pids;
+    auto start = std::chrono::steady_clock::now();
+    {
+        LookAhead::Options options;
+        options.files = 10;
+        options.limit = 4;
+        options.cancelled = [&] { return cancel.load(); };
+        LookAhead ahead(options, sleepers());
+        ASSERT_TRUE(waitFor([&] { return allWritten(0, 4); }));
+        pids = pidsWritten(0, 4);
+        std::thread canceller([&] {
+            waitFor([] { return false; }, 100ms);
+            cancel = true;
+        });
+        start = std::chrono::steady_clock::now();
+        const LookAhead::Outcome& first = ahead.take(0);
+        canceller.join();
+        EXPECT_TRUE(first.result.cancelled);
+        EXPECT_FALSE(first.result.succeeded());
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    for (const pid_t pid : pids)
+        EXPECT_TRUE(processGone(pid)) << "perl " << pid << " left running";
+    EXPECT_FALSE(std::filesystem::exists(marker("pid-4"))) << "started a file after the Cancel";
+}
+
+TEST_F(LookAheadEnding, LeavingEarlyDiscardsWhatRanAheadAndLeavesNoChild)
+{
+    std::vector<pid_t> pids;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        LookAhead::Options options;
+        options.files = 20;
+        options.limit = 3;
+        LookAhead ahead(options, sleepers(2));
+        EXPECT_EQ(ahead.take(0).result.out, "quick");
+        EXPECT_EQ(ahead.take(1).result.out, "quick");
+        ASSERT_TRUE(waitFor([&] { return allWritten(2, 5); }));
+        pids = pidsWritten(2, 5);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    ASSERT_EQ(pids.size(), 3u);
+    for (const pid_t pid : pids)
+        EXPECT_TRUE(processGone(pid)) << "perl " << pid << " left running";
+}
+
+TEST(LookAheadCores, TheDefaultLimitIsTheCoresThisProcessMayUse)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+    EXPECT_EQ(LookAhead::coreCount(), static_cast<std::size_t>(CPU_COUNT(&set)));
+}
+
+} // namespace
