@@ -1,6 +1,7 @@
 #include "concord/concordrun.h"
 
 #include "core/database.h"
+#include "core/lookahead.h"
 #include "core/process.h"
 #include "core/textvalue.h"
 #include "engine/headers.h"
@@ -163,46 +164,70 @@ void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cance
             progressOpen = true;
 
             const std::string script = threadsModule::createSearchFile(inputs.scriptTemplate);
-            const std::string output = threadsModule::createOutputFile();
+            const std::size_t usable = prefs.bool_cb_randomsample && prefs.str_ef_randomsample != "-1"
+                                           ? randomSample::filesToTake(prefs.str_ef_randomsample, a_fileNames.size())
+                                           : a_fileNames.size();
+            {
+                // Ends before the progress window closes: after a Cancel no
+                // perl is left.
+                LookAhead::Options options;
+                options.files = usable;
+                options.limit = inputs.filesAtOnce > 0 ? inputs.filesAtOnce : LookAhead::coreCount();
+                options.timeout = inputs.fileTimeout;
+                options.outputPath = [outputs = threadsModule::createOutputFiles(options.limit + 1)](std::size_t slot) {
+                    return outputs[slot];
+                };
+                LookAhead counts(std::move(options),
+                                 [&a_fileNames, &script, folder = host.mainState().st_path, perl = inputs.perl](
+                                     std::size_t i, const std::string& output) -> std::optional<std::vector<std::string>> {
+                                     const std::string path = folder + a_fileNames[i];
+                                     // What is no regular file fails before
+                                     // its count is looked at.
+                                     std::error_code ec;
+                                     if (!std::filesystem::is_regular_file(path, ec))
+                                         return std::nullopt;
+                                     threadsModule::emptyOutputFile(output);
+                                     std::vector<std::string> argv = PerlCommand{script, {path, output}}.argv();
+                                     argv.front() = perl;
+                                     return argv;
+                                 });
 
-            for (std::size_t i = 0; i < a_fileNames.size(); ++i) {
-                const std::string& name = a_fileNames[i];
-                if (cancel)
-                    break;
-                const class_wnd_main_prefs filePrefs = host.prefs();
-                if (filePrefs.bool_cb_randomsample && filePrefs.str_ef_randomsample != "-1"
-                    && randomSample::complete(filePrefs.str_ef_randomsample, i))
-                    break;
-                host.updateProgress(static_cast<int>(i));
-                try {
-                    const std::string st_path = host.mainState().st_path;
-                    const Encoding encoding = encodingFromCode(filePrefs.str_pm_encoding);
-                    const std::string path = st_path + name;
-                    const std::vector<std::string> values = lookup.values(readRegularFile(path), encoding);
-                    threadsModule::emptyOutputFile(output);
+                for (std::size_t i = 0; i < usable; ++i) {
+                    const std::string& name = a_fileNames[i];
+                    if (cancel)
+                        break;
+                    const class_wnd_main_prefs filePrefs = host.prefs();
+                    host.updateProgress(static_cast<int>(i));
+                    try {
+                        const std::string st_path = host.mainState().st_path;
+                        const Encoding encoding = encodingFromCode(filePrefs.str_pm_encoding);
+                        const std::string path = st_path + name;
+                        const std::vector<std::string> values = lookup.values(readRegularFile(path), encoding);
 
-                    std::vector<std::string> argv = PerlCommand{script, {path, output}}.argv();
-                    argv.front() = inputs.perl;
-                    const ProcessResult r = runProcess(argv, inputs.fileTimeout);
-                    if (!r.succeeded())
-                        throw FileFailure(r.started ? r.err : r.error);
+                        const LookAhead::Outcome& outcome = counts.take(i);
+                        const ProcessResult& r = outcome.result;
+                        if (!outcome.ran)
+                            throw FileFailure(path + ": not a regular file");
+                        if (!r.succeeded())
+                            throw FileFailure(r.started ? r.err : r.error);
 
-                    const std::string counted = readRegularFile(output);
+                        const std::string counted = readRegularFile(outcome.outputPath);
 
-                    mydb->db->exec("begin");
-                    for (const WordCount& wc : parseWordCounts(counted)) {
-                        insert->reset();
-                        insert->bindText(1, name);
-                        insert->bindText(2, wc.token);
-                        insert->bindText(3, wc.n);
-                        for (std::size_t k = 0; k < values.size(); ++k)
-                            insert->bindText(static_cast<int>(k) + 4, values[k]);
-                        insert->execute(); // a row that does not insert is skipped
+                        mydb->db->exec("begin");
+                        for (const WordCount& wc : parseWordCounts(counted)) {
+                            insert->reset();
+                            insert->bindText(1, name);
+                            insert->bindText(2, wc.token);
+                            insert->bindText(3, wc.n);
+                            for (std::size_t k = 0; k < values.size(); ++k)
+                                insert->bindText(static_cast<int>(k) + 4, values[k]);
+                            insert->execute(); // a row that does not insert is skipped
+                        }
+                        mydb->db->exec("commit");
+                    } catch (const std::exception&) {
+                        mydb->db->exec("commit"); // keeps what loaded; fails harmlessly outside a transaction
+                        host.put(fileErrorText(name, host.mainState().searchFolder));
                     }
-                    mydb->db->exec("commit");
-                } catch (const std::exception&) {
-                    mydb->db->exec("commit"); // keeps what loaded; fails harmlessly outside a transaction
-                    host.put(fileErrorText(name, host.mainState().searchFolder));
                 }
             }
             host.closeProgress();

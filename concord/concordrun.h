@@ -40,6 +40,9 @@ struct ConcordInputs {
     std::string scriptTemplate;             // the word-count script
     std::string perl = "perl";
     std::chrono::milliseconds fileTimeout = kPerFileTimeout; // perl is killed after this, and the file reported
+    // How many files perl counts at once, ahead of the loading; 0: one per
+    // core. The rows are the same whatever it is.
+    std::size_t filesAtOnce = 0;
     // Shuffles the names for a random sample; the default is a fresh random order.
     std::function<void(std::vector<std::string>&)> shuffle;
 };

@@ -76,7 +76,7 @@ void LookAhead::work()
         Entry entry;
         entry.outcome.outputPath =
             m_options.outputPath ? m_options.outputPath(position % (m_options.limit + 1)) : std::string();
-        if (m_kill) {
+        if (m_kill || (m_options.cancel && m_options.cancel->load())) {
             // Cancel came first: nothing more is started.
             entry.outcome.ran = true;
             entry.outcome.result.cancelled = true;
@@ -110,14 +110,8 @@ const LookAhead::Outcome& LookAhead::take(std::size_t position)
 
     Entry& entry = m_entries[position];
     while (!entry.done) {
-        if (!m_kill && m_options.cancelled) {
-            // The run's Cancel may need the UI side; it is not asked under the lock.
-            lock.unlock();
-            const bool cancelled = m_options.cancelled();
-            lock.lock();
-            if (cancelled)
-                m_kill = true;
-        }
+        if (m_options.cancel && m_options.cancel->load())
+            m_kill = true;
         m_changed.wait_for(lock, kCancelTick, [&] { return entry.done; });
     }
     if (entry.failure)

@@ -44,9 +44,10 @@ public:
         // when empty. A file's slot is free again once the run has taken a
         // later file.
         std::function<std::string(std::size_t slot)> outputPath;
-        // The run's Cancel, looked at while the run waits for a file: once
-        // it is raised every child is killed.
-        std::function<bool()> cancelled;
+        // The run's cancel flag, the one a run working one file at a time
+        // would hand the process runner: looked at while the run waits for
+        // a file, and once it is raised every child is killed.
+        const std::atomic<bool>* cancel = nullptr;
     };
 
     struct Outcome {

@@ -25,4 +25,12 @@ bool complete(std::string_view sizeText, std::size_t filesTaken)
     return static_cast<double>(filesTaken) >= std::floor(size);
 }
 
+std::size_t filesToTake(std::string_view sizeText, std::size_t available)
+{
+    std::size_t taken = 0;
+    while (taken < available && !complete(sizeText, taken))
+        ++taken;
+    return taken;
+}
+
 } // namespace randomSample

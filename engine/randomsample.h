@@ -19,4 +19,9 @@ void shuffle(std::vector<std::string>& files);
 // count as 0; a fractional size counts by its whole part.
 bool complete(std::string_view sizeText, std::size_t filesTaken);
 
+// How many of available files a run that asks complete() before each file
+// takes: the first count at which the sample is complete, at most
+// available. The runs start no more children than that.
+std::size_t filesToTake(std::string_view sizeText, std::size_t available);
+
 } // namespace randomSample

@@ -1,5 +1,6 @@
 #include "engine/samplerun.h"
 
+#include "core/lookahead.h"
 #include "core/prefs.h"
 #include "core/regexmodule.h"
 #include "core/textvalue.h"
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -62,25 +64,49 @@ bool isRegularFile(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Runs the sample script on one corpus file. The output file is emptied
-// first, so a script that fails can never show the previous file's lines.
-// A pattern or filter that perl cannot compile ends the run as a regular
-// expression failure; perl that cannot be started, is killed after the
-// time-out or fails otherwise ends it as any other failure.
-ProcessResult runScript(const PerlCommand& command, const std::string& outputPath, const std::string& name,
-                        std::chrono::milliseconds timeout)
+// Starts the sample script on the first usable files, several at once,
+// each with its own output file. The output file is emptied first, so a
+// script that fails can never show an earlier file's lines. The script
+// reads anything that is not a regular file as an empty text, but a pipe
+// would keep it waiting for a writer until the time-out ends the whole run:
+// such an entry gets no perl and gives no match.
+LookAhead startScripts(const std::vector<std::string>& files, std::size_t usable, const std::string& folder,
+                       const std::string& script, std::vector<std::string> tail, std::chrono::milliseconds timeout,
+                       std::size_t filesAtOnce)
 {
-    threadsModule::emptyOutputFile(outputPath);
-    // The script reads anything that is not a regular file as an empty text,
-    // but a pipe would keep it waiting for a writer until the time-out ends
-    // the whole run: such an entry gives no match without perl.
-    if (!isRegularFile(command.arguments.at(0))) {
+    LookAhead::Options options;
+    options.files = usable;
+    options.limit = filesAtOnce > 0 ? filesAtOnce : LookAhead::coreCount();
+    options.timeout = timeout;
+    options.outputPath = [outputs = threadsModule::createOutputFiles(options.limit + 1)](std::size_t slot) {
+        return outputs[slot];
+    };
+    return LookAhead(std::move(options),
+                     [&files, folder, script, tail = std::move(tail)](std::size_t p, const std::string& output)
+                         -> std::optional<std::vector<std::string>> {
+                         const std::string path = folder + files[p];
+                         threadsModule::emptyOutputFile(output);
+                         if (!isRegularFile(path))
+                             return std::nullopt;
+                         PerlCommand command{script, {path, output}};
+                         command.arguments.insert(command.arguments.end(), tail.begin(), tail.end());
+                         return command.argv();
+                     });
+}
+
+// The sample script's outcome on one corpus file. A pattern or filter that
+// perl cannot compile ends the run as a regular expression failure; perl
+// that cannot be started, is killed after the time-out or fails otherwise
+// ends it as any other failure.
+ProcessResult checkedOutcome(const LookAhead::Outcome& outcome, const std::string& name)
+{
+    if (!outcome.ran) {
         ProcessResult nothing;
         nothing.started = true;
         nothing.exitStatus = 0;
         return nothing;
     }
-    const ProcessResult result = runPerl(command, timeout);
+    const ProcessResult& result = outcome.result;
     if (!result.started)
         throw RunFailure("Cannot start perl: " + result.error);
     const std::string regexError = scriptRegexError(result);
@@ -91,6 +117,13 @@ ProcessResult runScript(const PerlCommand& command, const std::string& outputPat
     if (!result.succeeded())
         throw RunFailure("The sample script failed on the file " + name + ": " + result.err);
     return result;
+}
+
+// How many files a sample run takes: it asks whether the sample is
+// complete after each file, so it takes at least one.
+std::size_t sampleFiles(const std::string& sizeText, std::size_t available)
+{
+    return std::min(available, std::max<std::size_t>(1, randomSample::filesToTake(sizeText, available)));
 }
 
 // The ending every sample run shares after a failure: the box, the progress
@@ -136,7 +169,8 @@ std::vector<std::string> listCorpusFolder(const std::string& folder)
 
 namespace sampleRun {
 
-std::string runSample(std::string searchPattern, SampleRunHost& host, std::chrono::milliseconds perFileTimeout)
+std::string runSample(std::string searchPattern, SampleRunHost& host, std::chrono::milliseconds perFileTimeout,
+                      std::size_t filesAtOnce)
 {
     bool progressOpen = false;
     host.setRandomSample(true);
@@ -153,42 +187,49 @@ std::string runSample(std::string searchPattern, SampleRunHost& host, std::chron
 
         const std::string script =
             threadsModule::createSearchFile(engine::scriptTemplate("sample_search_file"));
-        const std::string output = threadsModule::createOutputFile();
+        prefs = host.prefs();
+        const std::size_t usable = sampleFiles(prefs.str_ef_randomsample, files.size());
 
         std::string sampleText;
         bool displayable = true;
-        for (std::size_t p = 0; p < files.size(); ++p) {
-            if (host.cancelled())
-                break;
-            host.updateProgress(static_cast<int>(p));
+        {
+            // Ends before the progress window closes: after a Cancel or a
+            // complete sample no perl is left.
+            LookAhead ahead = startScripts(
+                files, usable, host.mainState().st_path, script,
+                {paddedPattern(searchPattern), prefs.str_ef_contextlength, prefs.str_ef_randomitemsperfile},
+                perFileTimeout, filesAtOnce);
+            for (std::size_t p = 0; p < usable; ++p) {
+                if (host.cancelled())
+                    break;
+                host.updateProgress(static_cast<int>(p));
 
-            prefs = host.prefs();
-            const std::string& name = files[p];
-            const PerlCommand command{script,
-                                      {host.mainState().st_path + name, output, paddedPattern(searchPattern),
-                                       prefs.str_ef_contextlength, prefs.str_ef_randomitemsperfile}};
-            runScript(command, output, name, perFileTimeout);
+                prefs = host.prefs();
+                const std::string& name = files[p];
+                const LookAhead::Outcome& outcome = ahead.take(p);
+                checkedOutcome(outcome, name);
 
-            // The script's bytes, read as Mac OS Roman, stripped of tags,
-            // then labelled with the corpus encoding of the settings.
-            std::string text = readWholeFile(output);
-            text += kCR;
-            if (prefs.bool_cb_kwiksnotags)
-                text = regexModule::regexSubstitute(prefs.str_ef_tagfield_separator + "[^ ]+", "", text, host);
-            const Encoding corpus = encodingFromCode(prefs.str_pm_encoding);
-            const std::optional<std::string> shown = convertEncoding(text, corpus, Encoding::Utf8);
-            if (!shown)
-                displayable = false;
+                // The script's bytes, read as Mac OS Roman, stripped of tags,
+                // then labelled with the corpus encoding of the settings.
+                std::string text = readWholeFile(outcome.outputPath);
+                text += kCR;
+                if (prefs.bool_cb_kwiksnotags)
+                    text = regexModule::regexSubstitute(prefs.str_ef_tagfield_separator + "[^ ]+", "", text, host);
+                const Encoding corpus = encodingFromCode(prefs.str_pm_encoding);
+                const std::optional<std::string> shown = convertEncoding(text, corpus, Encoding::Utf8);
+                if (!shown)
+                    displayable = false;
 
-            sampleText += textForDisplay(name, corpus);
-            sampleText += ':';
-            sampleText += kCR;
-            sampleText += shown.value_or(std::string());
-            sampleText += kCR;
-            sampleText += kCR;
+                sampleText += textForDisplay(name, corpus);
+                sampleText += ':';
+                sampleText += kCR;
+                sampleText += shown.value_or(std::string());
+                sampleText += kCR;
+                sampleText += kCR;
 
-            if (randomSample::complete(host.prefs().str_ef_randomsample, p + 1))
-                break;
+                if (randomSample::complete(host.prefs().str_ef_randomsample, p + 1))
+                    break;
+            }
         }
 
         host.closeProgress();
@@ -203,7 +244,7 @@ std::string runSample(std::string searchPattern, SampleRunHost& host, std::chron
 }
 
 void runSampleRegexContext(const SampleFilterInput& input, SampleRunHost& host,
-                           std::chrono::milliseconds perFileTimeout)
+                           std::chrono::milliseconds perFileTimeout, std::size_t filesAtOnce)
 {
     bool progressOpen = false;
     host.setRandomSample(true);
@@ -215,46 +256,50 @@ void runSampleRegexContext(const SampleFilterInput& input, SampleRunHost& host,
 
         const std::string script =
             threadsModule::createSearchFile(engine::scriptTemplate("sample_search_file_regexcontext"));
-        const std::string output = threadsModule::createOutputFile();
-
         const std::string pattern = paddedPattern(input.searchPattern);
         const std::string pretext = " " + whiteSpace::trimmed(input.searchPatternPretext);
         const std::string posttext = " " + whiteSpace::trimmed(input.searchPatternPosttext);
+        const class_wnd_main_prefs start = host.prefs();
+        const std::size_t usable = sampleFiles(start.str_ef_randomsample, files.size());
 
         std::string sampleText;
         long long totalMatches = 0;
-        for (std::size_t p = 0; p < files.size(); ++p) {
-            if (host.cancelled())
-                break;
-            host.updateProgress(static_cast<int>(p));
+        {
+            // Ends before the progress window closes: after a Cancel or a
+            // complete sample no perl is left.
+            LookAhead ahead = startScripts(
+                files, usable, host.mainState().st_path, script,
+                {pattern, start.bool_cb_searchRegexPretext ? "1" : "0", start.bool_cb_searchRegexPosttext ? "1" : "0",
+                 pretext, posttext, start.bool_cb_randomsample ? start.str_ef_randomitemsperfile : "-1"},
+                perFileTimeout, filesAtOnce);
+            for (std::size_t p = 0; p < usable; ++p) {
+                if (host.cancelled())
+                    break;
+                host.updateProgress(static_cast<int>(p));
 
-            const class_wnd_main_prefs prefs = host.prefs();
-            const std::string& name = files[p];
-            const PerlCommand command{script,
-                                      {host.mainState().st_path + name, output, pattern,
-                                       prefs.bool_cb_searchRegexPretext ? "1" : "0",
-                                       prefs.bool_cb_searchRegexPosttext ? "1" : "0", pretext, posttext,
-                                       prefs.bool_cb_randomsample ? prefs.str_ef_randomitemsperfile : "-1"}};
-            const ProcessResult result = runScript(command, output, name, perFileTimeout);
+                const std::string& name = files[p];
+                const LookAhead::Outcome& outcome = ahead.take(p);
+                const ProcessResult result = checkedOutcome(outcome, name);
 
-            // This run reads the script's output as Mac OS Roman whatever
-            // the encoding setting says.
-            std::string text = readWholeFile(output);
-            text += kCR;
-            sampleText += textForDisplay(name, Encoding::MacRoman);
-            sampleText += ':';
-            sampleText += kCR;
-            sampleText += convertEncoding(text, Encoding::MacRoman, Encoding::Utf8).value_or(std::string());
-            sampleText += kCR;
-            sampleText += kCR;
+                // This run reads the script's output as Mac OS Roman whatever
+                // the encoding setting says.
+                std::string text = readWholeFile(outcome.outputPath);
+                text += kCR;
+                sampleText += textForDisplay(name, Encoding::MacRoman);
+                sampleText += ':';
+                sampleText += kCR;
+                sampleText += convertEncoding(text, Encoding::MacRoman, Encoding::Utf8).value_or(std::string());
+                sampleText += kCR;
+                sampleText += kCR;
 
-            const double taken = leadingNumber(result.out);
-            if (std::isfinite(taken))
-                totalMatches += static_cast<long long>(taken);
-            host.setMatchesCaption("Matches = " + std::to_string(totalMatches));
+                const double taken = leadingNumber(result.out);
+                if (std::isfinite(taken))
+                    totalMatches += static_cast<long long>(taken);
+                host.setMatchesCaption("Matches = " + std::to_string(totalMatches));
 
-            if (randomSample::complete(host.prefs().str_ef_randomsample, p + 1))
-                break;
+                if (randomSample::complete(host.prefs().str_ef_randomsample, p + 1))
+                    break;
+            }
         }
 
         const class_wnd_main_prefs prefs = host.prefs();

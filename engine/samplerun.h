@@ -5,6 +5,7 @@
 #include "engine/progresshost.h"
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 // What a sample run needs of the user-interface side: the settings record
@@ -32,13 +33,15 @@ namespace sampleRun {
 // line. Returns the pattern the run used (rewritten when auto parsing is
 // on), which th_2 keeps in its searchPattern. perl is killed when one file
 // keeps it busy longer than perFileTimeout, which ends the run as a failure.
+// filesAtOnce: how many files perl works on at once, ahead of the
+// reading (0: one per core); the text is the same whatever it is.
 std::string runSample(std::string searchPattern, SampleRunHost& host,
-                      std::chrono::milliseconds perFileTimeout = kPerFileTimeout);
+                      std::chrono::milliseconds perFileTimeout = kPerFileTimeout, std::size_t filesAtOnce = 0);
 
 // th_2_regex_context's run: the same with the context-filter sample script,
 // no auto parsing and no pattern line, a running matches count, and tags
 // stripped from the whole text at the end.
 void runSampleRegexContext(const SampleFilterInput& input, SampleRunHost& host,
-                           std::chrono::milliseconds perFileTimeout = kPerFileTimeout);
+                           std::chrono::milliseconds perFileTimeout = kPerFileTimeout, std::size_t filesAtOnce = 0);
 
 } // namespace sampleRun

@@ -1,6 +1,7 @@
 #include "engine/searchrun.h"
 
 #include "core/database.h"
+#include "core/lookahead.h"
 #include "core/prefs.h"
 #include "core/textsplit.h"
 #include "engine/embeddedscripts.h"
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -64,6 +66,12 @@ std::string cleanedRegexMessage(std::string message)
     if (at != std::string::npos && message.find(" line ", at) != std::string::npos)
         message.erase(at);
     return message;
+}
+
+bool isRegularFile(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 double secondsSince(std::chrono::steady_clock::time_point start)
@@ -298,9 +306,8 @@ void SearchRun::body(SearchHost& host)
 
         const std::string scriptName = m_inputs.contextFilters ? "search_file_regexcontext" : "search_file";
         m_scriptPath = threadsModule::createSearchFile(engine::scriptTemplate(scriptName));
-        m_outputPath = threadsModule::createOutputFile();
+        prefs = host.prefs();
         if (m_inputs.contextFilters) {
-            prefs = host.prefs();
             m_pretextFlag = prefs.bool_cb_searchRegexPretext ? "1" : "0";
             m_posttextFlag = prefs.bool_cb_searchRegexPosttext ? "1" : "0";
         }
@@ -310,21 +317,25 @@ void SearchRun::body(SearchHost& host)
         loader.lookup = std::make_unique<headerRules::ValueLookup>(m_tokens);
         const std::string code = m_inputs.contextFilters ? "ERR108" : "ERR107";
 
-        for (std::size_t p = 0; p < files.size(); ++p) {
-            if (host.cancelled())
-                break;
-            prefs = host.prefs();
-            if (prefs.bool_cb_randomsample && randomSample::complete(prefs.str_ef_randomsample, p))
-                break;
-            host.updateProgress(static_cast<int>(p));
-            try {
-                searchOneFile(host, loader, files[p]);
-            } catch (const RegexFailure&) {
-                throw;
-            } catch (const RunFailure&) {
-                throw;
-            } catch (const std::exception&) {
-                host.put(runTexts::perFileError(files[p], host.mainState().searchFolder, code));
+        const std::size_t usable =
+            prefs.bool_cb_randomsample ? randomSample::filesToTake(prefs.str_ef_randomsample, files.size()) : files.size();
+        {
+            // Ends before the progress window closes: after a Cancel no
+            // perl is left.
+            LookAhead ahead = startSearches(host, files, usable, prefs);
+            for (std::size_t p = 0; p < usable; ++p) {
+                if (host.cancelled())
+                    break;
+                host.updateProgress(static_cast<int>(p));
+                try {
+                    searchOneFile(host, loader, ahead, p, files[p]);
+                } catch (const RegexFailure&) {
+                    throw;
+                } catch (const RunFailure&) {
+                    throw;
+                } catch (const std::exception&) {
+                    host.put(runTexts::perFileError(files[p], host.mainState().searchFolder, code));
+                }
             }
         }
 
@@ -338,7 +349,43 @@ void SearchRun::body(SearchHost& host)
     host.appendSearchLog(state.ef_regex, state.st_path, m_total);
 }
 
-void SearchRun::searchOneFile(SearchHost& host, Loader& loader, const std::string& name)
+LookAhead SearchRun::startSearches(SearchHost& host, const std::vector<std::string>& files, std::size_t usable,
+                                   const class_wnd_main_prefs& prefs)
+{
+    LookAhead::Options options;
+    options.files = usable;
+    options.limit = m_inputs.filesAtOnce > 0 ? m_inputs.filesAtOnce : LookAhead::coreCount();
+    options.timeout = m_inputs.perFileTimeout;
+    options.outputPath = [outputs = threadsModule::createOutputFiles(options.limit + 1)](std::size_t slot) {
+        return outputs[slot];
+    };
+
+    std::vector<std::string> tail = {paddedPattern(m_inputs.searchPattern)};
+    const std::string items = prefs.bool_cb_randomsample ? prefs.str_ef_randomitemsperfile : "-1";
+    if (m_inputs.contextFilters)
+        tail.insert(tail.end(), {m_pretextFlag, m_posttextFlag, m_inputs.searchPatternPretext,
+                                 m_inputs.searchPatternPosttext, items});
+    else
+        tail.insert(tail.end(), {prefs.str_ef_contextlength, items});
+
+    return LookAhead(std::move(options),
+                     [&files, folder = host.mainState().st_path, script = m_scriptPath,
+                      tail = std::move(tail)](std::size_t p, const std::string& output)
+                         -> std::optional<std::vector<std::string>> {
+                         const std::string path = folder + files[p];
+                         // What is no file fails when its header values are
+                         // read; a pipe would hold perl until the time-out.
+                         if (!isRegularFile(path))
+                             return std::nullopt;
+                         threadsModule::emptyOutputFile(output);
+                         PerlCommand command{script, {path, output}};
+                         command.arguments.insert(command.arguments.end(), tail.begin(), tail.end());
+                         return command.argv();
+                     });
+}
+
+void SearchRun::searchOneFile(SearchHost& host, Loader& loader, LookAhead& ahead, std::size_t position,
+                              const std::string& name)
 {
     const class_wnd_main_prefs prefs = host.prefs();
     const std::string path = host.mainState().st_path + name;
@@ -351,19 +398,16 @@ void SearchRun::searchOneFile(SearchHost& host, Loader& loader, const std::strin
     const std::vector<std::string> values = loader.lookup->values(bytes, corpus);
     m_stats.headerSeconds += secondsSince(headerStart);
 
-    threadsModule::emptyOutputFile(m_outputPath);
-    const std::string items = prefs.bool_cb_randomsample ? prefs.str_ef_randomitemsperfile : "-1";
-    PerlCommand command{m_scriptPath, {path, m_outputPath, paddedPattern(m_inputs.searchPattern)}};
-    if (m_inputs.contextFilters) {
-        command.arguments.insert(command.arguments.end(), {m_pretextFlag, m_posttextFlag, m_inputs.searchPatternPretext,
-                                                           m_inputs.searchPatternPosttext, items});
-    } else {
-        command.arguments.insert(command.arguments.end(), {prefs.str_ef_contextlength, items});
-    }
-
     const auto perlStart = std::chrono::steady_clock::now();
-    const ProcessResult result = runPerl(command, m_inputs.perFileTimeout);
+    const LookAhead::Outcome& outcome = ahead.take(position);
     m_stats.perlSeconds += secondsSince(perlStart);
+    const ProcessResult& result = outcome.result;
+    // Cancelled while perl worked on this file: the run ends as a Cancel
+    // between files does, this file left out.
+    if (result.cancelled)
+        return;
+    if (!outcome.ran)
+        throw FileFailure(path + ": not a file");
     if (!result.started)
         throw RunFailure("Cannot start perl: " + result.error);
     if (const std::string regexError = scriptRegexError(result); !regexError.empty())
@@ -386,7 +430,7 @@ void SearchRun::searchOneFile(SearchHost& host, Loader& loader, const std::strin
     FileTransaction transaction(loader.db());
     loader.beginFile(name, values);
     {
-        LineReader reader(m_outputPath);
+        LineReader reader(outcome.outputPath);
         std::string_view line;
         std::string_view fields[3];
         while (reader.next(line)) {

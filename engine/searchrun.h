@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/lookahead.h"
+#include "core/prefs.h"
 #include "engine/perlcommand.h"
 
 #include <chrono>
@@ -16,7 +18,7 @@ struct SearchStats {
     std::int64_t rows = 0;      // table1 rows loaded
     double loadSeconds = 0;     // time spent reading output files and inserting rows
     double loadCpuSeconds = 0;  // the same as processor time of the run's thread, which other load does not inflate
-    double perlSeconds = 0;     // time spent waiting for the script, file by file
+    double perlSeconds = 0;     // time spent waiting for the script's outcome, file by file
     double headerSeconds = 0;   // time spent reading corpus files for their header values
 };
 
@@ -34,6 +36,10 @@ struct SearchInputs {
     // How long perl may work on one file before it is killed and the file
     // reported.
     std::chrono::milliseconds perFileTimeout = kPerFileTimeout;
+
+    // How many files perl works on at once, ahead of the loading; 0: one
+    // per core.
+    std::size_t filesAtOnce = 0;
 };
 
 // One search over the corpus folder: lists the folder, runs the search
@@ -65,7 +71,10 @@ private:
     class Loader;
 
     void body(SearchHost& host);
-    void searchOneFile(SearchHost& host, Loader& loader, const std::string& name);
+    LookAhead startSearches(SearchHost& host, const std::vector<std::string>& files, std::size_t usable,
+                            const class_wnd_main_prefs& prefs);
+    void searchOneFile(SearchHost& host, Loader& loader, LookAhead& ahead, std::size_t position,
+                       const std::string& name);
 
     SearchInputs m_inputs;
     std::int64_t m_total = 0;
@@ -76,7 +85,6 @@ private:
     std::vector<std::string> m_tokens;
     std::vector<std::string> m_columns;
     std::string m_scriptPath;
-    std::string m_outputPath;
     std::string m_pretextFlag;
     std::string m_posttextFlag;
 };

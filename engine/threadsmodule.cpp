@@ -88,6 +88,19 @@ std::string createOutputFile()
     return writeTemporaryFile("search_output.txt", {});
 }
 
+std::vector<std::string> createOutputFiles(std::size_t count)
+{
+    std::vector<std::string> paths;
+    paths.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        paths.push_back(i == 0 ? createOutputFile()
+                               : temporaryFile("search_output_" + std::to_string(i + 1) + ".txt"));
+        if (i > 0)
+            writeWholeFile(paths.back(), {});
+    }
+    return paths;
+}
+
 void emptyOutputFile(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');

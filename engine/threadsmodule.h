@@ -39,6 +39,11 @@ std::string createSearchFile(std::string_view templateText);
 // emptied) and returns its path.
 std::string createOutputFile();
 
+// The output files of a run whose scripts run several files at once, one
+// per file at work: "search_output.txt" first, then "search_output_2.txt"
+// and on, each created empty. Returns their paths.
+std::vector<std::string> createOutputFiles(std::size_t count);
+
 // Empties the output file before each corpus file, so that a script that
 // fails or is killed never leaves the previous file's lines behind.
 void emptyOutputFile(const std::string& path);

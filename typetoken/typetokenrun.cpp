@@ -1,6 +1,7 @@
 #include "typetoken/typetokenrun.h"
 
 #include "core/database.h"
+#include "core/lookahead.h"
 #include "core/textvalue.h"
 #include "core/whitespace.h"
 #include "engine/embeddedscripts.h"
@@ -115,42 +116,67 @@ void runTypeToken(const TypeTokenInput& input, TypeTokenHost& host, const TypeTo
             if (!insert.ok())
                 throw RunFailure("The type/token table cannot be filled: " + insert.error());
 
-            for (int i = 0; i <= last; ++i) {
-                if (host.cancelled())
-                    break;
-                prefs = host.prefs();
-                if (prefs.bool_cb_randomsample && randomSample::complete(prefs.str_ef_randomsample, static_cast<std::size_t>(i)))
-                    break;
-                host.updateProgress(i);
+            const std::size_t usable = prefs.bool_cb_randomsample
+                                           ? randomSample::filesToTake(prefs.str_ef_randomsample, files.size())
+                                           : files.size();
+            std::vector<std::string> tail = {input.words_to_process_s};
+            if (filtered)
+                tail.push_back(typetoken::filterForScript(input.regex_filter_s));
+            {
+                // Ends before the progress window closes: after a Cancel no
+                // perl is left.
+                LookAhead::Options ahead;
+                ahead.files = usable;
+                ahead.limit = options.filesAtOnce > 0 ? options.filesAtOnce : LookAhead::coreCount();
+                ahead.timeout = options.perFileTimeout;
+                LookAhead counts(std::move(ahead),
+                                 [&files, &state, &script, &options, tail = std::move(tail)](
+                                     std::size_t p, const std::string&) -> std::optional<std::vector<std::string>> {
+                                     const std::string path = state.st_path + files[p];
+                                     // What is no regular file fails before its
+                                     // count is looked at; perl never opens it.
+                                     struct stat st {};
+                                     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+                                         return std::nullopt;
+                                     PerlCommand command{script, {path}};
+                                     command.arguments.insert(command.arguments.end(), tail.begin(), tail.end());
+                                     std::vector<std::string> argv = command.argv();
+                                     argv[0] = options.perl;
+                                     return argv;
+                                 });
 
-                const std::string& name = files[static_cast<std::size_t>(i)];
-                try {
-                    const std::string path = state.st_path + name;
-                    requireRegularFile(path);
-                    // Values in the corpus encoding, as the list reads every
-                    // value of the table.
-                    const std::vector<std::string> values =
-                        lookup.values(headerRules::readCorpusFile(path), encodingFromCode(prefs.str_pm_encoding));
+                for (std::size_t i = 0; i < usable; ++i) {
+                    if (host.cancelled())
+                        break;
+                    prefs = host.prefs();
+                    host.updateProgress(static_cast<int>(i));
 
-                    PerlCommand command{script, {path, input.words_to_process_s}};
-                    if (filtered)
-                        command.arguments.push_back(typetoken::filterForScript(input.regex_filter_s));
-                    std::vector<std::string> argv = command.argv();
-                    argv[0] = options.perl;
-                    const TypeTokenFigures figures =
-                        figuresOf(runProcess(argv, options.perFileTimeout), options.perFileTimeout);
+                    const std::string& name = files[i];
+                    try {
+                        const std::string path = state.st_path + name;
+                        requireRegularFile(path);
+                        // Values in the corpus encoding, as the list reads every
+                        // value of the table.
+                        const std::vector<std::string> values =
+                            lookup.values(headerRules::readCorpusFile(path), encodingFromCode(prefs.str_pm_encoding));
 
-                    insert.reset();
-                    insert.bindText(1, name);
-                    insert.bindText(2, figures.type_token);
-                    insert.bindText(3, figures.unique_words);
-                    insert.bindText(4, figures.total_words);
-                    for (std::size_t k = 0; k < values.size(); ++k)
-                        insert.bindText(static_cast<int>(k) + 5, values[k]);
-                    if (!insert.execute())
-                        throw FileFailure("the row cannot be stored: " + insert.error());
-                } catch (const FileFailure& e) {
-                    host.put(typetoken::perFileError(name, state.searchFolder, e.what()));
+                        const LookAhead::Outcome& outcome = counts.take(i);
+                        if (!outcome.ran)
+                            throw FileFailure("it is not a regular file");
+                        const TypeTokenFigures figures = figuresOf(outcome.result, options.perFileTimeout);
+
+                        insert.reset();
+                        insert.bindText(1, name);
+                        insert.bindText(2, figures.type_token);
+                        insert.bindText(3, figures.unique_words);
+                        insert.bindText(4, figures.total_words);
+                        for (std::size_t k = 0; k < values.size(); ++k)
+                            insert.bindText(static_cast<int>(k) + 5, values[k]);
+                        if (!insert.execute())
+                            throw FileFailure("the row cannot be stored: " + insert.error());
+                    } catch (const FileFailure& e) {
+                        host.put(typetoken::perFileError(name, state.searchFolder, e.what()));
+                    }
                 }
             }
             host.closeProgress();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 class TypeTokenHost;
@@ -18,6 +19,9 @@ struct TypeTokenInput {
 struct TypeTokenOptions {
     std::string perl = "perl";
     std::chrono::milliseconds perFileTimeout{100000};
+    // How many files perl counts at once, ahead of the loading; 0: one per
+    // core. The rows are the same whatever it is.
+    std::size_t filesAtOnce = 0;
 };
 
 // The whole run: one row per corpus file (or per file of a random sample)

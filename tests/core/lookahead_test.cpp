@@ -217,7 +217,7 @@ TEST_F(LookAheadEnding, CancelKillsTheFileWaitedForAndEveryChildStartedAhead)
         LookAhead::Options options;
         options.files = 10;
         options.limit = 4;
-        options.cancelled = [&] { return cancel.load(); };
+        options.cancel = &cancel;
         LookAhead ahead(options, sleepers());
         ASSERT_TRUE(waitFor([&] { return allWritten(0, 4); }));
         pids = pidsWritten(0, 4);

@@ -174,6 +174,20 @@ TEST(RandomSample, SizeNTakesExactlyNFiles)
         EXPECT_EQ(randomSample::complete(c.size, c.taken), c.complete) << c.size << " after " << c.taken;
 }
 
+TEST(RandomSample, FilesToTakeIsWhereTheSampleCompletesWithinTheList)
+{
+    struct Case {
+        const char* size;
+        std::size_t available;
+        std::size_t taken;
+    };
+    const Case cases[] = {
+        {"-1", 7, 7}, {"10", 7, 7}, {"3", 7, 3}, {"2.5", 7, 2}, {"0", 7, 0}, {"abc", 7, 0}, {"3", 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(randomSample::filesToTake(c.size, c.available), c.taken) << c.size << " of " << c.available;
+}
+
 TEST(RandomSample, ShuffleKeepsEveryName)
 {
     std::vector<std::string> files;
