@@ -92,12 +92,9 @@ std::vector<std::string> createOutputFiles(std::size_t count)
 {
     std::vector<std::string> paths;
     paths.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count; ++i)
         paths.push_back(i == 0 ? createOutputFile()
-                               : temporaryFile("search_output_" + std::to_string(i + 1) + ".txt"));
-        if (i > 0)
-            writeWholeFile(paths.back(), {});
-    }
+                               : writeTemporaryFile("search_output_" + std::to_string(i + 1) + ".txt", {}));
     return paths;
 }
 
