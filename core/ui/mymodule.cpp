@@ -19,6 +19,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include <optional>
+
 namespace {
 
 std::unique_ptr<MessagingClass>& channel()
@@ -199,6 +201,78 @@ void appendToTextEdit(const TextValue& text, QWidget* target)
 void appendToTextEdit(const std::string& text, QWidget* target)
 {
     appendToTextEdit(TextValue(text, Encoding::None), target);
+}
+
+struct TextEditAppend::State {
+    QWidget* target = nullptr;
+    std::optional<TextArea::Appending> appending;
+    std::string whole; // for controls other than a TextArea
+    bool started = false;
+    bool crWritten = false;
+    bool labelFailed = false;
+    bool failed = false;
+    bool finished = false;
+    Encoding label = Encoding::None;
+};
+
+TextEditAppend::TextEditAppend(QWidget* target) : m(std::make_unique<State>())
+{
+    m->target = target;
+}
+
+TextEditAppend::~TextEditAppend()
+{
+    finish();
+}
+
+void TextEditAppend::add(const std::string& piece)
+{
+    auto* area = qobject_cast<TextArea*>(m->target);
+    if (!area) {
+        m->whole += piece;
+        m->started = true;
+        return;
+    }
+    if (!m->started) {
+        m->started = true;
+        try {
+            m->label = convertEncodingPrefs(TextValue({}, Encoding::None)).label();
+        } catch (...) {
+            m->labelFailed = true;
+        }
+        m->appending.emplace(*area);
+    }
+    if (m->failed)
+        return;
+    try {
+        // The pieces are cut before a CR, which no byte of a character of
+        // these encodings contains, so they convert as the whole would.
+        auto utf8 = TextValue(m->crWritten ? piece : "\r" + piece, m->label).toUtf8();
+        m->crWritten = true;
+        if (!utf8) {
+            m->failed = true;
+            return;
+        }
+        m->appending->add(QString::fromUtf8(*utf8));
+    } catch (...) {
+        m->failed = true;
+    }
+}
+
+void TextEditAppend::finish()
+{
+    if (m->finished || !m->started)
+        return;
+    m->finished = true;
+    if (!m->appending) {
+        appendToTextEdit(m->whole, m->target);
+        return;
+    }
+    if (m->labelFailed)
+        reportDisplayFailure(messageText::kErr103);
+    m->appending->finish(!m->failed);
+    if (m->failed)
+        reportDisplayFailure(messageText::kErr104);
 }
 
 bool writeTextFile(const QString& path, const QString& text, QString* error)

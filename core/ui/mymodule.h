@@ -54,6 +54,26 @@ void writeToTextEdit(const std::string& text, QWidget* target, bool convert);
 void appendToTextEdit(const TextValue& text, QWidget* target);
 void appendToTextEdit(const std::string& text, QWidget* target);
 
+// appendToTextEdit for a long text that arrives in pieces, each cut before
+// a CR: the control receives the pieces put together, as one change, with
+// the same reports, but the whole text is never held as a whole in bytes,
+// UTF-8 and display form at once. Nothing happens without a piece.
+class TextEditAppend {
+public:
+    explicit TextEditAppend(QWidget* target);
+    ~TextEditAppend();
+    TextEditAppend(const TextEditAppend&) = delete;
+    TextEditAppend& operator=(const TextEditAppend&) = delete;
+    void add(const std::string& piece);
+    // Announces the change, or takes every piece out again and reports
+    // ERR104 when one did not convert.
+    void finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> m;
+};
+
 // Writes one of the ERR10x reports with MessagingClass::put. A report
 // that arises while another report is being written is dropped, so a
 // message window that cannot display ends the chain after one report.

@@ -1,10 +1,13 @@
 #include "core/ui/textarea.h"
 
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -12,6 +15,36 @@ namespace {
 // A block whose line end was CR LF: the LF is not shown as a second break
 // but comes back in text().
 constexpr int kEndsWithCrLf = 1;
+
+// Both line ends are shown by line separators inside a block: an LF is a
+// separator carrying this character property, a CR one without it. A
+// document block per CR line would cost far more time and memory than the
+// text itself when a long text arrives, so CR lines share a block, up to
+// this many.
+constexpr int kLineFeed = QTextFormat::UserProperty + 1;
+constexpr int kLinesPerBlock = 64;
+
+QTextCharFormat lineFeedFormat(QTextCharFormat format = {})
+{
+    format.setProperty(kLineFeed, true);
+    return format;
+}
+
+int stateOf(const QTextBlock& block)
+{
+    return std::max(block.userState(), 0);
+}
+
+// Calls visit for each fragment of the block.
+template <class Visit>
+void eachFragment(const QTextBlock& block, Visit&& visit)
+{
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.isValid())
+            visit(fragment);
+    }
+}
 
 } // namespace
 
@@ -33,12 +66,16 @@ QString TextArea::text() const
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         if (block != doc->begin()) {
             result += QChar(u'\r');
-            if (block.previous().userState() == kEndsWithCrLf)
+            if (stateOf(block.previous()) & kEndsWithCrLf)
                 result += QChar(u'\n');
         }
-        QString line = block.text();
-        line.replace(QChar::LineSeparator, QChar(u'\n'));
-        result += line;
+        eachFragment(block, [&](const QTextFragment& fragment) {
+            QString part = fragment.text();
+            if (part.contains(QChar::LineSeparator))
+                part.replace(QChar::LineSeparator,
+                             fragment.charFormat().hasProperty(kLineFeed) ? QChar(u'\n') : QChar(u'\r'));
+            result += part;
+        });
     }
     return result;
 }
@@ -60,45 +97,135 @@ void TextArea::setText(const QString& text)
 
 void TextArea::appendText(const QString& text)
 {
-    document()->setUndoRedoEnabled(false);
-    {
-        const QSignalBlocker blocker(this);
-        insertAtEnd(text);
+    Appending appending(*this);
+    appending.add(text);
+}
+
+TextArea::Appending::Appending(TextArea& area)
+    : m_area(area),
+      m_start(area.document()->characterCount() - 1),
+      m_lastBlockState(area.document()->lastBlock().userState()),
+      m_undo(area.document()->isUndoRedoEnabled()),
+      m_signals(area.blockSignals(true))
+{
+    area.document()->setUndoRedoEnabled(false);
+}
+
+TextArea::Appending::~Appending()
+{
+    finish(true);
+}
+
+void TextArea::Appending::add(const QString& piece)
+{
+    if (piece.isEmpty() || m_finished)
+        return;
+    // A CR at the end of a piece waits for the next one, which may begin
+    // with the LF of a CR LF pair.
+    QString text;
+    if (m_pendingCr) {
+        text.reserve(piece.size() + 1);
+        text += QChar(u'\r');
+        text += piece;
+    } else {
+        text = piece;
     }
-    document()->setUndoRedoEnabled(true);
-    emit textChanged();
+    m_pendingCr = text.endsWith(QChar(u'\r'));
+    if (m_pendingCr)
+        text.chop(1);
+    m_area.insertAtEnd(text);
+}
+
+void TextArea::Appending::finish(bool keep)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    QTextDocument* doc = m_area.document();
+    if (keep && m_pendingCr)
+        m_area.insertAtEnd(QString(QChar(u'\r')));
+    if (!keep) {
+        QTextCursor added(doc);
+        added.setPosition(m_start);
+        added.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        added.removeSelectedText();
+        doc->lastBlock().setUserState(m_lastBlockState);
+    }
+    doc->setUndoRedoEnabled(true);
+    m_area.blockSignals(m_signals);
+    if (keep)
+        emit m_area.textChanged();
 }
 
 // Announced by the callers once the whole change is in, so that the change
 // handler reads the finished text.
 void TextArea::insertAtEnd(const QString& text)
 {
-    // QTextCursor would read a CR LF pair as one paragraph break and an LF as
-    // another; map them so that text() can restore them exactly.
-    QString shown;
-    shown.reserve(text.size());
-    std::vector<int> crLfBlocks;
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
-    int blockNumber = cursor.blockNumber();
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    const int firstBlock = cursor.blockNumber();
+    // The state of each block from the last one on; a block starts with no
+    // line end of its own.
+    std::vector<int> states{0};
+    const QTextCharFormat plain;
+    const QTextCharFormat lineFeed = lineFeedFormat();
+
+    // The block the text is added to takes no more lines. The line after
+    // the last CR starts a block of its own, so the last block holds the
+    // line that auto-scrolling shows; and so does a line ended by CR LF, so
+    // that its block's state stays with it when the user edits other lines.
+    int linesInBlock = kLinesPerBlock;
+    QString run;
+    run.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text.at(i);
         if (c == u'\r') {
-            shown += QChar(QChar::ParagraphSeparator);
-            if (i + 1 < text.size() && text.at(i + 1) == u'\n') {
-                crLfBlocks.push_back(blockNumber);
-                ++i;
+            const bool crLf = i + 1 < n && text.at(i + 1) == u'\n';
+            const qsizetype nextCr = text.indexOf(QChar(u'\r'), crLf ? i + 2 : i + 1);
+            const bool nextEndsWithCrLf = nextCr >= 0 && nextCr + 1 < n && text.at(nextCr + 1) == u'\n';
+            if (!crLf && nextCr >= 0 && !nextEndsWithCrLf && linesInBlock < kLinesPerBlock) {
+                run += QChar(QChar::LineSeparator);
+                ++linesInBlock;
+            } else {
+                run += QChar(QChar::ParagraphSeparator);
+                states.back() = crLf ? kEndsWithCrLf : 0;
+                states.push_back(0);
+                linesInBlock = 1;
             }
-            ++blockNumber;
+            if (crLf)
+                ++i;
         } else if (c == u'\n') {
-            shown += QChar(QChar::LineSeparator);
+            cursor.insertText(run, plain);
+            run.clear();
+            cursor.insertText(QString(QChar(QChar::LineSeparator)), lineFeed);
         } else {
-            shown += c;
+            run += c;
         }
     }
-    cursor.insertText(shown);
-    for (int number : crLfBlocks)
-        document()->findBlockByNumber(number).setUserState(kEndsWithCrLf);
+    cursor.insertText(run, plain);
+    run = QString();
+
+    QTextBlock block = document()->findBlockByNumber(firstBlock);
+    for (const int state : states) {
+        if (!block.isValid())
+            break;
+        if (state != stateOf(block))
+            block.setUserState(state);
+        block = block.next();
+    }
+}
+
+void TextArea::keyPressEvent(QKeyEvent* event)
+{
+    // Typed, the line separator is an LF like any other.
+    if (!isReadOnly() && event->matches(QKeySequence::InsertLineSeparator)) {
+        QTextCursor cursor = textCursor();
+        cursor.insertText(QString(QChar(QChar::LineSeparator)), lineFeedFormat(cursor.charFormat()));
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 int TextArea::selStart() const
@@ -106,19 +233,61 @@ int TextArea::selStart() const
     return textCursor().selectionStart();
 }
 
+void TextArea::setAutoScroll(bool on)
+{
+    if (!on)
+        scrollPosition();
+    m_autoScroll = on;
+}
+
+int TextArea::scrollPosition() const
+{
+    if (m_scrollPositionStale) {
+        m_scrollPosition = crCount();
+        m_scrollPositionStale = false;
+    }
+    return m_scrollPosition;
+}
+
+int TextArea::crCount() const
+{
+    int count = document()->blockCount() - 1;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        eachFragment(block, [&](const QTextFragment& fragment) {
+            if (!fragment.charFormat().hasProperty(kLineFeed))
+                count += static_cast<int>(fragment.text().count(QChar::LineSeparator));
+        });
+    return count;
+}
+
 void TextArea::applyAutoScroll()
 {
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
     setTextCursor(end);
+    m_scrollPositionStale = true;
 
-    // The number of CRs is the number of paragraph breaks: no need to read
-    // the text back for each message.
-    m_scrollPosition = document()->blockCount() - 1;
-    const QTextBlock last = document()->findBlockByNumber(m_scrollPosition);
+    // The last CR line starts after the last CR of the last block (a CR the
+    // user typed into it, say) or with the block.
+    const QTextBlock last = document()->lastBlock();
+    int lastLineStart = 0;
+    eachFragment(last, [&](const QTextFragment& fragment) {
+        if (fragment.charFormat().hasProperty(kLineFeed))
+            return;
+        const qsizetype at = fragment.text().lastIndexOf(QChar::LineSeparator);
+        if (at >= 0)
+            lastLineStart = fragment.position() - last.position() + static_cast<int>(at) + 1;
+    });
+    int line = last.isValid() ? last.firstLineNumber() : 0;
+    if (lastLineStart > 0) {
+        if (auto* layout = qobject_cast<QPlainTextDocumentLayout*>(document()->documentLayout()))
+            layout->ensureBlockLayout(last);
+        if (last.layout() && last.layout()->lineCount() > 0)
+            line += last.layout()->lineForTextPosition(lastLineStart).lineNumber();
+    }
     // The scroll bar of a plain text edit counts display lines; put the last
     // CR line's first display line at the top, as far as the range allows.
-    verticalScrollBar()->setValue(last.isValid() ? last.firstLineNumber() : 0);
+    verticalScrollBar()->setValue(line);
     if (QWidget* w = window())
         w->update();
 }

@@ -456,20 +456,31 @@ void ResultWindow::lb_1_DoubleClick()
 
 void ResultWindow::showAllKwics(bool redirect, const std::function<void(Host&, const KwicSink&)>& run)
 {
+    // The blocks go to the area in pieces as they are built: a list of a
+    // million rows gives a text of hundreds of megabytes, which should not
+    // also be held whole in bytes, UTF-8 and display form.
+    constexpr std::size_t kPieceBytes = 1 << 20;
     BufferedHost messages(m_host);
-    std::string blocks;
+    myModule::TextEditAppend area(ef_kwic);
+    std::string piece;
     bool first = true;
     run(messages, [&](std::int64_t, const std::string& block) {
         if (redirect)
             messages.output(block);
-        if (!first)
-            blocks += '\r';
-        blocks += block;
+        if (!first) {
+            if (piece.size() >= kPieceBytes) {
+                area.add(piece);
+                piece.clear();
+            }
+            piece += '\r';
+        }
+        piece += block;
         first = false;
     });
     messages.flush();
     if (!first)
-        myModule::appendToTextEdit(blocks, ef_kwic);
+        area.add(piece);
+    area.finish();
 }
 
 // --- column cloning ---------------------------------------------------------

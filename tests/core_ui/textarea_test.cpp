@@ -82,3 +82,116 @@ TEST(TextAreaTest, AutoScrollCanBeSwitchedOff)
     EXPECT_EQ(area.scrollPosition(), 0);
     EXPECT_EQ(area.selStart(), 0);
 }
+
+namespace {
+
+// A text of many CR lines with LFs, CR LF pairs and empty lines among them.
+QString manyLines(int lines)
+{
+    QString text;
+    for (int i = 0; i < lines; ++i) {
+        text += "line " + QString::number(i);
+        if (i % 17 == 3)
+            text += "\nsecond part";
+        text += (i % 29 == 5) ? "\r\n" : (i % 31 == 7 ? "\r\r" : "\r");
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(TextAreaTest, LongTextsComeBackExactlyWhateverWayTheyWentIn)
+{
+    const QString texts[] = {manyLines(1000), "\r" + manyLines(300) + "tail", "\n\r\n" + manyLines(200) + "\r\n",
+                             QString(500, QChar(u'\r')), QString(300, QChar(u'\n')) + QString(300, QChar(u'\r'))};
+    for (const QString& text : texts) {
+        TextArea set;
+        set.setText(text);
+        EXPECT_EQ(set.text(), text);
+        EXPECT_EQ(set.scrollPosition(), text.count(QChar(u'\r')));
+
+        TextArea appended;
+        appended.setText("before");
+        appended.appendText(text);
+        EXPECT_EQ(appended.text(), "before" + text);
+        EXPECT_EQ(appended.scrollPosition(), text.count(QChar(u'\r')));
+
+        // In pieces cut anywhere, a CR LF pair included.
+        for (const int cut : {1, 7, 64, 333}) {
+            TextArea pieces;
+            pieces.setText("x\r");
+            int changes = 0;
+            QObject::connect(&pieces, &QPlainTextEdit::textChanged, [&] { ++changes; });
+            {
+                TextArea::Appending appending(pieces);
+                for (qsizetype at = 0; at < text.size(); at += cut)
+                    appending.add(text.mid(at, cut));
+            }
+            EXPECT_EQ(pieces.text(), "x\r" + text) << "pieces of " << cut;
+            EXPECT_EQ(changes, 1) << "one change for all the pieces";
+            EXPECT_EQ(pieces.scrollPosition(), 1 + text.count(QChar(u'\r')));
+            EXPECT_EQ(pieces.selStart(), pieces.document()->characterCount() - 1);
+        }
+    }
+}
+
+TEST(TextAreaTest, CrLinesShareDocumentBlocks)
+{
+    // A block per line costs hundreds of bytes and a slow insertion each;
+    // a KWIC list of a million rows has five million lines.
+    TextArea area;
+    area.setText(QString("kwic line\r").repeated(10000));
+    EXPECT_LT(area.document()->blockCount(), 500);
+    EXPECT_EQ(area.scrollPosition(), 10000);
+}
+
+TEST(TextAreaTest, AppendedPiecesCanBeTakenOutAgain)
+{
+    TextArea area;
+    area.setText("kept\r\n");
+    int changes = 0;
+    QObject::connect(&area, &QPlainTextEdit::textChanged, [&] { ++changes; });
+    {
+        TextArea::Appending appending(area);
+        appending.add("\nnew\r");
+        appending.add(manyLines(200));
+        appending.finish(false);
+    }
+    EXPECT_EQ(area.text(), "kept\r\n");
+    EXPECT_EQ(changes, 0);
+    area.appendText("\rnext");
+    EXPECT_EQ(area.text(), "kept\r\n\rnext");
+}
+
+TEST(TextAreaTest, TypingInsideALongTextKeepsEveryLineEnd)
+{
+    TextArea area;
+    area.show();
+    const QString text = manyLines(300);
+    area.setText(text);
+    // A CR LF pair is one character of the document.
+    auto at = [&](int index) {
+        QTextCursor cursor = area.textCursor();
+        cursor.setPosition(index - static_cast<int>(area.text().left(index).count("\r\n")));
+        area.setTextCursor(cursor);
+    };
+    // Inside the shared blocks: an LF, a CR, and a CR taken out again (away
+    // from the CR LF pairs, which a typed line end can move as before).
+    const int middle = static_cast<int>(text.indexOf("line 160"));
+    at(middle);
+    QTest::keyClick(&area, Qt::Key_Return, Qt::ShiftModifier);
+    at(middle + 1);
+    QTest::keyClick(&area, Qt::Key_Return);
+    at(middle + 2);
+    QTest::keyClick(&area, Qt::Key_Backspace);
+    QString expected = text;
+    expected.insert(middle, "\n");
+    EXPECT_EQ(area.text(), expected);
+
+    const int lineEnd = static_cast<int>(expected.indexOf("line 101")) - 1; // the CR before it
+    at(lineEnd + 1);
+    QTest::keyClick(&area, Qt::Key_Backspace);
+    expected.remove(lineEnd, 1);
+    EXPECT_EQ(area.text(), expected);
+    EXPECT_EQ(area.scrollPosition(), expected.count(QChar(u'\r')));
+}
