@@ -202,7 +202,7 @@ void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cance
                         const std::string st_path = host.mainState().st_path;
                         const Encoding encoding = encodingFromCode(filePrefs.str_pm_encoding);
                         const std::string path = st_path + name;
-                        const std::vector<std::string> values = lookup.values(readRegularFile(path), encoding);
+                        const std::vector<std::string> values = lookup.valuesOfFile(path, encoding);
 
                         const LookAhead::Outcome& outcome = counts.take(i);
                         const ProcessResult& r = outcome.result;
@@ -211,12 +211,14 @@ void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cance
                         if (!r.succeeded())
                             throw FileFailure(r.started ? r.err : r.error);
 
-                        const std::string counted = readRegularFile(outcome.outputPath);
+                        // The counts come in the corpus encoding, like the file.
+                        const std::string counted = toUtf8(readRegularFile(outcome.outputPath), encoding);
+                        const std::string textname = nameToUtf8(name, encoding);
 
                         mydb->db->exec("begin");
                         for (const WordCount& wc : parseWordCounts(counted)) {
                             insert->reset();
-                            insert->bindText(1, name);
+                            insert->bindText(1, textname);
                             insert->bindText(2, wc.token);
                             insert->bindText(3, wc.n);
                             for (std::size_t k = 0; k < values.size(); ++k)
@@ -226,7 +228,8 @@ void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cance
                         mydb->db->exec("commit");
                     } catch (const std::exception&) {
                         mydb->db->exec("commit"); // keeps what loaded; fails harmlessly outside a transaction
-                        host.put(fileErrorText(name, host.mainState().searchFolder));
+                        const Encoding corpus = encodingFromCode(host.prefs().str_pm_encoding);
+                        host.put(fileErrorText(nameToUtf8(name, corpus), nameToUtf8(host.mainState().searchFolder, corpus)));
                     }
                 }
             }

@@ -12,8 +12,8 @@ class Host {
 public:
     virtual ~Host() = default;
 
-    // myModule.output: one message for the message window. The bytes are in
-    // the corpus encoding of the settings (ASCII literals are fine as they are).
+    // myModule.output: one message for the message window, in UTF-8 like
+    // every text inside the program.
     virtual void output(const std::string& text) = 0;
     // MessagingClass.put: the same without the "Err writing data" fallback.
     virtual void put(const std::string& text) { output(text); }

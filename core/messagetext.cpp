@@ -7,18 +7,14 @@ TextValue labelWithCode(const TextValue& text, std::string_view encodingCode)
     return text.defined(encodingFromCode(encodingCode));
 }
 
-std::optional<std::string> displayForm(const TextValue& text)
+std::string displayForm(const TextValue& text)
 {
     return text.toUtf8();
 }
 
-std::optional<std::string> appendForm(const TextValue& text)
+std::string appendForm(const TextValue& text)
 {
-    auto utf8 = text.toUtf8();
-    if (!utf8)
-        return std::nullopt;
-    utf8->insert(utf8->begin(), '\r');
-    return utf8;
+    return '\r' + text.toUtf8();
 }
 
 namespace {

@@ -1,9 +1,18 @@
 #include "core/textvalue.h"
 
+#include <array>
 #include <cerrno>
+#include <clocale>
+#include <cwctype>
 #include <iconv.h>
+#include <locale.h>
+#include <memory>
+#include <stdexcept>
+#include <wctype.h>
 
 namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 const char* iconvName(Encoding encoding)
 {
@@ -19,43 +28,68 @@ const char* iconvName(Encoding encoding)
     return "UTF-8";
 }
 
-bool isValidUtf8(std::string_view bytes)
+iconv_t openConverter(const char* to, const char* from)
 {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        std::size_t extra = 0;
-        unsigned int cp = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            cp = c & 0x07;
-        } else {
+    const iconv_t cd = iconv_open(to, from);
+    // glibc always has these three; without them no text could be read.
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw std::runtime_error(std::string("no conversion from ") + from + " to " + to);
+    return cd;
+}
+
+bool isAscii(std::string_view bytes)
+{
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
             return false;
-        }
-        if (i + extra >= bytes.size())
-            return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const auto cc = static_cast<unsigned char>(bytes[i + k]);
-            if ((cc & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        static constexpr unsigned int minimum[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += extra + 1;
-    }
     return true;
+}
+
+// One decoder per encoding and thread: opening a converter costs far more
+// than converting a line, and a run converts one line at a time.
+Utf8Decoder& threadDecoder(Encoding from)
+{
+    thread_local std::array<std::unique_ptr<Utf8Decoder>, 4> decoders;
+    auto& slot = decoders[static_cast<std::size_t>(from)];
+    if (!slot)
+        slot = std::make_unique<Utf8Decoder>(from);
+    return *slot;
+}
+
+// Case mapping of the C.UTF-8 locale, without touching the process locale.
+locale_t unicodeLocale()
+{
+    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+// Runs iconv over the whole input, growing out as needed; a byte that does
+// not convert is handed to onBad and skipped. Returns the unconverted tail
+// when the input ends inside a character.
+template <class OnBad>
+std::string_view iconvAll(iconv_t cd, std::string_view in, std::string& out, std::size_t perByte, OnBad onBad)
+{
+    char* inPtr = const_cast<char*>(in.data());
+    std::size_t inLeft = in.size();
+    while (inLeft > 0) {
+        const std::size_t used = out.size();
+        out.resize(used + inLeft * perByte + 16);
+        char* outPtr = out.data() + used;
+        std::size_t outLeft = out.size() - used;
+        const std::size_t result = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+        const int error = errno;
+        out.resize(static_cast<std::size_t>(outPtr - out.data()));
+        if (result != static_cast<std::size_t>(-1))
+            break;
+        if (error == E2BIG)
+            continue;
+        if (error == EINVAL)
+            return std::string_view(inPtr, inLeft);
+        onBad(out);
+        ++inPtr;
+        --inLeft;
+    }
+    return {};
 }
 
 } // namespace
@@ -69,46 +103,124 @@ Encoding encodingFromCode(std::string_view code)
     return Encoding::WindowsAnsi;
 }
 
-std::optional<std::string> convertEncoding(std::string_view bytes, Encoding from, Encoding to)
+Utf8Decoder::Utf8Decoder(Encoding from)
+    : m_from(from == Encoding::None ? Encoding::Utf8 : from), m_cd(openConverter("UTF-8", iconvName(from)))
 {
-    const bool fromUtf8 = from == Encoding::Utf8 || from == Encoding::None;
-    const bool toUtf8 = to == Encoding::Utf8 || to == Encoding::None;
-    if (fromUtf8 && toUtf8) {
-        if (!isValidUtf8(bytes))
-            return std::nullopt;
-        return std::string(bytes);
-    }
-    if (from == to)
-        return std::string(bytes);
+}
 
-    iconv_t cd = iconv_open(iconvName(to), iconvName(from));
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return std::nullopt;
+Utf8Decoder::~Utf8Decoder()
+{
+    iconv_close(static_cast<iconv_t>(m_cd));
+}
+
+void Utf8Decoder::convert(std::string_view bytes, std::string& out, bool last)
+{
+    const auto cd = static_cast<iconv_t>(m_cd);
+    const auto replace = [](std::string& text) { text += kReplacement; };
+    // Every byte gives at most three bytes of UTF-8 (U+FFFD included).
+    std::string_view cut = iconvAll(cd, bytes, out, 3, replace);
+    if (last) {
+        for (std::size_t i = 0; i < cut.size(); ++i)
+            out += kReplacement;
+        cut = {};
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    m_pending.assign(cut);
+}
+
+void Utf8Decoder::append(std::string_view bytes, std::string& out)
+{
+    if (m_pending.empty()) {
+        if (m_from == Encoding::Utf8 || m_from == Encoding::MacRoman || m_from == Encoding::WindowsAnsi) {
+            if (isAscii(bytes)) {
+                out.append(bytes);
+                return;
+            }
+        }
+        convert(bytes, out, false);
+        return;
+    }
+    std::string joined = std::move(m_pending);
+    joined.append(bytes);
+    m_pending.clear();
+    convert(joined, out, false);
+}
+
+void Utf8Decoder::finish(std::string& out)
+{
+    std::string rest = std::move(m_pending);
+    m_pending.clear();
+    convert(rest, out, true);
+}
+
+std::string toUtf8(std::string_view bytes, Encoding from)
+{
+    std::string out;
+    if (isAscii(bytes)) {
+        out.assign(bytes);
+        return out;
+    }
+    Utf8Decoder& decoder = threadDecoder(from);
+    decoder.append(bytes, out);
+    decoder.finish(out);
+    return out;
+}
+
+bool isUtf8(std::string_view bytes)
+{
+    if (isAscii(bytes))
+        return true;
+    bool valid = true;
+    thread_local const std::unique_ptr<void, int (*)(iconv_t)> check(openConverter("UTF-8", "UTF-8"), iconv_close);
+    std::string out;
+    const std::string_view cut =
+        iconvAll(static_cast<iconv_t>(check.get()), bytes, out, 1, [&](std::string&) { valid = false; });
+    iconv(static_cast<iconv_t>(check.get()), nullptr, nullptr, nullptr, nullptr);
+    return valid && cut.empty();
+}
+
+std::string nameToUtf8(std::string_view bytes, Encoding corpus)
+{
+    if (isUtf8(bytes))
+        return std::string(bytes);
+    return toUtf8(bytes, corpus);
+}
+
+std::string lowercaseUtf8(std::string_view utf8)
+{
+    if (isAscii(utf8)) {
+        std::string out(utf8);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    }
+    thread_local const std::unique_ptr<void, int (*)(iconv_t)> toWide(openConverter("WCHAR_T", "UTF-8"), iconv_close);
+    thread_local const std::unique_ptr<void, int (*)(iconv_t)> fromWide(openConverter("UTF-8", "WCHAR_T"), iconv_close);
+    const auto wideCd = static_cast<iconv_t>(toWide.get());
+    const auto utf8Cd = static_cast<iconv_t>(fromWide.get());
+
+    std::string wideBytes;
+    const auto replace = [](std::string& text) {
+        const wchar_t replacement = 0xFFFD;
+        text.append(reinterpret_cast<const char*>(&replacement), sizeof replacement);
+    };
+    const std::string_view cut = iconvAll(wideCd, utf8, wideBytes, sizeof(wchar_t), replace);
+    for (std::size_t i = 0; i < cut.size(); ++i)
+        replace(wideBytes);
+    iconv(wideCd, nullptr, nullptr, nullptr, nullptr);
+
+    const locale_t locale = unicodeLocale();
+    const std::size_t count = wideBytes.size() / sizeof(wchar_t);
+    auto* wide = reinterpret_cast<wchar_t*>(wideBytes.data());
+    for (std::size_t i = 0; i < count; ++i)
+        if (locale != static_cast<locale_t>(nullptr))
+            wide[i] = static_cast<wchar_t>(towlower_l(static_cast<wint_t>(wide[i]), locale));
 
     std::string out;
-    out.resize(bytes.size() * 4 + 16);
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    char* outPtr = out.data();
-    std::size_t outLeft = out.size();
-    bool ok = true;
-    while (inLeft > 0) {
-        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
-            if (errno == E2BIG) {
-                const std::size_t used = static_cast<std::size_t>(outPtr - out.data());
-                out.resize(out.size() * 2);
-                outPtr = out.data() + used;
-                outLeft = out.size() - used;
-                continue;
-            }
-            ok = false;
-            break;
-        }
-    }
-    iconv_close(cd);
-    if (!ok)
-        return std::nullopt;
-    out.resize(static_cast<std::size_t>(outPtr - out.data()));
+    out.reserve(utf8.size());
+    iconvAll(utf8Cd, wideBytes, out, 4, [](std::string& text) { text += kReplacement; });
+    iconv(utf8Cd, nullptr, nullptr, nullptr, nullptr);
     return out;
 }
 
@@ -121,17 +233,4 @@ std::size_t characterCount(std::string_view bytes, Encoding encoding)
         if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
             ++count;
     return count;
-}
-
-std::optional<TextValue> TextValue::converted(Encoding target) const
-{
-    auto bytes = convertEncoding(m_bytes, m_label, target);
-    if (!bytes)
-        return std::nullopt;
-    return TextValue(std::move(*bytes), target);
-}
-
-std::optional<std::string> TextValue::toUtf8() const
-{
-    return convertEncoding(m_bytes, m_label, Encoding::Utf8);
 }

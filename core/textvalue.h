@@ -1,25 +1,65 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
-// Corpus text is bytes in one of three encodings; the display is UTF-8.
+// Corpus files are bytes in one of three encodings; everything inside the
+// program (databases, messages, lists, text areas) is UTF-8. Corpus bytes
+// become UTF-8 once, where they are read, through this one conversion.
 enum class Encoding { None, MacRoman, Utf8, WindowsAnsi };
 
 // "macroman" and "utf8" name their encodings; any other code means Windows-1252.
 Encoding encodingFromCode(std::string_view code);
 
-// Re-encodes bytes from one encoding into another; nullopt where a byte
-// sequence does not convert. None as the source is taken as UTF-8.
-std::optional<std::string> convertEncoding(std::string_view bytes, Encoding from, Encoding to);
+// The bytes read in their encoding (None reads as UTF-8) and written as
+// UTF-8. It never fails: every byte that does not start a character of the
+// encoding (a broken UTF-8 sequence, one of Windows-1252's five undefined
+// bytes 0x81 0x8D 0x8F 0x90 0x9D) becomes one U+FFFD, and the rest of the
+// text stays as it is.
+std::string toUtf8(std::string_view bytes, Encoding from);
+
+// The same conversion for a text that arrives in pieces (a file read block
+// by block): a character cut at the end of one piece is completed by the
+// next, so the pieces give exactly what toUtf8 gives for the whole text.
+// Each piece's output holds whole characters only.
+class Utf8Decoder {
+public:
+    explicit Utf8Decoder(Encoding from);
+    ~Utf8Decoder();
+    Utf8Decoder(const Utf8Decoder&) = delete;
+    Utf8Decoder& operator=(const Utf8Decoder&) = delete;
+
+    // Appends the UTF-8 of the piece to out; a cut character at its end
+    // waits for the next piece.
+    void append(std::string_view bytes, std::string& out);
+    // Ends the text: a cut character left over becomes U+FFFD per byte.
+    void finish(std::string& out);
+
+private:
+    void convert(std::string_view bytes, std::string& out, bool last);
+
+    Encoding m_from;
+    void* m_cd;
+    std::string m_pending;
+};
+
+// True when the bytes are UTF-8 throughout.
+bool isUtf8(std::string_view bytes);
+
+// A name from the file system (a corpus file, a folder path) as UTF-8:
+// kept as it is when it is UTF-8 already, else read in the corpus encoding
+// by toUtf8, so a Latin-1 name under Windows ANSI keeps its letters.
+std::string nameToUtf8(std::string_view bytes, Encoding corpus);
+
+// Unicode lowercase of UTF-8 text (as toUtf8 gives it).
+std::string lowercaseUtf8(std::string_view utf8);
 
 // Length in characters: code points for UTF-8, bytes for the single-byte encodings.
 std::size_t characterCount(std::string_view bytes, Encoding encoding);
 
-// A byte string with an encoding label. define() relabels, convert()
-// re-encodes the characters into another encoding.
+// A byte string with an encoding label. defined() relabels; toUtf8() reads
+// the bytes in their label's encoding by the one conversion above.
 class TextValue {
 public:
     TextValue() = default;
@@ -29,9 +69,7 @@ public:
     Encoding label() const { return m_label; }
 
     TextValue defined(Encoding label) const { return TextValue(m_bytes, label); }
-    // nullopt where the text does not convert.
-    std::optional<TextValue> converted(Encoding target) const;
-    std::optional<std::string> toUtf8() const;
+    std::string toUtf8() const { return ::toUtf8(m_bytes, m_label); }
 
 private:
     std::string m_bytes;

@@ -4,14 +4,10 @@
 #include "engine/runerrors.h"
 
 #include <cerrno>
-#include <clocale>
 #include <cstring>
-#include <cwctype>
 #include <fcntl.h>
-#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <wctype.h>
 
 namespace {
 
@@ -40,66 +36,9 @@ Regex compiled(std::string_view pattern)
     return std::move(std::get<Regex>(result));
 }
 
-// One code point of UTF-8 at text[i]; 0 bytes when the sequence is not valid.
-std::size_t decodeUtf8(std::string_view text, std::size_t i, char32_t& cp)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char b0 = byte(i);
-    std::size_t length = 0;
-    if (b0 < 0x80) {
-        cp = b0;
-        return 1;
-    }
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        length = 2;
-        cp = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        length = 3;
-        cp = b0 & 0x0F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        length = 4;
-        cp = b0 & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size())
-        return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    const char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < minimum[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return length;
-}
-
-void encodeUtf8(char32_t cp, std::string& out)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// Case mapping of the C.UTF-8 locale, without touching the process locale.
-locale_t unicodeLocale()
-{
-    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-    return locale;
-}
+// Blocks of the corpus file as the value lookup reads them: the memory a
+// lookup needs is a block and the longest line, whatever the file's size.
+constexpr std::size_t kBlockSize = 1 << 16;
 
 } // namespace
 
@@ -162,37 +101,124 @@ ValueLookup::ValueLookup(const std::vector<std::string>& tokenList)
     }
 }
 
-std::vector<std::string> ValueLookup::valuesUtf8(std::string_view fileBytes, Encoding corpus) const
+void ValueLookup::requireValidTokens() const
 {
-    std::vector<std::string> values;
-    if (m_lookups.empty())
-        return values;
-    // Text that does not convert is searched as it stands: a stray byte in
-    // a corpus file must not cost the file its header values.
-    std::string text = convertEncoding(fileBytes, corpus, Encoding::Utf8).value_or(std::string(fileBytes));
-    text = lowercaseUtf8(text);
-    for (const Lookup& lookup : m_lookups) {
+    for (const Lookup& lookup : m_lookups)
         if (!lookup.regex)
             throw FileFailure("Header field is not a valid regular expression: " + lookup.error);
-        const auto match = lookup.regex->search(text);
-        if (!match) {
-            values.emplace_back("NULL");
+}
+
+bool ValueLookup::scan(std::string_view lines, std::vector<std::optional<std::string>>& found) const
+{
+    bool complete = true;
+    for (std::size_t i = 0; i < m_lookups.size(); ++i) {
+        if (found[i])
             continue;
-        }
-        values.push_back(m_prefix.replaceAll(std::string_view(text).substr(match->start, match->end - match->start), ""));
+        const auto match = m_lookups[i].regex->search(lines);
+        if (match)
+            found[i] = m_prefix.replaceAll(lines.substr(match->start, match->end - match->start), "");
+        else
+            complete = false;
     }
+    return complete;
+}
+
+std::vector<std::string> ValueLookup::finished(std::vector<std::optional<std::string>>& found)
+{
+    std::vector<std::string> values;
+    values.reserve(found.size());
+    for (auto& value : found)
+        values.push_back(value ? std::move(*value) : std::string("NULL"));
     return values;
 }
 
+// A value never runs past the end of its line, so the text can be searched
+// a run of whole lines at a time: the first match in the first run of lines
+// that has one is the first match in the whole text. Converting and
+// lowercasing work character by character, so doing them per run changes
+// nothing either.
+class ValueLookup::LineFeeder {
+public:
+    LineFeeder(const ValueLookup& lookup, Encoding corpus)
+        : m_lookup(lookup), m_decoder(corpus), m_found(lookup.m_lookups.size())
+    {
+    }
+
+    // False once every token has its value: the rest of the file cannot
+    // change any of them.
+    bool feed(std::string_view bytes)
+    {
+        m_decoder.append(bytes, m_text);
+        const std::size_t end = m_text.rfind('\n');
+        if (end == std::string::npos)
+            return true;
+        const bool complete = m_lookup.scan(lowercaseUtf8(std::string_view(m_text).substr(0, end + 1)), m_found);
+        m_text.erase(0, end + 1);
+        return !complete;
+    }
+
+    std::vector<std::string> finish()
+    {
+        m_decoder.finish(m_text);
+        if (!m_text.empty())
+            m_lookup.scan(lowercaseUtf8(m_text), m_found);
+        return finished(m_found);
+    }
+
+private:
+    const ValueLookup& m_lookup;
+    Utf8Decoder m_decoder;
+    std::string m_text;
+    std::vector<std::optional<std::string>> m_found;
+};
+
 std::vector<std::string> ValueLookup::values(std::string_view fileBytes, Encoding corpus) const
 {
-    std::vector<std::string> values = valuesUtf8(fileBytes, corpus);
-    if (corpus == Encoding::Utf8 || corpus == Encoding::None)
-        return values;
-    for (std::string& value : values)
-        if (auto converted = convertEncoding(value, Encoding::Utf8, corpus))
-            value = std::move(*converted);
-    return values;
+    if (m_lookups.empty())
+        return {};
+    requireValidTokens();
+    LineFeeder feeder(*this, corpus);
+    while (!fileBytes.empty()) {
+        const std::string_view block = fileBytes.substr(0, kBlockSize);
+        fileBytes.remove_prefix(block.size());
+        if (!feeder.feed(block))
+            break;
+    }
+    return feeder.finish();
+}
+
+std::vector<std::string> ValueLookup::valuesOfFile(const std::string& path, Encoding corpus) const
+{
+    requireValidTokens();
+    // Opened without waiting: a pipe among the corpus files would otherwise
+    // wait for a writer that never comes, and a device may never end.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        throw FileFailure(path + ": " + std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        throw FileFailure(path + ": not a file");
+
+    LineFeeder feeder(*this, corpus);
+    std::string block(kBlockSize, '\0');
+    bool wanted = true;
+    while (wanted) {
+        const ssize_t got = ::read(fd, block.data(), block.size());
+        if (got > 0) {
+            wanted = !m_lookups.empty() && feeder.feed(std::string_view(block.data(), static_cast<std::size_t>(got)));
+        } else if (got == 0) {
+            break;
+        } else if (errno != EINTR) {
+            throw FileFailure(path + ": " + std::strerror(errno));
+        }
+    }
+    if (m_lookups.empty())
+        return {};
+    return feeder.finish();
 }
 
 std::string readCorpusFile(const std::string& path)
@@ -224,35 +250,6 @@ std::string readCorpusFile(const std::string& path)
     }
     ::close(fd);
     return bytes;
-}
-
-std::string lowercaseUtf8(std::string_view text)
-{
-    const locale_t locale = unicodeLocale();
-    std::string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char b = static_cast<unsigned char>(text[i]);
-        if (b < 0x80) {
-            out += (b >= 'A' && b <= 'Z') ? static_cast<char>(b - 'A' + 'a') : static_cast<char>(b);
-            ++i;
-            continue;
-        }
-        char32_t cp = 0;
-        const std::size_t length = decodeUtf8(text, i, cp);
-        if (length == 0) {
-            out += static_cast<char>(b);
-            ++i;
-            continue;
-        }
-        char32_t lower = cp;
-        if (locale != static_cast<locale_t>(nullptr))
-            lower = static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), locale));
-        encodeUtf8(lower, out);
-        i += length;
-    }
-    return out;
 }
 
 } // namespace headerRules

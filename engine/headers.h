@@ -37,17 +37,20 @@ public:
 
     bool empty() const { return m_lookups.empty(); }
 
-    // The values of one corpus file, one per token, in the UTF-8 form of
-    // the rule: the text is the file read in the corpus encoding, converted
-    // to UTF-8 and lowercased; a value is the first match of the token
-    // followed by "[\x21-\xFF ]+", less its part matched by
-    // "^>*[\x21-\xFF]+:" (so a blank after the colon stays); "NULL" when the
-    // token does not occur. Throws FileFailure when a token is not a valid
-    // regular expression.
-    std::vector<std::string> valuesUtf8(std::string_view fileBytes, Encoding corpus) const;
+    // The values of one corpus file, one per token, in UTF-8: the text is
+    // the file read in the corpus encoding, converted to UTF-8 (a byte that
+    // does not convert becomes U+FFFD) and lowercased; a value is the first
+    // match of the token followed by "[\x21-\xFF ]+", less its part matched
+    // by "^>*[\x21-\xFF]+:" (so a blank after the colon stays); "NULL" when
+    // the token does not occur. The file is read block by block and only as
+    // far as the last value needs, so a lookup holds a block and a line,
+    // never the whole converted file. Throws FileFailure when the file
+    // cannot be opened or read (a sub-folder, a file removed since the
+    // listing, no permission), is no regular file (a pipe, a device), or
+    // when a token is not a valid regular expression.
+    std::vector<std::string> valuesOfFile(const std::string& path, Encoding corpus) const;
 
-    // The same values in the corpus encoding, as a run stores them beside the
-    // match lines, so that every text of a results table has one encoding.
+    // The same values for a file's bytes already in memory.
     std::vector<std::string> values(std::string_view fileBytes, Encoding corpus) const;
 
 private:
@@ -55,6 +58,14 @@ private:
         std::optional<Regex> regex;
         std::string error;
     };
+    class LineFeeder;
+
+    void requireValidTokens() const;
+    // Fills the values still missing from whole lines of lowercased UTF-8;
+    // true when none is missing any more.
+    bool scan(std::string_view lines, std::vector<std::optional<std::string>>& found) const;
+    static std::vector<std::string> finished(std::vector<std::optional<std::string>>& found);
+
     std::vector<Lookup> m_lookups;
     Regex m_prefix;
 };
@@ -63,8 +74,5 @@ private:
 // read (a sub-folder, a file removed since the listing, no permission) or
 // is no regular file (a pipe, a device).
 std::string readCorpusFile(const std::string& path);
-
-// Unicode lowercase of UTF-8 text; bytes that are not UTF-8 stay as they are.
-std::string lowercaseUtf8(std::string_view text);
 
 } // namespace headerRules

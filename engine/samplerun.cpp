@@ -23,10 +23,6 @@
 
 namespace {
 
-// What the samples window would have reported had the text itself failed
-// to convert for display: the window keeps its previous text.
-constexpr const char* kDisplayFailure = "There was an error displaying the text (ERR102).";
-
 constexpr char kCR = '\r';
 
 std::string readWholeFile(const std::string& path)
@@ -44,18 +40,6 @@ std::string readWholeFile(const std::string& path)
     if (failed)
         throw RunFailure("Cannot read " + path);
     return bytes;
-}
-
-// File names come from the file system as bytes, UTF-8 as a rule; a name
-// that is not UTF-8 is read in the fallback encoding (the corpus encoding,
-// then Mac OS Roman, which reads any byte).
-std::string textForDisplay(const std::string& bytes, Encoding fallback)
-{
-    if (auto utf8 = convertEncoding(bytes, Encoding::Utf8, Encoding::Utf8))
-        return *utf8;
-    if (auto converted = convertEncoding(bytes, fallback, Encoding::Utf8))
-        return *converted;
-    return convertEncoding(bytes, Encoding::MacRoman, Encoding::Utf8).value_or(std::string());
 }
 
 bool isRegularFile(const std::string& path)
@@ -191,7 +175,6 @@ std::string runSample(std::string searchPattern, SampleRunHost& host, std::chron
         const std::size_t usable = sampleFiles(prefs.str_ef_randomsample, files.size());
 
         std::string sampleText;
-        bool displayable = true;
         {
             // Ends before the progress window closes: after a Cancel or a
             // complete sample no perl is left.
@@ -209,21 +192,18 @@ std::string runSample(std::string searchPattern, SampleRunHost& host, std::chron
                 const LookAhead::Outcome& outcome = ahead.take(p);
                 checkedOutcome(outcome, name);
 
-                // The script's bytes, read as Mac OS Roman, stripped of tags,
-                // then labelled with the corpus encoding of the settings.
+                // The script's bytes, stripped of tags, then read in the
+                // corpus encoding of the settings.
                 std::string text = readWholeFile(outcome.outputPath);
                 text += kCR;
                 if (prefs.bool_cb_kwiksnotags)
                     text = regexModule::regexSubstitute(prefs.str_ef_tagfield_separator + "[^ ]+", "", text, host);
                 const Encoding corpus = encodingFromCode(prefs.str_pm_encoding);
-                const std::optional<std::string> shown = convertEncoding(text, corpus, Encoding::Utf8);
-                if (!shown)
-                    displayable = false;
 
-                sampleText += textForDisplay(name, corpus);
+                sampleText += nameToUtf8(name, corpus);
                 sampleText += ':';
                 sampleText += kCR;
-                sampleText += shown.value_or(std::string());
+                sampleText += toUtf8(text, corpus);
                 sampleText += kCR;
                 sampleText += kCR;
 
@@ -234,10 +214,8 @@ std::string runSample(std::string searchPattern, SampleRunHost& host, std::chron
 
         host.closeProgress();
         progressOpen = false;
-        if (displayable)
-            host.put_sample(textForDisplay(searchPattern, Encoding::MacRoman) + kCR + sampleText);
-        else
-            host.put(kDisplayFailure);
+        // The pattern is the program's own text, UTF-8 already.
+        host.put_sample(toUtf8(searchPattern, Encoding::Utf8) + kCR + sampleText);
         host.setRandomSample(false);
     });
     return searchPattern;
@@ -285,10 +263,10 @@ void runSampleRegexContext(const SampleFilterInput& input, SampleRunHost& host,
                 // the encoding setting says.
                 std::string text = readWholeFile(outcome.outputPath);
                 text += kCR;
-                sampleText += textForDisplay(name, Encoding::MacRoman);
+                sampleText += nameToUtf8(name, Encoding::MacRoman);
                 sampleText += ':';
                 sampleText += kCR;
-                sampleText += convertEncoding(text, Encoding::MacRoman, Encoding::Utf8).value_or(std::string());
+                sampleText += toUtf8(text, Encoding::MacRoman);
                 sampleText += kCR;
                 sampleText += kCR;
 

@@ -4,6 +4,7 @@
 #include "core/lookahead.h"
 #include "core/prefs.h"
 #include "core/textsplit.h"
+#include "core/textvalue.h"
 #include "engine/embeddedscripts.h"
 #include "engine/headers.h"
 #include "engine/randomsample.h"
@@ -334,7 +335,9 @@ void SearchRun::body(SearchHost& host)
                 } catch (const RunFailure&) {
                     throw;
                 } catch (const std::exception&) {
-                    host.put(runTexts::perFileError(files[p], host.mainState().searchFolder, code));
+                    const Encoding corpus = encodingFromCode(host.prefs().str_pm_encoding);
+                    host.put(runTexts::perFileError(nameToUtf8(files[p], corpus),
+                                                    nameToUtf8(host.mainState().searchFolder, corpus), code));
                 }
             }
         }
@@ -346,7 +349,8 @@ void SearchRun::body(SearchHost& host)
     host.showResults(finalSelect(m_columns), host.prefs().str_ef_tagfield_separator);
 
     const MainState state = host.mainState();
-    host.appendSearchLog(state.ef_regex, state.st_path, m_total);
+    host.appendSearchLog(state.ef_regex, nameToUtf8(state.st_path, encodingFromCode(host.prefs().str_pm_encoding)),
+                         m_total);
 }
 
 LookAhead SearchRun::startSearches(SearchHost& host, const std::vector<std::string>& files, std::size_t usable,
@@ -394,8 +398,7 @@ void SearchRun::searchOneFile(SearchHost& host, Loader& loader, LookAhead& ahead
     // Header values; reading the file also tells a file from what cannot be
     // searched (a sub-folder, a file gone since the listing).
     const auto headerStart = std::chrono::steady_clock::now();
-    const std::string bytes = headerRules::readCorpusFile(path);
-    const std::vector<std::string> values = loader.lookup->values(bytes, corpus);
+    const std::vector<std::string> values = loader.lookup->valuesOfFile(path, corpus);
     m_stats.headerSeconds += secondsSince(headerStart);
 
     const auto perlStart = std::chrono::steady_clock::now();
@@ -428,13 +431,18 @@ void SearchRun::searchOneFile(SearchHost& host, Loader& loader, LookAhead& ahead
         }
     } loadTimer{m_stats};
     FileTransaction transaction(loader.db());
-    loader.beginFile(name, values);
+    const std::string textname = nameToUtf8(name, corpus);
+    loader.beginFile(textname, values);
     {
         LineReader reader(outcome.outputPath);
         std::string_view line;
+        std::string lineUtf8;
         std::string_view fields[3];
         while (reader.next(line)) {
-            if (matchLineFields(line, fields)) {
+            // TAB is the same byte in all three encodings, so the line is
+            // converted whole and split afterwards.
+            lineUtf8 = toUtf8(line, corpus);
+            if (matchLineFields(lineUtf8, fields)) {
                 loader.addMatch(fields[0], fields[1], fields[2]);
                 ++m_stats.rows;
             }

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
 std::optional<std::ifstream> openRegular(const std::string& path, std::string* error)
 {
     // A pipe or device would block or never end; a folder has no lines.
@@ -31,57 +29,6 @@ std::optional<std::ifstream> openRegular(const std::string& path, std::string* e
         return std::nullopt;
     }
     return in;
-}
-
-// UTF-8 of each byte of a single-byte encoding.
-const std::array<std::string, 256>& byteTable(Encoding encoding)
-{
-    auto build = [](Encoding from) {
-        std::array<std::string, 256> table;
-        for (int b = 0; b < 256; ++b) {
-            const char byte = static_cast<char>(b);
-            std::optional<std::string> utf8 = convertEncoding(std::string_view(&byte, 1), from, Encoding::Utf8);
-            table[static_cast<std::size_t>(b)] = utf8 && !utf8->empty() ? *utf8 : std::string(kReplacement);
-        }
-        return table;
-    };
-    static const std::array<std::string, 256> macRoman = build(Encoding::MacRoman);
-    static const std::array<std::string, 256> windows = build(Encoding::WindowsAnsi);
-    return encoding == Encoding::MacRoman ? macRoman : windows;
-}
-
-// Length of the valid UTF-8 sequence at s[i], 0 when there is none.
-std::size_t utf8SequenceLength(std::string_view s, std::size_t i)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = byte(i);
-    if (c < 0x80)
-        return 1;
-    std::size_t len = 0;
-    unsigned int min = 0;
-    if ((c & 0xE0) == 0xC0) {
-        len = 2;
-        min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-        len = 3;
-        min = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-        len = 4;
-        min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + len > s.size())
-        return 0;
-    unsigned int cp = c & (0x7F >> len);
-    for (std::size_t k = 1; k < len; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return len;
 }
 
 } // namespace
@@ -143,30 +90,19 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string* e
 
 std::string displayText(std::string_view bytes, Encoding encoding)
 {
+    const std::string utf8 = toUtf8(bytes, encoding);
+    // CR is one byte in every encoding and in UTF-8, so line ends can be
+    // mended after the conversion.
     std::string out;
-    out.reserve(bytes.size() + bytes.size() / 8);
-    const bool utf8 = encoding == Encoding::Utf8 || encoding == Encoding::None;
-    const std::array<std::string, 256>* table = utf8 ? nullptr : &byteTable(encoding);
-    for (std::size_t i = 0; i < bytes.size();) {
-        const char c = bytes[i];
-        if (c == '\r') {
-            out += '\n';
-            i += (i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] != '\r') {
+            out += utf8[i];
             continue;
         }
-        if (table) {
-            out += (*table)[static_cast<unsigned char>(c)];
+        out += '\n';
+        if (i + 1 < utf8.size() && utf8[i + 1] == '\n')
             ++i;
-            continue;
-        }
-        const std::size_t len = utf8SequenceLength(bytes, i);
-        if (len == 0) {
-            out += kReplacement;
-            ++i;
-        } else {
-            out.append(bytes.substr(i, len));
-            i += len;
-        }
     }
     return out;
 }

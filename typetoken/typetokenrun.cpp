@@ -155,10 +155,8 @@ void runTypeToken(const TypeTokenInput& input, TypeTokenHost& host, const TypeTo
                     try {
                         const std::string path = state.st_path + name;
                         requireRegularFile(path);
-                        // Values in the corpus encoding, as the list reads every
-                        // value of the table.
                         const std::vector<std::string> values =
-                            lookup.values(headerRules::readCorpusFile(path), encodingFromCode(prefs.str_pm_encoding));
+                            lookup.valuesOfFile(path, encodingFromCode(prefs.str_pm_encoding));
 
                         const LookAhead::Outcome& outcome = counts.take(i);
                         if (!outcome.ran)
@@ -166,7 +164,7 @@ void runTypeToken(const TypeTokenInput& input, TypeTokenHost& host, const TypeTo
                         const TypeTokenFigures figures = figuresOf(outcome.result, options.perFileTimeout);
 
                         insert.reset();
-                        insert.bindText(1, name);
+                        insert.bindText(1, nameToUtf8(name, encodingFromCode(prefs.str_pm_encoding)));
                         insert.bindText(2, figures.type_token);
                         insert.bindText(3, figures.unique_words);
                         insert.bindText(4, figures.total_words);
@@ -175,7 +173,9 @@ void runTypeToken(const TypeTokenInput& input, TypeTokenHost& host, const TypeTo
                         if (!insert.execute())
                             throw FileFailure("the row cannot be stored: " + insert.error());
                     } catch (const FileFailure& e) {
-                        host.put(typetoken::perFileError(name, state.searchFolder, e.what()));
+                        const Encoding corpus = encodingFromCode(prefs.str_pm_encoding);
+                        host.put(typetoken::perFileError(nameToUtf8(name, corpus), nameToUtf8(state.searchFolder, corpus),
+                                                         nameToUtf8(e.what(), corpus)));
                     }
                 }
             }

@@ -33,8 +33,7 @@ void MessagingClass::put(const std::string& text)
         onUiThread([&] { put(text); });
         return;
     }
-    const TextValue message = myModule::convertEncodingPrefs(TextValue(text, Encoding::None));
-    myModule::appendToTextEdit(message, wnd_messaging::instance()->EditField1());
+    myModule::appendToTextEdit(TextValue(text, Encoding::Utf8), wnd_messaging::instance()->EditField1());
     wnd_messaging::instance()->showInFront();
 }
 
@@ -44,10 +43,9 @@ void MessagingClass::put_sample(const std::string& utf8Text)
         onUiThread([&] { put_sample(utf8Text); });
         return;
     }
-    const auto utf8 = messageText::displayForm(TextValue(utf8Text, Encoding::Utf8));
-    if (!utf8 || !sampleSink()) {
+    if (!sampleSink()) {
         myModule::reportDisplayFailure(messageText::kErr102);
         return;
     }
-    sampleSink()(QString::fromUtf8(*utf8));
+    sampleSink()(QString::fromStdString(messageText::displayForm(TextValue(utf8Text, Encoding::Utf8))));
 }

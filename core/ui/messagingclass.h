@@ -11,16 +11,16 @@
 class MessagingClass {
 public:
     virtual ~MessagingClass() = default;
-    // The text is bytes in the corpus encoding of the settings (ASCII
-    // literals are fine as they are).
-    // A CR and the message, converted for display, at the end of the
-    // message window (created when none is open), which comes to the front.
-    // A failure of the encoding step or of reaching the window goes to the caller.
+    // The text is UTF-8, like every text inside the program; a byte that is
+    // not shows as U+FFFD.
+    // A CR and the message at the end of the message window (created when
+    // none is open), which comes to the front. A failure of reaching the
+    // window goes to the caller.
     virtual void put(const std::string& text);
     // The samples window's whole text becomes the text, and the window comes
     // to the front. The sample run has already converted its text from the
-    // corpus encoding: it comes in UTF-8. A text that is not valid UTF-8 or
-    // cannot be shown is reported as ERR102.
+    // corpus encoding: it comes in UTF-8 (a byte that is not shows as
+    // U+FFFD). A text that cannot be shown is reported as ERR102.
     virtual void put_sample(const std::string& utf8Text);
 };
 

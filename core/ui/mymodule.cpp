@@ -126,10 +126,7 @@ void output(const std::string& text)
 
 void outputUtf8(const QString& text)
 {
-    const std::string utf8 = text.toStdString();
-    const Encoding corpus = encodingFromCode(mainWindow().self_prefs().str_pm_encoding);
-    const auto bytes = convertEncoding(utf8, Encoding::Utf8, corpus);
-    output(bytes ? *bytes : utf8);
+    output(text.toStdString());
 }
 
 std::string getInputBox(const std::string& prompt)
@@ -164,8 +161,7 @@ void writeToTextEdit(const TextValue& text, QWidget* target, bool convert)
     }
     bool done = false;
     try {
-        const auto utf8 = messageText::displayForm(shown);
-        done = utf8 && setTextOf(target, QString::fromUtf8(*utf8));
+        done = setTextOf(target, QString::fromStdString(messageText::displayForm(shown)));
     } catch (...) {
         done = false;
     }
@@ -180,17 +176,9 @@ void writeToTextEdit(const std::string& text, QWidget* target, bool convert)
 
 void appendToTextEdit(const TextValue& text, QWidget* target)
 {
-    TextValue shown = text;
-    try {
-        shown = convertEncodingPrefs(text);
-    } catch (...) {
-        reportDisplayFailure(messageText::kErr103);
-        shown = text;
-    }
     bool done = false;
     try {
-        const auto utf8 = messageText::appendForm(shown);
-        done = utf8 && appendTo(target, QString::fromUtf8(*utf8));
+        done = appendTo(target, QString::fromStdString(messageText::appendForm(text)));
     } catch (...) {
         done = false;
     }
@@ -200,7 +188,7 @@ void appendToTextEdit(const TextValue& text, QWidget* target)
 
 void appendToTextEdit(const std::string& text, QWidget* target)
 {
-    appendToTextEdit(TextValue(text, Encoding::None), target);
+    appendToTextEdit(TextValue(text, Encoding::Utf8), target);
 }
 
 struct TextEditAppend::State {

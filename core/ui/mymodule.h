@@ -24,33 +24,36 @@ MessagingClass& m();
 class_db& db_searchlog();
 std::string& searchFolder();
 
-// One message for the message window (bytes in the corpus encoding); writes
-// "Err writing data" when that fails. Callable from any thread.
+// One message for the message window, UTF-8 like every text inside the
+// program (corpus bytes are converted where they are read); writes "Err
+// writing data" when that fails. Callable from any thread.
 void output(const std::string& text);
-// A message the program made in UTF-8 (a path, a Qt error text): converted
-// into the corpus encoding first, so the window shows it as written.
 void outputUtf8(const QString& text);
 
 // A modal input box with the prompt (UTF-8); the text typed when OK was
 // pressed, exactly as typed (UTF-8).
 std::string getInputBox(const std::string& prompt);
 
-// The text labelled with the encoding the settings name (str_pm_encoding).
-// Only the label changes. Reads the settings record at every call.
+// Corpus bytes labelled with the encoding the settings name
+// (str_pm_encoding). Only the label changes. Reads the settings record at
+// every call.
 TextValue convertEncodingPrefs(const TextValue& text);
 
 // Replaces the whole text of a text control (TextArea, QPlainTextEdit,
-// QTextEdit, QLineEdit, QLabel). With convert the text is first labelled
-// by convertEncodingPrefs (ERR101 when that fails); then it is converted
-// into UTF-8 and set (ERR102 when that fails or there is no control; the
+// QTextEdit, QLineEdit, QLabel). With convert the text is corpus bytes and
+// is first labelled by convertEncodingPrefs (ERR101 when that fails); then
+// it is converted into UTF-8, a byte that does not convert showing as
+// U+FFFD, and set (ERR102 when there is no control or setting it fails; the
 // control keeps its text). Unlabelled bytes (std::string) read as UTF-8
 // unless convert applies the setting.
 void writeToTextEdit(const TextValue& text, QWidget* target, bool convert);
 void writeToTextEdit(const std::string& text, QWidget* target, bool convert);
 
-// Labels the text by the settings (ERR103 when that fails), puts a CR in
-// front of it, converts it into UTF-8 and appends it to the control (ERR104
-// when that fails or there is no control; the control keeps its text).
+// Puts a CR in front of the text, converts it into UTF-8 from its label
+// (a std::string is the program's own UTF-8: a message, a KWIC block) with
+// U+FFFD for a byte that does not convert, and appends it to the control
+// (ERR104 when there is no control or appending fails; the control keeps
+// its text).
 void appendToTextEdit(const TextValue& text, QWidget* target);
 void appendToTextEdit(const std::string& text, QWidget* target);
 

@@ -96,12 +96,10 @@ public:
 
     // Runs the statement once and keeps its result; false and the reason
     // on failure, with the rows read so far kept.
-    bool load(const std::shared_ptr<Database>& db, std::string_view sql, bool convert, Encoding encoding)
+    bool load(const std::shared_ptr<Database>& db, std::string_view sql)
     {
         beginResetModel();
         dropTable();
-        m_convert = convert;
-        m_encoding = encoding;
         const bool ok = db && fill(db, sql);
         endResetModel();
         return ok;
@@ -139,11 +137,9 @@ public:
 
     QString display(const std::string& raw) const
     {
-        if (m_convert) {
-            if (auto utf8 = TextValue(raw, m_encoding).toUtf8())
-                return QString::fromStdString(*utf8);
-        }
-        return QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
+        // The program writes UTF-8; a database from elsewhere (or from before)
+        // may hold other bytes, which show as U+FFFD.
+        return QString::fromStdString(toUtf8(raw, Encoding::Utf8));
     }
 
     bool readRows(std::int64_t first,
@@ -303,8 +299,6 @@ private:
     std::string m_table;
     std::vector<std::string> m_names;
     std::int64_t m_rows = 0;
-    bool m_convert = false;
-    Encoding m_encoding = Encoding::Utf8;
     bool m_striped = true;
     mutable std::list<Page> m_pages;
 };
@@ -420,15 +414,14 @@ namespace dbModule {
 
 namespace {
 
-bool fillList(const std::shared_ptr<Database>& db, std::string_view sql, RecordSetList* list, bool convert)
+bool fillList(const std::shared_ptr<Database>& db, std::string_view sql, RecordSetList* list)
 {
     if (!list) {
         myModule::output(kSyntaxError);
         return false;
     }
-    const Encoding encoding = convert ? encodingFromCode(mainWindow().self_prefs().str_pm_encoding) : Encoding::Utf8;
     const bool hadColumns = list->columnCount() > 0;
-    const bool ok = list->recordModel()->load(db, sql, convert, encoding);
+    const bool ok = list->recordModel()->load(db, sql);
     if (!ok) {
         myModule::output(kSyntaxError);
         return false;
@@ -445,16 +438,16 @@ bool fillList(const std::shared_ptr<Database>& db, std::string_view sql, RecordS
 
 } // namespace
 
-bool DisplayRecordSet(const std::shared_ptr<Database>& db, std::string_view sql, RecordSetList* list, bool convert)
+bool DisplayRecordSet(const std::shared_ptr<Database>& db, std::string_view sql, RecordSetList* list, bool /*convert*/)
 {
-    return onUiThread([&] { return fillList(db, sql, list, convert); });
+    return onUiThread([&] { return fillList(db, sql, list); });
 }
 
-bool execSQL(std::string_view sql, const std::shared_ptr<Database>& db, RecordSetList* list, bool convert)
+bool execSQL(std::string_view sql, const std::shared_ptr<Database>& db, RecordSetList* list, bool /*convert*/)
 {
     if (!db)
         throw std::runtime_error("no database connection");
-    return onUiThread([&] { return fillList(db, sql, list, convert); });
+    return onUiThread([&] { return fillList(db, sql, list); });
 }
 
 } // namespace dbModule

@@ -60,8 +60,10 @@ private:
 
 namespace dbModule {
 
-// Replaces the list's rows by the result of the SELECT; with convert the
-// values are read in the corpus encoding of the settings. A failing
+// Replaces the list's rows by the result of the SELECT. The values are read
+// as UTF-8 with or without convert, since every database the program writes
+// holds UTF-8; a byte that is not (a database from elsewhere) shows as
+// U+FFFD. A failing
 // statement empties the list (its headings stay) and writes "SQL syntax
 // error (dbModule)"; so does a missing connection or list. Returns false then.
 // A statement that returns no rows (UPDATE, CREATE ...) is carried out and

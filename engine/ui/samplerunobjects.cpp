@@ -3,6 +3,7 @@
 // UI thread.
 #include "engine/ui/runobjects.h"
 
+#include "core/textvalue.h"
 #include "core/ui/mymodule.h"
 #include "core/ui/uithread.h"
 #include "engine/samplerun.h"
@@ -20,12 +21,11 @@ public:
 
     void setMatchesCaption(const std::string& caption) override { progress().setMatchesCaption(caption); }
 
-    // The run hands over text it has already converted for display, so it
-    // goes to the window as it is, not through the channel's relabelling
-    // by the corpus encoding.
+    // The run hands over text it has already converted to UTF-8; a byte
+    // that is not shows as U+FFFD, like everywhere else.
     void put_sample(const std::string& utf8Text) override
     {
-        onUiThread([&] { wnd_samples::showSample(QString::fromUtf8(utf8Text)); });
+        onUiThread([&] { wnd_samples::showSample(QString::fromStdString(toUtf8(utf8Text, Encoding::Utf8))); });
     }
 };
 

@@ -118,9 +118,10 @@ const char* ResultWindow::defaultSmtpServer()
     return "localhost";
 }
 
-Encoding ResultWindow::corpusEncoding()
+Encoding ResultWindow::databaseEncoding()
 {
-    return encodingFromCode(mainWindow().self_prefs().str_pm_encoding);
+    // Runs convert corpus text once, when they load it.
+    return Encoding::Utf8;
 }
 
 Database* ResultWindow::database() const
@@ -423,7 +424,7 @@ void ResultWindow::executeSQLField()
             throw std::runtime_error("no database holder");
         if (cb_redirectsqlmeswindow->isChecked()) {
             myModule::output("[SQL: " + sql + "]");
-            myModule::output(dbModule::execSQLGetString(sql, mydb->db.get(), false, m_host, corpusEncoding()));
+            myModule::output(dbModule::execSQLGetString(sql, mydb->db.get(), false, m_host, databaseEncoding()));
         } else {
             dbModule::execSQL(sql, mydb->db, lb_1, true);
         }
@@ -442,7 +443,7 @@ const char* ResultWindow::sqlFailureText() const
 bool ResultWindow::_OperationsGetWordCounts_Action()
 {
     reports::getWordCounts(mydb.get(), cb_generatesql->isChecked(), cb_generatetabs->isChecked(), m_host,
-                           corpusEncoding());
+                           databaseEncoding());
     return true;
 }
 

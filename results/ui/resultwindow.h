@@ -160,8 +160,9 @@ public:
     // What the window's logic calls use of the UI: the message window and
     // message boxes.
     Host& host() { return m_host; }
-    // The corpus encoding of the settings record, read now.
-    static Encoding corpusEncoding();
+    // The encoding of the text in the window's database: UTF-8, as every
+    // database the program writes holds it.
+    static Encoding databaseEncoding();
 
 protected:
     // A new tab; its index.

@@ -110,7 +110,7 @@ void wnd_results::PushButton2_Action()
         options.generateSql = cb_generatesql->isChecked();
         options.tabs = cb_generatetabs->isChecked();
         options.divisor = ef_divisor->text().toStdString();
-        reports::getReports(mydb.get(), ticked, options, host(), corpusEncoding());
+        reports::getReports(mydb.get(), ticked, options, host(), databaseEncoding());
     } catch (...) {
         myModule::output("Problem creating reports");
     }

@@ -250,13 +250,30 @@ TEST_F(ConcordRun, APerlThatFailsOrHangsIsReportedPerFile)
     }
 }
 
-TEST_F(ConcordRun, WordsAreStoredAsTheCorpusBytes)
+TEST_F(ConcordRun, WordsHeaderValuesAndNamesAreStoredAsUtf8)
 {
-    // Mac OS Roman: "más" is m 87 s, and stays so in the database, like the
-    // text of a search's results database.
-    file("a.txt", "m\x87s M\x87S");
-    run(inputs({"a.txt"}));
-    EXPECT_EQ(select(host.shownQuery), (Rows{{"m\x87s", "2"}}));
+    // "señor" and the author "Émile" in each encoding, read in the encoding of
+    // the settings: the table holds UTF-8, so SQL with the accented literal
+    // finds the rows.
+    struct Case {
+        const char* code;
+        std::string name;
+        std::string bytes;
+    } cases[] = {
+        {"macroman", "caf\x8E.txt", ">>author: \x83mile\nse\x96or se\x96or\n"},
+        {"ansi", "caf\xE9.txt", ">>author: \xC9mile\r\nse\xF1or se\xF1or\r\n"},
+        {"utf8", "caf\xC3\xA9.txt", ">>author: \xC3\x89mile\nse\xC3\xB1or se\xC3\xB1or\n"},
+    };
+    setHeaders(">>author:");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        file(c.name, c.bytes);
+        host.base.editPrefs([&](class_wnd_main_prefs& p) { p.str_pm_encoding = c.code; });
+        run(inputs({c.name}));
+        EXPECT_EQ(select("select textname, n, author from table1 where token = 'se\xC3\xB1or'"),
+                  (Rows{{"caf\xC3\xA9.txt", "2", " \xC3\xA9mile"}}));
+        std::filesystem::remove(m_corpus / c.name);
+    }
 }
 
 TEST_F(ConcordRun, FileNamesThatAShellWouldActOnAreCounted)

@@ -34,7 +34,7 @@ std::shared_ptr<Database> concordDatabase()
     auto db = Database::open("");
     db->exec("create table table1 (_rowid INTEGER PRIMARY KEY, textname, token, n, author VarChar)");
     db->exec("insert into table1 (textname, token, n, author) values ('a.txt', 'casa', '2', ' ana'), "
-             "('b.txt', 'casa', '1', 'NULL'), ('b.txt', 'perro', '1', 'NULL'), ('b.txt', 'm\x87s', '1', 'NULL')");
+             "('b.txt', 'casa', '1', 'NULL'), ('b.txt', 'perro', '1', 'NULL'), ('b.txt', 'm\xC3\xA1s', '1', 'NULL')");
     return db;
 }
 
@@ -73,14 +73,14 @@ TEST(ConcordWindow, FormOpensOnTheReportingTab)
     EXPECT_FALSE(window->st_lbcount->isVisible());
 }
 
-TEST(ConcordWindow, ListShowsTotalsLargestFirstInTheCorpusEncoding)
+TEST(ConcordWindow, ListShowsTotalsLargestFirstAndUtf8Words)
 {
     wnd_concord* window = filledWindow();
     EXPECT_EQ(window->lb_1->headings(), QStringList({"token", "count"}));
     ASSERT_EQ(window->lb_1->rowCount(), 3);
     EXPECT_EQ(window->lb_1->cell(0, 0), "casa");
     EXPECT_EQ(window->lb_1->cell(0, 1), "3");
-    // Mac OS Roman 87 is a-acute.
+    // The run stored the word in UTF-8; the list shows it under any setting.
     bool found = false;
     for (int r = 0; r < 3; ++r)
         found = found || window->lb_1->cell(r, 0) == QString::fromUtf8("m\xC3\xA1s");

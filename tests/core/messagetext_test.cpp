@@ -34,10 +34,10 @@ TEST(MessageText, AppendFormPutsOneCrInFront)
     EXPECT_EQ(messageText::appendForm(TextValue("caf\x8E", Encoding::MacRoman)), "\rcaf\xC3\xA9");
 }
 
-TEST(MessageText, BytesInvalidInTheirEncodingHaveNoDisplayForm)
+TEST(MessageText, BytesInvalidInTheirEncodingShowAsReplacementCharacters)
 {
-    EXPECT_EQ(messageText::displayForm(TextValue("\xFF", Encoding::Utf8)), std::nullopt);
-    EXPECT_EQ(messageText::appendForm(TextValue("\x81", Encoding::WindowsAnsi)), std::nullopt);
+    EXPECT_EQ(messageText::displayForm(TextValue("a\xFF" "b", Encoding::Utf8)), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(messageText::appendForm(TextValue("\x81", Encoding::WindowsAnsi)), "\r\xEF\xBF\xBD");
 }
 
 TEST(MessageText, OnlyTheOutermostReportMayBeWritten)

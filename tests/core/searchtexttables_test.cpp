@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iconv.h>
+
 #include <cstdio>
 #include <string>
 
@@ -36,13 +39,21 @@ const Escape kAccentTable[57] = {
 const char* const kNotInTheTable[] = {"\u00E6", "\u00F8", "\u00DF", "\u00BF", "\u00A1", "\u00A9", "\u00AB", "\u2211",
                                       "\u00B5", "e\u0301"};
 
+// The Mac OS Roman byte of a character, from iconv's own table.
 std::string macRomanEscapeOf(const char* utf8)
 {
-    const auto bytes = convertEncoding(utf8, Encoding::Utf8, Encoding::MacRoman);
-    if (!bytes || bytes->size() != 1)
+    iconv_t cd = iconv_open("MACINTOSH", "UTF-8");
+    char out[8];
+    char* in = const_cast<char*>(utf8);
+    std::size_t inLeft = std::strlen(utf8);
+    char* outPtr = out;
+    std::size_t outLeft = sizeof out;
+    const bool converted = iconv(cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
+    iconv_close(cd);
+    if (!converted || outPtr - out != 1)
         return "(no single Mac OS Roman byte)";
     char escape[5];
-    std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>((*bytes)[0]));
+    std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(out[0]));
     return escape;
 }
 

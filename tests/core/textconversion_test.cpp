@@ -15,8 +15,9 @@ TEST(Encodings, CodesChooseTheirEncoding)
         EXPECT_EQ(encodingFromCode(other), Encoding::WindowsAnsi) << other;
 }
 
-TEST(Encodings, ConvertBetweenTheThree)
+TEST(Encodings, EveryEncodingBecomesUtf8AndABadByteOneReplacementCharacter)
 {
+    const std::string r = "\xEF\xBF\xBD";
     struct Row {
         std::string bytes;
         Encoding from;
@@ -25,31 +26,66 @@ TEST(Encodings, ConvertBetweenTheThree)
     const Row rows[] = {
         {"caf\x8E", Encoding::MacRoman, "caf\u00E9"},
         {"\x96", Encoding::MacRoman, "\u00F1"},
+        {"\xC3\xA9", Encoding::MacRoman, "\u221A\u00A9"}, // UTF-8 bytes read as Mac OS Roman
         {"caf\xE9", Encoding::WindowsAnsi, "caf\u00E9"},
         {"\x80", Encoding::WindowsAnsi, "\u20AC"},
+        {"a\x81" "b\x8D\x8F\x90\x9D" "c", Encoding::WindowsAnsi, "a" + r + "b" + r + r + r + r + "c"},
         {"caf\u00E9", Encoding::Utf8, "caf\u00E9"},
+        {"caf\u00E9", Encoding::None, "caf\u00E9"},
+        {"bad \xFF byte", Encoding::Utf8, "bad " + r + " byte"},
+        {"caf\xE9 x", Encoding::Utf8, "caf" + r + " x"},
+        {"cut \xC3", Encoding::Utf8, "cut " + r},
+        {"\xE2\x82", Encoding::Utf8, r + r},
+        {"\xC0\xAF", Encoding::Utf8, r + r},         // overlong "/"
+        {"\xED\xA0\x80", Encoding::Utf8, r + r + r}, // a surrogate
+        {std::string("a\0b", 3), Encoding::Utf8, std::string("a\0b", 3)},
         {"", Encoding::MacRoman, ""},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(convertEncoding(row.bytes, row.from, Encoding::Utf8), row.utf8);
-        EXPECT_EQ(convertEncoding(row.utf8, Encoding::Utf8, row.from), row.bytes);
+        EXPECT_EQ(toUtf8(row.bytes, row.from), row.utf8) << row.bytes;
+        EXPECT_EQ(TextValue(row.bytes, row.from).toUtf8(), row.utf8) << row.bytes;
     }
 }
 
-TEST(Encodings, UtfEightBytesReadAsMacRomanShowTwoCharacters)
+TEST(Encodings, PiecesConvertLikeTheWholeText)
 {
-    // The two bytes of é in UTF-8 are two Mac OS Roman characters.
-    const TextValue text("\xC3\xA9", Encoding::MacRoman);
-    EXPECT_EQ(text.toUtf8(), "\u221A\u00A9");
-    EXPECT_EQ(text.defined(Encoding::Utf8).toUtf8(), "\u00E9");
+    // A file read block by block: every cut, also one inside a character,
+    // gives the same text as converting it whole.
+    const std::string text = "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xFF\xC3 end\xC3";
+    const std::string whole = toUtf8(text, Encoding::Utf8);
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        Utf8Decoder decoder(Encoding::Utf8);
+        std::string out;
+        decoder.append(std::string_view(text).substr(0, cut), out);
+        decoder.append(std::string_view(text).substr(cut), out);
+        decoder.finish(out);
+        EXPECT_EQ(out, whole) << "cut at " << cut;
+    }
+    Utf8Decoder roman(Encoding::MacRoman);
+    std::string out;
+    roman.append("caf", out);
+    roman.append("\x8E", out);
+    roman.finish(out);
+    EXPECT_EQ(out, "caf\u00E9");
 }
 
-TEST(Encodings, InvalidBytesDoNotConvert)
+TEST(Encodings, NamesKeepTheirUtf8OrAreReadInTheCorpusEncoding)
 {
-    EXPECT_FALSE(convertEncoding("\xC3", Encoding::Utf8, Encoding::Utf8));
-    EXPECT_FALSE(convertEncoding("\xFF\xFE", Encoding::Utf8, Encoding::MacRoman));
-    EXPECT_FALSE(convertEncoding("\x81", Encoding::WindowsAnsi, Encoding::Utf8)); // unassigned in 1252
-    EXPECT_FALSE(convertEncoding("\u4E2D", Encoding::Utf8, Encoding::MacRoman));   // no Mac OS Roman form
+    EXPECT_EQ(nameToUtf8("na\xC3\xAFve.txt", Encoding::WindowsAnsi), "na\u00EFve.txt");
+    EXPECT_EQ(nameToUtf8("caf\xE9.txt", Encoding::WindowsAnsi), "caf\u00E9.txt");
+    EXPECT_EQ(nameToUtf8("caf\x8E.txt", Encoding::MacRoman), "caf\u00E9.txt");
+    EXPECT_EQ(nameToUtf8("caf\xE9.txt", Encoding::Utf8), "caf\uFFFD.txt");
+    EXPECT_TRUE(isUtf8("plain"));
+    EXPECT_TRUE(isUtf8("\xC3\xA9"));
+    EXPECT_FALSE(isUtf8("\xC3"));
+    EXPECT_FALSE(isUtf8("\xE9t\xE9"));
+}
+
+TEST(Encodings, LowercaseCoversAccentedCapitals)
+{
+    EXPECT_EQ(lowercaseUtf8("\u00C9MILE \u00DCBER \u0411"), "\u00E9mile \u00FCber \u0431");
+    EXPECT_EQ(lowercaseUtf8("ABC xyz"), "abc xyz");
+    EXPECT_EQ(lowercaseUtf8("A\xFF" "B"), "a\uFFFD" "b");
 }
 
 TEST(Encodings, CharacterCountFollowsTheEncoding)

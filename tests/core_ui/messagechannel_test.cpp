@@ -95,52 +95,50 @@ TEST_F(MessageChannelTest, FailedMessageIsReplacedByErrWritingData)
     EXPECT_THROW(myModule::output("bad"), std::runtime_error) << "only a failed fallback reaches the caller";
 }
 
-TEST_F(MessageChannelTest, MessagesAreReadInTheCorpusEncodingOfTheSettings)
+TEST_F(MessageChannelTest, MessagesAreUtf8WhateverTheCorpusEncoding)
 {
-    const std::string eAcuteUtf8 = "caf\xC3\xA9";
-    struct Case {
-        const char* code;
-        QString shown;
-    } cases[] = {
-        {"macroman", QString::fromUtf8("caf\u221A\u00A9")}, // two Mac OS Roman characters
-        {"utf8", QString::fromUtf8("caf\u00E9")},
-        {"ansi", QString::fromUtf8("caf\u00C3\u00A9")},
-        {"", QString::fromUtf8("caf\u00C3\u00A9")}, // any other code is Windows ANSI
-    };
-    for (const auto& c : cases) {
+    // Corpus bytes are converted where they are read, so a message (a file
+    // name, a report of a results database) is UTF-8 under every setting.
+    for (const char* code : {"macroman", "utf8", "ansi", ""}) {
         closeMessageWindow();
-        EncodingScope encoding(c.code);
-        myModule::output(eAcuteUtf8);
-        EXPECT_EQ(messageWindowText(), "\r" + c.shown) << "code " << c.code;
+        EncodingScope encoding(code);
+        myModule::output("caf\xC3\xA9");
+        EXPECT_EQ(messageWindowText(), QString::fromUtf8("\rcaf\u00E9")) << "code " << code;
     }
 }
 
-TEST_F(MessageChannelTest, TextThatDoesNotConvertGivesErr104AndIsNotShown)
+TEST_F(MessageChannelTest, ABadByteShowsAsOneReplacementCharacterAndTheRestStays)
 {
+    const QString r(QChar(0xFFFD));
     struct Case {
         const char* code;
-        const char* bad;
+        std::string bytes;
+        QString shown;
     } cases[] = {
-        {"utf8", "bad \xFF byte"},
-        {"utf8", "cut \xC3"},
-        {"ansi", "unassigned \x81 in Windows-1252"},
-        {"ansi", "\x8D\x8F\x90\x9D"},
+        {"utf8", "bad \xFF byte", "bad " + r + " byte"},
+        {"utf8", "cut \xC3", "cut " + r},
+        {"macroman", "Error searching file:\rd\xE9j\xE0.txt", "Error searching file:\rd" + r + "j" + r + ".txt"},
+        {"ansi", "\x81\x8D\x8F\x90\x9D", r + r + r + r + r},
     };
     for (const auto& c : cases) {
         closeMessageWindow();
         EncodingScope encoding(c.code);
         myModule::output("ok");
-        myModule::output(c.bad);
+        myModule::output(c.bytes);
         myModule::output("after");
-        EXPECT_EQ(messageWindowText(), QString("\rok\r") + messageText::kErr104 + "\rafter") << c.code << ": " << c.bad;
+        EXPECT_EQ(messageWindowText(), "\rok\r" + c.shown + "\rafter") << c.code << ": " << c.bytes;
     }
-    // Mac OS Roman gives every byte a character.
+
+    // Corpus bytes put into a control with the setting applied: Windows
+    // ANSI's undefined bytes become U+FFFD, the rest is read as Windows ANSI.
     closeMessageWindow();
-    std::string everyByte;
-    for (int b = 1; b < 256; ++b)
-        everyByte += static_cast<char>(b);
-    myModule::output(everyByte);
-    EXPECT_EQ(messageWindowText().size(), 1 + 255);
+    EncodingScope encoding("ansi");
+    TextArea area;
+    myModule::writeToTextEdit(std::string("caf\xE9 \x81 ok"), &area, true);
+    EXPECT_EQ(area.text(), QString::fromUtf8("caf\u00E9 ") + r + " ok");
+    myModule::writeToTextEdit(std::string("caf\xC3\xA9 \xFF"), &area, false);
+    EXPECT_EQ(area.text(), QString::fromUtf8("caf\u00E9 ") + r);
+    EXPECT_EQ(wnd_messaging::existing(), nullptr) << "nothing to report";
 }
 
 TEST_F(MessageChannelTest, DisplayOperationsReportAMissingControl)
@@ -170,14 +168,14 @@ TEST_F(MessageChannelTest, FailedEncodingStepIsReportedAndTheTextStillShown)
     TextArea area;
     myModule::output("start"); // the window exists before the settings fail
     registerMainWindowAccessor([&]() -> MainWindowAccess& { return main; });
+    // Appending takes the program's own UTF-8 and never reads the settings.
     myModule::appendToTextEdit(std::string("plain"), &area);
-    main.failures = 1;
+    EXPECT_EQ(main.failures, 1);
     myModule::writeToTextEdit(std::string("whole"), &area, true);
     registerMainWindowAccessor(nullptr);
 
     EXPECT_EQ(area.text(), "whole");
-    EXPECT_EQ(messageWindowText(),
-              QString("\rstart\r") + messageText::kErr103 + "\r" + messageText::kErr101);
+    EXPECT_EQ(messageWindowText(), QString("\rstart\r") + messageText::kErr101);
 }
 
 TEST_F(MessageChannelTest, AReportAboutAFailedReportIsDropped)
@@ -285,10 +283,10 @@ TEST_F(MessageChannelTest, SampleTextGoesToTheRegisteredSamplesWindow)
     EXPECT_EQ(wnd_messaging::existing(), nullptr) << "samples do not touch the message window";
 
     myModule::m().put_sample("not UTF-8 \xFF");
-    EXPECT_EQ(received.size(), 2) << "the samples window keeps its text";
-    EXPECT_EQ(messageWindowText(), QString("\r") + messageText::kErr102);
+    ASSERT_EQ(received.size(), 3);
+    EXPECT_EQ(received[2], "not UTF-8 " + QString(QChar(0xFFFD)));
 
     setSampleWindowSink(nullptr);
     myModule::m().put_sample("nowhere");
-    EXPECT_EQ(messageWindowText(), QString("\r") + messageText::kErr102 + "\r" + messageText::kErr102);
+    EXPECT_EQ(messageWindowText(), QString("\r") + messageText::kErr102);
 }

@@ -54,7 +54,7 @@ TEST_F(SaveWindowTest, WritesTheWindowTextUnchangedAndOneLineEnd)
         old.write("an older and much longer file of that name");
     }
     myModule::output("first");
-    myModule::output("caf\x8E");  // Mac OS Roman é
+    myModule::output("caf\xC3\xA9");
     wnd_messaging* window = wnd_messaging::existing();
     window->EditField1()->appendText("\ntyped");
 

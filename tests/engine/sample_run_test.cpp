@@ -278,15 +278,16 @@ TEST_F(SampleRun, BlocksAreReadInTheCorpusEncoding)
     ASSERT_EQ(utf8.samples().size(), 1u);
     EXPECT_EQ(utf8.samples()[0], "caf..\r" + block("e.txt", "le \n<  caf\xC3\xA9  >\nnoir ici \n\n"));
 
-    // Bytes that are not UTF-8 under the "utf8" setting cannot be shown: the
-    // samples window keeps its text and the message window says why.
+    // One byte that is not UTF-8 under the "utf8" setting shows as one
+    // U+FFFD; the rest of the sample stays and nothing is reported.
     SampleRecordingHost broken;
     broken.base.setMainState(host.base.mainState());
     broken.base.editPrefs([](class_wnd_main_prefs& p) { p.str_pm_encoding = "utf8"; });
     addFile("e.txt", "le caf\x8E noir ici\n");
     sampleRun::runSample("caf.", broken);
-    EXPECT_EQ(broken.samples(), std::vector<std::string>{});
-    EXPECT_EQ(broken.base.puts(), std::vector<std::string>{"There was an error displaying the text (ERR102)."});
+    ASSERT_EQ(broken.samples().size(), 1u);
+    EXPECT_EQ(broken.samples()[0], "caf.\r" + block("e.txt", "le \n<  caf\xEF\xBF\xBD  >\nnoir ici \n\n"));
+    EXPECT_TRUE(broken.base.puts().empty());
     EXPECT_FALSE(broken.base.currentPrefs().bool_cb_randomsample);
 }
 

@@ -93,15 +93,16 @@ TEST_F(SearchRunTest, LoadsEveryMatchWithContextAndHeaderValues)
                   {"1", "-dash.txt", " man ", "b", "a", "NULL", "NULL"},
                   {"2", "a.txt", " man ", "saw the^DT dog^NN . The man left", "The", " jane doe", "2001"},
                   {"3", "a.txt", " man ", "left", "The man saw the^DT dog^NN . The", " jane doe", "2001"},
-                  {"4", "b file.txt", " man ", "x\r", "der", " m\x9Fller", "NULL"},
+                  {"4", "b file.txt", " man ", "x\r", "der", " m\xC3\xBCller", "NULL"},
                   {"5", "back\\slash.txt", " man ", "y", "x", "NULL", "NULL"},
-                  {"6", "bin.dat", " man ", std::string("\xff\x00z", 3), "\x01\x02", "NULL", "NULL"},
+                  // 0xFF is a caron in Mac OS Roman.
+                  {"6", "bin.dat", " man ", std::string("\xCB\x87\x00z", 4), "\x01\x02", "NULL", "NULL"},
               }));
     EXPECT_EQ(select(m_db, "select textname, words, author, year from table2"),
               (Rows{
                   {"-dash.txt", "3", "NULL", "NULL"},
                   {"a.txt", "8", " jane doe", "2001"},
-                  {"b file.txt", "3", " m\x9Fller", "NULL"},
+                  {"b file.txt", "3", " m\xC3\xBCller", "NULL"},
                   {"back\\slash.txt", "3", "NULL", "NULL"},
                   {"bin.dat", "3", "NULL", "NULL"},
                   {"c'quote.txt", "2", "NULL", "NULL"},
@@ -141,19 +142,19 @@ TEST_F(SearchRunTest, WorkedExamplesThroughTheWholeRun)
     m_host.base.setMainState(state);
     m_host.base.editPrefs([](class_wnd_main_prefs& p) { p.str_ef_contextlength = "2"; });
     add("1.txt", ">>genre: Short Story\n>>year:2001\na b c d e\n");
-    // Mac OS Roman: an accented capital in a header value is lowered in
-    // the corpus encoding; two occurrences side by side share their blank.
+    // Mac OS Roman: an accented capital in a header value is lowered and
+    // stored in UTF-8; two occurrences side by side share their blank.
     add("2.txt", ">>genre: R\x83" "CIT\nc a c c c b\n");
     add("3.txt", ">>year:1999\n>>year:2000\n");
     search("c");
 
     EXPECT_EQ(select(m_db, "select _rowid, textname, match, posttext, pretext, genre, year, author from table1"),
               (Rows{{"1", "1.txt", " c ", "d e", "a b", " short story", "2001", "NULL"},
-                    {"2", "2.txt", " c ", "c c", "c a", " r\x8E" "cit", "NULL", "NULL"},
-                    {"3", "2.txt", " c ", "b", "c c", " r\x8E" "cit", "NULL", "NULL"}}));
+                    {"2", "2.txt", " c ", "c c", "c a", " r\xC3\xA9" "cit", "NULL", "NULL"},
+                    {"3", "2.txt", " c ", "b", "c c", " r\xC3\xA9" "cit", "NULL", "NULL"}}));
     EXPECT_EQ(select(m_db, "select textname, words, genre, year, author from table2"),
               (Rows{{"1.txt", "5", " short story", "2001", "NULL"},
-                    {"2.txt", "6", " r\x8E" "cit", "NULL", "NULL"},
+                    {"2.txt", "6", " r\xC3\xA9" "cit", "NULL", "NULL"},
                     {"3.txt", "0", "NULL", "1999", "NULL"}}));
     EXPECT_EQ(m_host.shownSelect,
               "select _rowid, textname, match, posttext, pretext, \"genre\", \"year\", \"author\" from table1");
@@ -186,14 +187,73 @@ TEST_F(SearchRunTest, EveryNameLinuxAllowsInTheFolderAndItsFiles)
     std::filesystem::create_directory(folder / "sub \xff");
 
     search("man");
+    // Names that are not UTF-8 are stored and reported as their reading in
+    // the corpus encoding (Mac OS Roman: 0xE9 is "È", 0xFF a caron, 0xFE an ogonek).
     Rows expected;
-    for (const char* name : {"*.txt", "--help", "line\nend.txt", "tab\there", "\xe9t\xe9 \"q\".txt"})
+    for (const char* name : {"*.txt", "--help", "line\nend.txt", "tab\there", "\xC3\x88t\xC3\x88 \"q\".txt"})
         expected.push_back({name, " man ", " x"});
     EXPECT_EQ(select(m_db, "select textname, match, author from table1"), expected);
     EXPECT_EQ(select(m_db, "select count(*) from table2"), (Rows{{"5"}}));
-    EXPECT_EQ(m_host.base.puts(), std::vector<std::string>{runTexts::perFileError("sub \xff", folder.string(), "ERR107")});
+    const std::string folderUtf8 = (m_scratch / "-dir \"dq\" a\\b \xCB\x87\xCB\x9B").string();
+    EXPECT_EQ(m_host.base.puts(), std::vector<std::string>{runTexts::perFileError("sub \xCB\x87", folderUtf8, "ERR107")});
     ASSERT_EQ(m_host.logRows.size(), 1u);
-    EXPECT_EQ(m_host.logRows[0].directory, folder.string() + "/");
+    EXPECT_EQ(m_host.logRows[0].directory, folderUtf8 + "/");
+}
+
+TEST_F(SearchRunTest, CorpusTextIsStoredAsUtf8WhateverTheCorpusEncoding)
+{
+    // One corpus per encoding, each with "café" before the match, "über"
+    // after it and the author "Émile": every column of both tables holds
+    // UTF-8, so SQL with the accented literal finds the rows. A byte that
+    // does not convert becomes U+FFFD and the rest of the text stays.
+    struct Case {
+        const char* code;
+        std::string bytes;
+        std::string posttext; // UTF-8
+    } cases[] = {
+        {"macroman", ">>author: \x83mile\ncaf\x8E man \x9F" "ber\n", "\xC3\xBC" "ber"},
+        {"ansi", ">>author: \xC9mile\r\ncaf\xE9 man \xFC" "ber\x81\r\n", "\xC3\xBC" "ber\xEF\xBF\xBD\r"},
+        {"utf8", ">>author: \xC3\x89mile\ncaf\xC3\xA9 man \xC3\xBC" "ber \xFF\n", "\xC3\xBC" "ber \xEF\xBF\xBD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        std::filesystem::remove_all(m_corpus);
+        std::filesystem::create_directory(m_corpus);
+        add("a.txt", c.bytes);
+        m_host.base.editPrefs([&](class_wnd_main_prefs& p) { p.str_pm_encoding = c.code; });
+        search("man");
+        EXPECT_EQ(select(m_db, "select pretext, posttext, author from table1"),
+                  (Rows{{"caf\xC3\xA9", c.posttext, " \xC3\xA9mile"}}));
+        EXPECT_EQ(select(m_db, "select count(*) from table1 where pretext = 'caf\xC3\xA9' and author = ' \xC3\xA9mile'"),
+                  (Rows{{"1"}}));
+        EXPECT_EQ(select(m_db, "select count(*) from table2 where author like '%\xC3\xA9mile'"), (Rows{{"1"}}));
+        EXPECT_EQ(select(m_db, "select length(pretext) from table1"), (Rows{{"4"}}));
+    }
+}
+
+TEST_F(SearchRunTest, LatinOneFileNamesAreStoredAndReportedInUtf8)
+{
+    // Names that are not UTF-8 are read in the corpus encoding; the
+    // per-file error names the file, and the log names the folder.
+    const std::filesystem::path folder = m_scratch / "corpus \xE9t\xE9";
+    std::filesystem::create_directory(folder);
+    MainState state = m_host.mainState();
+    state.st_path = folder.string() + "/";
+    state.searchFolder = folder.string();
+    m_host.base.setMainState(state);
+    m_host.base.editPrefs([](class_wnd_main_prefs& p) { p.str_pm_encoding = "ansi"; });
+    writeFile(folder / "caf\xE9.txt", "x man y\n");
+    writeFile(folder / "na\xC3\xAFve.txt", "x man y\n"); // UTF-8 already: kept as it is
+    std::filesystem::create_directory(folder / "d\xE9j\xE0");
+
+    search("man");
+    EXPECT_EQ(select(m_db, "select textname from table1 order by textname"),
+              (Rows{{"caf\xC3\xA9.txt"}, {"na\xC3\xAFve.txt"}}));
+    EXPECT_EQ(select(m_db, "select textname from table2 where textname = 'caf\xC3\xA9.txt'"), (Rows{{"caf\xC3\xA9.txt"}}));
+    const std::string folderUtf8 = (m_scratch / "corpus \xC3\xA9t\xC3\xA9").string();
+    EXPECT_EQ(m_host.base.puts(), std::vector<std::string>{runTexts::perFileError("d\xC3\xA9j\xC3\xA0", folderUtf8, "ERR107")});
+    ASSERT_EQ(m_host.logRows.size(), 1u);
+    EXPECT_EQ(m_host.logRows[0].directory, folderUtf8 + "/");
 }
 
 TEST_F(SearchRunTest, UnreadableFileIsReportedAndTheRunGoesOn)
@@ -603,7 +663,7 @@ TEST(HeaderRules, ValuesAndColumnNames)
     const std::string text = ">>genre: Short Story\n>>year:2001\n>>time: 10:30\n>>clock:10:30\nbody >>genre: again";
     const std::vector<std::string> tokens = headerRules::tokens(">>genre: >>year: >>author: >>time: >>clock: >>Genre:");
     headerRules::ValueLookup lookup(tokens);
-    EXPECT_EQ(lookup.valuesUtf8(text, Encoding::Utf8),
+    EXPECT_EQ(lookup.values(text, Encoding::Utf8),
               (std::vector<std::string>{" short story", "2001", "NULL", " 10:30", "30", " short story"}));
     EXPECT_EQ(headerRules::columnName(">>Year:"), "Year");
     EXPECT_EQ(headerRules::columnName(">>a::"), "a");
@@ -613,15 +673,48 @@ TEST(HeaderRules, ValuesAndColumnNames)
               (std::vector<std::string>{"textname_2", "TextName_3", "header", "header_2"}));
 
     // A value at the very end of a file without a line end runs to the end;
-    // accented capitals are lowered; Windows ANSI and Mac OS Roman store
-    // their own bytes.
+    // accented capitals are lowered; every encoding gives UTF-8, a byte that
+    // does not convert becoming U+FFFD.
     headerRules::ValueLookup author(headerRules::tokens(">>author:"));
-    EXPECT_EQ(author.valuesUtf8(">>author: \xC3\x89MILE", Encoding::Utf8), std::vector<std::string>{" \xC3\xA9mile"});
-    EXPECT_EQ(author.values(">>author: \xC9MILE\r\n", Encoding::WindowsAnsi), std::vector<std::string>{" \xE9mile"});
-    EXPECT_EQ(author.values(">>author: \x83MILE\r", Encoding::MacRoman), std::vector<std::string>{" \x8Emile"});
+    const std::pair<std::string, Encoding> rows[] = {
+        {">>author: \xC3\x89MILE", Encoding::Utf8},
+        {">>author: \xC9MILE\r\n", Encoding::WindowsAnsi},
+        {">>author: \x83MILE\r", Encoding::MacRoman},
+    };
+    for (const auto& [bytes, encoding] : rows)
+        EXPECT_EQ(author.values(bytes, encoding), std::vector<std::string>{" \xC3\xA9mile"}) << bytes;
+    EXPECT_EQ(author.values(">>author: \xC9\x81MILE\n", Encoding::WindowsAnsi),
+              std::vector<std::string>{" \xC3\xA9\xEF\xBF\xBDmile"});
+    EXPECT_EQ(author.values(">>author: \xC9MILE\n", Encoding::Utf8), std::vector<std::string>{" \xEF\xBF\xBDmile"});
 
     headerRules::ValueLookup broken(headerRules::tokens(">>a(:"));
     EXPECT_THROW(broken.values("x", Encoding::Utf8), FileFailure);
+}
+
+TEST(HeaderRules, AFileReadInBlocksGivesTheSameValuesAsTheWholeText)
+{
+    // Values found past the first block, in a line cut by a block end, and
+    // after a character cut by a block end; a value's first match wins
+    // wherever it lies. The file is read block by block, never whole.
+    ScratchFolder scratch{"headers"};
+    const std::size_t block = 1 << 16;
+    std::string text = ">>first: One\n";
+    text += std::string(block - text.size() - 1, 'x') + "\xC3\x89"; // "É" cut by the block end
+    text += "\n";
+    text += std::string(block - 20, 'y') + "\n>>cut: Caf\xC3\xA9 au lait\n";
+    text += ">>first: later\n>>last: \xC3\x9C" "ber";
+    const auto path = writeFile(scratch.path() / "big.txt", text);
+
+    const headerRules::ValueLookup lookup(headerRules::tokens(">>first: >>cut: >>last: >>none:"));
+    const std::vector<std::string> expected = {" one", " caf\xC3\xA9 au lait", " \xC3\xBC" "ber", "NULL"};
+    EXPECT_EQ(lookup.valuesOfFile(path.string(), Encoding::Utf8), expected);
+    EXPECT_EQ(lookup.values(text, Encoding::Utf8), expected);
+
+    EXPECT_THROW(lookup.valuesOfFile((scratch.path() / "missing").string(), Encoding::Utf8), FileFailure);
+    EXPECT_THROW(lookup.valuesOfFile(scratch.path().string(), Encoding::Utf8), FileFailure);
+    const headerRules::ValueLookup none(headerRules::tokens(""));
+    EXPECT_TRUE(none.valuesOfFile(path.string(), Encoding::Utf8).empty());
+    EXPECT_THROW(none.valuesOfFile(scratch.path().string(), Encoding::Utf8), FileFailure);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "e2e/harness.h"
 
+#include "core/ui/mymodule.h"
 #include "core/ui/textarea.h"
 #include "mainwindow/corpusfolder.h"
 #include "mainwindow/ui/wnd_fileview.h"
@@ -206,7 +207,8 @@ TEST_F(CorpusFileList, ClosingTheMainWindowStartsAfreshButKeepsTheCorpusFolder)
     closeMainWindow();
     ASSERT_EQ(wnd_main::existing(), nullptr);
 
-    myModule::output("a message brings the main window back");
+    // Reading the encoding setting brings the main window back.
+    myModule::convertEncodingPrefs(TextValue("x", Encoding::None));
     wnd_main* fresh = wnd_main::existing();
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->self_prefs(), defaultPrefs());

@@ -57,18 +57,25 @@ TEST(RecordSetListTest, StatementsWithoutRowsAreCarriedOut)
     EXPECT_EQ(list.cell(0, 0), "x");
 }
 
-TEST(RecordSetListTest, ConvertReadsValuesInTheCorpusEncoding)
+TEST(RecordSetListTest, ValuesAreUtf8AndOtherBytesShowAsReplacementCharacters)
 {
+    // The program's databases hold UTF-8 whatever the corpus encoding; a
+    // database from elsewhere may hold other bytes: each shows as U+FFFD,
+    // the rest of the value stays, and the value itself is left as it is.
     auto db = Database::open("");
-    fixture::exec(*db, "create table t(v); insert into t values (cast(x'8E' as text))");
+    fixture::exec(*db, "create table t(v); insert into t values ('caf\xC3\xA9');"
+                       "insert into t values (cast(x'6361668E2078' as text))");
     RecordSetList list;
+    for (const char* code : {"macroman", "ansi", "utf8"}) {
+        resultsUiTest::testMain().prefs.str_pm_encoding = code;
+        for (bool convert : {true, false}) {
+            dbModule::DisplayRecordSet(db, "select v from t", &list, convert);
+            EXPECT_EQ(list.cell(0, 0), QString::fromUtf8("caf\xC3\xA9")) << code;
+            EXPECT_EQ(list.cell(1, 0), "caf" + QString(QChar(0xFFFD)) + " x") << code;
+            EXPECT_EQ(list.rawCell(1, 0), "caf\x8E x");
+        }
+    }
     resultsUiTest::testMain().prefs.str_pm_encoding = "macroman";
-    dbModule::DisplayRecordSet(db, "select v from t", &list, true);
-    EXPECT_EQ(list.cell(0, 0), QString::fromUtf8("\xC3\xA9"));
-    EXPECT_EQ(list.rawCell(0, 0), "\x8E");
-    resultsUiTest::testMain().prefs.str_pm_encoding = "ansi";
-    dbModule::DisplayRecordSet(db, "select v from t", &list, true);
-    EXPECT_EQ(list.cell(0, 0), QString::fromUtf8("\xC5\xBD")); // Windows-1252 0x8E
 }
 
 TEST(RecordSetListTest, MillionRowsAppearAtOnceAndScrollAnywhere)

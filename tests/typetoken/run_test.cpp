@@ -332,23 +332,33 @@ TEST_F(TypeTokenRun, HeaderNamesThatClashOrNeedQuotingStillLoad)
     EXPECT_EQ(records.rows[0], (std::vector<std::string>{" t", " a", " a", " o", "NULL", "a.txt", "1", "1", "1"}));
 }
 
-TEST_F(TypeTokenRun, HeaderValuesAreReadInTheCorpusEncoding)
+TEST_F(TypeTokenRun, HeaderValuesAndNamesAreStoredAsUtf8)
 {
-    corpus.write("roman.txt", ">>title: \x83t\x8E\n\x83t\x8E\n");        // "Été" in Mac OS Roman
-    corpus.write("utf8.txt", ">>title: \xC3\x89t\xC3\xA9\nword\n");      // "Été" in UTF-8
-    useCorpus(">>title:");
-    run();
-    // Mac OS Roman is the default encoding. The values are stored in the
-    // corpus encoding, as the list reads every value of the table.
-    const Rows rows = table("select textname, title from table1 order by _rowid").rows;
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0][1], " \x8Et\x8E");
-
-    resetHost();
-    useCorpus(">>title:");
-    host().base.editPrefs([](class_wnd_main_prefs& p) { p.str_pm_encoding = "utf8"; });
-    run();
-    EXPECT_EQ(table("select title from table1 where textname = 'utf8.txt'").rows, (Rows{{" \xC3\xA9t\xC3\xA9"}}));
+    // "Été" in each encoding, read in the encoding of the settings; a name
+    // that is not UTF-8 is read the same way. SQL with the accented literal
+    // finds the row.
+    struct Case {
+        const char* code;
+        std::string name;
+        std::string bytes;
+        std::string nameUtf8;
+    } cases[] = {
+        {"macroman", "r\x8E" "d.txt", ">>title: \x83t\x8E\n\x83t\x8E\n", "r\xC3\xA9" "d.txt"},
+        {"ansi", "r\xE9" "d.txt", ">>title: \xC9t\xE9\r\nx\n", "r\xC3\xA9" "d.txt"},
+        {"utf8", "r\xC3\xA9" "d.txt", ">>title: \xC3\x89t\xC3\xA9\nword\n", "r\xC3\xA9" "d.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        std::filesystem::remove_all(corpus.path());
+        std::filesystem::create_directory(corpus.path());
+        corpus.write(c.name, c.bytes);
+        resetHost();
+        useCorpus(">>title:");
+        host().base.editPrefs([&](class_wnd_main_prefs& p) { p.str_pm_encoding = c.code; });
+        run();
+        EXPECT_EQ(table("select textname, title from table1 where title = ' \xC3\xA9t\xC3\xA9'").rows,
+                  (Rows{{c.nameUtf8, " \xC3\xA9t\xC3\xA9"}}));
+    }
 }
 
 } // namespace

@@ -36,7 +36,7 @@ std::shared_ptr<Database> typeTokenDatabase()
     db->exec(typetokenSql::createTable(kHeaders));
     db->exec("insert into table1 (textname, type_token, unique_words, total_words, author, year) values "
              "('a.txt', '0.8', '4', '5', ' ana', ' 1999'), ('b.txt', '1', '2', '2', 'NULL', 'NULL'), "
-             "('c.txt', '0.00', '0', '0', ' m\x87s', 'NULL')");
+             "('c.txt', '0.00', '0', '0', ' m\xC3\xA1s', 'NULL')");
     return db;
 }
 
@@ -131,7 +131,7 @@ TEST(TypeTokenWindow, FormOpensOnTheReportingTab)
     EXPECT_EQ(window->lb_1->geometry(), QRect(9, 142, 984, 554));
 }
 
-TEST(TypeTokenWindow, ListShowsHeaderColumnsFirstInTheCorpusEncoding)
+TEST(TypeTokenWindow, ListShowsHeaderColumnsFirstAndUtf8Values)
 {
     wnd_typetoken* window = filledWindow();
     EXPECT_EQ(window->lb_1->headings(), kRunHeadings);
@@ -139,7 +139,7 @@ TEST(TypeTokenWindow, ListShowsHeaderColumnsFirstInTheCorpusEncoding)
     EXPECT_EQ(window->lb_1->cell(0, 2), "a.txt");
     EXPECT_EQ(window->lb_1->cell(0, 3), "0.8");
     EXPECT_EQ(window->lb_1->cell(1, 0), "NULL");
-    // Mac OS Roman 87 is a-acute.
+    // The run stored the word in UTF-8; the list shows it under any setting.
     EXPECT_EQ(window->lb_1->cell(2, 0), QString::fromUtf8(" m\xC3\xA1s"));
 }
 

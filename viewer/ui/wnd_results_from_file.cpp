@@ -205,7 +205,7 @@ void wnd_results_from_file::PushButton2_Action()
         viewer::ReportFlags flags;
         flags.generateSql = cb_generatesql->isChecked();
         flags.tabs = cb_generatetabs->isChecked();
-        viewer::getReports(mydb.get(), ticked, flags, host(), corpusEncoding());
+        viewer::getReports(mydb.get(), ticked, flags, host(), databaseEncoding());
     } catch (...) {
         myModule::output("Problem creating reports");
     }
@@ -220,7 +220,7 @@ const char* wnd_results_from_file::sqlFailureText() const
 
 void wnd_results_from_file::getKwic(int row)
 {
-    viewer::KwicLookup lookup(database(), kwicOptions(corpusEncoding()), host());
+    viewer::KwicLookup lookup(database(), kwicOptions(databaseEncoding()), host());
     const std::optional<std::string> block = lookup.forRow(ListRows(lb_1), row);
     if (!block) {
         myModule::appendToTextEdit(std::string(viewer::kKwicMissingColumns), ef_kwic);
@@ -233,7 +233,7 @@ void wnd_results_from_file::getKwic(int row)
 
 std::string wnd_results_from_file::returnKwic(int row)
 {
-    viewer::KwicLookup lookup(database(), kwicOptions(corpusEncoding()), host());
+    viewer::KwicLookup lookup(database(), kwicOptions(databaseEncoding()), host());
     return lookup.exportForRow(ListRows(lb_1), row);
 }
 
@@ -270,7 +270,7 @@ bool wnd_results_from_file::_OperationsGetAllKWICs_Action()
         return false;
     const bool keys = viewer::rowIdColumn(rows.headings()).has_value();
     showAllKwics(keys && cb_redirectkwictooutput->isChecked(), [&](Host& messages, const KwicSink& sink) {
-        viewer::KwicLookup lookup(database(), kwicOptions(corpusEncoding()), messages);
+        viewer::KwicLookup lookup(database(), kwicOptions(databaseEncoding()), messages);
         lookup.forAllRows(rows, sink);
     });
     return false;
@@ -285,7 +285,7 @@ bool wnd_results_from_file::_FileSendAllKWICstoFile_Action()
     }
     std::string error;
     const bool saved = safeSave::save(QFile::encodeName(path).toStdString(), [&](std::FILE* file, std::string* why) {
-        viewer::KwicLookup lookup(database(), kwicOptions(corpusEncoding()), host());
+        viewer::KwicLookup lookup(database(), kwicOptions(databaseEncoding()), host());
         lookup.exportAllRows(ListRows(lb_1), [&](const std::string& record) {
             if (why->empty() && std::fwrite(record.data(), 1, record.size(), file) != record.size())
                 *why = std::strerror(errno);
