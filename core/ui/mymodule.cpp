@@ -197,10 +197,8 @@ struct TextEditAppend::State {
     std::string whole; // for controls other than a TextArea
     bool started = false;
     bool crWritten = false;
-    bool labelFailed = false;
     bool failed = false;
     bool finished = false;
-    Encoding label = Encoding::None;
 };
 
 TextEditAppend::TextEditAppend(QWidget* target) : m(std::make_unique<State>())
@@ -223,25 +221,16 @@ void TextEditAppend::add(const std::string& piece)
     }
     if (!m->started) {
         m->started = true;
-        try {
-            m->label = convertEncodingPrefs(TextValue({}, Encoding::None)).label();
-        } catch (...) {
-            m->labelFailed = true;
-        }
         m->appending.emplace(*area);
     }
     if (m->failed)
         return;
     try {
-        // The pieces are cut before a CR, which no byte of a character of
-        // these encodings contains, so they convert as the whole would.
-        auto utf8 = TextValue(m->crWritten ? piece : "\r" + piece, m->label).toUtf8();
+        // The pieces are cut before a CR, which no byte of a UTF-8
+        // character contains, so they convert as the whole would.
+        const std::string utf8 = toUtf8(m->crWritten ? piece : "\r" + piece, Encoding::Utf8);
         m->crWritten = true;
-        if (!utf8) {
-            m->failed = true;
-            return;
-        }
-        m->appending->add(QString::fromUtf8(*utf8));
+        m->appending->add(QString::fromStdString(utf8));
     } catch (...) {
         m->failed = true;
     }
@@ -256,8 +245,6 @@ void TextEditAppend::finish()
         appendToTextEdit(m->whole, m->target);
         return;
     }
-    if (m->labelFailed)
-        reportDisplayFailure(messageText::kErr103);
     m->appending->finish(!m->failed);
     if (m->failed)
         reportDisplayFailure(messageText::kErr104);

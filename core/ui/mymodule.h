@@ -69,7 +69,7 @@ public:
     TextEditAppend& operator=(const TextEditAppend&) = delete;
     void add(const std::string& piece);
     // Announces the change, or takes every piece out again and reports
-    // ERR104 when one did not convert.
+    // ERR104 when the control could not take one.
     void finish();
 
 private:
