@@ -14,6 +14,9 @@ std::shared_ptr<Database> Database::open(const std::string& path, std::string* e
         sqlite3_close(db);
         return nullptr;
     }
+    // Another process may hold the database for a moment: every statement,
+    // the first one included, waits for it before giving up.
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // Touch the file now, so a path that cannot hold a database fails here
     // and not at the first statement.
     if (sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -22,7 +25,6 @@ std::shared_ptr<Database> Database::open(const std::string& path, std::string* e
         sqlite3_close(db);
         return nullptr;
     }
-    sqlite3_busy_timeout(db, 2000);
     return std::shared_ptr<Database>(new Database(db, path));
 }
 

@@ -14,6 +14,9 @@ struct sqlite3_stmt;
 // bytes in any encoding survive the database unchanged.
 class Database {
 public:
+    // How long a statement waits for a lock held by another connection.
+    static constexpr int kBusyTimeoutMs = 5000;
+
     // An empty path opens an in-memory database. nullptr and the reason on failure.
     static std::shared_ptr<Database> open(const std::string& path, std::string* error = nullptr);
 

@@ -100,6 +100,7 @@ public:
     {
         beginResetModel();
         dropTable();
+        m_error = db ? std::string() : std::string("no database connection");
         const bool ok = db && fill(db, sql);
         endResetModel();
         return ok;
@@ -166,6 +167,9 @@ public:
         }
     }
 
+    // Why the last load failed, as SQLite put it.
+    const std::string& error() const { return m_error; }
+
 private:
     struct Page {
         std::int64_t first = 0;
@@ -178,6 +182,7 @@ private:
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
         if (sqlite3_prepare_v2(handle, sql.data(), static_cast<int>(sql.size()), &stmt, &tail) != SQLITE_OK || !stmt) {
+            m_error = stmt || sqlite3_errcode(handle) != SQLITE_OK ? sqlite3_errmsg(handle) : "no statement to run";
             sqlite3_finalize(stmt);
             return false;
         }
@@ -186,6 +191,7 @@ private:
         const std::string text(sql);
         const std::size_t used = static_cast<std::size_t>(tail - sql.data());
         if (!onlyStatement(handle, text.c_str() + std::min(used, text.size()))) {
+            m_error = sqlite3_errcode(handle) != SQLITE_OK ? sqlite3_errmsg(handle) : "one statement at a time";
             sqlite3_finalize(stmt);
             return false;
         }
@@ -195,6 +201,8 @@ private:
             int rc;
             while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             }
+            if (rc != SQLITE_DONE)
+                m_error = sqlite3_errmsg(handle);
             sqlite3_finalize(stmt);
             m_names.clear();
             return rc == SQLITE_DONE;
@@ -234,6 +242,7 @@ private:
         create += ")";
         insert += ")";
         if (!db->exec(create)) {
+            m_error = db->lastError();
             sqlite3_finalize(stmt);
             return false;
         }
@@ -251,6 +260,8 @@ private:
                 ++m_rows;
             }
         }
+        if (!prepared || rc != SQLITE_DONE)
+            m_error = sqlite3_errmsg(handle);
         sqlite3_finalize(add);
         sqlite3_finalize(stmt);
         if (ownTransaction)
@@ -298,6 +309,7 @@ private:
     std::shared_ptr<Database> m_db;
     std::string m_table;
     std::vector<std::string> m_names;
+    std::string m_error;
     std::int64_t m_rows = 0;
     bool m_striped = true;
     mutable std::list<Page> m_pages;
@@ -424,6 +436,9 @@ bool fillList(const std::shared_ptr<Database>& db, std::string_view sql, RecordS
     const bool ok = list->recordModel()->load(db, sql);
     if (!ok) {
         myModule::output(kSyntaxError);
+        // The fixed line alone does not say what to mend.
+        if (!list->recordModel()->error().empty())
+            myModule::outputUtf8(QString::fromUtf8(list->recordModel()->error()));
         return false;
     }
     // Automatic widths from the rows in view, within bounds, so a long

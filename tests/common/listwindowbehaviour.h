@@ -62,7 +62,7 @@ TYPED_TEST_P(ListWindowBehaviour, FailingStatementsReportThemselves)
     uiTest::MessageMark mark;
     window->ef_sql->setText("select nothing from nowhere");
     window->pb_executesql_Action();
-    EXPECT_EQ(mark.addedUtf8(), "\rSQL syntax error (dbModule)");
+    EXPECT_EQ(mark.addedUtf8(), "\rSQL syntax error (dbModule)\rnear \"nothing\": syntax error");
     EXPECT_EQ(window->lb_1->rowCount(), 0);
     EXPECT_EQ(window->lb_1->headings(), TypeParam::runHeadings()) << "the headings stay";
 

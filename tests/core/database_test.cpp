@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -250,3 +252,32 @@ TEST_F(SearchLogTest, AFolderInTheWayMeansNoLog)
 }
 
 } // namespace
+
+TEST(Database, OpeningWaitsForALockHeldElsewhere)
+{
+    const fs::path folder = fs::temp_directory_path() / ("tavelin-busy-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const std::string path = (folder / "held.db").string();
+    {
+        auto db = Database::open(path);
+        ASSERT_TRUE(db && db->exec("create table t(x)"));
+    }
+    // Another connection (as another process would) holds the whole file
+    // for a moment, a new connection's first statement included.
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "begin exclusive; insert into t values (1)", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        sqlite3_exec(holder, "commit", nullptr, nullptr, nullptr);
+    });
+    std::string error;
+    auto db = Database::open(path, &error);
+    release.join();
+    sqlite3_close(holder);
+    ASSERT_TRUE(db) << error;
+    const auto rows = dbModule::query(*db, "select count(*) from t");
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->rows[0][0], "1");
+    fs::remove_all(folder);
+}

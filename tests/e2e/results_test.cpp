@@ -249,7 +249,7 @@ TEST_F(ResultsEndToEnd, SearchOpensTheWindowAndEveryReportWorks)
     QTest::mouseClick(w->cb_redirectsqlmeswindow, Qt::LeftButton);
     Mark badList;
     QTest::mouseClick(w->pb_executesql, Qt::LeftButton);
-    EXPECT_EQ(badList.added(), "\rSQL syntax error (dbModule)");
+    EXPECT_EQ(badList.added().toStdString(), "\rSQL syntax error (dbModule)\rno such table: nowhere");
     EXPECT_EQ(w->lb_1->rowCount(), 0);
 
     // Operations > Get Word Counts: all of table2, padded.

@@ -32,13 +32,23 @@ TEST(RecordSetListTest, FailuresEmptyTheRowsAndKeepTheHeadings)
     auto db = fixture::resultsDb();
     RecordSetList list;
     ASSERT_TRUE(dbModule::DisplayRecordSet(db, "select match, textname from table1", &list, false));
-    for (const char* bad : {"select nosuch from table1", "", "selec * from table1",
-                            "select * from table1; drop table table2"}) {
+    // The fixed line stays; SQLite's reason follows it.
+    struct Case {
+        const char* sql;
+        const char* reason;
+    } cases[] = {
+        {"select nosuch from table1", "no such column: nosuch"},
+        {"", "no statement to run"},
+        {"selec * from table1", "near \"selec\": syntax error"},
+        {"select * from table1; drop table table2", "one statement at a time"},
+        {"select * from nowhere", "no such table: nowhere"},
+    };
+    for (const Case& c : cases) {
         MessageMark mark;
-        EXPECT_FALSE(dbModule::DisplayRecordSet(db, bad, &list, false)) << bad;
+        EXPECT_FALSE(dbModule::DisplayRecordSet(db, c.sql, &list, false)) << c.sql;
         EXPECT_EQ(list.rowCount(), 0);
         EXPECT_EQ(list.headings(), (QStringList{"match", "textname"}));
-        EXPECT_EQ(mark.added(), "\rSQL syntax error (dbModule)");
+        EXPECT_EQ(mark.added(), QString("\rSQL syntax error (dbModule)\r") + c.reason) << c.sql;
     }
     EXPECT_EQ(db->tableNames().size(), 2u) << "a second statement is never run";
     EXPECT_FALSE(dbModule::DisplayRecordSet(nullptr, "select 1", &list, false));

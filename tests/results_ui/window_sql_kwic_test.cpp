@@ -59,7 +59,7 @@ TEST_F(WindowTest, ExecuteSqlIntoTheListOrTheMessageWindow)
     w->cb_redirectsqlmeswindow->setChecked(false);
     MessageMark intoList;
     w->executeSQLField();
-    EXPECT_EQ(intoList.added(), "\rSQL syntax error (dbModule)");
+    EXPECT_EQ(intoList.added(), "\rSQL syntax error (dbModule)\rnear \"selct\": syntax error");
     EXPECT_EQ(w->lb_1->rowCount(), 0);
     EXPECT_EQ(w->lb_1->headings(), (QStringList{"textname", "words"}));
 

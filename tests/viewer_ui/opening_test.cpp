@@ -111,6 +111,43 @@ TEST(ViewerOpening, ColumnsLeftOutAndColumnsAddedLater)
               QStringList({"match", "textname", "match", "copy", "textname by match", "match by match", "copy by match"}));
 }
 
+TEST(ViewerOpening, AFileThatGivesNoListSaysWhy)
+{
+    viewertest::ResultsDbFolder folder;
+    const std::string empty = (folder / "empty.db").string();
+    std::fclose(std::fopen(empty.c_str(), "wb"));
+    const std::string noTable1 = (folder / "no-table1.db").string();
+    {
+        auto db = Database::open(noTable1);
+        fixture::exec(*db, "create table table2(textname, words)");
+    }
+    // A database whose first page is whole but whose table pages are not.
+    const std::string damaged = searchDatabase(folder, "damaged.db");
+    {
+        std::FILE* f = std::fopen(damaged.c_str(), "r+b");
+        std::fseek(f, 4096, SEEK_SET);
+        const std::string garbage(8192, '\x5a');
+        std::fwrite(garbage.data(), 1, garbage.size(), f);
+        std::fclose(f);
+    }
+    struct Case {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {empty, "no such table: table1"},
+        {noTable1, "no such table: table1"},
+        {damaged, "database disk image is malformed"},
+    };
+    for (const Case& c : cases) {
+        MessageMark mark;
+        wnd_results_from_file* w = openViewer(c.path);
+        EXPECT_TRUE(mark.added().endsWith(QString("\rSQL syntax error (dbModule)\r") + c.reason))
+            << c.path << ": " << mark.added().toStdString();
+        EXPECT_EQ(w->lb_1->rowCount(), 0);
+        w->close();
+    }
+}
+
 TEST(ViewerOpening, NoDatabaseLeavesTheListEmptyAndTheReportListWithMatchAlone)
 {
     viewertest::ResultsDbFolder folder;

@@ -46,7 +46,7 @@ TEST(ViewerReportsWindow, ExecuteSqlIntoTheListOrAsPaddedTextToTheMessageWindow)
     // The default statement names columns a search does not write.
     MessageMark failed;
     w->PushButton1->click();
-    EXPECT_EQ(failed.added(), "\rSQL syntax error (dbModule)");
+    EXPECT_EQ(failed.added(), "\rSQL syntax error (dbModule)\rno such column: text");
     EXPECT_EQ(w->lb_1->rowCount(), 0);
 
     w->ef_sql->setText("select _rowid, match from table1 where _rowid < 3");
