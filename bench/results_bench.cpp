@@ -1,23 +1,31 @@
-// The results window's heavy paths over a generated results database of
-// 500,000 matches (2,000 files, two header columns, tagged contexts), as a
-// search run leaves it in its database file:
+// The results window's heavy paths over a generated results database as a
+// search run leaves it: one row per match, contexts of ten word^tag tokens
+// on either side, two header columns. By default a tenth of the Brown
+// corpus (116,044 matches in 50 files); with TAVELIN_BENCH_BROWN=1 in the
+// environment the Brown size (1,160,436 matches, every token of 500 files).
 //
 //   list/select_all   "select * from table1" into the window's list model and
-//                     the first paint, all of it UI-thread work; then a jump
-//                     to the last row and its paint.
+//                     its first paint, UI-thread work.
 //   report/<entry>    one entry of "Get reports" (the total included).
 //   export/tab        the results tab file of the list.
-//   kwic/get_all      Operations > Get All KWICs: every block into the KWIC
-//                     area, UI-thread work.
-//   export/kwic       the KWIC export file of the list (and with the tags
-//                     stripped).
+//   export/kwic       Send All KWICs to File (and with the tags stripped).
+//   kwic/get_all      Get All KWICs: every row's block into the KWIC area.
 //
-// The exports run beside their floor, measured in the same iteration: a
-// plain sqlite3 C-API loop that writes the same table tab-separated through
-// stdio (what `sqlite3 -separator` does). Counters: floor_s and ratio
-// (export time / floor time), rows, MB_per_s of the file written; every
-// benchmark reports rss_MB (now) and peak_rss_MB (this process so far), and
-// the list also rss_growth_MB over the fill.
+// Each runs beside its floor, measured in the same iteration by the
+// plainest independent means, never through the program's own code:
+//
+//   the list, a report  the SELECT alone (every statement the report runs),
+//                       stepped with the sqlite3 C API on its own connection;
+//   the tab export      the sqlite3 shell's own export of the same rows;
+//   the KWIC export     the same text written by a plain sqlite3/stdio loop
+//                       (also beside the shell's export of the three columns
+//                       and the program's tab export of the list);
+//   Get All KWICs       the same text built by a plain loop in memory.
+//
+// Counters: floor_s, ratio (time / floor); the exports also same_text (1 when
+// the floor's file is byte for byte the program's); every benchmark rss_MB
+// and peak_rss_MB, Get All KWICs peak_MB (the high-water mark of this
+// process over the command alone).
 
 #include "core/database.h"
 #include "core/dbmodule.h"
@@ -31,8 +39,6 @@
 #include "results/rowsource.h"
 
 #include <QApplication>
-#include <QHeaderView>
-#include <QPixmap>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -40,20 +46,34 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRows = 500000;
-constexpr int kFiles = 2000;
+bool brownSize()
+{
+    const char* value = std::getenv("TAVELIN_BENCH_BROWN");
+    return value && *value && std::strcmp(value, "0") != 0;
+}
+
+const int kRows = brownSize() ? 1160436 : 116044;
+const int kFiles = brownSize() ? 500 : 50;
+constexpr int kContextTokens = 10;
 
 class QuietHost : public Host {
 public:
@@ -67,6 +87,11 @@ double seconds(Clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
+double since(Clock::time_point start)
+{
+    return seconds(Clock::now() - start);
+}
+
 // VmRSS or VmHWM of this process in MB.
 double procStatusMB(const char* key)
 {
@@ -78,10 +103,22 @@ double procStatusMB(const char* key)
     return 0;
 }
 
+// Linux keeps the high-water mark in VmHWM and starts it again on request.
+void resetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 void memoryCounters(benchmark::State& state)
 {
     state.counters["rss_MB"] = procStatusMB("VmRSS:");
     state.counters["peak_rss_MB"] = procStatusMB("VmHWM:");
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 struct BenchData {
@@ -101,6 +138,41 @@ struct BenchData {
 
 BenchData* g_data = nullptr;
 
+// Words and tags drawn with a Zipf-like skew, as running text has them.
+struct Vocabulary {
+    std::vector<std::string> tokens;
+    std::mt19937 rng{42};
+
+    Vocabulary()
+    {
+        static const char* common[] = {"the", "of", "and", "to", "a", "in", "that", "is", "was", "he", "for", "it",
+                                       "with", "as", "his", "on", "be", "at", "by", "i", "this", "had", "not", "are"};
+        static const char* tags[] = {"at", "in", "cc", "to", "at", "in", "cs", "bez", "bedz", "pps", "in", "pps",
+                                     "in", "cs", "pp$", "in", "be", "in", "in", "ppss", "dt", "hvd", "*", "ber"};
+        for (std::size_t i = 0; i < std::size(common); ++i)
+            tokens.push_back(std::string(common[i]) + "^" + tags[i]);
+        static const char* openTags[] = {"nn", "nns", "vb", "vbd", "vbn", "jj", "rb", "np"};
+        std::mt19937 words(7);
+        for (int i = 0; i < 20000; ++i) {
+            std::string word;
+            const int length = 3 + static_cast<int>(words() % 7);
+            for (int c = 0; c < length; ++c)
+                word += static_cast<char>('a' + words() % 26);
+            tokens.push_back(word + "^" + openTags[words() % std::size(openTags)]);
+        }
+    }
+
+    const std::string& next()
+    {
+        // Half the tokens are among the 24 commonest words.
+        const auto r = rng() % 1000;
+        if (r < 500)
+            return tokens[rng() % 24];
+        const double u = static_cast<double>(rng()) / static_cast<double>(std::mt19937::max());
+        return tokens[24 + static_cast<std::size_t>(u * u * u * static_cast<double>(tokens.size() - 25))];
+    }
+};
+
 void generate(BenchData& data)
 {
     std::string pattern = (fs::temp_directory_path() / "tavelin_results_bench_XXXXXX").string();
@@ -113,46 +185,41 @@ void generate(BenchData& data)
         std::exit(1);
     }
     Database& db = *data.db;
-    db.exec("create table table1(_rowid integer primary key, textname, match, posttext, pretext, genre, author)");
-    db.exec("create table table2(textname, words, genre, author)");
+    db.exec("create table table1 (_rowid INTEGER PRIMARY KEY, textname VarChar, match VarChar, posttext VarChar, "
+            "pretext VarChar, genre VarChar, author VarChar)");
+    db.exec("create table table2 (textname VarChar, words Integer, genre VarChar, author VarChar)");
     db.exec("begin");
-    static const char* words[] = {"the", "of", "and", "a", "to", "in", "was", "he", "that", "it", "his", "her",
-                                  "with", "as", "had", "for", "she", "not", "at", "on", "but", "be", "old", "house"};
-    static const char* tags[] = {"DT", "IN", "CC", "DT", "TO", "IN", "VBD", "PRP", "WDT", "PRP", "PRP$", "PRP$"};
-    static const char* matches[] = {" cat ", " dog ", " bird ", " horse ", " mouse ", " fox "};
-    static const char* genres[] = {"news", "fiction", "letters", "NULL"};
-    std::mt19937 rng(42);
-    auto context = [&](int n) {
+    static const char* genres[] = {"press", "fiction", "learned", "belles lettres", "lore"};
+    Vocabulary vocabulary;
+    auto context = [&] {
         std::string text;
-        for (int i = 0; i < n; ++i) {
-            const std::size_t w = rng() % std::size(words);
+        for (int i = 0; i < kContextTokens; ++i) {
             if (i)
                 text += ' ';
-            text += words[w];
-            text += '^';
-            text += tags[w % std::size(tags)];
+            text += vocabulary.next();
         }
         return text;
     };
     Statement add(db, "insert into table1(textname, match, posttext, pretext, genre, author) values(?1, ?2, ?3, ?4, ?5, ?6)");
+    const int perFile = kRows / kFiles;
     for (int r = 0; r < kRows; ++r) {
-        const int file = r % kFiles;
+        const int file = std::min(r / perFile, kFiles - 1);
         add.reset();
-        add.bindText(1, "file" + std::to_string(file) + ".txt");
-        add.bindText(2, matches[rng() % std::size(matches)]);
-        add.bindText(3, context(6));
-        add.bindText(4, context(6));
+        add.bindText(1, "c" + std::to_string(10000 + file) + ".txt");
+        add.bindText(2, vocabulary.next());
+        add.bindText(3, context());
+        add.bindText(4, context());
         add.bindText(5, genres[file % std::size(genres)]);
-        add.bindText(6, " author" + std::to_string(file % 37));
+        add.bindText(6, "author" + std::to_string(file % 37));
         add.execute();
     }
     Statement file(db, "insert into table2 values(?1, ?2, ?3, ?4)");
     for (int f = 0; f < kFiles; ++f) {
         file.reset();
-        file.bindText(1, "file" + std::to_string(f) + ".txt");
-        file.bindInt(2, 2000 + f % 500);
+        file.bindText(1, "c" + std::to_string(10000 + f) + ".txt");
+        file.bindInt(2, perFile);
         file.bindText(3, genres[f % std::size(genres)]);
-        file.bindText(4, " author" + std::to_string(f % 37));
+        file.bindText(4, "author" + std::to_string(f % 37));
         file.execute();
     }
     db.exec("commit");
@@ -162,35 +229,124 @@ void generate(BenchData& data)
     data.db = Database::open(data.dbPath, &error);
 }
 
-// The floor: select * from table1 written tab-separated with stdio, by a
-// plain sqlite3 loop on a connection of its own.
-double floorSeconds(const std::string& dbPath, const std::string& out)
+// --- floors: sqlite3 C API, the sqlite3 shell, stdio ------------------------
+
+sqlite3* openPlain(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "floor: cannot open %s\n", path.c_str());
+        std::exit(1);
+    }
+    return db;
+}
+
+// Steps each statement to its end, reading every value as text.
+double selectSeconds(const std::vector<std::string>& statements)
 {
     const auto start = Clock::now();
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "select * from table1", -1, &st, nullptr);
-    std::FILE* f = std::fopen(out.c_str(), "wb");
-    const int columns = sqlite3_column_count(st);
-    for (int i = 0; i < columns; ++i) {
-        std::fputs(sqlite3_column_name(st, i), f);
-        std::fputc('\t', f);
-    }
-    std::fputc('\n', f);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int i = 0; i < columns; ++i) {
-            const auto* text = sqlite3_column_text(st, i);
-            std::fwrite(text, 1, static_cast<std::size_t>(sqlite3_column_bytes(st, i)), f);
-            std::fputc('\t', f);
+    sqlite3* db = openPlain(g_data->dbPath);
+    std::size_t bytes = 0;
+    for (const std::string& sql : statements) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "floor: %s: %s\n", sql.c_str(), sqlite3_errmsg(db));
+            std::exit(1);
         }
-        std::fputc('\n', f);
+        const int columns = sqlite3_column_count(st);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int i = 0; i < columns; ++i) {
+                sqlite3_column_text(st, i);
+                bytes += static_cast<std::size_t>(sqlite3_column_bytes(st, i));
+            }
+        sqlite3_finalize(st);
     }
-    std::fclose(f);
+    sqlite3_close(db);
+    benchmark::DoNotOptimize(bytes);
+    return since(start);
+}
+
+// The sqlite3 shell writing the rows of the query tab-separated to a file.
+double shellExportSeconds(const std::string& sql, const std::string& out)
+{
+    const auto start = Clock::now();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> args{"sqlite3", "-readonly", "-batch", "-header", "-separator", "\t", g_data->dbPath, sql};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "sqlite3", &actions, nullptr, argv.data(), environ) != 0) {
+        std::fprintf(stderr, "floor: the sqlite3 shell cannot be started (scripts/install-deps.sh installs it)\n");
+        std::exit(1);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "floor: the sqlite3 shell failed\n");
+        std::exit(1);
+    }
+    return since(start);
+}
+
+// The KWIC text of every row, in the layout of the export or of the KWIC
+// area, by the plainest loop over the three columns.
+template <class Sink>
+void plainKwicLoop(Sink&& sink)
+{
+    sqlite3* db = openPlain(g_data->dbPath);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "select pretext, match, posttext from table1", -1, &st, nullptr);
+    std::int64_t row = 0;
+    auto text = [&](int i) {
+        return std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                static_cast<std::size_t>(sqlite3_column_bytes(st, i)));
+    };
+    while (sqlite3_step(st) == SQLITE_ROW)
+        sink(++row, text(0), text(1), text(2));
     sqlite3_finalize(st);
     sqlite3_close(db);
-    return seconds(Clock::now() - start);
 }
+
+double kwicFileLoopSeconds(const std::string& out)
+{
+    const auto start = Clock::now();
+    std::FILE* f = std::fopen(out.c_str(), "wb");
+    plainKwicLoop([&](std::int64_t row, std::string_view pre, std::string_view match, std::string_view post) {
+        std::fprintf(f, "row: %lld\rKWIC\r", static_cast<long long>(row));
+        std::fwrite(pre.data(), 1, pre.size(), f);
+        std::fputs("\r>>", f);
+        std::fwrite(match.data(), 1, match.size(), f);
+        std::fputc('\r', f);
+        std::fwrite(post.data(), 1, post.size(), f);
+        std::fputs("\r\r\r\n", f);
+    });
+    std::fclose(f);
+    return since(start);
+}
+
+double kwicTextLoopSeconds(std::size_t* bytes)
+{
+    const auto start = Clock::now();
+    std::string text;
+    plainKwicLoop([&](std::int64_t, std::string_view pre, std::string_view match, std::string_view post) {
+        text += "\rKWIC\r";
+        text += pre;
+        text += "\r>>";
+        text += match;
+        text += '\r';
+        text += post;
+        text += '\r';
+    });
+    *bytes = text.size();
+    return since(start);
+}
+
+// --- the program's paths ------------------------------------------------------
 
 class ListSource : public RowSource {
 public:
@@ -218,28 +374,52 @@ void fillList()
     dbModule::DisplayRecordSet(g_data->db, "select * from table1", &shownList(), true);
 }
 
+RecordSetList& filledList()
+{
+    if (shownList().rowCount() != kRows)
+        fillList();
+    return shownList();
+}
+
 void BM_ListSelectAll(benchmark::State& state)
 {
     RecordSetList& list = shownList();
+    double floor = 0;
+    double total = 0;
     double growth = 0;
-    double toEnd = 0;
     for (auto _ : state) {
+        floor += selectSeconds({"select * from table1"});
         const double before = procStatusMB("VmRSS:");
+        const auto start = Clock::now();
         fillList();
         list.grab();
+        const double took = since(start);
+        state.SetIterationTime(took);
+        total += took;
         growth = procStatusMB("VmRSS:") - before;
-        state.PauseTiming();
-        const auto start = Clock::now();
-        list.scrollToBottom();
-        list.grab();
-        toEnd = seconds(Clock::now() - start);
-        list.scrollToTop();
-        state.ResumeTiming();
     }
+    state.counters["floor_s"] = floor / static_cast<double>(state.iterations());
+    state.counters["ratio"] = total / floor;
     state.counters["rows"] = list.rowCount();
     state.counters["rss_growth_MB"] = growth;
-    state.counters["to_last_row_s"] = toEnd;
     memoryCounters(state);
+}
+
+// The statements one report entry runs, the total's first.
+std::vector<std::string> reportStatements(const std::string& entry)
+{
+    std::vector<std::string> statements{reports::kCountQuery};
+    if (entry == "match") {
+        statements.push_back(reports::kMatchCountsQuery);
+    } else if (entry.size() > 9 && entry.compare(entry.size() - 9, 9, " by match") == 0) {
+        statements.push_back(reports::fieldByMatchQuery(entry.substr(0, entry.size() - 9)));
+    } else {
+        statements.push_back(std::string("drop table if exists ") + reports::kTempoTable);
+        statements.push_back(reports::tempoTableStatement());
+        statements.push_back(reports::wordsPerFieldStatement(entry));
+        statements.push_back(reports::normedQuery(entry, "1000"));
+    }
+    return statements;
 }
 
 void BM_Report(benchmark::State& state, std::string entry)
@@ -248,85 +428,139 @@ void BM_Report(benchmark::State& state, std::string entry)
     holder->db = g_data->db;
     QuietHost host;
     reports::ReportOptions options;
-    for (auto _ : state)
+    const std::vector<std::string> statements = reportStatements(entry);
+    double floor = 0;
+    double total = 0;
+    for (auto _ : state) {
+        floor += selectSeconds(statements);
+        const auto start = Clock::now();
         reports::getReports(holder.get(), {entry}, options, host, Encoding::Utf8);
+        const double took = since(start);
+        state.SetIterationTime(took);
+        total += took;
+    }
+    state.counters["floor_s"] = floor / static_cast<double>(state.iterations());
+    state.counters["ratio"] = total / floor;
     state.counters["text_bytes"] = static_cast<double>(host.bytes) / static_cast<double>(state.iterations());
     memoryCounters(state);
 }
 
-template <class Export>
-void runExport(benchmark::State& state, Export&& exportTo)
+double tabExportSeconds(const std::string& path)
 {
-    if (shownList().rowCount() != kRows)
-        fillList();
-    const std::string out = g_data->folder + "/export.txt";
-    const std::string floorOut = g_data->folder + "/floor.txt";
-    double floor = 0;
-    double total = 0;
-    double bytes = 0;
-    for (auto _ : state) {
-        floor += floorSeconds(g_data->dbPath, floorOut);
-        const auto start = Clock::now();
-        exportTo(out);
-        const double took = seconds(Clock::now() - start);
-        state.SetIterationTime(took);
-        total += took;
-        bytes = static_cast<double>(fs::file_size(out));
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["floor_s"] = floor / n;
-    state.counters["ratio"] = total / floor;
-    state.counters["rows"] = shownList().rowCount();
-    state.counters["MB_per_s"] = bytes / (1024.0 * 1024.0) / (total / n);
-    memoryCounters(state);
+    const auto start = Clock::now();
+    std::string error;
+    if (!exports::writeTabFile(path, ListSource(filledList()), &error))
+        std::fprintf(stderr, "tab export: %s\n", error.c_str());
+    return since(start);
 }
 
 void BM_TabExport(benchmark::State& state)
 {
-    runExport(state, [](const std::string& path) {
-        std::string error;
-        if (!exports::writeTabFile(path, ListSource(shownList()), &error))
-            std::fprintf(stderr, "tab export: %s\n", error.c_str());
-    });
+    filledList();
+    const std::string out = g_data->folder + "/export.txt";
+    const std::string floorOut = g_data->folder + "/floor.txt";
+    double floor = 0;
+    double total = 0;
+    for (auto _ : state) {
+        floor += shellExportSeconds("select * from table1", floorOut);
+        const double took = tabExportSeconds(out);
+        state.SetIterationTime(took);
+        total += took;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["floor_s"] = floor / n;
+    state.counters["ratio"] = total / floor;
+    state.counters["rows"] = filledList().rowCount();
+    state.counters["MB_per_s"] = static_cast<double>(fs::file_size(out)) / (1024.0 * 1024.0) / (total / n);
+    memoryCounters(state);
 }
 
 void BM_KwicExport(benchmark::State& state, bool stripTags)
 {
-    runExport(state, [stripTags](const std::string& path) {
+    filledList();
+    const std::string out = g_data->folder + "/kwics.txt";
+    const std::string floorOut = g_data->folder + "/floor.txt";
+    const std::string tabOut = g_data->folder + "/export.txt";
+    double floor = 0;
+    double shell = 0;
+    double tab = 0;
+    double total = 0;
+    for (auto _ : state) {
+        floor += kwicFileLoopSeconds(floorOut);
+        shell += shellExportSeconds("select pretext, match, posttext from table1", g_data->folder + "/shell.txt");
+        tab += tabExportSeconds(tabOut);
+        const auto start = Clock::now();
         QuietHost host;
         kwic::Options options;
         options.stripTags = stripTags;
         options.separator = "\\^";
         kwic::Builder builder(g_data->db.get(), options, host);
         std::string error;
-        if (!kwic::writeExportFile(path, builder, ListSource(shownList()), &error))
+        if (!kwic::writeExportFile(out, builder, ListSource(filledList()), &error))
             std::fprintf(stderr, "KWIC export: %s\n", error.c_str());
-    });
+        const double took = since(start);
+        state.SetIterationTime(took);
+        total += took;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["floor_s"] = floor / n;
+    state.counters["ratio"] = total / floor;
+    state.counters["ratio_shell"] = total / shell;
+    state.counters["ratio_tab"] = total / tab;
+    state.counters["rows"] = filledList().rowCount();
+    if (!stripTags)
+        state.counters["same_text"] = readFile(out) == readFile(floorOut);
+    memoryCounters(state);
 }
 
-// Operations > Get All KWICs: every row's block into the KWIC area, all of
-// it UI-thread work.
+// Get All KWICs as the result windows run it: the blocks of every row go
+// to the KWIC area in pieces as they are built.
 void BM_GetAllKwics(benchmark::State& state)
 {
-    if (shownList().rowCount() != kRows)
-        fillList();
-    TextArea area;
-    area.resize(984, 254);
-    area.show();
+    filledList();
     QuietHost host;
+    double floor = 0;
+    double total = 0;
+    double peak = 0;
+    std::size_t textBytes = 0;
     for (auto _ : state) {
-        area.setText(QString());
-        kwic::Builder builder(g_data->db.get(), {}, host);
-        std::string blocks;
-        builder.forAllRows(ListSource(shownList()), [&](std::int64_t row, const std::string& block) {
-            if (row > 0)
-                blocks += '\r';
-            blocks += block;
-        });
-        myModule::appendToTextEdit(blocks, &area);
-        area.grab();
+        floor += kwicTextLoopSeconds(&textBytes);
+        auto area = std::make_unique<TextArea>();
+        area->resize(984, 254);
+        area->show();
+        resetPeakMemory();
+        const auto start = Clock::now();
+        {
+            kwic::Builder builder(g_data->db.get(), {}, host);
+            myModule::TextEditAppend append(area.get());
+            std::string piece;
+            bool first = true;
+            builder.forAllRows(ListSource(filledList()), [&](std::int64_t, const std::string& block) {
+                if (!first) {
+                    if (piece.size() >= (1u << 20)) {
+                        append.add(piece);
+                        piece.clear();
+                    }
+                    piece += '\r';
+                }
+                piece += block;
+                first = false;
+            });
+            if (!first)
+                append.add(piece);
+            append.finish();
+        }
+        area->grab();
+        const double took = since(start);
+        peak = std::max(peak, procStatusMB("VmHWM:"));
+        state.SetIterationTime(took);
+        total += took;
     }
-    state.counters["rows"] = shownList().rowCount();
+    state.counters["floor_s"] = floor / static_cast<double>(state.iterations());
+    state.counters["ratio"] = total / floor;
+    state.counters["rows"] = filledList().rowCount();
+    state.counters["text_MB"] = static_cast<double>(textBytes) / (1024.0 * 1024.0);
+    state.counters["peak_MB"] = peak;
     memoryCounters(state);
 }
 
@@ -344,13 +578,14 @@ int main(int argc, char** argv)
     g_data = &data;
     const auto start = Clock::now();
     generate(data);
-    std::fprintf(stderr, "generated %d rows in %.1f s (%.0f MB)\n", kRows, seconds(Clock::now() - start),
+    std::fprintf(stderr, "generated %d rows in %d files in %.1f s (%.0f MB)\n", kRows, kFiles, since(start),
                  static_cast<double>(fs::file_size(data.dbPath)) / (1024.0 * 1024.0));
 
-    benchmark::RegisterBenchmark("list/select_all", BM_ListSelectAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("list/select_all", BM_ListSelectAll)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
     for (const char* entry : {"match", "textname", "genre", "author", "textname by match", "genre by match"})
         benchmark::RegisterBenchmark((std::string("report/") + entry).c_str(), BM_Report, std::string(entry))
             ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
             ->Iterations(2);
     benchmark::RegisterBenchmark("export/tab", BM_TabExport)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
     benchmark::RegisterBenchmark("export/kwic", BM_KwicExport, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
@@ -358,7 +593,7 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(3);
-    benchmark::RegisterBenchmark("kwic/get_all", BM_GetAllKwics)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("kwic/get_all", BM_GetAllKwics)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_data = nullptr;
