@@ -522,6 +522,7 @@ void BM_GetAllKwics(benchmark::State& state)
     double floor = 0;
     double total = 0;
     double peak = 0;
+    double before = 0;
     std::size_t textBytes = 0;
     for (auto _ : state) {
         floor += kwicTextLoopSeconds(&textBytes);
@@ -529,6 +530,7 @@ void BM_GetAllKwics(benchmark::State& state)
         area->resize(984, 254);
         area->show();
         resetPeakMemory();
+        before = procStatusMB("VmRSS:");
         const auto start = Clock::now();
         {
             kwic::Builder builder(g_data->db.get(), {}, host);
@@ -561,6 +563,7 @@ void BM_GetAllKwics(benchmark::State& state)
     state.counters["rows"] = filledList().rowCount();
     state.counters["text_MB"] = static_cast<double>(textBytes) / (1024.0 * 1024.0);
     state.counters["peak_MB"] = peak;
+    state.counters["growth_MB"] = peak - before;
     memoryCounters(state);
 }
 

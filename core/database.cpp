@@ -176,6 +176,14 @@ std::string Statement::text(int index) const
     return std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, index)));
 }
 
+std::string_view Statement::textView(int index) const
+{
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
+    if (!bytes)
+        return {};
+    return std::string_view(bytes, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, index)));
+}
+
 std::int64_t Statement::integer(int index) const
 {
     return sqlite3_column_int64(m_stmt, index);

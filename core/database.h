@@ -72,6 +72,9 @@ public:
     bool isNull(int index) const;
     // The column as bytes; an SQL NULL reads as the empty text.
     std::string text(int index) const;
+    // The same without a copy, valid until the next step, reset or read of
+    // the column in another form.
+    std::string_view textView(int index) const;
     std::int64_t integer(int index) const;
 
 private:

@@ -14,7 +14,9 @@ namespace kwic {
 
 std::string block(std::string_view pretext, std::string_view match, std::string_view posttext)
 {
-    std::string text = "KWIC\r";
+    std::string text;
+    text.reserve(pretext.size() + match.size() + posttext.size() + 10);
+    text += "KWIC\r";
     text.append(pretext);
     text += "\r>>";
     text.append(match);
@@ -32,6 +34,8 @@ std::string failureText(std::int64_t row)
 
 std::string blockValue(std::string_view raw)
 {
+    if (raw.find('\r') == std::string_view::npos)
+        return whiteSpace::trimmed(raw, " \t\n\v\f");
     std::string value;
     value.reserve(raw.size());
     for (char c : raw)
@@ -171,6 +175,12 @@ struct Builder::Impl {
     std::unique_ptr<Statement> together;
     bool haveTableIdColumn = false;
     std::string tableIdColumn;
+    // When table1's _rowid is its integer key, the rows of a list that
+    // shows table1 in its own order are read by one scan beside the list
+    // rather than a lookup each; an id the scan does not hold next is
+    // looked up as ever.
+    std::unique_ptr<Statement> scan;
+    bool scanAtRow = false;
 
     Impl(Database* database, const Options& opts, Host& h) : db(database), host(h), options(opts) {}
 
@@ -249,15 +259,83 @@ struct Builder::Impl {
         return step != Statement::Step::Error;
     }
 
+    bool rowIdIsKey()
+    {
+        Statement key(*db, "select count(*) from pragma_table_info('table1') where pk > 0");
+        Statement column(*db, "select pk, upper(type) from pragma_table_info('table1') where lower(name) = '_rowid'");
+        return key.ok() && column.ok() && key.step() == Statement::Step::Row && key.integer(0) == 1
+            && column.step() == Statement::Step::Row && column.integer(0) == 1 && column.text(1) == "INTEGER";
+    }
+
+    void startScan()
+    {
+        if (!together || !rowIdIsKey())
+            return;
+        scan = std::make_unique<Statement>(*db, "select _rowid, pretext, match, posttext from table1 order by _rowid");
+        scanAtRow = scan->ok() && scan->step() == Statement::Step::Row;
+    }
+
+    void endScan()
+    {
+        scan.reset();
+        scanAtRow = false;
+    }
+
+    // Brings the scan to the row with that id, when the id is the decimal
+    // form of a key the scan has not passed yet.
+    bool valuesFromScan(const std::string& id)
+    {
+        if (!scanAtRow || id.empty() || id.size() > 19)
+            return false;
+        std::int64_t key = 0;
+        for (const char c : id) {
+            if (c < '0' || c > '9')
+                return false;
+            key = key * 10 + (c - '0');
+        }
+        if (std::to_string(key) != id)
+            return false;
+        while (scanAtRow && scan->integer(0) < key)
+            scanAtRow = scan->step() == Statement::Step::Row;
+        if (!scanAtRow || scan->integer(0) != key)
+            return false;
+        return true;
+    }
+
+    // The block straight from the scan's row, the values trimmed in place.
+    std::string blockFromScan() const
+    {
+        const std::string_view pre = scan->textView(1);
+        const std::string_view match = scan->textView(2);
+        const std::string_view post = scan->textView(3);
+        if (pre.find('\r') != std::string_view::npos || match.find('\r') != std::string_view::npos
+            || post.find('\r') != std::string_view::npos)
+            return block(blockValue(pre), blockValue(match), blockValue(post));
+        constexpr std::string_view blanks = " \t\n\v\f";
+        auto trim = [&](std::string_view value) {
+            const std::size_t first = value.find_first_not_of(blanks);
+            if (first == std::string_view::npos)
+                return std::string_view();
+            return value.substr(first, value.find_last_not_of(blanks) - first + 1);
+        };
+        return block(trim(pre), trim(match), trim(post));
+    }
+
     std::string build(const std::string& id)
     {
         std::string pre, match, post;
+        if (valuesFromScan(id))
+            return finish(blockFromScan());
         if (!together || !valuesTogether(id, pre, match, post)) {
             pre = value(0, id);
             match = value(1, id);
             post = value(2, id);
         }
-        std::string text = block(pre, match, post);
+        return finish(block(pre, match, post));
+    }
+
+    std::string finish(std::string text) const
+    {
         if (!options.stripTags)
             return text;
         return stripper ? stripper->strip(text) : std::string();
@@ -313,6 +391,11 @@ std::string Builder::forRow(const RowSource& list, std::int64_t row)
 bool Builder::forAllRows(const RowSource& list, const std::function<void(std::int64_t, const std::string&)>& sink)
 {
     const int idColumn = lastRowIdColumn(list);
+    m_impl->startScan();
+    struct EndScan {
+        Impl& impl;
+        ~EndScan() { impl.endScan(); }
+    } endScan{*m_impl};
     if (idColumn >= 0) {
         return list.readRows(0, [&](std::int64_t row, const std::vector<std::string>& values) {
             if (static_cast<std::size_t>(idColumn) < values.size())

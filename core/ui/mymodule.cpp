@@ -19,6 +19,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -227,10 +228,15 @@ void TextEditAppend::add(const std::string& piece)
         return;
     try {
         // The pieces are cut before a CR, which no byte of a UTF-8
-        // character contains, so they convert as the whole would.
-        const std::string utf8 = toUtf8(m->crWritten ? piece : "\r" + piece, Encoding::Utf8);
+        // character contains, so they convert as the whole would; ASCII,
+        // most of a corpus, needs no conversion.
+        const bool ascii = std::all_of(piece.begin(), piece.end(), [](char c) { return (c & 0x80) == 0; });
+        QString text = ascii ? QString::fromLatin1(piece.data(), static_cast<qsizetype>(piece.size()))
+                             : QString::fromStdString(toUtf8(piece, Encoding::Utf8));
+        if (!m->crWritten)
+            text.prepend(QChar(u'\r'));
         m->crWritten = true;
-        m->appending->add(QString::fromStdString(utf8));
+        m->appending->add(std::move(text));
     } catch (...) {
         m->failed = true;
     }

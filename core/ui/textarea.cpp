@@ -116,24 +116,18 @@ TextArea::Appending::~Appending()
     finish(true);
 }
 
-void TextArea::Appending::add(const QString& piece)
+void TextArea::Appending::add(QString piece)
 {
     if (piece.isEmpty() || m_finished)
         return;
     // A CR at the end of a piece waits for the next one, which may begin
     // with the LF of a CR LF pair.
-    QString text;
-    if (m_pendingCr) {
-        text.reserve(piece.size() + 1);
-        text += QChar(u'\r');
-        text += piece;
-    } else {
-        text = piece;
-    }
-    m_pendingCr = text.endsWith(QChar(u'\r'));
     if (m_pendingCr)
-        text.chop(1);
-    m_area.insertAtEnd(text);
+        piece.prepend(QChar(u'\r'));
+    m_pendingCr = piece.endsWith(QChar(u'\r'));
+    if (m_pendingCr)
+        piece.chop(1);
+    m_area.insertAtEnd(std::move(piece));
 }
 
 void TextArea::Appending::finish(bool keep)
@@ -159,7 +153,7 @@ void TextArea::Appending::finish(bool keep)
 
 // Announced by the callers once the whole change is in, so that the change
 // handler reads the finished text.
-void TextArea::insertAtEnd(const QString& text)
+void TextArea::insertAtEnd(QString text)
 {
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
@@ -170,41 +164,61 @@ void TextArea::insertAtEnd(const QString& text)
     const QTextCharFormat plain;
     const QTextCharFormat lineFeed = lineFeedFormat();
 
+    // The line ends become separators in place; a CR LF pair becomes one,
+    // so what follows moves up by one.
+    char16_t* const data = reinterpret_cast<char16_t*>(text.data());
+    const qsizetype n = text.size();
+    auto find = [&](qsizetype from, char16_t c) {
+        const char16_t* at = std::find(data + from, data + n, c);
+        return at == data + n ? qsizetype(-1) : at - data;
+    };
+    qsizetype read = 0;
+    qsizetype written = 0;
+    qsizetype runStart = 0; // the first character not handed to the document yet
+
     // The block the text is added to takes no more lines. The line after
     // the last CR starts a block of its own, so the last block holds the
     // line that auto-scrolling shows; and so does a line ended by CR LF, so
     // that its block's state stays with it when the user edits other lines.
     int linesInBlock = kLinesPerBlock;
-    QString run;
-    run.reserve(text.size());
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c == u'\r') {
-            const bool crLf = i + 1 < n && text.at(i + 1) == u'\n';
-            const qsizetype nextCr = text.indexOf(QChar(u'\r'), crLf ? i + 2 : i + 1);
-            const bool nextEndsWithCrLf = nextCr >= 0 && nextCr + 1 < n && text.at(nextCr + 1) == u'\n';
+    while (read < n) {
+        qsizetype end = read;
+        while (end < n && data[end] != u'\r' && data[end] != u'\n')
+            ++end;
+        if (written != read)
+            std::copy(data + read, data + end, data + written);
+        written += end - read;
+        read = end;
+        if (read == n)
+            break;
+        if (data[read] == u'\r') {
+            const bool crLf = read + 1 < n && data[read + 1] == u'\n';
+            read += crLf ? 2 : 1;
+            const qsizetype nextCr = find(read, u'\r');
+            const bool nextEndsWithCrLf = nextCr >= 0 && nextCr + 1 < n && data[nextCr + 1] == u'\n';
             if (!crLf && nextCr >= 0 && !nextEndsWithCrLf && linesInBlock < kLinesPerBlock) {
-                run += QChar(QChar::LineSeparator);
+                data[written++] = QChar::LineSeparator;
                 ++linesInBlock;
             } else {
-                run += QChar(QChar::ParagraphSeparator);
+                data[written++] = QChar::ParagraphSeparator;
                 states.back() = crLf ? kEndsWithCrLf : 0;
                 states.push_back(0);
                 linesInBlock = 1;
             }
-            if (crLf)
-                ++i;
-        } else if (c == u'\n') {
-            cursor.insertText(run, plain);
-            run.clear();
-            cursor.insertText(QString(QChar(QChar::LineSeparator)), lineFeed);
         } else {
-            run += c;
+            cursor.insertText(QString(reinterpret_cast<const QChar*>(data + runStart), written - runStart), plain);
+            cursor.insertText(QString(QChar(QChar::LineSeparator)), lineFeed);
+            ++read;
+            runStart = written;
         }
     }
-    cursor.insertText(run, plain);
-    run = QString();
+    if (runStart == 0) {
+        text.truncate(written);
+        cursor.insertText(text, plain);
+    } else {
+        cursor.insertText(QString(reinterpret_cast<const QChar*>(data + runStart), written - runStart), plain);
+    }
+    text = QString();
 
     QTextBlock block = document()->findBlockByNumber(firstBlock);
     for (const int state : states) {

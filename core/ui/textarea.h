@@ -32,7 +32,7 @@ public:
         ~Appending(); // finish(true) unless finished
         Appending(const Appending&) = delete;
         Appending& operator=(const Appending&) = delete;
-        void add(const QString& piece);
+        void add(QString piece);
         void finish(bool keep);
 
     private:
@@ -58,7 +58,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void insertAtEnd(const QString& text);
+    void insertAtEnd(QString text);
     void applyAutoScroll();
     int crCount() const;
 

@@ -7,6 +7,7 @@
 #include "core/ui/app.h"
 #include "core/ui/messagingclass.h"
 #include "core/ui/mymodule.h"
+#include "core/ui/textarea.h"
 #include "core/ui/uihost.h"
 
 #include <QThread>
@@ -146,6 +147,49 @@ TEST_F(MessageChannelTest, DisplayOperationsReportAMissingControl)
     myModule::writeToTextEdit(std::string("x"), nullptr, false);
     myModule::appendToTextEdit(std::string("y"), nullptr);
     EXPECT_EQ(messageWindowText(), QString("\r") + messageText::kErr102 + "\r" + messageText::kErr104);
+}
+
+// A long text added in pieces shows what one append of the whole shows, or,
+// when any piece does not convert, nothing but the one ERR104 report.
+TEST_F(MessageChannelTest, TextAddedInPiecesShowsAsOneAppend)
+{
+    const std::string eAcuteUtf8 = "\xC3\xA9";
+    struct Case {
+        const char* code;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        {"utf8", {"KWIC\rfirst\r", "\rKWIC\r" + eAcuteUtf8 + "\r", "\r\nlast"}},
+        {"macroman", {"plain ascii", "\r\x8E and \xA5", "\r"}},
+        {"ansi", {"caf\xE9", "\r\r", "\rend"}},
+        {"utf8", {"fine\r", "\rbad \xFF byte", "\rnever shown"}},
+        {"ansi", {"\x81 unassigned"}},
+    };
+    for (const auto& c : cases) {
+        EncodingScope encoding(c.code);
+        std::string whole;
+        for (const auto& piece : c.pieces)
+            whole += piece;
+        TextArea once;
+        once.setText("before");
+        closeMessageWindow();
+        myModule::appendToTextEdit(whole, &once);
+        const QString onceReports = messageWindowText();
+
+        TextArea inPieces;
+        inPieces.setText("before");
+        int changes = 0;
+        QObject::connect(&inPieces, &QPlainTextEdit::textChanged, [&] { ++changes; });
+        closeMessageWindow();
+        {
+            myModule::TextEditAppend append(&inPieces);
+            for (const auto& piece : c.pieces)
+                append.add(piece);
+            append.finish();
+        }
+        EXPECT_EQ(inPieces.text(), once.text()) << c.code << ": " << whole;
+        EXPECT_EQ(messageWindowText(), onceReports) << c.code << ": " << whole;
+        EXPECT_EQ(changes, once.text() == "before" ? 0 : 1);
+    }
 }
 
 TEST_F(MessageChannelTest, FailedEncodingStepIsReportedAndTheTextStillShown)

@@ -124,6 +124,52 @@ TEST(KwicBuilderTest, AllRowsEqualOneByOne)
     EXPECT_TRUE(host.messageBoxes().empty());
 }
 
+// A run over every row reads table1 in one scan beside the list where it
+// can; whatever order and ids the list has, and whether or not _rowid is
+// table1's key, each block must be the one a single lookup gives.
+TEST(KwicBuilderTest, AllRowsOfAnyListEqualOneByOne)
+{
+    const std::vector<std::vector<std::string>> idLists[] = {
+        {{"1"}, {"2"}, {"3"}, {"4"}},                // the run's own order
+        {{"4"}, {"3"}, {"2"}, {"1"}},                // backwards
+        {{"2"}, {"4"}, {"9"}, {"10"}, {"12"}},       // gaps, a row past the end
+        {{"1"}, {"1"}, {"3"}, {"2"}, {"4"}, {"4"}},  // repeats, one step back
+        {{"01"}, {"2.0"}, {" 3"}, {"+4"}, {"-1"}},   // other spellings of the ids
+        {{""}, {"x"}, {"99999999999999999999"}, {"3"}}, // no number, too long
+    };
+    const char* table1s[] = {
+        nullptr, // the run's table, _rowid its integer key
+        "create table t(_rowid, textname, match, posttext, pretext); "
+        "insert into t select _rowid, textname, match, posttext, pretext from table1; "
+        "insert into t values (2, 'b', 'again', 'x', 'y'); drop table table1; alter table t rename to table1",
+    };
+    for (const char* table1 : table1s) {
+        auto db = fixture::resultsDb();
+        fixture::exec(*db, "insert into table1(_rowid, textname, match, posttext, pretext) values "
+                           "(9, 'x', ' gap ', 'after\rtext', ' before ')");
+        if (table1)
+            fixture::exec(*db, table1);
+        RecordingHost host;
+        for (bool strip : {false, true}) {
+            kwic::Builder builder(db.get(), {strip, "\\^"}, host);
+            for (const auto& ids : idLists) {
+                const TableRowSource list({"match", "_rowid"}, [&] {
+                    std::vector<std::vector<std::string>> rows;
+                    for (const auto& id : ids)
+                        rows.push_back({"m", id[0]});
+                    return rows;
+                }());
+                Lines one, all;
+                for (std::int64_t r = 0; r < list.rowCount(); ++r)
+                    one.push_back(builder.forRow(list, r));
+                EXPECT_TRUE(builder.forAllRows(list, [&](std::int64_t, const std::string& text) { all.push_back(text); }));
+                EXPECT_EQ(all, one) << (table1 ? "plain column" : "key") << ", first id '" << ids[0][0] << "'";
+            }
+        }
+        EXPECT_TRUE(host.outputs().empty());
+    }
+}
+
 TEST(KwicBuilderTest, ValuesAreTrimmedAndQuotesHarmless)
 {
     auto db = fixture::resultsDb();
