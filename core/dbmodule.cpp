@@ -129,35 +129,48 @@ std::string execSQLGetString(std::string_view sql, Database* db, bool tabs, Host
         return convertRecordSetToString(records, encoding);
     }
 
-    // Every width is needed before the first line: one run of the SELECT
-    // measures, a second one writes, so no result is held twice in memory.
+    // Every width is needed before the first line. The SELECT runs once
+    // (a grouping report is mostly the time of its query); its values are
+    // kept end to end in one buffer, smaller than the padded text made of it.
     std::vector<std::size_t> widths;
     for (const std::string& name : names)
         widths.push_back(characterCount(name, encoding));
-    const bool measured = eachRow(st, [&] {
-        for (int i = 0; i < count; ++i)
-            widths[i] = std::max(widths[i], characterCount(st.text(i), encoding));
+    std::string values;
+    std::vector<std::size_t> ends;
+    std::vector<std::size_t> lengths;
+    const bool read = eachRow(st, [&] {
+        for (int i = 0; i < count; ++i) {
+            const std::string_view value = st.textView(i);
+            values.append(value);
+            ends.push_back(values.size());
+            const std::size_t length = characterCount(value, encoding);
+            lengths.push_back(length);
+            widths[i] = std::max(widths[i], length);
+        }
     });
-    if (!measured) {
+    if (!read) {
         host.output("");
         return {};
     }
-    for (std::size_t& width : widths)
+    std::size_t lineWidth = 1;
+    for (std::size_t& width : widths) {
         width += 5;
-    st.reset();
+        lineWidth += width;
+    }
 
     std::string text;
+    text.reserve(lineWidth * (1 + ends.size() / std::max(count, 1)) + values.size());
     for (int i = 0; i < count; ++i)
         text += myModule::getFieldString(names[i], widths[i], encoding);
     text += '\r';
-    const bool written = eachRow(st, [&] {
-        for (int i = 0; i < count; ++i)
-            text += myModule::getFieldString(st.text(i), widths[i], encoding);
-        text += '\r';
-    });
-    if (!written) {
-        host.output("");
-        return {};
+    std::size_t start = 0;
+    for (std::size_t cell = 0; cell < ends.size(); ++cell) {
+        const std::size_t column = cell % static_cast<std::size_t>(count);
+        text.append(values, start, ends[cell] - start);
+        text.append(widths[column] - lengths[cell], ' ');
+        start = ends[cell];
+        if (column + 1 == static_cast<std::size_t>(count))
+            text += '\r';
     }
     return text;
 }

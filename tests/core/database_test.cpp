@@ -92,11 +92,12 @@ TEST(RecordSetText, FailuresGiveEmptyTextAndOneLine)
     EXPECT_EQ(host.lines, std::vector<std::string>{"Error producing SQL result"});
 }
 
-TEST(RecordSetText, PaddedTextMeasuresInOneRunAndWritesInAnother)
+TEST(RecordSetText, PaddedTextRunsTheSelectOnce)
 {
     RecordingHost host;
     auto db = wordsTable();
-    // A value that is longer at the second run than at the first.
+    // A value that would be longer at a second run than at the first: the
+    // text is written from the values it was measured by.
     static int calls = 0;
     calls = 0;
     sqlite3_create_function(
@@ -107,8 +108,8 @@ TEST(RecordSetText, PaddedTextMeasuresInOneRunAndWritesInAnother)
         },
         nullptr, nullptr);
     EXPECT_EQ(dbModule::execSQLGetString("select growing() as g", db.get(), false, host, Encoding::MacRoman),
-              "g" + std::string(24, ' ') + "\rFORMAT ERR\r");
-    EXPECT_EQ(calls, 2);
+              "g" + std::string(24, ' ') + "\r" + std::string(20, 'a') + std::string(5, ' ') + "\r");
+    EXPECT_EQ(calls, 1);
 
     calls = 0;
     dbModule::execSQLGetString("select growing() as g", db.get(), true, host, Encoding::MacRoman);
