@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev libpcre2-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-aiosmtpd xdg-utils sqlite3
+  xvfb openbox x11-utils xdotool
 )
 
 missing=()

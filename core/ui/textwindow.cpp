@@ -2,6 +2,7 @@
 
 #include "core/ui/menubars.h"
 #include "core/ui/textarea.h"
+#include "core/ui/windowtitle.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -35,7 +36,7 @@ TextWindow::TextWindow(const Form& form, Qt::WindowFlags flags) : QMainWindow(nu
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(form.objectName);
-    setWindowTitle(form.title);
+    setShownWindowTitle(this, form.title);
     form.fillMenuBar(menuBar());
 
     auto* content = new TextWindowContent(this, form.rightMargin);

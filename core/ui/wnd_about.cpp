@@ -1,5 +1,7 @@
 #include "core/ui/wnd_about.h"
 
+#include "core/ui/windowtitle.h"
+
 #include <QDesktopServices>
 #include <QEvent>
 #include <QLabel>
@@ -60,7 +62,7 @@ wnd_about::wnd_about()
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName("wnd_about");
-    setWindowTitle(QString());
+    setShownWindowTitle(this, QString());
     setFixedSize(502, 300);
     setAutoFillBackground(true);
     QPalette background = palette();

@@ -1,5 +1,7 @@
 #include "engine/ui/wnd_processing_progress.h"
 
+#include "core/ui/windowtitle.h"
+
 #include <QCloseEvent>
 #include <QFont>
 #include <QKeySequence>
@@ -32,7 +34,7 @@ QLabel* makeLabel(const QString& text, const QRect& geometry, QWidget* parent)
 wnd_processing_progress::wnd_processing_progress(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint)
 {
-    setWindowTitle(QString());
+    setShownWindowTitle(this, QString());
     setFixedSize(417, 86);
     setAttribute(Qt::WA_DeleteOnClose);
 

@@ -43,12 +43,17 @@ QList<QAction*>& actions()
     static QList<QAction*> made = [] {
         QList<QAction*> list;
         for (const ItemSpec& spec : itemSpecs()) {
-            auto* action = new QAction(QString::fromUtf8(spec.caption), QCoreApplication::instance());
+            const QString caption = QString::fromUtf8(spec.caption);
+            auto* action = new QAction(QCoreApplication::instance());
             action->setObjectName(QString::fromUtf8(spec.name));
-            if (QString::fromUtf8(spec.caption) == "-")
+            // The caption "-" means a separator; a style draws a separator's
+            // text as a heading, so it gets none.
+            if (caption == "-") {
                 action->setSeparator(true);
-            else
+            } else {
+                action->setText(caption);
                 action->setShortcut(spec.shortcut);
+            }
             // "About" stays in the File menu where the bar puts it.
             action->setMenuRole(QAction::NoRole);
             list.append(action);

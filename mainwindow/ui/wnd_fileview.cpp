@@ -2,6 +2,7 @@
 
 #include "core/ui/menubars.h"
 #include "core/ui/textarea.h"
+#include "core/ui/windowtitle.h"
 
 #include <QMenuBar>
 #include <QPointer>
@@ -35,7 +36,7 @@ wnd_fileview::wnd_fileview() : QMainWindow(nullptr, Qt::Tool)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     MenuBar_gen(menuBar());
-    setWindowTitle("File View");
+    setShownWindowTitle(this, QStringLiteral("File View"));
 
     auto* content = new QWidget(this);
     setCentralWidget(content);

@@ -1,5 +1,6 @@
 #include "mainwindow/ui/wnd_header_progress.h"
 
+#include "core/ui/windowtitle.h"
 #include "mainwindow/texts.h"
 
 #include <QLabel>
@@ -54,9 +55,6 @@ wnd_header_progress* wnd_header_progress::instance()
 {
     if (!current()) {
         current() = new wnd_header_progress;
-        // An empty title would make the window system show the program's name.
-        current()->winId();
-        current()->windowHandle()->setTitle(QStringLiteral(" "));
         current()->show();
     }
     return current();
@@ -71,7 +69,7 @@ wnd_header_progress::wnd_header_progress()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString());
+    setShownWindowTitle(this, QString());
     setFixedSize(417, 86);
     setAutoFillBackground(true);
 

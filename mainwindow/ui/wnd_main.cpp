@@ -10,6 +10,7 @@
 #include "core/ui/runthread.h"
 #include "core/ui/uihost.h"
 #include "core/ui/uithread.h"
+#include "core/ui/windowtitle.h"
 #include "core/ui/wnd_about.h"
 #include "engine/embeddedscripts.h"
 #include "engine/ui/runobjects.h"
@@ -40,7 +41,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QWindow>
 
@@ -175,12 +175,6 @@ public:
     }
 };
 
-// Content area over content area, as the window's Left and Top are.
-void placePalette(QWidget* palette, QPoint mainCorner, QPoint offset)
-{
-    palette->setGeometry(QRect(mainCorner + offset, palette->size()));
-}
-
 void say(std::string_view text)
 {
     myModule::output(std::string(text));
@@ -202,9 +196,6 @@ wnd_main* wnd_main::instance()
     auto* window = new wnd_main;
     window->CreateControls();
     window->AddMenuHandlers();
-    // An empty title would make the window system show the program's name.
-    window->winId();
-    window->windowHandle()->setTitle(QStringLiteral(" "));
     // Shown before the opening, so the palettes go where the window stands.
     window->show();
     window->Event_Open();
@@ -223,7 +214,7 @@ wnd_main::wnd_main()
     // From here on the accessor finds this window, also while it opens.
     g_current = this;
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString());
+    setShownWindowTitle(this, QString());
     MenuBar_main(menuBar());
 }
 
@@ -342,46 +333,17 @@ void wnd_main::Event_Open()
     // window's handlers while a palette is the active window.
     setPaletteMenuActions(menuBarMain::commandItems());
     // The palettes' openings read the record just made.
-    wnd_search_prefs* search = wnd_search_prefs::instance();
-    if (search->pm_encoding) {
-        // A palette left from a closed main window still shows that
-        // window's values; its commit on a popup change would copy them all
-        // into the new record, which starts with the defaults.
-        const QSignalBlocker quiet(search->pm_encoding);
-        search->pm_encoding->setCurrentIndex(0);
-    }
-    search->hide();
-    wnd_sampling_prefs::instance()->hide();
-    wnd_tagged_data_prefs::instance()->hide();
-    wnd_regex_snippets::instance()->hide();
-    placePalettes();
+    openPalettes(this);
     // An X window manager places a new window only once it is mapped, after
     // this opening: the palettes follow that first placement.
     m_placementSettles = QDeadlineTimer(3000);
-}
-
-void wnd_main::placePalettes()
-{
-    const QPoint corner = geometry().topLeft();
-    const struct {
-        QWidget* palette;
-        QPoint offset;
-    } palettes[] = {
-        {wnd_search_prefs::instance(), {10, 0}},
-        {wnd_sampling_prefs::instance(), {20, 20}},
-        {wnd_tagged_data_prefs::instance(), {30, 30}},
-        {wnd_regex_snippets::instance(), {40, 40}},
-    };
-    for (const auto& p : palettes)
-        if (!p.palette->isVisible())
-            placePalette(p.palette, corner, p.offset);
 }
 
 void wnd_main::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
     if (m_prefs && !m_placementSettles.hasExpired())
-        placePalettes();
+        placeHiddenPalettes(this);
 }
 
 void wnd_main::Event_EnableMenuItems()
@@ -487,12 +449,12 @@ namespace {
 template <class Palette>
 void togglePalette(Palette* palette, PictureButton* toggle)
 {
-    if (palette->isVisible()) {
+    if (paletteIsShown(palette)) {
         palette->update_prefs_class();
         palette->setVisible(false);
         toggle->setBackdrop(button_open(), "button_open");
     } else {
-        palette->setVisible(true);
+        bringUpPalette(palette);
         palette->update_controls();
         toggle->setBackdrop(button_close(), "button_close");
     }
@@ -525,10 +487,10 @@ bool wnd_main::_OperationsRegexSnippets_Action()
 {
     m_placementSettles = QDeadlineTimer(0);
     wnd_regex_snippets* snippets = wnd_regex_snippets::instance();
-    if (snippets->isVisible())
+    if (paletteIsShown(snippets))
         snippets->hide();
     else
-        snippets->show();
+        bringUpPalette(snippets);
     return true;
 }
 

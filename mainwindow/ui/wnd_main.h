@@ -125,7 +125,6 @@ private:
     void Event_Open();
     void Event_EnableMenuItems();
     bool runIsActive() const;
-    void placePalettes();
     void openHelp(const QString& relativePath);
     std::string displayEncodingCode();
 

@@ -5,10 +5,11 @@
 #include "core/ui/menubars.h"
 #include "core/ui/mymodule.h"
 #include "core/ui/recordsetlist.h"
+#include "core/ui/textarea.h"
 #include "core/ui/uithread.h"
+#include "core/ui/windowtitle.h"
 #include "core/ui/wnd_about.h"
 #include "core/ui/wnd_messaging.h"
-#include "core/ui/textarea.h"
 #include "results/clonefield.h"
 #include "results/exports.h"
 #include "results/reports.h"
@@ -93,7 +94,7 @@ bool ListRows::readRows(std::int64_t first, const Visitor& visit) const
 ResultWindow::ResultWindow(QWidget* parent) : QMainWindow(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString());
+    setShownWindowTitle(this, QString());
     m_content = new QWidget(this);
     setCentralWidget(m_content);
     setMinimumSize(64, 64);

@@ -1,6 +1,7 @@
 #include "settings/ui/fielddialogs.h"
 
 #include "core/ui/menubars.h"
+#include "core/ui/windowtitle.h"
 #include "settings/fieldanswer.h"
 
 #include <QComboBox>
@@ -56,7 +57,7 @@ QLineEdit* textField(QWidget* parent, const char* text, int left, int top, int w
 // area in which the controls stand at their fixed places.
 QWidget* setUpDialog(QDialog* dialog, int height)
 {
-    dialog->setWindowTitle(QStringLiteral("Clone a field"));
+    setShownWindowTitle(dialog, QStringLiteral("Clone a field"));
     dialog->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                            | Qt::WindowMinMaxButtonsHint);
     auto* layout = new QVBoxLayout(dialog);

@@ -2,10 +2,12 @@
 
 #include "core/ui/mainaccess.h"
 #include "core/ui/resources.h"
+#include "core/ui/windowtitle.h"
 #include "settings/palettevalues.h"
 #include "settings/snippets.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -13,10 +15,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -67,7 +72,7 @@ void setUpPalette(QWidget* palette, const char* title, int width, int height, bo
     if (closeBox)
         flags |= Qt::WindowCloseButtonHint;
     palette->setWindowFlags(flags);
-    palette->setWindowTitle(QString::fromUtf8(title));
+    setShownWindowTitle(palette, QString::fromUtf8(title));
     palette->resize(width, height);
     palette->setMinimumSize(64, 64);
     palette->setMaximumSize(32000, 32000);
@@ -137,32 +142,105 @@ QPointer<wnd_sampling_prefs> g_samplingPrefs;
 QPointer<wnd_tagged_data_prefs> g_taggedDataPrefs;
 QPointer<wnd_regex_snippets> g_regexSnippets;
 QPointer<QLineEdit> g_snippetTarget;
+// The window the palettes stay above: the main window of the last opening.
+QPointer<QWidget> g_owner;
+
+// A parentless tool window is made transient for Qt's hidden leader window,
+// which lets the window manager put the main window over it at the first
+// click there. Transient for the main window, it stays above that window.
+void keepAboveOwner(QWidget* palette)
+{
+    if (!g_owner)
+        return;
+    palette->winId();
+    g_owner->winId();
+    if (QWindow* handle = palette->windowHandle())
+        handle->setTransientParent(g_owner->windowHandle());
+}
+
+struct PalettePlace {
+    QWidget* palette;
+    PaletteOffset offset;
+};
+
+std::vector<PalettePlace> existingPalettes()
+{
+    std::vector<PalettePlace> places;
+    if (g_searchPrefs)
+        places.push_back({g_searchPrefs, kSearchPaletteOffset});
+    if (g_samplingPrefs)
+        places.push_back({g_samplingPrefs, kSamplingPaletteOffset});
+    if (g_taggedDataPrefs)
+        places.push_back({g_taggedDataPrefs, kTaggedDataPaletteOffset});
+    if (g_regexSnippets)
+        places.push_back({g_regexSnippets, kSnippetsPaletteOffset});
+    return places;
+}
+
+// Hands the keyboard to the main window from a palette that has it. Qt
+// counts a window whose transient child has the keyboard as active already
+// and would ask for nothing, or set the focus itself with the time of the
+// last event it saw, which the X server ignores when the window manager has
+// focused the clicked palette a moment later. The window manager itself is
+// asked instead: it takes the request after its own handling of the click.
+void activateOwner(QWidget* owner, QWidget* palette)
+{
+    QWindow* paletteHandle = palette->windowHandle();
+    QWindow* ownerHandle = owner->windowHandle();
+    if (!paletteHandle || !ownerHandle) {
+        owner->activateWindow();
+        return;
+    }
+    // What the window system knows of the pair stays as it is: Qt passes
+    // a transient parent on only when the window is shown.
+    paletteHandle->setTransientParent(nullptr);
+    ownerHandle->requestActivate();
+    paletteHandle->setTransientParent(ownerHandle);
+}
 
 } // namespace
 
-void openPalettes(const QPoint& mainTopLeft)
-{
-    wnd_search_prefs* search = wnd_search_prefs::instance();
-    search->pm_encoding->setCurrentIndex(0);
-    search->hide();
-    placeRelative(search, mainTopLeft, kSearchPaletteOffset);
-
-    wnd_sampling_prefs* sampling = wnd_sampling_prefs::instance();
-    sampling->hide();
-    placeRelative(sampling, mainTopLeft, kSamplingPaletteOffset);
-
-    wnd_tagged_data_prefs* tagged = wnd_tagged_data_prefs::instance();
-    tagged->hide();
-    placeRelative(tagged, mainTopLeft, kTaggedDataPaletteOffset);
-
-    wnd_regex_snippets* snippets = wnd_regex_snippets::instance();
-    snippets->hide();
-    placeRelative(snippets, mainTopLeft, kSnippetsPaletteOffset);
-}
-
 void openPalettes(QWidget* mainWindow)
 {
-    openPalettes(mainWindow->geometry().topLeft());
+    g_owner = mainWindow;
+    wnd_search_prefs* search = wnd_search_prefs::instance();
+    {
+        // A palette left from a closed main window still shows that
+        // window's values; its commit on a popup change would copy them all
+        // into the new record, which starts with the defaults.
+        const QSignalBlocker quiet(search->pm_encoding);
+        search->pm_encoding->setCurrentIndex(0);
+    }
+    wnd_sampling_prefs::instance();
+    wnd_tagged_data_prefs::instance();
+    wnd_regex_snippets::instance();
+    for (const PalettePlace& p : existingPalettes()) {
+        p.palette->hide();
+        keepAboveOwner(p.palette);
+    }
+    placeHiddenPalettes(mainWindow);
+}
+
+void placeHiddenPalettes(QWidget* mainWindow)
+{
+    const QPoint corner = mainWindow->geometry().topLeft();
+    for (const PalettePlace& p : existingPalettes())
+        if (!p.palette->isVisible())
+            placeRelative(p.palette, corner, p.offset);
+}
+
+bool paletteIsShown(const QWidget* palette)
+{
+    return palette->isVisible() && !palette->isMinimized();
+}
+
+void bringUpPalette(QWidget* palette)
+{
+    if (palette->isMinimized())
+        palette->showNormal();
+    else
+        palette->show();
+    palette->raise();
 }
 
 void setPaletteMenuActions(const QList<QAction*>& actions)
@@ -191,9 +269,14 @@ void setPaletteMenuActions(const QList<QAction*>& actions)
 wnd_search_prefs* wnd_search_prefs::instance()
 {
     // Made hidden: after the close box has ended the palette, the toggle's
-    // next press is to show the new one, not hide it unseen.
-    if (!g_searchPrefs)
+    // next press is to show the new one, not hide it unseen. It stands over
+    // the main window as the first one did.
+    if (!g_searchPrefs) {
         g_searchPrefs = new wnd_search_prefs;
+        keepAboveOwner(g_searchPrefs);
+        if (g_owner)
+            placeRelative(g_searchPrefs, g_owner->geometry().topLeft(), kSearchPaletteOffset);
+    }
     return g_searchPrefs;
 }
 
@@ -294,10 +377,10 @@ void wnd_search_prefs::closeEvent(QCloseEvent* event)
 
 wnd_sampling_prefs* wnd_sampling_prefs::instance()
 {
-    if (!g_samplingPrefs) {
+    // Made hidden, so that the window system first sees it where the
+    // opening puts it.
+    if (!g_samplingPrefs)
         g_samplingPrefs = new wnd_sampling_prefs;
-        g_samplingPrefs->show();
-    }
     return g_samplingPrefs;
 }
 
@@ -365,10 +448,10 @@ void wnd_sampling_prefs::numberFieldChanged(QLineEdit* field)
 
 wnd_tagged_data_prefs* wnd_tagged_data_prefs::instance()
 {
-    if (!g_taggedDataPrefs) {
+    // Made hidden, so that the window system first sees it where the
+    // opening puts it.
+    if (!g_taggedDataPrefs)
         g_taggedDataPrefs = new wnd_tagged_data_prefs;
-        g_taggedDataPrefs->show();
-    }
     return g_taggedDataPrefs;
 }
 
@@ -426,10 +509,10 @@ void wnd_tagged_data_prefs::commitUnlessLoading()
 
 wnd_regex_snippets* wnd_regex_snippets::instance()
 {
-    if (!g_regexSnippets) {
+    // Made hidden, so that the window system first sees it where the
+    // opening puts it.
+    if (!g_regexSnippets)
         g_regexSnippets = new wnd_regex_snippets;
-        g_regexSnippets->show();
-    }
     return g_regexSnippets;
 }
 
@@ -507,7 +590,7 @@ void wnd_regex_snippets::lb_regex_snippets_DoubleClick()
     const int caret = field->hasSelectedText() ? field->selectionStart() : field->cursorPosition();
     const QString pattern = selected.first()->text(1);
     field->setText(text.left(caret) + pattern + text.mid(caret));
-    field->window()->activateWindow();
     field->setFocus(Qt::OtherFocusReason);
     field->setCursorPosition(caret);
+    activateOwner(field->window(), this);
 }

@@ -14,17 +14,28 @@ class QPoint;
 class QTreeWidget;
 
 // The floating settings palettes and the regex-snippets palette. Each
-// exists once, reached through instance(), created on first use (visible,
-// until the main window hides and places it). Values move between their
-// controls and mainWindow().self_prefs(), reached anew at every load and
-// commit; a palette keeps no copy of a setting.
+// exists once, reached through instance(), created hidden on first use.
+// Values move between their controls and mainWindow().self_prefs(), reached
+// anew at every load and commit; a palette keeps no copy of a setting.
 
 // The main window's opening, as far as the palettes go: reaches each
-// palette (creating and loading it), hides it and puts it over the main
-// window's top-left corner (content coordinates): search +10/+0, sampling
-// +20/+20, tagged data +30/+30, snippets +40/+40.
-void openPalettes(const QPoint& mainTopLeft);
+// palette (creating and loading it), hides it, keeps it above mainWindow
+// (the window system never stacks the main window over it) and puts it over
+// the main window's top-left corner (content coordinates): search +10/+0,
+// sampling +20/+20, tagged data +30/+30, snippets +40/+40.
 void openPalettes(QWidget* mainWindow);
+
+// Puts the hidden palettes at their places over mainWindow again: the window
+// system places a new main window only after its opening. A palette on
+// screen stays where it is.
+void placeHiddenPalettes(QWidget* mainWindow);
+
+// Whether the user can see the palette: shown and not minimized. A press of
+// its toggle hides it only then; otherwise the press brings it up.
+bool paletteIsShown(const QWidget* palette);
+
+// Brings a palette up: shown, restored when minimized, raised.
+void bringUpPalette(QWidget* palette);
 
 // Palettes are tool windows without a menu bar: the main menu's actions are
 // added to each of them, so their shortcuts work while a palette is the

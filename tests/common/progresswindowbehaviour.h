@@ -8,6 +8,7 @@
 //   INSTANTIATE_TYPED_TEST_SUITE_P(Concord, FileProgressWindowBehaviour, wnd_processing_concord);
 
 #include "engine/ui/wnd_processing_progress.h"
+#include "common/titlebar.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -28,7 +29,7 @@ TYPED_TEST_P(FileProgressWindowBehaviour, FormAsCreated)
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.size(), QSize(417, 86));
     EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "not resizable";
-    EXPECT_TRUE(window.windowTitle().isEmpty());
+    EXPECT_TRUE(uiTest::titleBarIsEmpty(&window)) << uiTest::titleBarText(&window).toStdString();
     EXPECT_FALSE(window.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(window.windowFlags() & Qt::WindowMinimizeButtonHint);

@@ -1,5 +1,6 @@
 // The concordance results window over an in-memory table1 as a run leaves it.
 #include "support.h"
+#include "common/titlebar.h"
 
 #include "common/listwindowbehaviour.h"
 #include "common/scratchfolder.h"
@@ -54,7 +55,7 @@ struct ConcordTraits {
 TEST(ConcordWindow, FormOpensOnTheReportingTab)
 {
     wnd_concord* window = filledWindow();
-    EXPECT_TRUE(window->windowTitle().isEmpty());
+    EXPECT_TRUE(uiTest::titleBarIsEmpty(window)) << uiTest::titleBarText(window).toStdString();
     EXPECT_EQ(window->TabPanel1->count(), 3);
     EXPECT_EQ(window->TabPanel1->tabText(0), "Reporting");
     EXPECT_EQ(window->TabPanel1->tabText(1), "SQL");

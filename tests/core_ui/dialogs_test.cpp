@@ -1,6 +1,7 @@
 // The input box, the about box and the save dialog.
 
 #include "support.h"
+#include "common/titlebar.h"
 
 #include "core/ui/filedialogs.h"
 #include "core/ui/inputbox.h"
@@ -133,7 +134,7 @@ TEST(AboutBoxTest, OneWindowUntilClosedThenAFreshOne)
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(wnd_about::instance(), first);
     EXPECT_EQ(first->size(), QSize(502, 300));
-    EXPECT_EQ(first->windowTitle(), "");
+    EXPECT_TRUE(uiTest::titleBarIsEmpty(first)) << uiTest::titleBarText(first).toStdString();
 
     first->close();
     wnd_about* second = wnd_about::instance();

@@ -25,14 +25,15 @@ struct Item {
     QString shortcut;
 };
 
-// The bar's items, menu by menu, as name, caption and shortcut.
+// The bar's items, menu by menu, as name, caption and shortcut; a separator
+// is "-" followed by the heading a style would draw on it.
 std::vector<Item> itemsOf(QMenuBar* bar)
 {
     std::vector<Item> items;
     for (QAction* menuAction : bar->actions()) {
         items.push_back({menuAction->objectName(), menuAction->text(), menuAction->shortcut().toString()});
         for (QAction* item : menuAction->menu()->actions())
-            items.push_back({item->objectName(), item->isSeparator() ? "-" : item->text(), item->shortcut().toString()});
+            items.push_back({item->objectName(), item->isSeparator() ? "-" + item->text() : item->text(), item->shortcut().toString()});
     }
     return items;
 }

@@ -2,6 +2,7 @@
 // margins, and what the text area takes from the keyboard.
 
 #include "support.h"
+#include "common/titlebar.h"
 
 #include "core/ui/mymodule.h"
 
@@ -27,7 +28,7 @@ TEST_F(MessageWindowTest, TitleSizeAndTextAreaAsSpecifiedAndMarginsKeptOnResize)
     wnd_messaging* window = wnd_messaging::instance();
     QCoreApplication::processEvents();
     EXPECT_TRUE(window->isVisible()) << "visible the moment it is created";
-    EXPECT_EQ(window->windowTitle(), "Tavelin Message Window");
+    EXPECT_EQ(uiTest::titleBarText(window), "Tavelin Message Window");
     EXPECT_EQ(window->centralWidget()->size(), QSize(590, 504));
     EXPECT_EQ(window->minimumSize(), QSize(64, 64));
     EXPECT_TRUE(window->windowFlags() & Qt::WindowMaximizeButtonHint);

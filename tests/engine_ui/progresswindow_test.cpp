@@ -1,6 +1,7 @@
 // The file progress window: its layout, Cancel, update, and the driver that
 // runs it from a worker thread.
 #include "support.h"
+#include "common/titlebar.h"
 
 #include "engine/ui/fileprogressdriver.h"
 #include "engine/ui/wnd_processing_progress.h"
@@ -26,7 +27,7 @@ TEST(ProgressWindow, LooksAsSpecified)
 {
     wnd_processing_progress window;
     EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(window.windowTitle(), "");
+    EXPECT_TRUE(uiTest::titleBarIsEmpty(&window)) << uiTest::titleBarText(&window).toStdString();
     EXPECT_EQ(window.size(), QSize(417, 86));
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
     EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));

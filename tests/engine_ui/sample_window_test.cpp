@@ -2,6 +2,7 @@
 // command starts them, with real perl on a small corpus and a stand-in main
 // window that serves the settings record and the corpus folder.
 #include "support.h"
+#include "common/titlebar.h"
 
 #include "core/ui/mainaccess.h"
 #include "core/ui/menubars.h"
@@ -74,7 +75,7 @@ TEST_F(SamplesWindow, LooksAsSpecifiedAndKeepsItsMargins)
     wnd_samples* window = wnd_samples::existing();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->windowTitle(), "Samples");
+    EXPECT_EQ(uiTest::titleBarText(window), "Samples");
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::Tool));
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowMinMaxButtonsHint));

@@ -238,7 +238,9 @@ TEST_F(MainCommands, MenuBarHoldsEveryItemInOrder)
     auto itemsOf = [&](const char* menuName) {
         QStringList items;
         for (QAction* a : bar->findChild<QMenu*>(menuName)->actions())
-            items << a->objectName() + "|" + a->text() + "|" + a->shortcut().toString(QKeySequence::PortableText);
+            // A separator is drawn as a line, with its text (if any) as a heading.
+            items << a->objectName() + "|" + (a->isSeparator() ? "(line)" + a->text() : a->text()) + "|"
+                         + a->shortcut().toString(QKeySequence::PortableText);
         return items.join("\n").toStdString();
     };
     EXPECT_EQ(itemsOf("FileMenu"),
@@ -253,7 +255,7 @@ TEST_F(MainCommands, MenuBarHoldsEveryItemInOrder)
                            "OperationsConcordanceCountsselectedfiles|Concordance Counts (selected files)|"}));
     EXPECT_EQ(itemsOf("helpMenu"),
               join(QStringList{"HelpTavelinHelp|Tavelin Help|Ctrl+?",
-                           "HelpRegularexpressionstutorial|Regular Expressions Tutorial|", "UntitledSeparator|-|",
+                           "HelpRegularexpressionstutorial|Regular Expressions Tutorial|", "UntitledSeparator|(line)|",
                            "HelpTavelinsite|Tavelin Site|"}));
     for (QAction* item : menuBarMain::commandItems())
         EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();

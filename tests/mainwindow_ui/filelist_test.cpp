@@ -1,4 +1,5 @@
 #include "e2e/harness.h"
+#include "common/titlebar.h"
 
 #include "core/ui/mymodule.h"
 #include "core/ui/textarea.h"
@@ -182,7 +183,7 @@ TEST_F(CorpusFileList, DoubleClickShowsTheWholeFileInOneFileView)
     wnd_fileview* view = wnd_fileview::existing();
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->isVisible());
-    EXPECT_EQ(view->windowTitle(), "File View");
+    EXPECT_EQ(uiTest::titleBarText(view), "File View");
     const QString text = view->EditField1->toPlainText();
     EXPECT_TRUE(text.startsWith("line 1\n"));
     EXPECT_TRUE(text.endsWith("line 800\nlast without end\n"));

@@ -1,4 +1,5 @@
 #include "e2e/harness.h"
+#include "common/titlebar.h"
 
 #include "mainwindow/ui/stripedrowdelegate.h"
 #include "mainwindow/ui/wnd_header_progress.h"
@@ -27,7 +28,7 @@ TEST_F(MainWindowForm, SizeTitleAndFrame)
     EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_TRUE(w->windowTitle().isEmpty());
+    EXPECT_TRUE(uiTest::titleBarIsEmpty(w)) << uiTest::titleBarText(w).toStdString();
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->centralWidget()->palette().color(QPalette::Window), QColor(255, 255, 255));
 }
@@ -92,8 +93,7 @@ TEST_F(MainWindowForm, HeaderProgressWindow)
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->size(), QSize(417, 86));
     EXPECT_EQ(w->minimumSize(), w->maximumSize());
-    EXPECT_TRUE(w->windowTitle().isEmpty());
-    EXPECT_TRUE(w->windowHandle()->title().trimmed().isEmpty());
+    EXPECT_TRUE(uiTest::titleBarIsEmpty(w)) << uiTest::titleBarText(w).toStdString();
     EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_TRUE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_EQ(w->StaticText1->text(), "Tabulating headers");
@@ -208,9 +208,7 @@ TEST_F(MainWindowForm, TitleBarShowsNoTitle)
 {
     closeMainWindow();
     wnd_main* w = window();
-    EXPECT_TRUE(w->windowTitle().isEmpty());
-    ASSERT_NE(w->windowHandle(), nullptr);
-    EXPECT_TRUE(w->windowHandle()->title().trimmed().isEmpty());
+    EXPECT_TRUE(uiTest::titleBarIsEmpty(w)) << uiTest::titleBarText(w).toStdString();
 }
 
 TEST_F(MainWindowForm, PictureButtonsStartWithTheirPictures)

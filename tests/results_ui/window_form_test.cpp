@@ -1,4 +1,5 @@
 #include "results_ui/support.h"
+#include "common/titlebar.h"
 
 #include "core/ui/wnd_about.h"
 
@@ -19,7 +20,7 @@ TEST(ResultsWindowFormTest, FreshWindow)
 {
     auto* w = new wnd_results;
     w->show();
-    EXPECT_EQ(w->windowTitle(), "");
+    EXPECT_TRUE(uiTest::titleBarIsEmpty(w)) << uiTest::titleBarText(w).toStdString();
     EXPECT_EQ(w->centralWidget()->size(), QSize(1002, 716));
     EXPECT_EQ(w->TabPanel1->currentIndex(), 0);
     QStringList tabs;

@@ -1,4 +1,5 @@
 #include "settings/ui/fielddialogs.h"
+#include "common/titlebar.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -177,8 +178,8 @@ TEST(FieldDialogs, WindowsAsLaidOut)
 {
     wnd_clone_field clone;
     wnd_add_field add;
-    EXPECT_EQ(clone.windowTitle(), "Clone a field");
-    EXPECT_EQ(add.windowTitle(), "Clone a field");
+    EXPECT_EQ(uiTest::titleBarText(&clone), "Clone a field");
+    EXPECT_EQ(uiTest::titleBarText(&add), "Clone a field");
     // The content below the menu bar keeps the laid-out size.
     EXPECT_EQ(clone.ST_prompt->parentWidget()->size(), QSize(675, 192));
     EXPECT_EQ(add.ST_prompt->parentWidget()->size(), QSize(675, 308));

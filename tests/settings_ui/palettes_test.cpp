@@ -1,4 +1,5 @@
 #include "settingsuienv.h"
+#include "common/titlebar.h"
 
 #include "settings/ui/palettes.h"
 
@@ -42,7 +43,9 @@ void retype(QLineEdit* field, const QString& keys)
 TEST(PaletteOpening, HiddenPlacedOverTheMainWindowAndShowingTheDefaults)
 {
     resetRecordAndPalettes();
-    openPalettes(QPoint(100, 200));
+    QWidget main;
+    main.setGeometry(100, 200, 700, 500);
+    openPalettes(&main);
 
     const struct {
         QWidget* palette;
@@ -57,7 +60,7 @@ TEST(PaletteOpening, HiddenPlacedOverTheMainWindowAndShowingTheDefaults)
     for (const auto& e : expected) {
         EXPECT_FALSE(e.palette->isVisible()) << e.title;
         EXPECT_EQ(e.palette->geometry().topLeft(), e.at) << e.title;
-        EXPECT_EQ(e.palette->windowTitle().toStdString(), e.title);
+        EXPECT_EQ(uiTest::titleBarText(e.palette).toStdString(), e.title);
         EXPECT_TRUE(e.palette->windowFlags().testFlag(Qt::Tool)) << e.title;
         EXPECT_FALSE(e.palette->testAttribute(Qt::WA_QuitOnClose)) << e.title;
     }

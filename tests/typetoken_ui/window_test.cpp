@@ -1,5 +1,6 @@
 // The type/token results window over an in-memory table1 as a run leaves it.
 #include "support.h"
+#include "common/titlebar.h"
 
 #include "common/listwindowbehaviour.h"
 
@@ -85,7 +86,7 @@ void answerFieldDialog(const QString& source, const QString& name, QStringList* 
 TEST(TypeTokenWindow, FormOpensOnTheReportingTab)
 {
     wnd_typetoken* window = filledWindow();
-    EXPECT_TRUE(window->windowTitle().isEmpty());
+    EXPECT_TRUE(uiTest::titleBarIsEmpty(window)) << uiTest::titleBarText(window).toStdString();
     EXPECT_EQ(window->centralWidget()->size(), QSize(1002, 716));
     EXPECT_EQ(window->TabPanel1->count(), 3);
     EXPECT_EQ(window->TabPanel1->tabText(0), "Reporting");

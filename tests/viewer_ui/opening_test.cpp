@@ -1,5 +1,6 @@
 // The viewer's form and its opening of a saved results database.
 #include "viewer_ui/support.h"
+#include "common/titlebar.h"
 
 #include "core/ui/recordsetlist.h"
 #include "core/ui/wnd_about.h"
@@ -36,7 +37,7 @@ TEST(ViewerOpening, ListsTable1OfTheFileAndBuildsTheReportListFromItsColumns)
     wnd_results_from_file* w = openViewer(path);
 
     EXPECT_TRUE(w->isVisible());
-    EXPECT_TRUE(w->windowTitle().isEmpty());
+    EXPECT_TRUE(uiTest::titleBarIsEmpty(w)) << uiTest::titleBarText(w).toStdString();
     EXPECT_EQ(w->fileName().toStdString(), path);
     ASSERT_TRUE(w->mydb && w->mydb->db);
     EXPECT_EQ(w->mydb->db->path(), path); // the file itself, not a copy
