@@ -186,15 +186,11 @@ std::string nameToUtf8(std::string_view bytes, Encoding corpus)
     return toUtf8(bytes, corpus);
 }
 
-std::string lowercaseUtf8(std::string_view utf8)
+namespace {
+
+// Lowercase of UTF-8 text through iconv and the C.UTF-8 case mapping.
+std::string lowercaseThroughWide(std::string_view utf8)
 {
-    if (isAscii(utf8)) {
-        std::string out(utf8);
-        for (char& c : out)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        return out;
-    }
     thread_local const std::unique_ptr<void, int (*)(iconv_t)> toWide(openConverter("WCHAR_T", "UTF-8"), iconv_close);
     thread_local const std::unique_ptr<void, int (*)(iconv_t)> fromWide(openConverter("UTF-8", "WCHAR_T"), iconv_close);
     const auto wideCd = static_cast<iconv_t>(toWide.get());
@@ -221,6 +217,58 @@ std::string lowercaseUtf8(std::string_view utf8)
     out.reserve(utf8.size());
     iconvAll(utf8Cd, wideBytes, out, 4, [](std::string& text) { text += kReplacement; });
     iconv(utf8Cd, nullptr, nullptr, nullptr, nullptr);
+    return out;
+}
+
+// The lowercase of every two-byte character (U+0080 to U+07FF, the accented
+// Latin letters among them), worked out once: a corpus of accented text
+// then lowercases at the speed of a table lookup.
+const std::array<std::string, 32 * 64>& twoByteLowercase()
+{
+    static const std::array<std::string, 32 * 64> table = [] {
+        std::array<std::string, 32 * 64> made;
+        for (int lead = 0; lead < 32; ++lead)
+            for (int trail = 0; trail < 64; ++trail) {
+                const char pair[2] = {static_cast<char>(0xC0 | lead), static_cast<char>(0x80 | trail)};
+                made[static_cast<std::size_t>(lead * 64 + trail)] = lowercaseThroughWide(std::string_view(pair, 2));
+            }
+        return made;
+    }();
+    return table;
+}
+
+} // namespace
+
+std::string lowercaseUtf8(std::string_view utf8)
+{
+    const auto& pairs = twoByteLowercase();
+    const auto isTrail = [&](std::size_t k) {
+        return k < utf8.size() && (static_cast<unsigned char>(utf8[k]) & 0xC0) == 0x80;
+    };
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
+            ++i;
+        } else if ((c & 0xE0) == 0xC0 && isTrail(i + 1)) {
+            const auto trail = static_cast<unsigned char>(utf8[i + 1]);
+            out += pairs[static_cast<std::size_t>((c & 0x1F) * 64 + (trail & 0x3F))];
+            i += 2;
+        } else {
+            // Longer characters, and bytes that start none, which the slow
+            // path shows as U+FFFD.
+            std::size_t length = 1;
+            if ((c & 0xF0) == 0xE0 && isTrail(i + 1) && isTrail(i + 2))
+                length = 3;
+            else if ((c & 0xF8) == 0xF0 && isTrail(i + 1) && isTrail(i + 2) && isTrail(i + 3))
+                length = 4;
+            out += lowercaseThroughWide(utf8.substr(i, length));
+            i += length;
+        }
+    }
     return out;
 }
 
