@@ -28,6 +28,8 @@ std::size_t LookAhead::coreCount()
 LookAhead::LookAhead(Options options, CommandMaker maker)
     : m_options(std::move(options)), m_maker(std::move(maker)), m_entries(m_options.files)
 {
+    m_cancelled.ran = true;
+    m_cancelled.result.cancelled = true;
     m_options.limit = std::max<std::size_t>(1, m_options.limit);
     const std::size_t workers = std::min(m_options.limit, m_options.files);
     m_workers.reserve(workers);
@@ -112,8 +114,17 @@ const LookAhead::Outcome& LookAhead::take(std::size_t position)
     while (!entry.done) {
         if (m_options.cancel && m_options.cancel->load())
             m_kill = true;
+        if (m_kill)
+            break;
         m_changed.wait_for(lock, kCancelTick, [&] { return entry.done; });
     }
+    // Once Cancel is raised no file is taken any more, even one whose child
+    // ended before: a run that started that child only now would have seen
+    // it killed.
+    if (m_options.cancel && m_options.cancel->load())
+        m_kill = true;
+    if (m_kill)
+        return m_cancelled;
     if (entry.failure)
         std::rethrow_exception(entry.failure);
     return entry.outcome;

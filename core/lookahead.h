@@ -63,8 +63,9 @@ public:
 
     // Waits for the file at position (positions are taken in rising order;
     // taking one gives up every earlier one and its output file) and
-    // returns its outcome, valid until the next take. A child killed
-    // because Cancel was raised comes back with result.cancelled set.
+    // returns its outcome, valid until the next take. Once Cancel is raised
+    // (or the look-ahead is ending) every file comes back with
+    // result.cancelled set, its child killed if it still ran.
     // Rethrows what the maker threw for this file.
     const Outcome& take(std::size_t position);
 
@@ -86,6 +87,9 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<Entry> m_entries;
+    // What every file taken after Cancel gives (a child still at work for
+    // it may write its entry later; nobody reads that).
+    Outcome m_cancelled;
     std::size_t m_next = 0;   // next position to start
     std::size_t m_taken = 0;  // the run holds this position; earlier ones are given up
     bool m_stopping = false;

@@ -237,6 +237,28 @@ TEST_F(LookAheadEnding, CancelKillsTheFileWaitedForAndEveryChildStartedAhead)
     EXPECT_FALSE(std::filesystem::exists(marker("pid-4"))) << "started a file after the Cancel";
 }
 
+// A one-at-a-time run would start the child only when it reaches the file,
+// and Cancel would kill it: a child that ended ahead is not used either.
+TEST_F(LookAheadEnding, AfterCancelNoFileIsTakenEvenOneWhoseChildHadEnded)
+{
+    std::atomic<bool> cancel{false};
+    LookAhead::Options options;
+    options.files = 3;
+    options.limit = 3;
+    options.cancel = &cancel;
+    LookAhead ahead(options, [this](std::size_t position, const std::string&) {
+        return std::vector<std::string>{"perl", "-e", "open my $d, '>', $ARGV[0] or die; close $d; print 'ran'",
+                                        marker("ended-" + std::to_string(position)).string()};
+    });
+    EXPECT_EQ(ahead.take(0).result.out, "ran");
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(marker("ended-1")); }));
+    cancel = true;
+    const LookAhead::Outcome& second = ahead.take(1);
+    EXPECT_TRUE(second.result.cancelled);
+    EXPECT_TRUE(second.result.out.empty());
+    EXPECT_TRUE(ahead.take(2).result.cancelled);
+}
+
 TEST_F(LookAheadEnding, LeavingEarlyDiscardsWhatRanAheadAndLeavesNoChild)
 {
     std::vector<pid_t> pids;
