@@ -72,11 +72,12 @@ std::string bytesOf(const QString& text)
     return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
 }
 
-// File names are the file system's bytes, normally UTF-8; anything else
-// shows with replacement characters while the bytes stay in the row.
-QString fileNameForDisplay(const std::string& name)
+// File names are the file system's bytes, normally UTF-8; anything else is
+// read in the corpus encoding, as the runs store and report it, while the
+// bytes stay in the row.
+QString fileNameForDisplay(const std::string& name, Encoding corpus)
 {
-    return qs(fileText::displayText(name, Encoding::Utf8));
+    return qs(nameToUtf8(name, corpus));
 }
 
 constexpr int kRawNameRole = Qt::UserRole;
@@ -410,7 +411,7 @@ void wnd_main::setCorpusFolder(const std::string& folder)
     m_folder = folder;
     while (m_folder.size() > 1 && m_folder.back() == '/')
         m_folder.pop_back();
-    st_path->setText(fileNameForDisplay(corpusFolder::shellPath(m_folder) + "/"));
+    st_path->setText(fileNameForDisplay(corpusFolder::shellPath(m_folder) + "/", encodingFromCode(displayEncodingCode())));
 }
 
 void wnd_main::setHeaders(const std::string& headers)
@@ -427,10 +428,11 @@ void wnd_main::setHeaders(const std::string& headers)
 void wnd_main::setFiles(const std::vector<std::string>& names)
 {
     lb_files->clear();
+    const Encoding corpus = encodingFromCode(displayEncodingCode());
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<qsizetype>(names.size()));
     for (const std::string& name : names) {
-        auto* item = new QTreeWidgetItem(QStringList{fileNameForDisplay(name)});
+        auto* item = new QTreeWidgetItem(QStringList{fileNameForDisplay(name, corpus)});
         item->setData(0, kRawNameRole, QByteArray::fromStdString(name));
         rows.append(item);
     }

@@ -81,10 +81,13 @@ TEST_F(CorpusFileList, AnyFileNameIsListedPreviewedAndViewed)
     const std::vector<std::string> names = {"it's \"q\" $(touch pwned) `x`; \\z.txt", "latin1-\xE9.txt"};
     corpus.write(names[0], "quoted\n");
     corpus.write(names[1], "latin\n");
+    // A name that is not UTF-8 is read in the corpus encoding, as the runs
+    // store and report it.
+    changeSettings([](class_wnd_main_prefs& p) { p.str_pm_encoding = "ansi"; });
     ASSERT_TRUE(loadFolder(corpus.path()));
     wnd_main* w = window();
     ASSERT_EQ(w->fileNames(), names);
-    EXPECT_EQ(w->lb_files->topLevelItem(1)->text(0), QString::fromUtf8("latin1-\xEF\xBF\xBD.txt"));
+    EXPECT_EQ(w->lb_files->topLevelItem(1)->text(0), QString::fromUtf8("latin1-\u00E9.txt"));
     clickRow(0);
     EXPECT_EQ(preview(), "quoted\n");
     clickRow(1);
