@@ -144,7 +144,9 @@ void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cance
     bool progressOpen = false;
     try {
         const MainState main = host.mainState();
-        const std::vector<std::string> headers = headerRules::tokens(main.header_str);
+        // The tokens come from the corpus files, in their encoding.
+        const std::vector<std::string> headers =
+            headerRules::tokens(toUtf8(main.header_str, encodingFromCode(host.prefs().str_pm_encoding)));
         const std::vector<std::string> columns = concordColumnNames(headers);
         const headerRules::ValueLookup lookup(headers);
 

@@ -278,7 +278,9 @@ void SearchRun::body(SearchHost& host)
     if (prefs.bool_cb_autoparse)
         m_inputs.searchPattern = threadsModule::autoParseSearchPattern(m_inputs.searchPattern, prefs, host);
 
-    m_tokens = headerRules::tokens(host.mainState().header_str);
+    // The tokens come from the corpus files, in their encoding; the text they
+    // are looked up in and the column names are UTF-8.
+    m_tokens = headerRules::tokens(toUtf8(host.mainState().header_str, encodingFromCode(prefs.str_pm_encoding)));
     m_columns = headerRules::columnNames(m_tokens);
 
     std::shared_ptr<Database> db = Database::open(m_inputs.f.value_or(std::string()));

@@ -89,7 +89,9 @@ void runTypeToken(const TypeTokenInput& input, TypeTokenHost& host, const TypeTo
         host.createResultsWindow();
 
         const MainState state = host.mainState();
-        const std::vector<std::string> tokens = headerRules::tokens(state.header_str);
+        // The tokens come from the corpus files, in their encoding.
+        const std::vector<std::string> tokens =
+            headerRules::tokens(toUtf8(state.header_str, encodingFromCode(host.prefs().str_pm_encoding)));
         const std::vector<std::string> columns = typetokenSql::headerColumns(tokens);
         const headerRules::ValueLookup lookup(tokens);
 

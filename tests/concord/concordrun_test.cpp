@@ -259,19 +259,21 @@ TEST_F(ConcordRun, WordsHeaderValuesAndNamesAreStoredAsUtf8)
         const char* code;
         std::string name;
         std::string bytes;
+        std::string field; // "année"
     } cases[] = {
-        {"macroman", "caf\x8E.txt", ">>author: \x83mile\nse\x96or se\x96or\n"},
-        {"ansi", "caf\xE9.txt", ">>author: \xC9mile\r\nse\xF1or se\xF1or\r\n"},
-        {"utf8", "caf\xC3\xA9.txt", ">>author: \xC3\x89mile\nse\xC3\xB1or se\xC3\xB1or\n"},
+        {"macroman", "caf\x8E.txt", ">>author: \x83mile\n>>ann\x8E" "e: 1885\nse\x96or se\x96or\n", "ann\x8E" "e"},
+        {"ansi", "caf\xE9.txt", ">>author: \xC9mile\r\n>>ann\xE9" "e: 1885\r\nse\xF1or se\xF1or\r\n", "ann\xE9" "e"},
+        {"utf8", "caf\xC3\xA9.txt", ">>author: \xC3\x89mile\n>>ann\xC3\xA9" "e: 1885\nse\xC3\xB1or se\xC3\xB1or\n",
+         "ann\xC3\xA9" "e"},
     };
-    setHeaders(">>author:");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
+        setHeaders(">>author: >>" + c.field + ":");
         file(c.name, c.bytes);
         host.base.editPrefs([&](class_wnd_main_prefs& p) { p.str_pm_encoding = c.code; });
         run(inputs({c.name}));
-        EXPECT_EQ(select("select textname, n, author from table1 where token = 'se\xC3\xB1or'"),
-                  (Rows{{"caf\xC3\xA9.txt", "2", " \xC3\xA9mile"}}));
+        EXPECT_EQ(select("select textname, n, author, \"ann\xC3\xA9" "e\" from table1 where token = 'se\xC3\xB1or'"),
+                  (Rows{{"caf\xC3\xA9.txt", "2", " \xC3\xA9mile", " 1885"}}));
         std::filesystem::remove(m_corpus / c.name);
     }
 }

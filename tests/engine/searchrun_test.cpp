@@ -231,6 +231,19 @@ TEST_F(SearchRunTest, CorpusTextIsStoredAsUtf8WhateverTheCorpusEncoding)
     }
 }
 
+TEST_F(SearchRunTest, AccentedHeaderFieldNamesNameUtf8ColumnsAndFindTheirValues)
+{
+    // The header tokens come from the corpus files, in their encoding.
+    MainState state = m_host.mainState();
+    state.header_str = ">>ann\x8E" "e:";
+    m_host.base.setMainState(state);
+    add("a.txt", ">>ann\x8E" "e: 1885\nx man y\n");
+    search("man");
+    EXPECT_EQ(select(m_db, "select \"ann\xC3\xA9" "e\" from table1"), (Rows{{" 1885"}}));
+    EXPECT_EQ(select(m_db, "select \"ann\xC3\xA9" "e\" from table2"), (Rows{{" 1885"}}));
+    EXPECT_EQ(m_host.shownSelect, "select _rowid, textname, match, posttext, pretext, \"ann\xC3\xA9" "e\" from table1");
+}
+
 TEST_F(SearchRunTest, LatinOneFileNamesAreStoredAndReportedInUtf8)
 {
     // Names that are not UTF-8 are read in the corpus encoding; the

@@ -342,10 +342,11 @@ TEST_F(TypeTokenRun, HeaderValuesAndNamesAreStoredAsUtf8)
         std::string name;
         std::string bytes;
         std::string nameUtf8;
+        std::string field; // "année"
     } cases[] = {
-        {"macroman", "r\x8E" "d.txt", ">>title: \x83t\x8E\n\x83t\x8E\n", "r\xC3\xA9" "d.txt"},
-        {"ansi", "r\xE9" "d.txt", ">>title: \xC9t\xE9\r\nx\n", "r\xC3\xA9" "d.txt"},
-        {"utf8", "r\xC3\xA9" "d.txt", ">>title: \xC3\x89t\xC3\xA9\nword\n", "r\xC3\xA9" "d.txt"},
+        {"macroman", "r\x8E" "d.txt", ">>title: \x83t\x8E\n\x83t\x8E\n", "r\xC3\xA9" "d.txt", "ann\x8E" "e"},
+        {"ansi", "r\xE9" "d.txt", ">>title: \xC9t\xE9\r\nx\n", "r\xC3\xA9" "d.txt", "ann\xE9" "e"},
+        {"utf8", "r\xC3\xA9" "d.txt", ">>title: \xC3\x89t\xC3\xA9\nword\n", "r\xC3\xA9" "d.txt", "ann\xC3\xA9" "e"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -358,6 +359,15 @@ TEST_F(TypeTokenRun, HeaderValuesAndNamesAreStoredAsUtf8)
         run();
         EXPECT_EQ(table("select textname, title from table1 where title = ' \xC3\xA9t\xC3\xA9'").rows,
                   (Rows{{c.nameUtf8, " \xC3\xA9t\xC3\xA9"}}));
+
+        // A field name in the corpus encoding names a UTF-8 column and
+        // finds its value.
+        corpus.write(c.name, ">>" + c.field + ": 1885\nx\n");
+        resetHost();
+        useCorpus(">>" + c.field + ":");
+        host().base.editPrefs([&](class_wnd_main_prefs& p) { p.str_pm_encoding = c.code; });
+        run();
+        EXPECT_EQ(table("select \"ann\xC3\xA9" "e\" from table1").rows, (Rows{{" 1885"}}));
     }
 }
 
