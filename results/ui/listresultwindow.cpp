@@ -7,8 +7,7 @@ void ListResultWindow::showRunResult(std::shared_ptr<class_db> holder, const std
 {
     mydb = std::move(holder);
     setSQLField(QString::fromStdString(finalQuery));
-    // The values are corpus bytes, shown in the corpus encoding like every
-    // other list of the program.
+    // The run stored its text as UTF-8, like every database of the program.
     dbModule::DisplayRecordSet(mydb->db, finalQuery, lb_1, true);
     show();
 }
