@@ -13,9 +13,11 @@ namespace mail {
 
 namespace {
 
+// A NUL would cut the field short on its way to the server, as a line
+// break would start a new header line: both are refused.
 bool hasLineBreak(std::string_view text)
 {
-    return text.find_first_of("\r\n") != std::string_view::npos;
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
 bool isAscii(std::string_view text)
@@ -180,12 +182,21 @@ void initCurlOnce()
 
 std::optional<std::string> checkMessage(const Message& message)
 {
-    if (hasLineBreak(message.from))
-        return "the From address holds a line break";
-    if (hasLineBreak(message.to))
-        return "the To address holds a line break";
-    if (hasLineBreak(message.subject))
-        return "the subject holds a line break";
+    const auto why = [](std::string_view text, const char* field) -> std::optional<std::string> {
+        if (text.find('\0') != std::string_view::npos)
+            return std::string(field) + " holds a NUL character";
+        if (hasLineBreak(text))
+            return std::string(field) + " holds a line break";
+        return std::nullopt;
+    };
+    if (auto problem = why(message.from, "the From address"))
+        return problem;
+    if (auto problem = why(message.to, "the To address"))
+        return problem;
+    if (auto problem = why(message.subject, "the subject"))
+        return problem;
+    if (recipients(message.to).empty())
+        return "no recipient is given";
     return std::nullopt;
 }
 
@@ -232,6 +243,39 @@ std::string envelopeAddress(std::string_view text)
     return std::string(text);
 }
 
+std::vector<std::string> recipients(std::string_view to)
+{
+    // Commas inside a quoted display name or inside angle brackets do not
+    // separate recipients.
+    std::vector<std::string> list;
+    std::string current;
+    bool quoted = false;
+    int angle = 0;
+    const auto finish = [&] {
+        const std::string address = envelopeAddress(current);
+        const std::size_t first = address.find_first_not_of(" \t");
+        if (first != std::string::npos) {
+            const std::size_t last = address.find_last_not_of(" \t");
+            list.push_back(address.substr(first, last - first + 1));
+        }
+        current.clear();
+    };
+    for (char c : to) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == '<' && !quoted)
+            ++angle;
+        else if (c == '>' && !quoted && angle > 0)
+            --angle;
+        if ((c == ',' || c == ';') && !quoted && angle == 0)
+            finish();
+        else
+            current += c;
+    }
+    finish();
+    return list;
+}
+
 std::string messageText(const Message& message, std::string_view date, std::string_view messageId)
 {
     const std::string body = crlfBody(message.body);
@@ -267,7 +311,9 @@ std::string send(const Server& server, const Message& message, const SendEvents&
     char errorBuffer[CURL_ERROR_SIZE] = {};
     const std::string url = "smtp://" + server.host + ":" + std::to_string(server.port);
     const std::string from = "<" + envelopeAddress(message.from) + ">";
-    curl_slist* recipients = curl_slist_append(nullptr, ("<" + envelopeAddress(message.to) + ">").c_str());
+    curl_slist* envelopeRecipients = nullptr;
+    for (const std::string& address : recipients(message.to))
+        envelopeRecipients = curl_slist_append(envelopeRecipients, ("<" + address + ">").c_str());
 
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -285,7 +331,7 @@ std::string send(const Server& server, const Message& message, const SendEvents&
     if (!server.caFile.empty())
         curl_easy_setopt(curl, CURLOPT_CAINFO, server.caFile.c_str());
     curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.c_str());
-    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, envelopeRecipients);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, readUpload);
     curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
@@ -304,7 +350,7 @@ std::string send(const Server& server, const Message& message, const SendEvents&
         if (code == CURLE_USE_SSL_FAILED)
             reason += "; the password was not sent";
     }
-    curl_slist_free_all(recipients);
+    curl_slist_free_all(envelopeRecipients);
     curl_easy_cleanup(curl);
     return reason;
 }

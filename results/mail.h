@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 // E-mail of the message-window text over SMTP (libcurl).
 namespace mail {
@@ -17,7 +18,7 @@ inline constexpr const char* kMailerName = "SMTP Vintor MAILGATE";
 
 struct Message {
     std::string from;
-    std::string to; // one recipient entry, as typed
+    std::string to; // the recipient entry as typed: one address or several, separated by commas
     std::string subject;
     std::string body; // UTF-8, CR, LF or CRLF line ends
 };
@@ -31,7 +32,7 @@ struct Server {
 };
 
 // Why the message cannot be sent as it stands (a header field holding a
-// line break), or nullopt.
+// line break or a NUL, no recipient), or nullopt.
 std::optional<std::string> checkMessage(const Message& message);
 // Why the server cannot be used (no host, or a host that is no name or
 // address), or nullopt.
@@ -48,6 +49,11 @@ std::string messageText(const Message& message, std::string_view date, std::stri
 // The address part of a sender or recipient text: what stands between
 // angle brackets, else the whole text.
 std::string envelopeAddress(std::string_view text);
+
+// The envelope recipients of a To entry: "a@x, Bea <b@y>" gives a@x and
+// b@y (commas and semicolons separate them, except inside quotes or angle
+// brackets).
+std::vector<std::string> recipients(std::string_view to);
 
 struct SendEvents {
     std::function<void()> connected;

@@ -590,9 +590,14 @@ void ResultWindow::PushButton3_Action()
 {
     SMTPSocket1->Address = ef_smtpserver->text().trimmed();
     SMTPSocket1->Port = 25;
+    // Credentials go with this Send only when the box is ticked now: ones
+    // left from an earlier Send would make every later one ask for TLS.
     if (cb_smtpauthentication->isChecked()) {
         SMTPSocket1->Username = ef_user->text().trimmed();
         SMTPSocket1->Password = ef_password->text().trimmed();
+    } else {
+        SMTPSocket1->Username.clear();
+        SMTPSocket1->Password.clear();
     }
     mail::Message message;
     message.from = trimmed(ef_emailfrom);

@@ -54,4 +54,7 @@ void SMTPSocket::sendMail(const mail::Message& message)
     server.password = Password.toStdString();
     server.caFile = testCaFile().toStdString();
     m_sender->enqueue(std::move(server), message);
+    // The password travels with the queued message only; nothing keeps it
+    // for a later Send.
+    Password.clear();
 }

@@ -9,7 +9,8 @@
 
 // A result window's SMTP client: keeps the server settings between sends
 // and sends the queued messages one after the other on a thread of its own,
-// reporting on the UI thread. The password lives only here, in memory.
+// reporting on the UI thread. The password is set for one Send and goes
+// with that message only; it is never written anywhere.
 class SMTPSocket : public QObject {
     Q_OBJECT
 public:

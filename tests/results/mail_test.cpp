@@ -8,6 +8,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -56,11 +58,42 @@ TEST(MailTextTest, LineBreaksInHeaderFieldsAndBadServersAreRefused)
                                    mail::Message{"a@x", "b@x", "s\rX-Injected: 1", ""}})
         EXPECT_TRUE(mail::checkMessage(m));
     EXPECT_FALSE(mail::checkMessage({"a@x", "b@x", "s", "body\rwith\nlines"}));
+    // A NUL would cut a field short on the way: refused like a line break.
+    using namespace std::string_literals;
+    const struct {
+        mail::Message message;
+        const char* reason;
+    } nulCases[] = {
+        {{"a@x\0.evil"s, "b@x", "s", ""}, "the From address holds a NUL character"},
+        {{"a@x", "b@x\0c@y"s, "s", ""}, "the To address holds a NUL character"},
+        {{"a@x", "b@x", "Report\0hidden"s, ""}, "the subject holds a NUL character"},
+        {{"a@x", " , ", "s", ""}, "no recipient is given"},
+    };
+    for (const auto& c : nulCases)
+        EXPECT_EQ(mail::checkMessage(c.message).value_or("accepted"), c.reason);
+    EXPECT_FALSE(mail::checkMessage({"a@x", "b@x", "s", "body\0with a NUL"s}));
     EXPECT_TRUE(mail::checkServer(serverAt("")));
     EXPECT_TRUE(mail::checkServer(serverAt("host/path?x")));
     EXPECT_TRUE(mail::checkServer(serverAt("host:587")));
     EXPECT_FALSE(mail::checkServer(serverAt("mail.example.org")));
     EXPECT_FALSE(mail::checkServer(serverAt("[::1]")));
+}
+
+TEST(MailTextTest, SeveralRecipientsAreSplit)
+{
+    const struct {
+        const char* to;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"bob@example.org", {"bob@example.org"}},
+        {"a@x, b@y", {"a@x", "b@y"}},
+        {"a@x;b@y ,c@z", {"a@x", "b@y", "c@z"}},
+        {"\"Smith, Ann\" <ann@x>, Bob <bob@y>", {"ann@x", "bob@y"}},
+        {"a@x,, ", {"a@x"}},
+        {"", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(mail::recipients(c.to), c.expected) << c.to;
 }
 
 TEST(MailSendTest, RealServerReceivesTheMessage)
@@ -85,6 +118,20 @@ TEST(MailSendTest, RealServerReceivesTheMessage)
     const std::size_t start = eml.find("\r\n\r\n");
     ASSERT_NE(start, std::string::npos);
     EXPECT_EQ(eml.substr(start + 4), "\r\nTotal matches:\r\nmatches     \r\n4           \r\n.hidden line\r\n.\r\nlast\r\n");
+}
+
+TEST(MailSendTest, EachRecipientOfTheToEntryGetsTheMessage)
+{
+    fixture::SmtpServer server;
+    ASSERT_TRUE(server.ready()) << "aiosmtpd did not start";
+    const std::string reason = mail::send(serverAt("127.0.0.1", server.port()),
+                                          {"ann@example.org", "bob@example.org, Cy <cy@example.org>", "s", "body"}, {});
+    ASSERT_EQ(reason, "");
+    const auto received = server.received(1);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_NE(received[0].envelope.find("to=bob@example.org\nto=cy@example.org\n"), std::string::npos)
+        << received[0].envelope;
+    EXPECT_NE(received[0].message.find("\r\nTo: bob@example.org, Cy <cy@example.org>\r\n"), std::string::npos);
 }
 
 TEST(MailSendTest, FailuresAreReportedWithoutThePassword)

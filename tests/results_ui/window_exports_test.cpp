@@ -210,13 +210,18 @@ TEST_F(ExportTest, EmailFailuresShowInTheStatusLabel)
     EXPECT_FALSE(messageWindowText().contains("s3cret"));
     EXPECT_EQ(w->SMTPSocket1->Username, "ann");
 
-    // The credentials stay on the socket when the box is cleared.
+    // Unticked at the next Send, the box sends no credentials: the mail
+    // goes out in plain SMTP, the fields left as they are.
     w->cb_smtpauthentication->setChecked(false);
-    w->ef_password->clear();
+    w->st_emailupdate->clear();
     w->PushButton3_Action();
-    EXPECT_EQ(w->SMTPSocket1->Password, "s3cret-pass");
-    QTest::qWait(200);
-    EXPECT_TRUE(server.received(0, std::chrono::milliseconds(100)).empty());
+    QTRY_COMPARE_WITH_TIMEOUT(w->st_emailupdate->text(), QString("Sent..."), 10000);
+    EXPECT_EQ(w->SMTPSocket1->Password, "");
+    EXPECT_EQ(w->SMTPSocket1->Username, "");
+    EXPECT_EQ(w->ef_password->text(), "s3cret-pass");
+    const auto plain = server.received(1);
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_NE(plain[0].envelope.find("login=\ntls=no"), std::string::npos) << plain[0].envelope;
 
     // An unreachable server.
     SMTPSocket::setTestOverrides(fixture::freePort(), {});
