@@ -38,6 +38,11 @@ bool Database::exec(std::string_view sql)
     return sqlite3_exec(m_db, std::string(sql).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+std::size_t Database::columnLimit() const
+{
+    return static_cast<std::size_t>(sqlite3_limit(m_db, SQLITE_LIMIT_COLUMN, -1));
+}
+
 std::string Database::lastError() const
 {
     return sqlite3_errmsg(m_db);

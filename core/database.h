@@ -28,6 +28,8 @@ public:
     bool exec(std::string_view sql);
     std::string lastError() const;
     std::vector<std::string> tableNames();
+    // The most columns a table of this connection may have.
+    std::size_t columnLimit() const;
     std::vector<std::string> columnNames(const std::string& table);
     sqlite3* handle() const { return m_db; }
     const std::string& path() const { return m_path; }

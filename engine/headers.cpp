@@ -93,6 +93,7 @@ ValueLookup::ValueLookup(const std::vector<std::string>& tokenList)
     for (const std::string& token : tokenList) {
         auto result = Regex::compile(token + "[\\x21-\\xFF ]+");
         Lookup lookup;
+        lookup.token = token;
         if (auto* regex = std::get_if<Regex>(&result))
             lookup.regex = std::move(*regex);
         else
@@ -105,7 +106,7 @@ void ValueLookup::requireValidTokens() const
 {
     for (const Lookup& lookup : m_lookups)
         if (!lookup.regex)
-            throw FileFailure("Header field is not a valid regular expression: " + lookup.error);
+            throw HeaderFailure("The header field " + lookup.token + " is not a valid regular expression: " + lookup.error);
 }
 
 bool ValueLookup::scan(std::string_view lines, std::vector<std::optional<std::string>>& found) const

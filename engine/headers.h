@@ -56,6 +56,7 @@ public:
 private:
     struct Lookup {
         std::optional<Regex> regex;
+        std::string token;
         std::string error;
     };
     class LineFeeder;

@@ -42,3 +42,38 @@ std::string scriptRegexError(const ProcessResult& result)
         message.pop_back();
     return message;
 }
+
+namespace {
+
+std::string markedMessage(const ProcessResult& result, int status, const char* marker)
+{
+    if (!result.started || result.timedOut || result.cancelled || result.exitStatus != status)
+        return {};
+    const std::size_t at = result.err.find(marker);
+    if (at == std::string::npos)
+        return {};
+    std::string message = result.err.substr(at + std::char_traits<char>::length(marker));
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
+        message.pop_back();
+    return message;
+}
+
+} // namespace
+
+std::string scriptWriteError(const ProcessResult& result)
+{
+    // Only the marked line: perl may add its own warnings as it exits.
+    std::string message = markedMessage(result, kScriptWriteErrorStatus, kWriteErrorMarker);
+    return message.substr(0, message.find('\n'));
+}
+
+std::string argumentProblem(std::string_view text, std::string_view what)
+{
+    if (text.find('\0') != std::string_view::npos)
+        return std::string(what) + " holds a NUL character, which cannot be searched for. Remove it and search again.";
+    // The padded form adds two blanks.
+    if (text.size() + 2 > kLongestArgument)
+        return std::string(what) + " is " + std::to_string(text.size()) + " bytes long; perl can be given at most "
+            + std::to_string(kLongestArgument - 2) + ". Shorten it and search again.";
+    return {};
+}

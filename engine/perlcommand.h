@@ -3,7 +3,9 @@
 #include "core/process.h"
 
 #include <chrono>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One perl invocation of a run: the script file and its arguments, handed
@@ -44,3 +46,23 @@ inline constexpr const char* kRegexErrorMarker = "tavelin-regex-error: ";
 // The regex message of a script that exited with kScriptRegexErrorStatus,
 // or the empty text when the result is not such a failure.
 std::string scriptRegexError(const ProcessResult& result);
+
+// Exit status with which the run's scripts report that writing or closing
+// their output failed (a full disk); standard error then holds
+// kWriteErrorMarker followed by the system's reason.
+inline constexpr int kScriptWriteErrorStatus = 3;
+inline constexpr const char* kWriteErrorMarker = "tavelin-write-error: ";
+
+// The system's reason ("No space left on device") of a script that exited
+// with kScriptWriteErrorStatus, or the empty text.
+std::string scriptWriteError(const ProcessResult& result);
+
+// The longest argument the system hands to a program (MAX_ARG_STRLEN less
+// the closing NUL).
+inline constexpr std::size_t kLongestArgument = 32 * 4096 - 1;
+
+// Why a search text or filter cannot reach perl as an argument (it holds a
+// NUL character, which would cut it short, or it is longer than
+// kLongestArgument once padded), or the empty text. what names the text
+// in the message ("The search text").
+std::string argumentProblem(std::string_view text, std::string_view what);

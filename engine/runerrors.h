@@ -28,6 +28,22 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A header field that is no valid pattern: a file failure whose reason the
+// per-file message gives on its next line, since it is the user's to mend.
+class HeaderFailure : public FileFailure {
+public:
+    using FileFailure::FileFailure;
+};
+
+// A failure that stops the whole run with a message of its own that says
+// what happened (a full disk, a search text perl cannot be given, more
+// header fields than a table holds): shown as it stands in the message box
+// and the message window, never as a success.
+class StopFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 namespace runTexts {
 
 // Message box of a regular-expression failure; the engine's text follows it.
@@ -41,7 +57,9 @@ inline constexpr std::string_view kSampleFailure = "Pesky old thread error";
 
 // The message-window text for one corpus file that could not be searched:
 // code is "ERR107" (search), "ERR108" (search with context filters), ...
-inline std::string perFileError(std::string_view name, std::string_view folder, std::string_view code)
+// A reason, when given, follows on a line of its own.
+inline std::string perFileError(std::string_view name, std::string_view folder, std::string_view code,
+                                std::string_view reason = {})
 {
     std::string text = "Error searching file:\r";
     text.append(name);
@@ -50,6 +68,10 @@ inline std::string perFileError(std::string_view name, std::string_view folder, 
     text += ") (";
     text.append(code);
     text += ").\r";
+    if (!reason.empty()) {
+        text.append(reason);
+        text += '\r';
+    }
     return text;
 }
 

@@ -96,6 +96,8 @@ ProcessResult checkedOutcome(const LookAhead::Outcome& outcome, const std::strin
     const std::string regexError = scriptRegexError(result);
     if (!regexError.empty())
         throw RegexFailure(regexError);
+    if (const std::string writeError = scriptWriteError(result); !writeError.empty())
+        throw StopFailure("The sample stopped: " + writeError + " (writing the sample output).");
     if (result.timedOut)
         throw RunFailure("The sample script took too long on the file " + name + " and was stopped.");
     if (!result.succeeded())
@@ -133,6 +135,8 @@ void guardedRun(SampleRunHost& host, bool& progressOpen, Body body)
         body();
     } catch (const RegexFailure& failure) {
         endWithFailure(host, progressOpen, std::string(runTexts::kRegexFailure) + failure.what(), {});
+    } catch (const StopFailure& failure) {
+        endWithFailure(host, progressOpen, failure.what(), failure.what());
     } catch (const RunFailure& failure) {
         endWithFailure(host, progressOpen, std::string(runTexts::kSampleFailure), failure.what());
     } catch (const std::exception&) {
@@ -162,6 +166,8 @@ std::string runSample(std::string searchPattern, SampleRunHost& host, std::chron
         class_wnd_main_prefs prefs = host.prefs();
         if (prefs.bool_cb_autoparse)
             searchPattern = threadsModule::autoParseSearchPattern(searchPattern, prefs, host);
+        if (std::string why = argumentProblem(whiteSpace::trimmed(searchPattern), "The search text"); !why.empty())
+            throw StopFailure(why);
 
         const std::vector<std::string> files = listCorpusFolder(host.mainState().st_path);
         const int last = static_cast<int>(files.size()) - 1;
@@ -227,6 +233,11 @@ void runSampleRegexContext(const SampleFilterInput& input, SampleRunHost& host,
     bool progressOpen = false;
     host.setRandomSample(true);
     guardedRun(host, progressOpen, [&] {
+        for (const auto& [text, what] : {std::pair{&input.searchPattern, "The search text"},
+                                         std::pair{&input.searchPatternPretext, "The pretext filter"},
+                                         std::pair{&input.searchPatternPosttext, "The posttext filter"}})
+            if (std::string why = argumentProblem(whiteSpace::trimmed(*text), what); !why.empty())
+                throw StopFailure(why);
         const std::vector<std::string> files = listCorpusFolder(host.mainState().st_path);
         const int last = static_cast<int>(files.size()) - 1;
         host.openProgress(last, threadsModule::progressOfCaption(host.prefs(), last));

@@ -4,6 +4,7 @@
 #include "core/lookahead.h"
 #include "core/prefs.h"
 #include "core/textsplit.h"
+#include "core/whitespace.h"
 #include "core/textvalue.h"
 #include "engine/embeddedscripts.h"
 #include "engine/headers.h"
@@ -113,16 +114,41 @@ private:
     Database& m_db;
 };
 
+// A results database that cannot take what the run loads (a full disk)
+// stops the run: going on would show a part of the matches as all of them.
+[[noreturn]] void storageFailed(const std::string& why)
+{
+    throw StopFailure("The search stopped: " + why + ". The results are incomplete and are not shown.");
+}
+
 // Commits what one file loaded, also when the file fails half-way.
 class FileTransaction {
 public:
-    explicit FileTransaction(Database& db) : m_db(db) { m_db.exec("begin"); }
-    ~FileTransaction() { m_db.exec("commit"); }
+    explicit FileTransaction(Database& db) : m_db(db)
+    {
+        if (!m_db.exec("begin"))
+            storageFailed(m_db.lastError());
+    }
+    ~FileTransaction()
+    {
+        if (!m_done)
+            m_db.exec("commit");
+    }
+    void commit()
+    {
+        m_done = true;
+        if (!m_db.exec("commit")) {
+            const std::string why = m_db.lastError();
+            m_db.exec("rollback");
+            storageFailed(why);
+        }
+    }
     FileTransaction(const FileTransaction&) = delete;
     FileTransaction& operator=(const FileTransaction&) = delete;
 
 private:
     Database& m_db;
+    bool m_done = false;
 };
 
 // Reads the output file line by line (LF ends a line; a CR stays inside
@@ -201,7 +227,8 @@ public:
         m_insert1.bindTextInPlace(2, pretext);
         m_insert1.bindTextInPlace(3, match);
         m_insert1.bindTextInPlace(4, posttext);
-        m_insert1.execute();
+        if (!m_insert1.execute())
+            storageFailed(m_insert1.error());
         m_insert1.rewind();
     }
 
@@ -210,7 +237,8 @@ public:
         if (!m_insert2.ok())
             return;
         m_insert2.bindInt(2, words);
-        m_insert2.execute();
+        if (!m_insert2.execute())
+            storageFailed(m_insert2.error());
         m_insert2.rewind();
     }
 
@@ -261,6 +289,17 @@ void SearchRun::run(SearchHost& host)
         host.messageBox(std::string(runTexts::kRegexFailure) + failure.what());
         if (m_progressOpen)
             host.closeProgress();
+    } catch (const StopFailure& failure) {
+        host.output(failure.what());
+        host.messageBox(failure.what());
+        // The log keeps what a search stopped while loading did load.
+        if (m_progressOpen) {
+            const MainState state = host.mainState();
+            host.appendSearchLog(state.ef_regex,
+                                 nameToUtf8(state.st_path, encodingFromCode(host.prefs().str_pm_encoding)), m_total);
+        }
+        if (m_progressOpen)
+            host.closeProgress();
     } catch (const std::exception& failure) {
         if (dynamic_cast<const RunFailure*>(&failure))
             host.output(failure.what());
@@ -277,6 +316,14 @@ void SearchRun::body(SearchHost& host)
     class_wnd_main_prefs prefs = host.prefs();
     if (prefs.bool_cb_autoparse)
         m_inputs.searchPattern = threadsModule::autoParseSearchPattern(m_inputs.searchPattern, prefs, host);
+    if (std::string why = argumentProblem(whiteSpace::trimmed(m_inputs.searchPattern), "The search text"); !why.empty())
+        throw StopFailure(why);
+    if (m_inputs.contextFilters) {
+        for (const auto& [text, what] : {std::pair{&m_inputs.searchPatternPretext, "The pretext filter"},
+                                         std::pair{&m_inputs.searchPatternPosttext, "The posttext filter"}})
+            if (std::string why = argumentProblem(*text, what); !why.empty())
+                throw StopFailure(why);
+    }
 
     // The tokens come from the corpus files, in their encoding; the text they
     // are looked up in and the column names are UTF-8.
@@ -290,12 +337,18 @@ void SearchRun::body(SearchHost& host)
         const QuickLoading quickLoading(*db);
         // Tables left by an earlier search in a file the user chose again
         // may have other header columns; new ones take their place.
-        db->exec("drop table if exists table1");
-        db->exec("drop table if exists table2");
-        db->exec(createTable1(m_columns));
-        db->exec("delete from table1");
-        db->exec(createTable2(m_columns));
-        db->exec("delete from table2");
+        // Checked before anything is made, so a corpus with too many
+        // fields loads nothing at all rather than a table without them.
+        const std::size_t fixedColumns = 5;
+        if (m_columns.size() + fixedColumns > db->columnLimit())
+            throw StopFailure("The corpus has " + std::to_string(m_columns.size())
+                              + " header fields, more than a results table can hold (at most "
+                              + std::to_string(db->columnLimit() - fixedColumns) + "). Nothing was loaded.");
+        for (const std::string& statement : {std::string("drop table if exists table1"),
+                                             std::string("drop table if exists table2"), createTable1(m_columns),
+                                             createTable2(m_columns)})
+            if (!db->exec(statement))
+                storageFailed(db->lastError());
 
         std::vector<std::string> files =
             threadsModule::getFileNames(threadsModule::createGetFiles(), host.mainState().st_path);
@@ -336,10 +389,14 @@ void SearchRun::body(SearchHost& host)
                     throw;
                 } catch (const RunFailure&) {
                     throw;
-                } catch (const std::exception&) {
+                } catch (const StopFailure&) {
+                    throw;
+                } catch (const std::exception& failure) {
                     const Encoding corpus = encodingFromCode(host.prefs().str_pm_encoding);
+                    const bool header = dynamic_cast<const HeaderFailure*>(&failure) != nullptr;
                     host.put(runTexts::perFileError(nameToUtf8(files[p], corpus),
-                                                    nameToUtf8(host.mainState().searchFolder, corpus), code));
+                                                    nameToUtf8(host.mainState().searchFolder, corpus), code,
+                                                    header ? failure.what() : ""));
                 }
             }
         }
@@ -417,6 +474,8 @@ void SearchRun::searchOneFile(SearchHost& host, Loader& loader, LookAhead& ahead
         throw RunFailure("Cannot start perl: " + result.error);
     if (const std::string regexError = scriptRegexError(result); !regexError.empty())
         throw RegexFailure(cleanedRegexMessage(regexError));
+    if (const std::string writeError = scriptWriteError(result); !writeError.empty())
+        storageFailed(writeError + " (writing the search output)");
     if (result.timedOut)
         throw FileFailure("perl took too long on " + path);
     if (result.exitStatus != 0)
@@ -456,5 +515,11 @@ void SearchRun::searchOneFile(SearchHost& host, Loader& loader, LookAhead& ahead
     // A file without words (empty, or punctuation only) was searched all
     // the same, so it keeps its row, with 0 words.
     loader.addFile(words > 0 ? words : 0);
+    try {
+        transaction.commit();
+    } catch (const StopFailure&) {
+        m_total -= matches;
+        throw;
+    }
     ++m_stats.files;
 }

@@ -43,9 +43,17 @@ foreach my $word (sort keys %hash) {
     $uniq_counts .= $hash{$word} . "\t" . $word . "\n";
 }
 
+# A write or close that fails (a full disk) ends the script with status 3
+# and a marked message, so the run can stop and say why instead of loading
+# a part of the matches as if it were all.
+sub writeFailed {
+    print STDERR "tavelin-write-error: $!\n";
+    exit 3;
+}
+
 if (defined $outFilePath && open(my $out, '>:raw', $outFilePath)) {
-    print $out $uniq_counts;
-    close($out);
+    print $out $uniq_counts or writeFailed();
+    close($out) or writeFailed();
 }
 binmode(STDOUT);
 print $uniq_counts;

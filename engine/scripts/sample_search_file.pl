@@ -92,7 +92,11 @@ sub regexFailure {
     exit 2;
 }
 
-my $search = eval { qr/($searchString)/ };
+# The pattern compiles on its own first: one with an unbalanced ")" would
+# otherwise close the capture group around it and shift the columns. The
+# empty group in front keeps the numbers of its groups as they are when
+# it is wrapped, so a back reference that is valid there stays valid.
+my $search = eval { qr/()$searchString/; qr/($searchString)/ };
 regexFailure($@) unless defined $search;
 
 my $out = '';
@@ -113,9 +117,18 @@ $out =~ s/\t([^\t]+)\t/\t< $1 >\t/g;
 $out =~ s/\t/\n/g;
 $out =~ s/\n +/\n/g;
 
+# A write or close that fails (a full disk) ends the script with status 3
+# and a marked message, so the run can stop and say why instead of loading
+# a part of the matches as if it were all.
+sub writeFailed {
+    print STDERR "tavelin-write-error: $!\n";
+    exit 3;
+}
+
 if (defined $outputFile && open(my $o, '>', $outputFile)) {
     binmode $o;
-    print $o $out;
-    close $o;
+    print $o $out or writeFailed();
+    close $o or writeFailed();
 }
-print $n_matches;
+print $n_matches or writeFailed();
+close(STDOUT) or writeFailed();

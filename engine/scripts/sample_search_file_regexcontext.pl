@@ -121,7 +121,7 @@ sub pretextTest {
     my ($at) = @_;
     $pretextSearch = trimOneBlank($pretextSearch);
     if (!defined $pretextFilter || $pretextFilter ne $pretextSearch) {
-        $pretextRegex = eval { qr/ ($pretextSearch) $/ };
+        $pretextRegex = eval { qr/()$pretextSearch/; qr/ ($pretextSearch) $/ };
         regexFailure($@) unless defined $pretextRegex;
         $pretextFilter = $pretextSearch;
     }
@@ -133,7 +133,7 @@ sub posttextTest {
     my ($at) = @_;
     $posttextSearch = trimOneBlank($posttextSearch);
     if (!defined $posttextFilter || $posttextFilter ne $posttextSearch) {
-        $posttextRegex = eval { qr/^ ($posttextSearch) / };
+        $posttextRegex = eval { qr/()$posttextSearch/; qr/^ ($posttextSearch) / };
         regexFailure($@) unless defined $posttextRegex;
         $posttextFilter = $posttextSearch;
     }
@@ -142,7 +142,10 @@ sub posttextTest {
 }
 
 my $pattern = trimOneBlank($searchString);
-my $search = eval { qr/\b($pattern)\b/ };
+# Each pattern compiles on its own before it is wrapped: one with an
+# unbalanced ")" would otherwise close the group around it. The empty group
+# in front keeps the numbers of its groups as they are when it is wrapped.
+my $search = eval { qr/()$pattern/; qr/\b($pattern)\b/ };
 regexFailure($@) unless defined $search;
 
 my $out = '';
@@ -175,9 +178,18 @@ $out =~ s/\t([^\t]+)\t/\t< $1 >\t/g;
 $out =~ s/\t/\n/g;
 $out =~ s/\n +/\n/g;
 
+# A write or close that fails (a full disk) ends the script with status 3
+# and a marked message, so the run can stop and say why instead of loading
+# a part of the matches as if it were all.
+sub writeFailed {
+    print STDERR "tavelin-write-error: $!\n";
+    exit 3;
+}
+
 if (defined $outputFile && open(my $o, '>', $outputFile)) {
     binmode $o;
-    print $o $out;
-    close $o;
+    print $o $out or writeFailed();
+    close $o or writeFailed();
 }
-print $n_matches;
+print $n_matches or writeFailed();
+close(STDOUT) or writeFailed();

@@ -52,7 +52,11 @@ $s_no_punct = substr($s_no_punct, 0, -1) if substr($s_no_punct, -1) eq ' ';
 my $n_words = length($s_no_punct) ? ($s_no_punct =~ tr/ //) + 1 : 0;
 undef $s_no_punct;
 
-my $pattern = eval { qr/($searchString)/ };
+# The pattern compiles on its own first: one with an unbalanced ")" would
+# otherwise close the capture group around it and shift the columns. The
+# empty group in front keeps the numbers of its groups as they are when
+# it is wrapped, so a back reference that is valid there stays valid.
+my $pattern = eval { qr/()$searchString/; qr/($searchString)/ };
 if (!defined $pattern) {
     print STDERR "tavelin-regex-error: $@";
     exit 2;
@@ -98,6 +102,14 @@ sub posttextColumn {
     }
 }
 
+# A write or close that fails (a full disk) ends the script with status 3
+# and a marked message, so the run can stop and say why instead of loading
+# a part of the matches as if it were all.
+sub writeFailed {
+    print STDERR "tavelin-write-error: $!\n";
+    exit 3;
+}
+
 my $out;
 if (!open($out, '>:raw', $outputFile)) {
     print STDERR "cannot write $outputFile: $!\n";
@@ -110,10 +122,11 @@ while ($s =~ /$pattern/g) {
     my $tx = $1;
     my $matchEnd = pos($s);
     my $p = $matchEnd - length($tx);
-    print $out pretextColumn($p), "\t", $tx, "\t", posttextColumn($matchEnd), "\n";
+    print $out pretextColumn($p), "\t", $tx, "\t", posttextColumn($matchEnd), "\n" or writeFailed();
     last if $matchesToProcess > -1 && $n_matches >= $matchesToProcess;
 }
-close($out);
+close($out) or writeFailed();
 
 binmode(STDOUT);
-print $n_matches . ' ' . $n_words;
+print $n_matches . ' ' . $n_words or writeFailed();
+close(STDOUT) or writeFailed();

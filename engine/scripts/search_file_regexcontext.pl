@@ -82,7 +82,10 @@ sub regexFailed {
 }
 
 $searchString = dropOneBlankAtEnds($searchString);
-my $pattern = eval { qr/\b($searchString)\b/ };
+# Each pattern compiles on its own before it is wrapped: one with an
+# unbalanced ")" would otherwise close the group around it. The empty group
+# in front keeps the numbers of its groups as they are when it is wrapped.
+my $pattern = eval { qr/()$searchString/; qr/\b($searchString)\b/ };
 regexFailed() if !defined $pattern;
 
 # Context by count is cut from a window around the candidate rather than by
@@ -142,7 +145,7 @@ sub posttextTest {
     substr($text, 0, 1, ' ') if !$blankFirst;
     $posttextSearch = dropOneBlankAtEnds($posttextSearch);
     my $captured;
-    eval { $captured = $1 if $text =~ /^ ($posttextSearch) /; 1 } or regexFailed();
+    eval { qr/()$posttextSearch/; $captured = $1 if $text =~ /^ ($posttextSearch) /; 1 } or regexFailed();
     return $captured;
 }
 
@@ -157,12 +160,20 @@ sub pretextTest {
     }
     $pretextSearch = dropOneBlankAtEnds($pretextSearch);
     my $captured;
-    eval { $captured = $1 if $text =~ / ($pretextSearch) $/; 1 } or regexFailed();
+    eval { qr/()$pretextSearch/; $captured = $1 if $text =~ / ($pretextSearch) $/; 1 } or regexFailed();
     return $captured;
 }
 
 # The output file is opened at the first kept match (or at the end), so a
 # filter that perl cannot compile leaves it untouched.
+# A write or close that fails (a full disk) ends the script with status 3
+# and a marked message, so the run can stop and say why instead of loading
+# a part of the matches as if it were all.
+sub writeFailed {
+    print STDERR "tavelin-write-error: $!\n";
+    exit 3;
+}
+
 my $out;
 sub writeLine {
     if (!defined $out) {
@@ -171,7 +182,7 @@ sub writeLine {
             exit 1;
         }
     }
-    print $out @_;
+    print $out @_ or writeFailed();
 }
 
 my $n_matches = 0;
@@ -207,7 +218,8 @@ while ($s =~ /$pattern/g) {
     last if $matchesToProcess > -1 && $n_matches >= $matchesToProcess;
 }
 writeLine() if !defined $out;
-close($out);
+close($out) or writeFailed();
 
 binmode(STDOUT);
-print $n_matches . ' ' . $n_words;
+print $n_matches . ' ' . $n_words or writeFailed();
+close(STDOUT) or writeFailed();

@@ -32,7 +32,7 @@ my @items = split(/ +/, $text);
 # as the run's other scripts report a pattern perl cannot compile.
 my @words = ();
 if (@items) {
-    my $match = eval { qr/^($filter)$/ };
+    my $match = eval { qr/()$filter/; qr/^($filter)$/ };
     if (!defined $match) {
         my $why = $@;
         $why =~ s/ at \S+ line \d+\.\n?\z//;

@@ -137,6 +137,70 @@ TEST_F(SearchScript, PatternPerlCannotCompileWritesNothingAndSaysWhy)
     EXPECT_NE(scriptRegexError(result).find("Unmatched ("), std::string::npos) << r.err;
 }
 
+// A pattern or filter with a ")" too many would close the script's own
+// group around it and shift the columns; perl is asked about it alone
+// first. Back references keep the numbers they have inside the group.
+TEST_F(SearchScript, UnbalancedParenthesesAreReportedAsInvalidInEveryScript)
+{
+    const std::string text = "the cat sat on the mat\n";
+    struct Case {
+        const char* script;
+        std::vector<std::string> arguments; // after the corpus and output files
+    } cases[] = {
+        {"search_file", {" cat) (sat ", "10", "-1"}},
+        {"search_file_regexcontext", {" cat) (sat ", "0", "0", "3", "3", "-1"}},
+        {"search_file_regexcontext", {" sat ", "1", "0", " cat) (x ", "3", "-1"}},
+        {"search_file_regexcontext", {" sat ", "0", "1", "3", " on) (the ", "-1"}},
+        {"sample_search_file", {" cat) (sat ", "10", "-1"}},
+        {"sample_search_file_regexcontext", {" cat) (sat ", "0", "0", "3", "3", "-1"}},
+        {"sample_search_file_regexcontext", {" sat ", "1", "0", " cat) (x ", "3", "-1"}},
+    };
+    for (const Case& c : cases) {
+        const ScriptRun r = run(install(c.script), text, c.arguments);
+        ProcessResult result;
+        result.started = true;
+        result.exitStatus = r.exitStatus;
+        result.err = r.err;
+        EXPECT_EQ(r.exitStatus, kScriptRegexErrorStatus) << c.script << " " << c.arguments[0] << c.arguments[3];
+        EXPECT_NE(scriptRegexError(result).find("Unmatched )"), std::string::npos) << c.script << ": " << r.err;
+        EXPECT_EQ(r.output, "junk\tjunk\tjunk\n") << c.script;
+    }
+    const ProcessResult filter =
+        runPerl(PerlCommand{install("typetoken_regexfilter"), {(m_scratch / "corpus.txt").string(), "-1", "a)|(b"}});
+    EXPECT_EQ(filter.exitStatus, kScriptRegexErrorStatus);
+    EXPECT_NE(scriptRegexError(filter).find("Unmatched )"), std::string::npos) << filter.err;
+
+    // A back reference counted inside the wrapping group still works.
+    const ScriptRun echo = run(install("search_file"), "a b b c\n", {" (b) \\2 ", "1", "-1"});
+    EXPECT_EQ(echo.exitStatus, 0) << echo.err;
+    EXPECT_EQ(echo.output, "a\t b b \tc\n");
+}
+
+// A full disk under the output file ends the script with its own status
+// and the system's reason, never with a count that claims success.
+TEST_F(SearchScript, AWriteThatFailsEndsTheScriptWithTheReason)
+{
+    const std::string corpus = writeFile(m_scratch / "corpus.txt", "the cat sat on the mat\n").string();
+    struct Case {
+        const char* script;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"search_file", {" the ", "10", "-1"}},
+        {"search_file_regexcontext", {" cat ", "1", "0", " the ", "3", "-1"}},
+        {"sample_search_file", {" the ", "10", "-1"}},
+        {"sample_search_file_regexcontext", {" cat ", "1", "0", " the ", "3", "-1"}},
+        {"concord", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {corpus, "/dev/full"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ProcessResult result = runPerl(PerlCommand{install(c.script), arguments});
+        EXPECT_EQ(result.exitStatus, kScriptWriteErrorStatus) << c.script << ": " << result.err;
+        EXPECT_EQ(scriptWriteError(result), "No space left on device") << c.script << ": " << result.err;
+        EXPECT_EQ(scriptRegexError(result), "") << c.script;
+    }
+}
+
 TEST_F(SearchScript, PatternTextIsNeverRun)
 {
     const std::string script = install("search_file");
@@ -241,7 +305,7 @@ TEST_F(StepByStep, SearchScriptMatchesTheLiteralSteps)
     const std::string steps = reference("search_file");
     const std::vector<std::string> patterns = {" x ",  " a ",    " x|a ", " | ",   " a| ",  " |x ", " x x ", " [^ ]+ ",
                                                " x? ", " \\^N ", " b|x ", " a b ", "  ",    " x* ", " . ",  " \\S* ",
-                                               " (x) ", " x)|(a "};
+                                               " (x) ", " (x)|(a) "};
     const std::vector<std::string> contexts = {"-1", "0", "1", "2", "3", "10", "abc", "-7"};
     const std::vector<std::string> limits = {"-1", "-1", "0", "1", "2", "-3"};
     std::mt19937 rng(20240611);

@@ -11,6 +11,8 @@
 #include "engine/searchrun.h"
 
 #include <sqlite3.h>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -728,6 +730,144 @@ TEST(HeaderRules, AFileReadInBlocksGivesTheSameValuesAsTheWholeText)
     const headerRules::ValueLookup none(headerRules::tokens(""));
     EXPECT_TRUE(none.valuesOfFile(path.string(), Encoding::Utf8).empty());
     EXPECT_THROW(none.valuesOfFile(scratch.path().string(), Encoding::Utf8), FileFailure);
+}
+
+} // namespace
+
+namespace {
+
+// A header name that is no valid pattern fails each file, and the message
+// says why on the line after the fixed one.
+TEST_F(SearchRunTest, AnInvalidHeaderNameGivesItsReasonAfterTheFileError)
+{
+    MainState state = m_host.base.mainState();
+    state.header_str = ">>a(b:";
+    m_host.base.setMainState(state);
+    add("a.txt", ">>a(b: x\nthe man\n");
+    search("man");
+    const auto puts = m_host.base.puts();
+    ASSERT_EQ(puts.size(), 1u);
+    const std::string fixed = fileError("a.txt");
+    ASSERT_EQ(puts[0].rfind(fixed, 0), 0u) << puts[0];
+    const std::string reason = puts[0].substr(fixed.size());
+    EXPECT_EQ(reason.rfind("The header field >>a(b: is not a valid regular expression: ", 0), 0u) << reason;
+    EXPECT_GT(reason.size(), std::string("The header field >>a(b: is not a valid regular expression: \r").size());
+    EXPECT_EQ(reason.back(), '\r');
+}
+
+// Failures that stop a run say what happened in the message box, as they
+// are, and never show the results as if they were whole.
+TEST_F(SearchRunTest, MoreHeaderFieldsThanATableHoldsLoadNothing)
+{
+    add("a.txt", "the man\n");
+    {
+        auto db = Database::open(m_db);
+        ASSERT_TRUE(db->exec("create table table1(textname); insert into table1 values ('earlier')"));
+    }
+    MainState state = m_host.base.mainState();
+    std::string header;
+    for (int i = 0; i < 2000; ++i)
+        header += (i ? " >>f" : ">>f") + std::to_string(i) + ":";
+    state.header_str = header;
+    m_host.base.setMainState(state);
+    search("man");
+    const std::string expected =
+        "The corpus has 2000 header fields, more than a results table can hold (at most 1995). Nothing was loaded.";
+    EXPECT_EQ(m_host.base.messageBoxes(), std::vector<std::string>{expected});
+    EXPECT_EQ(m_host.base.outputs(), std::vector<std::string>{expected});
+    EXPECT_EQ(m_host.shownRows, -1) << "no results are shown";
+    EXPECT_TRUE(m_host.logRows.empty());
+    EXPECT_EQ(select(m_db, "select textname from table1"), (Rows{{"earlier"}})) << "nothing is changed half-way";
+}
+
+TEST_F(SearchRunTest, ASearchTextPerlCannotBeGivenIsRefusedWithItsOwnMessage)
+{
+    add("a.txt", "the man\n");
+    struct Case {
+        std::string pattern;
+        std::string message;
+    } cases[] = {
+        {std::string(200 * 1024, 'a'),
+         "The search text is 204800 bytes long; perl can be given at most 131069. Shorten it and search again."},
+        {std::string("man\0woman", 9),
+         "The search text holds a NUL character, which cannot be searched for. Remove it and search again."},
+    };
+    for (const Case& c : cases) {
+        m_host.base.clear();
+        m_host.shownRows = -1;
+        search(c.pattern);
+        EXPECT_EQ(m_host.base.messageBoxes(), std::vector<std::string>{c.message});
+        EXPECT_EQ(m_host.shownRows, -1);
+    }
+    // The longest text that fits still runs.
+    m_host.base.clear();
+    const SearchRun run = search("man|" + std::string(131069 - 4, 'x'));
+    EXPECT_TRUE(m_host.base.messageBoxes().empty()) << m_host.base.messageBoxes().at(0);
+    EXPECT_EQ(run.totalMatches(), 1);
+}
+
+// The process may write no file beyond a small size (RLIMIT_FSIZE, the same
+// for every user); writes past it fail as on a full disk.
+class SmallDisk {
+public:
+    explicit SmallDisk(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~SmallDisk()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old {};
+    sighandler_t m_oldHandler;
+};
+
+TEST_F(SearchRunTest, AFullDiskStopsTheRunWithTheReasonAndLogsWhatWasLoaded)
+{
+    struct Case {
+        const char* what;
+        std::size_t files;
+        std::size_t matchesPerFile;
+        const char* reason;
+    } cases[] = {
+        // One file whose output alone is past the limit: perl's write fails.
+        {"output file", 1, 40000, "The search stopped: File too large (writing the search output)."},
+        // Small outputs, but the database grows past the limit (SQLite
+        // calls a write refused for its size an I/O error; on a full disk
+        // it says "database or disk is full").
+        {"database", 60, 400, "The search stopped: disk I/O error."},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(m_corpus);
+        std::filesystem::create_directory(m_corpus);
+        std::filesystem::remove(m_db);
+        std::string text;
+        for (std::size_t i = 0; i < c.matchesPerFile; ++i)
+            text += "a man b\n";
+        for (std::size_t f = 0; f < c.files; ++f)
+            add("f" + std::to_string(1000 + f) + ".txt", text);
+        m_host.base.clear();
+        m_host.logRows.clear();
+        m_host.shownRows = -1;
+        {
+            const SmallDisk disk(256 * 1024);
+            search("man");
+        }
+        const std::string message = std::string(c.reason) + " The results are incomplete and are not shown.";
+        EXPECT_EQ(m_host.base.messageBoxes(), std::vector<std::string>{message}) << c.what;
+        EXPECT_EQ(m_host.shownRows, -1) << c.what << ": nothing claims success";
+        ASSERT_EQ(m_host.logRows.size(), 1u) << c.what;
+        const Rows loaded = select(m_db, "select count(*) from table1");
+        EXPECT_EQ(std::to_string(m_host.logRows[0].matches), loaded.at(0).at(0)) << c.what;
+        EXPECT_LT(m_host.logRows[0].matches, static_cast<std::int64_t>(c.files * c.matchesPerFile)) << c.what;
+    }
 }
 
 } // namespace
