@@ -1,5 +1,6 @@
 #include "core/ui/wnd_about.h"
 
+#include "core/ui/labelfit.h"
 #include "core/ui/windowtitle.h"
 
 #include <QDesktopServices>
@@ -84,6 +85,8 @@ wnd_about::wnd_about()
     text.replace(QChar(u'\r'), QChar(u'\n'));
     m_label3 = makeLabel(this, "StaticText3", text, 20, 14, 462, 247);
     m_label3->setWordWrap(true);
+    for (QLabel* label : {m_label1, m_label2, m_label3})
+        fitLabelToText(label);
 }
 
 wnd_about* wnd_about::instance()

@@ -1,5 +1,6 @@
 #include "engine/ui/fileprogressdriver.h"
 
+#include "core/ui/labelfit.h"
 #include "core/ui/uithread.h"
 #include "engine/ui/wnd_processing_progress.h"
 
@@ -17,7 +18,7 @@ void FileProgressDriver::openProgress(int last, const std::string& ofCaption)
     onUiThread([&] {
         wnd_processing_progress* window = m_makeWindow ? m_makeWindow() : new wnd_processing_progress;
         window->PB()->setMaximum(last);
-        window->st_max()->setText(QString::fromStdString(ofCaption));
+        setLabelText(window->st_max(), QString::fromStdString(ofCaption));
         m_windowCancelled->store(false);
         QObject::connect(window, &wnd_processing_progress::cancelRequested, window,
                          [flag = m_windowCancelled, raise = m_raiseCancel] {
@@ -41,7 +42,7 @@ void FileProgressDriver::setMatchesCaption(const std::string& caption)
 {
     postToUiThread([window = m_window, text = QString::fromStdString(caption)] {
         if (window)
-            window->st_matches()->setText(text);
+            setLabelText(window->st_matches(), text);
     });
 }
 

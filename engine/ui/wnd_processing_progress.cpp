@@ -1,5 +1,6 @@
 #include "engine/ui/wnd_processing_progress.h"
 
+#include "core/ui/labelfit.h"
 #include "core/ui/windowtitle.h"
 
 #include <QCloseEvent>
@@ -26,6 +27,7 @@ QLabel* makeLabel(const QString& text, const QRect& geometry, QWidget* parent)
     label->setFont(controlFont());
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setStyleSheet("color: black;");
+    fitLabelToText(label);
     return label;
 }
 
@@ -66,7 +68,7 @@ wnd_processing_progress::wnd_processing_progress(QWidget* parent)
 void wnd_processing_progress::update(int i)
 {
     m_PB->setValue(i);
-    m_Counter->setText(QString::number(i));
+    setLabelText(m_Counter, QString::number(i));
 }
 
 void wnd_processing_progress::CancelButton_Action()

@@ -1,5 +1,6 @@
 #include "mainwindow/ui/wnd_header_progress.h"
 
+#include "core/ui/labelfit.h"
 #include "core/ui/windowtitle.h"
 #include "mainwindow/texts.h"
 
@@ -79,6 +80,7 @@ wnd_header_progress::wnd_header_progress()
     font.setPixelSize(12);
     StaticText1->setFont(font);
     StaticText1->setGeometry(129, 27, 158, 16);
+    fitLabelToText(StaticText1);
 
     ProgressWheel1 = new ProgressWheel(this);
     ProgressWheel1->setObjectName("ProgressWheel1");

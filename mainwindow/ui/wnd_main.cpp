@@ -4,6 +4,7 @@
 #include "core/tempfolder.h"
 #include "core/textvalue.h"
 #include "core/ui/filedialogs.h"
+#include "core/ui/labelfit.h"
 #include "core/ui/messagingclass.h"
 #include "core/ui/mymodule.h"
 #include "core/ui/resources.h"
@@ -99,6 +100,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QRect 
     label->setWordWrap(multiLine);
     label->setAutoFillBackground(true);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
+    fitLabelToText(label);
     return label;
 }
 
@@ -411,6 +413,7 @@ void wnd_main::setCorpusFolder(const std::string& folder)
     m_folder = folder;
     while (m_folder.size() > 1 && m_folder.back() == '/')
         m_folder.pop_back();
+    // A long path stays in its box: growing, it would cover the toggles.
     st_path->setText(fileNameForDisplay(corpusFolder::shellPath(m_folder) + "/", encodingFromCode(displayEncodingCode())));
 }
 

@@ -1,6 +1,7 @@
 #include "results/ui/resultwindow.h"
 
 #include "core/ui/filedialogs.h"
+#include "core/ui/labelfit.h"
 #include "core/ui/mainaccess.h"
 #include "core/ui/menubars.h"
 #include "core/ui/mymodule.h"
@@ -166,6 +167,7 @@ QLabel* ResultWindow::makeLabel(const QString& text, int x, int y, int w, int h,
     auto* label = new QLabel(text, m_content);
     label->setGeometry(x, y, w, h);
     label->setFont(font);
+    fitLabelToText(label);
     placeOnTab(label, tab);
     return label;
 }
@@ -621,22 +623,22 @@ void ResultWindow::PushButton3_Action()
 
 void ResultWindow::SMTPSocket1_ConnectionEstablished()
 {
-    st_emailupdate->setText("Connection established...");
+    setLabelText(st_emailupdate, "Connection established...");
 }
 
 void ResultWindow::SMTPSocket1_MessageSent()
 {
-    st_emailupdate->setText("Processing mail ...");
+    setLabelText(st_emailupdate, "Processing mail ...");
 }
 
 void ResultWindow::SMTPSocket1_MailSent()
 {
-    st_emailupdate->setText("Sent...");
+    setLabelText(st_emailupdate, "Sent...");
 }
 
 void ResultWindow::SMTPSocket1_SendFailed(const QString& reason)
 {
-    st_emailupdate->setText("Not sent: " + reason);
+    setLabelText(st_emailupdate, "Not sent: " + reason);
 }
 
 // --- About ------------------------------------------------------------------

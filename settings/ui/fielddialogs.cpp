@@ -1,5 +1,6 @@
 #include "settings/ui/fielddialogs.h"
 
+#include "core/ui/labelfit.h"
 #include "core/ui/menubars.h"
 #include "core/ui/windowtitle.h"
 #include "settings/fieldanswer.h"
@@ -37,10 +38,7 @@ QLabel* label(QWidget* parent, const char* caption, int left, int top, int width
 {
     auto* l = place(new QLabel(QString::fromUtf8(caption), parent), 11, left, top, width, height);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // Nothing stands to the right of a caption, so one that the local font
-    // sets wider than its box may take the room instead of being cut.
-    if (l->sizeHint().width() > width)
-        l->resize(l->sizeHint().width(), height);
+    fitLabelToText(l);
     return l;
 }
 

@@ -1,5 +1,6 @@
 #include "settings/ui/palettes.h"
 
+#include "core/ui/labelfit.h"
 #include "core/ui/mainaccess.h"
 #include "core/ui/resources.h"
 #include "core/ui/windowtitle.h"
@@ -110,7 +111,9 @@ QCheckBox* checkBox(QWidget* parent, const char* caption, bool ticked, int size,
 
 QLabel* label(QWidget* parent, const char* caption, int size, int left, int top, int width, int height)
 {
-    return place(new QLabel(QString::fromUtf8(caption), parent), size, left, top, width, height);
+    auto* l = place(new QLabel(QString::fromUtf8(caption), parent), size, left, top, width, height);
+    fitLabelToText(l);
+    return l;
 }
 
 // Sets a field's text only when it differs, so that a load leaves the caret

@@ -2,6 +2,7 @@
 
 #include "core/safesave.h"
 #include "core/ui/filedialogs.h"
+#include "core/ui/labelfit.h"
 #include "core/ui/mainaccess.h"
 #include "core/ui/mymodule.h"
 #include "core/ui/recordsetlist.h"
@@ -133,6 +134,9 @@ wnd_results_from_file::wnd_results_from_file()
     cb_smtpauthentication->setGeometry(546, 41, 228, 20);
     ef_user->setGeometry(607, 60, 192, 17);
     ef_password->setGeometry(607, 81, 192, 17);
+    // Placed anew here, the captions are fitted to their text again.
+    for (QLabel* caption : {StaticText2, StaticText3, StaticText4, StaticText6, StaticText7, StaticText8})
+        fitLabelToText(caption);
     // This window reports e-mail progress in the message window; the shared
     // status label only catches what the shared Send says, never shown.
     st_emailupdate->setGeometry(0, 0, 0, 0);
