@@ -161,7 +161,7 @@ TEST_F(SearchScript, UnbalancedParenthesesAreReportedAsInvalidInEveryScript)
         result.started = true;
         result.exitStatus = r.exitStatus;
         result.err = r.err;
-        EXPECT_EQ(r.exitStatus, kScriptRegexErrorStatus) << c.script << " " << c.arguments[0] << c.arguments[3];
+        EXPECT_EQ(r.exitStatus, kScriptRegexErrorStatus) << c.script << " " << c.arguments[0];
         EXPECT_NE(scriptRegexError(result).find("Unmatched )"), std::string::npos) << c.script << ": " << r.err;
         EXPECT_EQ(r.output, "junk\tjunk\tjunk\n") << c.script;
     }
