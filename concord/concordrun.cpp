@@ -210,6 +210,9 @@ void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cance
                         const ProcessResult& r = outcome.result;
                         if (!outcome.ran)
                             throw FileFailure(path + ": not a regular file");
+                        if (const std::string why = scriptWriteError(r); !why.empty())
+                            throw StopFailure("The word counts stopped: " + why
+                                              + " (writing the counts file). The results are incomplete and are not shown.");
                         if (!r.succeeded())
                             throw FileFailure(r.started ? r.err : r.error);
 
@@ -228,10 +231,17 @@ void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cance
                             insert->execute(); // a row that does not insert is skipped
                         }
                         mydb->db->exec("commit");
-                    } catch (const std::exception&) {
+                    } catch (const StopFailure&) {
+                        throw;
+                    } catch (const std::exception& failure) {
                         mydb->db->exec("commit"); // keeps what loaded; fails harmlessly outside a transaction
                         const Encoding corpus = encodingFromCode(host.prefs().str_pm_encoding);
-                        host.put(fileErrorText(nameToUtf8(name, corpus), nameToUtf8(host.mainState().searchFolder, corpus)));
+                        std::string text =
+                            fileErrorText(nameToUtf8(name, corpus), nameToUtf8(host.mainState().searchFolder, corpus));
+                        // A header name that is no valid pattern is the user's to mend.
+                        if (dynamic_cast<const HeaderFailure*>(&failure))
+                            text += std::string(failure.what()) + "\r";
+                        host.put(text);
                     }
                 }
             }
@@ -242,6 +252,11 @@ void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cance
         host.showResults(mydb, kFinalQuery);
     } catch (const RegexFailure& e) {
         host.messageBox(std::string(runTexts::kRegexFailure) + e.what());
+        if (progressOpen)
+            host.closeProgress();
+    } catch (const StopFailure& e) {
+        host.output(e.what());
+        host.messageBox(e.what());
         if (progressOpen)
             host.closeProgress();
     } catch (const std::exception&) {

@@ -197,9 +197,34 @@ TEST_F(ConcordRun, AnInvalidHeaderNameFailsEveryFile)
     file("b.txt", "dos");
     run(inputs({"a.txt", "b.txt"}));
 
-    EXPECT_THAT(host.base.puts(), ElementsAre(errorLine("a.txt"), errorLine("b.txt")));
+    // The fixed lines, each followed by the reason.
+    const auto puts = host.base.puts();
+    ASSERT_EQ(puts.size(), 2u);
+    for (std::size_t i = 0; i < puts.size(); ++i) {
+        const std::string fixed = errorLine(i == 0 ? "a.txt" : "b.txt");
+        ASSERT_EQ(puts[i].rfind(fixed, 0), 0u) << puts[i];
+        EXPECT_EQ(puts[i].substr(fixed.size()).rfind("The header field >>a(b: is not a valid regular expression: ", 0),
+                  0u)
+            << puts[i];
+        EXPECT_EQ(puts[i].back(), '\r');
+    }
     EXPECT_TRUE(select(host.shownQuery).empty());
     EXPECT_TRUE(host.base.messageBoxes().empty());
+}
+
+TEST_F(ConcordRun, AFullDiskUnderTheCountsFileStopsTheRunWithTheReason)
+{
+    file("a.txt", "uno dos");
+    // A script whose writes fail as on a full disk, whatever the file.
+    auto in = inputs({"a.txt"});
+    in.scriptTemplate = engine::scriptTemplate("concord");
+    const std::string full = "$ARGV[1] = '/dev/full';\r";
+    in.scriptTemplate = full + in.scriptTemplate;
+    run(std::move(in));
+    const std::string message = "The word counts stopped: No space left on device (writing the counts file). "
+                                "The results are incomplete and are not shown.";
+    EXPECT_EQ(host.base.messageBoxes(), std::vector<std::string>{message});
+    EXPECT_FALSE(host.shownDb) << "nothing claims success";
 }
 
 TEST_F(ConcordRun, WordCountLinesAreReadFieldByField)
