@@ -43,6 +43,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -115,10 +116,20 @@ void memoryCounters(benchmark::State& state)
     state.counters["peak_rss_MB"] = procStatusMB("VmHWM:");
 }
 
-std::string readFile(const std::string& path)
+// Compared a block at a time, so that the check weighs nothing in the
+// memory figures.
+bool sameFiles(const std::string& a, const std::string& b)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream first(a, std::ios::binary);
+    std::ifstream second(b, std::ios::binary);
+    std::vector<char> x(1 << 20), y(1 << 20);
+    while (first && second) {
+        first.read(x.data(), static_cast<std::streamsize>(x.size()));
+        second.read(y.data(), static_cast<std::streamsize>(y.size()));
+        if (first.gcount() != second.gcount() || !std::equal(x.begin(), x.begin() + first.gcount(), y.begin()))
+            return false;
+    }
+    return !first && !second;
 }
 
 struct BenchData {
@@ -509,7 +520,7 @@ void BM_KwicExport(benchmark::State& state, bool stripTags)
     state.counters["ratio_tab"] = total / tab;
     state.counters["rows"] = filledList().rowCount();
     if (!stripTags)
-        state.counters["same_text"] = readFile(out) == readFile(floorOut);
+        state.counters["same_text"] = sameFiles(out, floorOut);
     memoryCounters(state);
 }
 

@@ -158,6 +158,9 @@ void TextArea::insertAtEnd(QString text)
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     const int firstBlock = cursor.blockNumber();
+    // One change for the document's layout, however many insertions the
+    // LFs take: else each lays out its block again.
+    cursor.beginEditBlock();
     // The state of each block from the last one on; a block starts with no
     // line end of its own.
     std::vector<int> states{0};
@@ -219,6 +222,7 @@ void TextArea::insertAtEnd(QString text)
         cursor.insertText(QString(reinterpret_cast<const QChar*>(data + runStart), written - runStart), plain);
     }
     text = QString();
+    cursor.endEditBlock();
 
     QTextBlock block = document()->findBlockByNumber(firstBlock);
     for (const int state : states) {
