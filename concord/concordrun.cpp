@@ -153,6 +153,7 @@ void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cance
         mydb->db = Database::open("");
         std::unique_ptr<Statement> insert;
         if (mydb->db) {
+            requireHeaderColumnsFit(columns.size(), 4, mydb->db->columnLimit());
             const Table table = tableStatements(columns);
             mydb->db->exec(table.create);
             mydb->db->exec("delete from table1");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -43,6 +44,17 @@ class StopFailure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// Stops a run before it makes its table when the corpus has more header
+// fields than a table of limit columns can hold beside its fixed ones, so
+// nothing is loaded half-way.
+inline void requireHeaderColumnsFit(std::size_t headerFields, std::size_t fixedColumns, std::size_t limit)
+{
+    if (headerFields + fixedColumns > limit)
+        throw StopFailure("The corpus has " + std::to_string(headerFields)
+                          + " header fields, more than a results table can hold (at most "
+                          + std::to_string(limit > fixedColumns ? limit - fixedColumns : 0) + "). Nothing was loaded.");
+}
 
 namespace runTexts {
 

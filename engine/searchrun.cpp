@@ -339,11 +339,7 @@ void SearchRun::body(SearchHost& host)
         // may have other header columns; new ones take their place.
         // Checked before anything is made, so a corpus with too many
         // fields loads nothing at all rather than a table without them.
-        const std::size_t fixedColumns = 5;
-        if (m_columns.size() + fixedColumns > db->columnLimit())
-            throw StopFailure("The corpus has " + std::to_string(m_columns.size())
-                              + " header fields, more than a results table can hold (at most "
-                              + std::to_string(db->columnLimit() - fixedColumns) + "). Nothing was loaded.");
+        requireHeaderColumnsFit(m_columns.size(), 5, db->columnLimit());
         for (const std::string& statement : {std::string("drop table if exists table1"),
                                              std::string("drop table if exists table2"), createTable1(m_columns),
                                              createTable2(m_columns)})

@@ -99,6 +99,7 @@ void runTypeToken(const TypeTokenInput& input, TypeTokenHost& host, const TypeTo
         // its empty list tells the user so.
         std::shared_ptr<Database> db = Database::open("");
         if (db) {
+            requireHeaderColumnsFit(columns.size(), 5, db->columnLimit());
             db->exec(typetokenSql::createTable(columns));
             db->exec("delete from table1");
 
@@ -186,6 +187,12 @@ void runTypeToken(const TypeTokenInput& input, TypeTokenHost& host, const TypeTo
         }
 
         host.showResults(db, typetokenSql::finalQuery(columns));
+    } catch (const StopFailure& e) {
+        host.output(e.what());
+        host.messageBox(e.what());
+        if (progressOpen)
+            host.closeProgress();
+        host.discardResultsWindow();
     } catch (const std::exception&) {
         host.messageBox(std::string(runTexts::kSearchFailure));
         if (progressOpen)

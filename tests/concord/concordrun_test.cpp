@@ -227,6 +227,20 @@ TEST_F(ConcordRun, AFullDiskUnderTheCountsFileStopsTheRunWithTheReason)
     EXPECT_FALSE(host.shownDb) << "nothing claims success";
 }
 
+TEST_F(ConcordRun, MoreHeaderFieldsThanATableHoldsStopTheRunWithItsOwnMessage)
+{
+    file("a.txt", "uno");
+    std::string header;
+    for (int i = 0; i < 1997; ++i)
+        header += (i ? " >>f" : ">>f") + std::to_string(i) + ":";
+    setHeaders(header);
+    run(inputs({"a.txt"}));
+    const std::string expected =
+        "The corpus has 1997 header fields, more than a results table can hold (at most 1996). Nothing was loaded.";
+    EXPECT_EQ(host.base.messageBoxes(), std::vector<std::string>{expected});
+    EXPECT_FALSE(host.shownDb);
+}
+
 TEST_F(ConcordRun, WordCountLinesAreReadFieldByField)
 {
     // A script that prints fixed lines, whatever the file holds.

@@ -318,6 +318,20 @@ TEST_F(TypeTokenRun, ScriptFileThatCannotBeWrittenFailsTheWholeRun)
     EXPECT_EQ(host().events, (std::vector<std::string>{"create window", "open", "close", "discard window"}));
 }
 
+TEST_F(TypeTokenRun, MoreHeaderFieldsThanATableHoldsStopTheRunWithItsOwnMessage)
+{
+    corpus.write("a.txt", "one");
+    std::string header;
+    for (int i = 0; i < 1996; ++i)
+        header += (i ? " >>f" : ">>f") + std::to_string(i) + ":";
+    useCorpus(header);
+    run();
+    const std::string expected =
+        "The corpus has 1996 header fields, more than a results table can hold (at most 1995). Nothing was loaded.";
+    EXPECT_EQ(host().base.messageBoxes(), std::vector<std::string>{expected});
+    EXPECT_EQ(host().events, (std::vector<std::string>{"create window", "discard window"}));
+}
+
 TEST_F(TypeTokenRun, HeaderNamesThatClashOrNeedQuotingStillLoad)
 {
     corpus.write("a.txt", ">>textname: T\n>>Author: A\n>>author: B\n>>first name: x\n>>order: O\nword\n");
