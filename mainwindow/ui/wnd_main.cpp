@@ -31,7 +31,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -42,6 +41,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QTreeWidget>
 #include <QWindow>
 
@@ -55,6 +55,14 @@ namespace {
 
 wnd_main* g_current = nullptr;
 QPointer<RunThread> g_folderLoad;
+
+std::vector<std::string>& helpOpener()
+{
+    static std::vector<std::string> argv{"xdg-open"};
+    return argv;
+}
+
+int g_helpOpenersRunning = 0;
 
 wnd_main::UrlOpener& urlOpener()
 {
@@ -812,13 +820,62 @@ QString wnd_main::helpPage(const QString& relativePath)
     return resources::file("help/" + relativePath);
 }
 
+void wnd_main::setHelpOpener(std::vector<std::string> argv)
+{
+    helpOpener() = std::move(argv);
+}
+
+int wnd_main::helpOpenersRunning()
+{
+    return g_helpOpenersRunning;
+}
+
+// The opener runs on its own; a failure to open the page (no browser, no
+// opener at all) is said in the message window, with the opener's own
+// reason and where the page is, so the user can open it by hand.
 void wnd_main::openHelp(const QString& relativePath)
 {
-    const QUrl url = QUrl::fromLocalFile(helpPage(relativePath));
-    if (urlOpener())
-        urlOpener()(url);
-    else
-        QDesktopServices::openUrl(url);
+    const QString page = helpPage(relativePath);
+    if (urlOpener()) {
+        urlOpener()(QUrl::fromLocalFile(page));
+        return;
+    }
+    const std::vector<std::string> argv = helpOpener();
+    if (argv.empty())
+        return;
+    const QString program = QString::fromStdString(argv.front());
+    QStringList arguments;
+    for (std::size_t i = 1; i < argv.size(); ++i)
+        arguments << QString::fromStdString(argv[i]);
+    arguments << page;
+
+    auto* opener = new QProcess(qApp);
+    opener->setProcessChannelMode(QProcess::SeparateChannels);
+    opener->setStandardInputFile(QProcess::nullDevice());
+    ++g_helpOpenersRunning;
+    const auto done = [opener](const QString& failure) {
+        if (!failure.isEmpty())
+            myModule::outputUtf8(failure);
+        --g_helpOpenersRunning;
+        opener->deleteLater();
+    };
+    connect(opener, &QProcess::errorOccurred, opener, [=](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            done("Could not open the help page: " + program + " is not available on this system. The page is in "
+                 + page);
+    });
+    connect(opener, &QProcess::finished, opener, [=](int exitCode, QProcess::ExitStatus status) {
+        if (status == QProcess::NormalExit && exitCode == 0) {
+            done(QString());
+            return;
+        }
+        const QString reason = QString::fromLocal8Bit(opener->readAllStandardError()).trimmed().section('\n', 0, 0);
+        const QString how = status == QProcess::NormalExit ? "exit status " + QString::number(exitCode)
+                                                           : QStringLiteral("it was stopped");
+        done("Could not open the help page with " + program + " (" + how + (reason.isEmpty() ? "" : ": " + reason)
+             + "). The page is in " + page);
+    });
+    opener->start(program, arguments);
 }
 
 bool wnd_main::_HelpTavelinHelp_Action()

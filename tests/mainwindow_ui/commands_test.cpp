@@ -396,3 +396,35 @@ TEST_F(MainCommands, OpenDatabaseMakesAViewerEachTimeAndAboutShowsTheAboutBox)
     EXPECT_TRUE(wnd_about::instance()->isVisible());
     wnd_about::instance()->close();
 }
+
+// Without a browser the desktop's opener fails; the user reads why in the
+// message window instead of seeing nothing happen.
+TEST_F(MainCommands, HelpPageThatDoesNotOpenSaysWhy)
+{
+    wnd_main* w = window();
+    wnd_main::setUrlOpener({});
+    const struct {
+        std::vector<std::string> opener;
+        const char* says; // nullptr: the page opened, nothing is said
+    } cases[] = {
+        {{"sh", "-c", "echo 'xdg-open: no method available' >&2; exit 3", "opener"},
+         "Could not open the help page with sh (exit status 3: xdg-open: no method available). The page is in "},
+        {{"/nonexistent/opener"},
+         "Could not open the help page: /nonexistent/opener is not available on this system. The page is in "},
+        {{"sh", "-c", "test -f \"$1\"", "opener"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        wnd_main::setHelpOpener(c.opener);
+        clearMessages();
+        EXPECT_TRUE(w->_HelpTavelinsite_Action());
+        if (c.says) {
+            const QString expected = QString::fromUtf8(c.says) + wnd_main::helpPage("corpus/index.html");
+            EXPECT_TRUE(QTest::qWaitFor([&] { return messageLines().contains(expected); }, 30000))
+                << messageLines().join("|").toStdString();
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return wnd_main::helpOpenersRunning() == 0; }, 30000));
+            EXPECT_TRUE(messageLines().join("").isEmpty()) << messageLines().join("|").toStdString();
+        }
+    }
+    wnd_main::setHelpOpener({"xdg-open"});
+}

@@ -1,7 +1,7 @@
-// Pictures of the real windows for a person to look at, taken only when
-// TAVELIN_SCREENSHOTS names a folder and the program runs on a real X
-// display (see the README's development section); skipped otherwise.
-#include "e2e/harness.h"
+// Pictures of the real windows under openbox for a person to look at, taken
+// only when TAVELIN_SCREENSHOTS names a folder (see the README's development
+// section); skipped otherwise.
+#include "x11/desktop.h"
 
 #include "core/ui/resources.h"
 #include "mainwindow/ui/wnd_fileview.h"
@@ -15,21 +15,28 @@
 
 namespace {
 
-class Screenshots : public e2e::Harness {
+class Screenshots : public x11::Desktop {
 protected:
     void SetUp() override
     {
         m_folder = qEnvironmentVariable("TAVELIN_SCREENSHOTS");
-        if (m_folder.isEmpty() || QGuiApplication::platformName() != "xcb")
-            GTEST_SKIP() << "set TAVELIN_SCREENSHOTS and run on an X display to take screenshots";
+        if (m_folder.isEmpty())
+            GTEST_SKIP() << "set TAVELIN_SCREENSHOTS to a folder to take screenshots";
         QDir().mkpath(m_folder);
-        Harness::SetUp();
+        Desktop::SetUp();
     }
 
-    // The whole screen as the X server shows it, after everything is drawn.
+    // The whole screen as the X server shows it, once every window is up
+    // where the window manager put it and has painted itself.
     void shoot(const QString& name)
     {
-        QTest::qWait(300);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                ASSERT_TRUE(waitUntilSettled(w)) << name.toStdString() << ": " << where(w);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                w->repaint();
+        QCoreApplication::processEvents();
         const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
         ASSERT_TRUE(screen.save(m_folder + "/" + name + ".png")) << name.toStdString();
     }
@@ -53,7 +60,6 @@ TEST_F(Screenshots, MainWindowWithACorpus)
     ASSERT_TRUE(chooseFolder(corpus.path()));
 
     wnd_main* w = window();
-    w->move(0, 0);
     typeSearch("\\wing");
     w->lb_headers->topLevelItem(1)->setSelected(true);
     w->lb_files->topLevelItem(0)->setSelected(true);
@@ -67,10 +73,14 @@ TEST_F(Screenshots, MainWindowWithACorpus)
     shoot("search-button-down");
     w->cnv_search_MouseExit();
 
-    w->cnv_searchprefs_MouseDown();
-    w->cnv_samplingprefs_MouseDown();
-    w->cnv_tagprefs_MouseDown();
-    w->_OperationsRegexSnippets_Action();
+    // The palettes opened as a user opens them.
+    for (PictureButton* toggle : {w->cnv_searchprefs, w->cnv_samplingprefs, w->cnv_tagprefs})
+        x11::click(onScreen(toggle));
+    ASSERT_TRUE(QTest::qWaitFor([] { return wnd_tagged_data_prefs::instance()->isVisible(); }, 60000));
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == w; }, 60000));
+    x11::pressKeys("ctrl+r");
+    ASSERT_TRUE(QTest::qWaitFor([] { return wnd_regex_snippets::instance()->isVisible(); }, 60000));
     shoot("palettes-open");
     w->cnv_searchprefs_MouseDown();
     w->cnv_samplingprefs_MouseDown();
