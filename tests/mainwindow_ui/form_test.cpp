@@ -285,6 +285,41 @@ TEST_F(MainWindowForm, TogglesShowAndHideTheirPalettes)
     EXPECT_FALSE(w->cnv_searchprefs_MouseDown());
 }
 
+// A minimized palette is out of the user's sight: its toggle brings it back
+// instead of hiding it unseen (and a second press would be needed to see it).
+TEST_F(MainWindowForm, ToggleBringsBackAMinimizedPalette)
+{
+    closeMainWindow();
+    wnd_main* w = window();
+    const struct {
+        PictureButton* toggle;
+        QWidget* palette;
+    } toggles[] = {
+        {w->cnv_searchprefs, wnd_search_prefs::instance()},
+        {w->cnv_samplingprefs, wnd_sampling_prefs::instance()},
+        {w->cnv_tagprefs, wnd_tagged_data_prefs::instance()},
+    };
+    for (const auto& t : toggles) {
+        QTest::mousePress(t.toggle, Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_TRUE(t.palette->isVisible());
+        t.palette->showMinimized();
+        QTest::mousePress(t.toggle, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_TRUE(t.palette->isVisible());
+        EXPECT_FALSE(t.palette->isMinimized());
+        EXPECT_EQ(t.toggle->backdropName(), "button_close");
+        QTest::mousePress(t.toggle, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_FALSE(t.palette->isVisible());
+    }
+    QWidget* snippets = wnd_regex_snippets::instance();
+    EXPECT_TRUE(w->_OperationsRegexSnippets_Action());
+    snippets->showMinimized();
+    EXPECT_TRUE(w->_OperationsRegexSnippets_Action());
+    EXPECT_TRUE(snippets->isVisible());
+    EXPECT_FALSE(snippets->isMinimized());
+    EXPECT_TRUE(w->_OperationsRegexSnippets_Action());
+    EXPECT_FALSE(snippets->isVisible());
+}
+
 TEST(StripedRows, EvenRowsStripedSelectedRowsInTheSelectionColour)
 {
     for (const QColor& selection : {StripedRowDelegate::kFileSelection, StripedRowDelegate::kHeaderSelection}) {
