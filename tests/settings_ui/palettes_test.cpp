@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -159,7 +160,9 @@ TEST(PaletteForms, CaptionsAndPlacesAsLaidOut)
     EXPECT_EQ(tagged->size(), QSize(450, 200));
 }
 
-TEST(PaletteOpening, PlacedRelativeToAGivenMainWindow)
+// Transient for the main window, a palette is one the window manager keeps
+// above it; a new search palette (after its close box) is one too.
+TEST(PaletteOpening, PlacedRelativeToAGivenMainWindowAndKeptAboveIt)
 {
     QWidget main;
     main.setGeometry(300, 50, 700, 500);
@@ -168,6 +171,21 @@ TEST(PaletteOpening, PlacedRelativeToAGivenMainWindow)
     EXPECT_EQ(wnd_sampling_prefs::instance()->geometry().topLeft(), QPoint(320, 70));
     EXPECT_EQ(wnd_tagged_data_prefs::instance()->geometry().topLeft(), QPoint(330, 80));
     EXPECT_EQ(wnd_regex_snippets::instance()->geometry().topLeft(), QPoint(340, 90));
+    for (QWidget* palette : {static_cast<QWidget*>(wnd_search_prefs::instance()),
+                             static_cast<QWidget*>(wnd_sampling_prefs::instance()),
+                             static_cast<QWidget*>(wnd_tagged_data_prefs::instance()),
+                             static_cast<QWidget*>(wnd_regex_snippets::instance())}) {
+        ASSERT_NE(palette->windowHandle(), nullptr) << palette->windowTitle().toStdString();
+        EXPECT_EQ(palette->windowHandle()->transientParent(), main.windowHandle())
+            << palette->windowTitle().toStdString();
+    }
+
+    wnd_search_prefs::instance()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    wnd_search_prefs* fresh = wnd_search_prefs::instance();
+    ASSERT_NE(fresh->windowHandle(), nullptr);
+    EXPECT_EQ(fresh->windowHandle()->transientParent(), main.windowHandle());
+    EXPECT_EQ(fresh->geometry().topLeft(), QPoint(310, 50));
 }
 
 TEST(SearchPalette, ContextLengthKeepsDigitsOnlyWhileTyping)
