@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -146,4 +147,37 @@ TEST_F(SaveWindowTest, CtrlSInTheMessageWindowSaves)
     answerSaveWith(path);
     QTest::keyClick(window->EditField1(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(readAll(path), QByteArray("\rby key\n"));
+}
+
+TEST_F(SaveWindowTest, AReadOnlyFileIsKeptAndALinkIsWrittenThrough)
+{
+    const QString folder = freshFolder("save-safe");
+    const QString readOnly = folder + "/kept.txt";
+    {
+        QFile old(readOnly);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the user's own notes");
+    }
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    myModule::output("new text");
+    answerSaveWith(readOnly);
+    wnd_messaging::existing()->FileSaveWindowContents()->trigger();
+    EXPECT_TRUE(messageWindowText().endsWith("\rCould not save the window contents to " + readOnly + ": " + readOnly
+                                             + " is read-only"))
+        << messageWindowText().toStdString();
+    EXPECT_EQ(readAll(readOnly), QByteArray("the user's own notes"));
+
+    const QString target = folder + "/target.txt";
+    const QString link = folder + "/link.txt";
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(target, link));
+    closeMessageWindow();
+    myModule::output("through");
+    answerSaveWith(link);
+    wnd_messaging::existing()->FileSaveWindowContents()->trigger();
+    EXPECT_EQ(readAll(target), QByteArray("\rthrough\n"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
