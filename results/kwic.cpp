@@ -8,6 +8,7 @@
 #include "results/rowsource.h"
 
 #include <cctype>
+#include <cstring>
 #include <vector>
 
 namespace kwic {
@@ -124,8 +125,9 @@ std::string TagStripper::stripByTables(std::string_view text) const
     const Tables& t = *m_tables;
     auto at = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const std::size_t n = text.size();
-    std::string out;
-    out.reserve(n);
+    // Never longer than the text: written through a pointer, cut at the end.
+    std::string out(n, '\0');
+    char* o = out.data();
     std::size_t i = 0;
     while (i < n) {
         if (i == 0 || !t.word[at(i - 1)]) {
@@ -134,7 +136,8 @@ std::string TagStripper::stripByTables(std::string_view text) const
                 ++longest;
             for (std::size_t j = longest; j > i; --j) {
                 if (j < n && !t.other[at(j)] && t.word[at(j)]) {
-                    out.append(text.substr(i, j - i));
+                    std::memcpy(o, text.data() + i, j - i);
+                    o += j - i;
                     i = j;
                     while (i < n && t.word[at(i)])
                         ++i;
@@ -142,24 +145,25 @@ std::string TagStripper::stripByTables(std::string_view text) const
                 }
             }
         }
-        out += text[i];
+        *o++ = text[i];
         ++i;
     next:;
     }
+    out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }
 
 std::string TagStripper::strip(std::string_view text) const
 {
     // The block between two blanks, every run of blanks made one.
-    std::string padded;
-    padded.reserve(text.size() + 2);
-    padded += ' ';
-    for (char c : text)
-        if (c != ' ' || padded.back() != ' ')
-            padded += c;
-    if (padded.back() != ' ')
-        padded += ' ';
+    std::string padded(text.size() + 2, ' ');
+    char* p = padded.data() + 1;
+    for (const char c : text)
+        if (c != ' ' || p[-1] != ' ')
+            *p++ = c;
+    if (p[-1] != ' ')
+        *p++ = ' ';
+    padded.resize(static_cast<std::size_t>(p - padded.data()));
     return m_tables ? stripByTables(padded) : m_tagged.replaceAll(padded, "$1");
 }
 
