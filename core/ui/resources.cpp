@@ -1,12 +1,20 @@
 #include "core/ui/resources.h"
 
+#include "core/tempfolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifdef TAVELIN_HAVE_QTMULTIMEDIA
 #include <QAudioDevice>
@@ -22,17 +30,97 @@ QString folder()
     const QString fromEnvironment = qEnvironmentVariable("TAVELIN_RESOURCES");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    if (QCoreApplication::instance()) {
-        const QDir besideExecutable(QCoreApplication::applicationDirPath() + "/../resources");
-        if (besideExecutable.exists())
-            return besideExecutable.absolutePath();
-    }
-    return QStringLiteral(TAVELIN_RESOURCE_DIR);
+    return QStringLiteral(":/tavelin");
 }
 
 QString file(const QString& name)
 {
     return folder() + "/" + name;
+}
+
+namespace {
+
+std::string systemReason(const std::string& what, const std::string& path)
+{
+    return what + " " + path + ": " + std::strerror(errno);
+}
+
+// A new file only: an entry of that name already there, a link included,
+// makes the write fail rather than be followed.
+bool writeNewFile(const std::string& path, const QByteArray& bytes, std::string* error)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *error = systemReason("Cannot create", path);
+        return false;
+    }
+    const char* data = bytes.constData();
+    std::size_t left = static_cast<std::size_t>(bytes.size());
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            *error = systemReason("Cannot write", path);
+            ::close(fd);
+            return false;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    if (::close(fd) != 0) {
+        *error = systemReason("Cannot write", path);
+        return false;
+    }
+    return true;
+}
+
+bool copyTree(const QString& from, const std::string& to, std::string* error)
+{
+    if (::mkdir(to.c_str(), 0700) != 0) {
+        *error = systemReason("Cannot create", to);
+        return false;
+    }
+    const QDir source(from);
+    for (const QFileInfo& entry : source.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
+        const std::string target = to + "/" + entry.fileName().toStdString();
+        if (entry.isDir()) {
+            if (!copyTree(entry.filePath(), target, error))
+                return false;
+            continue;
+        }
+        QFile file(entry.filePath());
+        if (!file.open(QIODevice::ReadOnly)) {
+            *error = "Cannot read " + entry.filePath().toStdString() + ": " + file.errorString().toStdString();
+            return false;
+        }
+        if (!writeNewFile(target, file.readAll(), error))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString helpPage(const QString& relativePath, QString* error)
+{
+    std::string why;
+    const std::string temporary = tempFolder::path(&why);
+    // Written anew at each opening: the folder is the program's own, but
+    // whatever an earlier run or anyone else left under that name is not
+    // what this program ships.
+    if (!temporary.empty()) {
+        const std::string target = temporary + "/help";
+        std::error_code removed;
+        std::filesystem::remove_all(target, removed);
+        if (removed)
+            why = "Cannot remove " + target + ": " + removed.message();
+        else if (copyTree(file("help"), target, &why))
+            return QString::fromStdString(target) + "/" + relativePath;
+    }
+    if (error)
+        *error = QString::fromStdString(why);
+    return {};
 }
 
 } // namespace resources
@@ -58,7 +146,7 @@ class WaveSound : public Sound {
 public:
     explicit WaveSound(const QString& path)
     {
-        m_effect.setSource(QUrl::fromLocalFile(path));
+        m_effect.setSource(path.startsWith(':') ? QUrl("qrc" + path) : QUrl::fromLocalFile(path));
     }
     bool isNull() const override { return false; }
     void play() override { m_effect.play(); }

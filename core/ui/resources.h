@@ -4,17 +4,21 @@
 #include <QString>
 
 // The files supplied with the program: the main window's button pictures,
-// the Search button's click sound and the regex snippets.
+// the Search button's click sound, the regex snippets and the help pages.
 //
-// The resources folder is, first found: the folder named by the environment
-// variable TAVELIN_RESOURCES (tests); a folder "resources" beside the
-// folder of the executable (an installed copy: <prefix>/bin/tavelin with
-// <prefix>/resources); the source tree's resources/ (TAVELIN_RESOURCE_DIR,
-// a build run in place).
+// They are compiled into the program, so a copy of it runs wherever it is
+// installed or moved. The environment variable TAVELIN_RESOURCES names a
+// folder to use instead (tests give the program missing or changed files).
 namespace resources {
 QString folder();
 // A file of that folder.
 QString file(const QString& name);
+
+// The local file of a help page ("corpus/index.html"), for a browser to
+// open: the help pages are written out afresh into "help" of the program's
+// temporary folder, whatever was there before removed. Empty, with the
+// reason in *error, when they cannot be written.
+QString helpPage(const QString& relativePath, QString* error = nullptr);
 } // namespace resources
 
 // A picture is read at the first call that finds it and kept from then on;

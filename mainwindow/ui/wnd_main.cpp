@@ -815,9 +815,9 @@ void wnd_main::setUrlOpener(UrlOpener opener)
     urlOpener() = std::move(opener);
 }
 
-QString wnd_main::helpPage(const QString& relativePath)
+QString wnd_main::helpPage(const QString& relativePath, QString* error)
 {
-    return resources::file("help/" + relativePath);
+    return resources::helpPage(relativePath, error);
 }
 
 void wnd_main::setHelpOpener(std::vector<std::string> argv)
@@ -835,7 +835,12 @@ int wnd_main::helpOpenersRunning()
 // reason and where the page is, so the user can open it by hand.
 void wnd_main::openHelp(const QString& relativePath)
 {
-    const QString page = helpPage(relativePath);
+    QString why;
+    const QString page = helpPage(relativePath, &why);
+    if (page.isEmpty()) {
+        say("The help pages cannot be opened: " + why.toStdString());
+        return;
+    }
     if (urlOpener()) {
         urlOpener()(QUrl::fromLocalFile(page));
         return;

@@ -106,8 +106,9 @@ public:
     // Where the help pages open; tests replace the browser.
     using UrlOpener = std::function<void(const QUrl&)>;
     static void setUrlOpener(UrlOpener opener);
-    // The local file of a help page ("corpus/index.html").
-    static QString helpPage(const QString& relativePath);
+    // The local file of a help page ("corpus/index.html"), written out for
+    // the browser; empty and the reason when it cannot be.
+    static QString helpPage(const QString& relativePath, QString* error = nullptr);
     // The desktop's opener that shows a help page in the browser, as an
     // argument vector to which the page's path is added ("xdg-open").
     static void setHelpOpener(std::vector<std::string> argv);

@@ -1,11 +1,16 @@
-// The resource items: pictures looked for until found, sound and snippets once.
+// The resource items: pictures looked for until found, sound and snippets
+// once; all of them, and the help pages, carried inside the program.
 
 #include "support.h"
 
+#include "core/tempfolder.h"
 #include "core/ui/resources.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -87,4 +92,71 @@ TEST(ResourceItemsTest, TheSuppliedPicturesFitTheirButtons)
     QFile wav(resources::file("button.wav"));
     ASSERT_TRUE(wav.open(QIODevice::ReadOnly));
     EXPECT_TRUE(wav.read(12).startsWith("RIFF"));
+}
+
+TEST(ResourceItemsTest, TheProgramCarriesItsFilesWithoutAFolderOnDisk)
+{
+    ASSERT_TRUE(qEnvironmentVariableIsEmpty("TAVELIN_RESOURCES"));
+    for (const char* name : {"button_open.png", "button.wav", "regex_snippets.txt", "help/corpus/index.html",
+                             "help/corpus/style.css", "help/corpus/regexmovies/index.html",
+                             "help/corpus/learningregularexpressions/index.html"}) {
+        const QFileInfo info(resources::file(name));
+        EXPECT_TRUE(info.exists()) << name;
+        EXPECT_FALSE(info.isNativePath()) << name << " comes from " << info.filePath().toStdString();
+    }
+}
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+} // namespace
+
+TEST(HelpPagesTest, AreWrittenOutWithEverythingTheyLinkTo)
+{
+    const QString temporary = QString::fromStdString(tempFolder::path());
+    ASSERT_FALSE(temporary.isEmpty());
+    // What an earlier run, or someone else, left under the name is not
+    // trusted: a link to a folder elsewhere must not receive the pages.
+    const QString elsewhere = freshFolder("elsewhere");
+    QDir(temporary + "/help").removeRecursively();
+    QFile::remove(temporary + "/help");
+    ASSERT_TRUE(QFile::link(elsewhere, temporary + "/help"));
+
+    QString why;
+    const QString page = resources::helpPage("corpus/regexmovies/index.html", &why);
+    ASSERT_FALSE(page.isEmpty()) << why.toStdString();
+    EXPECT_EQ(page, temporary + "/help/corpus/regexmovies/index.html");
+    EXPECT_FALSE(QFileInfo(temporary + "/help").isSymLink());
+    EXPECT_TRUE(QDir(elsewhere).isEmpty()) << "the pages went through the planted link";
+    EXPECT_EQ(readAll(page), readAll(":/tavelin/help/corpus/regexmovies/index.html"));
+
+    // Every page's relative links reach a written file.
+    const QRegularExpression link(R"re((?:href|src)="([^"#:]+)")re");
+    int links = 0;
+    for (const char* name : {"corpus/index.html", "corpus/regexmovies/index.html",
+                             "corpus/learningregularexpressions/index.html"}) {
+        const QString written = temporary + "/help/" + name;
+        ASSERT_TRUE(QFile::exists(written)) << name;
+        const QString text = QString::fromUtf8(readAll(written));
+        for (const QRegularExpressionMatch& m : link.globalMatch(text)) {
+            ++links;
+            const QString target = QFileInfo(written).dir().filePath(m.captured(1));
+            EXPECT_TRUE(QFile::exists(target)) << name << " links to the missing " << target.toStdString();
+        }
+    }
+    EXPECT_GT(links, 0);
+
+    // A page changed on disk is written anew at the next opening.
+    {
+        QFile changed(page);
+        ASSERT_TRUE(changed.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        changed.write("changed");
+    }
+    ASSERT_EQ(resources::helpPage("corpus/regexmovies/index.html"), page);
+    EXPECT_EQ(readAll(page), readAll(":/tavelin/help/corpus/regexmovies/index.html"));
 }
