@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev libqt6opengl6-dev libgl-dev
   libsqlite3-dev libpcre2-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-aiosmtpd xdg-utils sqlite3
+  python3 python3-aiosmtpd xdg-utils sqlite3 openssl
   xvfb openbox x11-utils xdotool
 )
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and starts Tavelin.
+# Installs what is missing, builds the program (not the tests or the
+# benchmarks) and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
+TAVELIN_TARGET=tavelin bash scripts/build.sh
 exec ./build/app/tavelin "$@"
