@@ -13,12 +13,9 @@
 class Database;
 
 // The list of a result window (lb_1 and its kin): the columns and rows of
-// the last SELECT shown, the column names as headings.
-//
-// The result is copied once into a TEMP table of the window's own
-// connection and paged from there by rowid as rows come into view, so a
-// million rows appear at once, scroll freely and cost only the memory of a
-// few pages. The statement itself runs exactly once per fill.
+// the last SELECT shown, the column names as headings. The rows come from
+// a ResultPages (core/resultpages.h) as they come into view, so a million
+// rows appear at once and scroll freely.
 class RecordSetList : public QTableView {
     Q_OBJECT
 public:
