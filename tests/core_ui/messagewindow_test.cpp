@@ -23,7 +23,7 @@ protected:
 
 } // namespace
 
-TEST_F(MessageWindowTest, TitleSizeAndTextAreaAsSpecifiedAndMarginsKeptOnResize)
+TEST_F(MessageWindowTest, OpensWithAnEmptyEditableLogThatKeepsItsMarginsOnResize)
 {
     wnd_messaging* window = wnd_messaging::instance();
     QCoreApplication::processEvents();

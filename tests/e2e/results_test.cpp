@@ -311,7 +311,9 @@ TEST_F(ResultsEndToEnd, ColumnsAreClonedThroughTheFieldDialogs)
             return false;
         });
         QTest::mouseClick(w->pb_wnd_clone_field1, Qt::LeftButton);
-        QTest::qWait(150);
+        // The command has returned; a box it posted for later would come up now.
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 10000));
+        QCoreApplication::processEvents();
     }
     EXPECT_EQ(boxes, 1);
     // Onto an existing column: refused with a message, nothing changed.

@@ -23,7 +23,7 @@ using namespace engineUiTest;
 
 namespace {
 
-TEST(ProgressWindow, LooksAsSpecified)
+TEST(ProgressWindow, OpensAtAFixedSizeWithoutACloseBoxAndCountsAtZero)
 {
     wnd_processing_progress window;
     EXPECT_TRUE(window.isVisible());

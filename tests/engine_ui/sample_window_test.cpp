@@ -69,7 +69,7 @@ protected:
     }
 };
 
-TEST_F(SamplesWindow, LooksAsSpecifiedAndKeepsItsMargins)
+TEST_F(SamplesWindow, OpensAsAnEditableToolWindowWhoseTextFollowsItsSize)
 {
     wnd_samples::showSample("first");
     wnd_samples* window = wnd_samples::existing();

@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <sys/stat.h>
+#include <fstream>
+#include <functional>
+#include <sstream>
 
 namespace {
 
@@ -181,18 +186,125 @@ TEST_F(FolderLoadTest, SubfoldersHiddenAndSpecialFilesAddNoTags)
     EXPECT_EQ(host.names, (std::vector<std::string>{"a.txt", "pipe", "sub"}));
 }
 
+namespace {
+
+// Root reads every file, so as root the load runs in a child process that
+// has become "nobody", over folders of its own that nobody else can enter;
+// what the host saw comes back through a pipe.
+struct UnreadableFileOutcome {
+    bool fileWasUnreadable = false;
+    std::string header_str;
+    std::vector<std::string> names;
+    std::vector<std::string> lines;
+};
+
+UnreadableFileOutcome loadFolderWithUnreadableFile(const std::function<RecordingHost(const std::string&)>& load,
+                                                   const std::string& corpusFolder)
+{
+    auto fillCorpus = [&] {
+        std::ofstream(corpusFolder + "/a.txt") << ">>title: A\n";
+        std::ofstream(corpusFolder + "/locked.txt") << ">>secret: x\n";
+        ::chmod((corpusFolder + "/locked.txt").c_str(), 0);
+    };
+    auto outcomeOf = [&](const RecordingHost& host) {
+        UnreadableFileOutcome o;
+        o.fileWasUnreadable = std::ifstream(corpusFolder + "/locked.txt").fail();
+        o.header_str = host.header_str;
+        o.names = host.names;
+        o.lines = host.lines;
+        return o;
+    };
+    if (::geteuid() != 0) {
+        fillCorpus();
+        return outcomeOf(load(corpusFolder));
+    }
+
+    const passwd* nobody = ::getpwnam("nobody");
+    EXPECT_NE(nobody, nullptr) << "no user \"nobody\" to drop root for";
+    if (!nobody)
+        return {};
+    int pipeEnds[2];
+    EXPECT_EQ(::pipe(pipeEnds), 0);
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+            ::_exit(2);
+        fillCorpus();
+        const UnreadableFileOutcome o = outcomeOf(load(corpusFolder));
+        // One field per line: the flag, the header tags, the counts, then
+        // the names and the lines.
+        std::string report = std::string(o.fileWasUnreadable ? "1" : "0") + "\n" + o.header_str + "\n"
+                             + std::to_string(o.names.size()) + "\n" + std::to_string(o.lines.size()) + "\n";
+        for (const std::string& n : o.names)
+            report += n + "\n";
+        for (const std::string& l : o.lines)
+            report += l + "\n";
+        const bool written = ::write(pipeEnds[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
+        ::_exit(written ? 0 : 3);
+    }
+    ::close(pipeEnds[1]);
+    std::string report;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the unprivileged child failed: " << status;
+
+    std::istringstream in(report);
+    UnreadableFileOutcome o;
+    std::string flag, names, lines;
+    std::getline(in, flag);
+    std::getline(in, o.header_str);
+    std::getline(in, names);
+    std::getline(in, lines);
+    o.fileWasUnreadable = flag == "1";
+    for (std::string line; o.names.size() < std::stoul(names.empty() ? "0" : names) && std::getline(in, line);)
+        o.names.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        o.lines.push_back(line);
+    EXPECT_EQ(o.lines.size(), std::stoul(lines.empty() ? "0" : lines));
+    return o;
+}
+
+} // namespace
+
 TEST_F(FolderLoadTest, UnreadableFilesAreListedButAddNoTags)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
-    corpus.write("a.txt", ">>title: A\n");
-    corpus.write("locked.txt", ">>secret: x\n");
-    ::chmod(corpus.file("locked.txt").c_str(), 0);
-    RecordingHost host = load(corpus.path());
-    ::chmod(corpus.file("locked.txt").c_str(), 0600);
-    EXPECT_TRUE(host.lines.empty());
-    EXPECT_EQ(host.header_str, ">>title:");
-    EXPECT_EQ(host.names, (std::vector<std::string>{"a.txt", "locked.txt"}));
+    // Folders the unprivileged child can own: made under /tmp, whose sticky
+    // world-writable mode lets any user through, and handed to that user.
+    std::string pattern = "/tmp/tavelin-unreadable-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path base = pattern;
+    std::filesystem::create_directory(base / "corpus");
+    std::filesystem::create_directory(base / "scripts");
+    if (::geteuid() == 0) {
+        const passwd* nobody = ::getpwnam("nobody");
+        ASSERT_NE(nobody, nullptr);
+        for (const auto& path : {base, base / "corpus", base / "scripts"})
+            ASSERT_EQ(::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0) << path;
+    }
+    const auto loadAs = [&](const std::string& folder) {
+        FolderLoadInputs in;
+        in.f = folder;
+        in.scriptTemplate = engine::scriptTemplate("getheaders");
+        in.scriptPath = (base / "scripts" / "getheaders.pl").string();
+        RecordingHost host;
+        folderLoad::run(in, host);
+        return host;
+    };
+    const UnreadableFileOutcome outcome = loadFolderWithUnreadableFile(loadAs, (base / "corpus").string());
+    std::error_code ignored;
+    std::filesystem::remove_all(base, ignored);
+
+    ASSERT_TRUE(outcome.fileWasUnreadable) << "the test's reader could read the locked file";
+    EXPECT_TRUE(outcome.lines.empty()) << outcome.lines.front();
+    EXPECT_EQ(outcome.header_str, ">>title:");
+    EXPECT_EQ(outcome.names, (std::vector<std::string>{"a.txt", "locked.txt"}));
 }
 
 TEST_F(FolderLoadTest, AnyFolderNameReachesTheScriptAsOneArgument)

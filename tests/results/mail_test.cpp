@@ -160,8 +160,9 @@ TEST(MailSendTest, PasswordOverStartTls)
                                            certs.file("key.pem"), "-out", certs.file("cert.pem"), "-days", "1", "-subj",
                                            "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"},
                                           std::chrono::seconds(60));
-    if (!made.succeeded())
-        GTEST_SKIP() << "openssl could not make a test certificate: " << made.err;
+    ASSERT_TRUE(made.succeeded()) << "openssl (installed by scripts/install-deps.sh) could not make a test "
+                                     "certificate: "
+                                  << made.error << made.err;
     fixture::SmtpServer server({"--tls", certs.file("cert.pem"), certs.file("key.pem"), "--auth", "ann", "s3cret"});
     ASSERT_TRUE(server.ready());
     mail::Server settings{"127.0.0.1", server.port(), "ann", "s3cret", certs.file("cert.pem")};
@@ -199,17 +200,23 @@ TEST(MailSendTest, QueueReportsEachMessageThenTheEnd)
     EXPECT_EQ(events, (std::vector<std::string>{"connected", "sent", "connected", "sent", "done"}));
     EXPECT_EQ(server.received(2).size(), 2u);
 
-    // A failure replaces the end report: no stale "sent".
+    // A failure replaces the end report: no stale "sent" or "done". The
+    // queue works in order, so a message queued after the failure shows
+    // anything the failed one still reported before its own reports.
     events.clear();
     {
         mail::Sender sender({[&] { record("connected"); }, [&] { record("sent"); },
                              [&](const std::string&) { record("failed"); }, [&] { record("done"); }});
         sender.enqueue(serverAt("127.0.0.1", fixture::freePort()), {"a@x.org", "b@x.org", "one", "1"});
         std::unique_lock lock(mutex);
-        changed.wait_for(lock, std::chrono::seconds(40), [&] { return !events.empty(); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(40), [&] { return !events.empty(); }));
+        lock.unlock();
+        sender.enqueue(serverAt("127.0.0.1", server.port()), {"a@x.org", "b@x.org", "three", "3"});
+        lock.lock();
+        ASSERT_TRUE(
+            changed.wait_for(lock, std::chrono::seconds(40), [&] { return events.back() == "done"; }));
     }
-    EXPECT_EQ(events, (std::vector<std::string>{"failed"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"failed", "connected", "sent", "done"}));
 }
 
 } // namespace

@@ -83,7 +83,9 @@ TEST_F(ExportTest, CloneRefusalsChangeNothing)
     });
     watcher.start();
     w->pb_wnd_clone_field1_Action();
-    QTest::qWait(100);
+    // The command has returned; a box it posted for later would come up now.
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 10000));
+    QCoreApplication::processEvents();
     watcher.stop();
     EXPECT_EQ(boxes, 1);
 
@@ -125,13 +127,16 @@ TEST_F(ExportTest, SendAllDataToExcelHandsTheFileOver)
     ResultWindow::desktopOpener() = {"true"};
     MessageMark opened;
     w->menuCommand("FileSendDatatoExcel");
-    QTRY_COMPARE(opened.added(), QString("\r"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.added().isEmpty(); }, 10000));
+    EXPECT_EQ(opened.added(), QString("\r"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tempFolder::path()), {}), before + 2);
 
     ResultWindow::desktopOpener() = {"tavelin-no-such-opener"};
     MessageMark missing;
     w->menuCommand("FileSendDatatoExcel");
-    QTRY_VERIFY(missing.added().contains("tavelin-no-such-opener is not available on this system"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return missing.added().contains("tavelin-no-such-opener is not available on this system"); }, 10000))
+        << missing.added().toStdString();
     EXPECT_TRUE(missing.added().startsWith("\r\rCould not open the data")) << missing.added().toStdString();
 }
 
@@ -175,7 +180,8 @@ TEST_F(ExportTest, EmailSendsTheMessageWindowText)
     w->ef_emailfrom->setText(" ann@example.org");
     w->ef_emailto->setText("bob@example.org ");
     w->PushButton3_Action();
-    QTRY_COMPARE_WITH_TIMEOUT(w->st_emailupdate->text(), QString("Sent..."), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->st_emailupdate->text() == "Sent..."; }, 10000))
+        << w->st_emailupdate->text().toStdString();
     EXPECT_EQ(w->SMTPSocket1->Port, 25);
     const auto received = server.received(1);
     ASSERT_EQ(received.size(), 1u);
@@ -205,7 +211,8 @@ TEST_F(ExportTest, EmailFailuresShowInTheStatusLabel)
     w->ef_user->setText(" ann ");
     w->ef_password->setText("s3cret-pass");
     w->PushButton3_Action();
-    QTRY_VERIFY_WITH_TIMEOUT(w->st_emailupdate->text().startsWith("Not sent: "), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->st_emailupdate->text().startsWith("Not sent: "); }, 10000))
+        << w->st_emailupdate->text().toStdString();
     EXPECT_FALSE(w->st_emailupdate->text().contains("s3cret"));
     EXPECT_FALSE(messageWindowText().contains("s3cret"));
     EXPECT_EQ(w->SMTPSocket1->Username, "ann");
@@ -215,7 +222,8 @@ TEST_F(ExportTest, EmailFailuresShowInTheStatusLabel)
     w->cb_smtpauthentication->setChecked(false);
     w->st_emailupdate->clear();
     w->PushButton3_Action();
-    QTRY_COMPARE_WITH_TIMEOUT(w->st_emailupdate->text(), QString("Sent..."), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->st_emailupdate->text() == "Sent..."; }, 10000))
+        << w->st_emailupdate->text().toStdString();
     EXPECT_EQ(w->SMTPSocket1->Password, "");
     EXPECT_EQ(w->SMTPSocket1->Username, "");
     EXPECT_EQ(w->ef_password->text(), "s3cret-pass");
@@ -229,7 +237,8 @@ TEST_F(ExportTest, EmailFailuresShowInTheStatusLabel)
     w->SMTPSocket1->Username.clear();
     w->st_emailupdate->setText("Sent...");
     w->PushButton3_Action();
-    QTRY_VERIFY_WITH_TIMEOUT(w->st_emailupdate->text().startsWith("Not sent: "), 40000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->st_emailupdate->text().startsWith("Not sent: "); }, 40000))
+        << w->st_emailupdate->text().toStdString();
 }
 
 } // namespace

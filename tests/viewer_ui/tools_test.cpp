@@ -132,7 +132,7 @@ TEST_F(ViewerTools, EmailProgressLinesGoToTheMessageWindow)
 
     MessageMark first;
     w->PushButton3->click();
-    QTRY_VERIFY_WITH_TIMEOUT(first.added().contains("Sent..."), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.added().contains("Sent..."); }, 10000)) << first.added().toStdString();
     EXPECT_EQ(first.added(), "\rConnection established...\rProcessing mail ...\rFrom: ann@example.org\r"
                              "To: bob@example.org\rSubject: Regex Output Log\rSent...\r");
     EXPECT_TRUE(w->st_emailupdate->text().isEmpty());
@@ -144,7 +144,7 @@ TEST_F(ViewerTools, EmailProgressLinesGoToTheMessageWindow)
     EXPECT_NE(received[1].message.find("Processing mail ...\r\nFrom: ann@example.org\r\n"), std::string::npos);
 
     // A message refused before sending says why in the message window.
-    QTRY_VERIFY_WITH_TIMEOUT(messageWindowText().count("Sent...") == 2, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([] { return messageWindowText().count("Sent...") == 2; }, 10000));
     w->ef_emailsubject->setText(QString("a\nb"));
     MessageMark refused;
     w->PushButton3_Action();
