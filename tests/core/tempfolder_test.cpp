@@ -214,10 +214,12 @@ TEST_F(TempFolderTest, TheInstanceLockLivesApartInAFolderThatIsChecked)
         const ScopedEnv xdg("XDG_RUNTIME_DIR", c.runtimeDir ? runtimeDir.c_str() : nullptr);
         error.clear();
         EXPECT_EQ(tempFolder::lockFolder(&error), c.expected) << c.what << ": " << error;
-        if (c.expected.empty())
+        if (c.expected.empty()) {
             EXPECT_EQ(error, "The lock folder " + fallback + " is not a private folder of this user.") << c.what;
-        if (c.fallbackMode)
+        }
+        if (c.fallbackMode) {
             EXPECT_EQ(modeOf(fallback), c.fallbackMode) << c.what << ": never repaired";
+        }
     }
 
     // The lock is taken once; another process is refused.
