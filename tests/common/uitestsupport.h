@@ -16,6 +16,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -159,6 +163,34 @@ W* newVisibleWindow(const QSet<W*>& before)
         if (!before.contains(window))
             return window;
     return nullptr;
+}
+
+// What a text area shows, read through its view as the user sees it: the
+// line at the top of the visible part.
+inline QString topVisibleLine(const QPlainTextEdit* area)
+{
+    QTextCursor cursor = area->cursorForPosition(QPoint(2, 2));
+    cursor.select(QTextCursor::LineUnderCursor);
+    return cursor.selectedText();
+}
+
+// Whether the last occurrence of text lies inside the visible part of the area.
+inline bool showsText(const QPlainTextEdit* area, const QString& text)
+{
+    const QTextCursor hit =
+        area->document()->find(text, area->document()->characterCount(), QTextDocument::FindBackward);
+    if (hit.isNull())
+        return false;
+    QTextCursor start(area->document());
+    start.setPosition(hit.selectionStart());
+    return area->viewport()->rect().contains(area->cursorRect(start));
+}
+
+// Scrolled as far down as it goes, with something to scroll.
+inline bool scrolledToTheEnd(const QPlainTextEdit* area)
+{
+    const QScrollBar* bar = area->verticalScrollBar();
+    return bar->maximum() > 0 && bar->value() == bar->maximum();
 }
 
 } // namespace uiTest

@@ -2,6 +2,8 @@
 
 #include "core/ui/textarea.h"
 
+#include "common/uitestsupport.h"
+
 #include <QScrollBar>
 #include <QTest>
 
@@ -22,26 +24,58 @@ TEST(TextAreaTest, GivesBackExactlyTheLineEndsThatWentIn)
     EXPECT_EQ(area.text(), "base\r\n\nnext\r\nend");
 }
 
-TEST(TextAreaTest, EveryChangeMovesTheCaretToTheEndAndScrollsToTheLastCrLine)
+namespace {
+
+// Lines "<prefix>0" .. "<prefix><count - 1>", each ended by end.
+QString lines(const QString& prefix, int count, const QString& end)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += prefix + QString::number(i) + end;
+    return text;
+}
+
+} // namespace
+
+// A change scrolls to the last CR line: its first line at the top of the
+// view as far as the scroll range allows, the end of the text otherwise.
+// LF breaks lines inside a CR line and does not move the view.
+TEST(TextAreaTest, EveryChangeMovesTheCaretToTheEndAndShowsTheLastCrLine)
 {
     TextArea area;
+    area.resize(300, 120);
+    area.show();
     struct Case {
+        const char* what;
         QString text;
-        int position;
+        QString top;        // the line at the top of the view; empty: not checked
+        QString shown;      // a line in view
+        QString notShown;   // a line out of view; empty: not checked
+        bool atTheEnd;      // scrolled all the way down
     } cases[] = {
-        {"", 0},
-        {"no line end", 0},
-        {"a\rb", 1},
-        {"ends with cr\r", 1},     // the empty line after it
-        {"a\nb\nc", 0},            // LF does not count
-        {"a\nb\rc\nd\re", 2},      // only the CRs count
-        {"\r\n\r\n", 2},
+        {"CR lines", lines("line ", 60, "\r") + "last", "", "last", "line 0", true},
+        {"LF lines only", lines("line ", 60, "\n") + "last", "line 0", "line 0", "last", false},
+        {"a CR line of many LF lines", lines("cr ", 30, "\r") + "block\n" + lines("lf ", 60, "\n"), "block",
+         "block", "lf 59", false},
+        {"CR LF ends count once", lines("crlf ", 30, "\r\n") + "block\n" + lines("lf ", 60, "\n"), "block",
+         "block", "lf 59", false},
+        {"a last empty line", lines("line ", 60, "\r"), "", "line 59", "line 0", true},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        area.setText("before\r");
         area.setText(c.text);
-        EXPECT_EQ(area.scrollPosition(), c.position) << c.text.toStdString();
-        EXPECT_EQ(area.selStart(), c.text.size() - c.text.count("\r\n")) << c.text.toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(area.textCursor().atEnd());
         EXPECT_FALSE(area.textCursor().hasSelection());
+        if (!c.top.isEmpty()) {
+            EXPECT_EQ(uiTest::topVisibleLine(&area), c.top);
+        }
+        EXPECT_TRUE(uiTest::showsText(&area, c.shown)) << c.shown.toStdString();
+        if (!c.notShown.isEmpty()) {
+            EXPECT_FALSE(uiTest::showsText(&area, c.notShown)) << c.notShown.toStdString();
+        }
+        EXPECT_EQ(uiTest::scrolledToTheEnd(&area), c.atTheEnd);
     }
 }
 
@@ -50,13 +84,13 @@ TEST(TextAreaTest, ALongLogShowsItsEnd)
     TextArea area;
     area.resize(300, 120);
     area.show();
-    QString text;
     for (int i = 0; i < 200; ++i)
         area.appendText("\rmessage " + QString::number(i));
     QCoreApplication::processEvents();
-    EXPECT_EQ(area.scrollPosition(), 200);
-    EXPECT_EQ(area.verticalScrollBar()->value(), area.verticalScrollBar()->maximum());
-    EXPECT_GT(area.verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(uiTest::showsText(&area, "message 199"));
+    EXPECT_FALSE(uiTest::showsText(&area, "message 190"));
+    EXPECT_TRUE(uiTest::scrolledToTheEnd(&area));
+    EXPECT_TRUE(area.textCursor().atEnd());
 }
 
 TEST(TextAreaTest, TypingInTheMiddleAlsoMovesTheCaretToTheEnd)
@@ -77,9 +111,13 @@ TEST(TextAreaTest, TypingInTheMiddleAlsoMovesTheCaretToTheEnd)
 TEST(TextAreaTest, AutoScrollCanBeSwitchedOff)
 {
     TextArea area;
+    area.resize(300, 120);
+    area.show();
     area.setAutoScroll(false);
-    area.setText("a\rb\rc");
-    EXPECT_EQ(area.scrollPosition(), 0);
+    area.setText(lines("line ", 60, "\r") + "last");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(uiTest::topVisibleLine(&area), "line 0");
+    EXPECT_FALSE(uiTest::showsText(&area, "last"));
     EXPECT_EQ(area.selStart(), 0);
 }
 

@@ -107,7 +107,6 @@ TEST_F(SamplesWindow, ReplacesItsWholeTextAndScrollsByCrLines)
     EXPECT_EQ(wnd_samples::existing(), window) << "the open window is reused";
     EXPECT_EQ(window->EditField1()->text(), text);
     EXPECT_EQ(window->EditField1()->selStart(), text.size());
-    EXPECT_EQ(window->EditField1()->scrollPosition(), 5) << "LF line ends do not count";
 
     // Typing also moves the caret to the end.
     window->EditField1()->textCursor().setPosition(0);
@@ -116,6 +115,17 @@ TEST_F(SamplesWindow, ReplacesItsWholeTextAndScrollsByCrLines)
     window->EditField1()->setTextCursor(start);
     window->EditField1()->insertPlainText("x");
     EXPECT_EQ(window->EditField1()->selStart(), text.size() + 1);
+
+    // A sample longer than the window opens on its end, however many LF
+    // lines its blocks hold.
+    QString longer = "pat\r";
+    for (int i = 0; i < 40; ++i)
+        longer += "f" + QString::number(i) + ".txt:\rone \n<  man  >\nhere \n\n\r\r\r";
+    wnd_samples::showSample(longer);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(uiTest::scrolledToTheEnd(window->EditField1()));
+    EXPECT_TRUE(uiTest::showsText(window->EditField1(), "f39.txt:"));
+    EXPECT_FALSE(uiTest::showsText(window->EditField1(), "f0.txt:"));
 
     // A closed window is gone with its text; the next sample opens a new one.
     closeSamplesWindow();
@@ -151,7 +161,7 @@ TEST_F(SamplesWindow, ASecondSampleRunReplacesTheFirstOnesText)
     EXPECT_TRUE(second.startsWith("dog\r")) << second.toStdString();
     EXPECT_FALSE(second.contains("man  >")) << second.toStdString();
     EXPECT_EQ(wnd_samples::existing()->EditField1()->selStart(), second.size());
-    EXPECT_EQ(wnd_samples::existing()->EditField1()->scrollPosition(), second.count('\r'));
+    EXPECT_TRUE(uiTest::showsText(wnd_samples::existing()->EditField1(), "b.txt:"));
     EXPECT_FALSE(main.prefs.bool_cb_randomsample);
 }
 

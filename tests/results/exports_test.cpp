@@ -74,7 +74,8 @@ TEST(HandOverTest, TwoNewTemporaryFilesEachTime)
     EXPECT_NE(first->scriptPath, second->scriptPath);
     EXPECT_EQ(fixture::readFile(first->dataPath), "a\tb\t\nx\ty\t\n");
     EXPECT_EQ(fixture::readFile(first->scriptPath),
-              exports::appleScriptText(exports::kExcelAppleScriptTemplate, first->dataPath) + "\n");
+              "tell application \"Microsoft Excel\"\r\tactivate\r\topen \"" + first->dataPath
+                  + "\" as alias\rend tell\n");
 }
 
 TEST(HandOverTest, OpenerOutcomes)

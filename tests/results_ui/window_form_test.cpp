@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,9 +79,20 @@ TEST(ResultsWindowFormTest, ClickingTheReportListBringsReportingForward)
 {
     auto* w = new wnd_results;
     w->show();
-    w->TabPanel1->setCurrentIndex(3);
-    w->lb_othercounts->cellClicked(1, 1);
-    EXPECT_EQ(w->TabPanel1->currentIndex(), 0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QTableWidget* list = w->lb_othercounts;
+    ASSERT_GE(list->rowCount(), 2);
+    // A click on an entry's name and one on its tick box column, each with
+    // another tab in front.
+    for (int column : {1, 0}) {
+        SCOPED_TRACE(column);
+        w->TabPanel1->setCurrentIndex(w->TabPanel1->count() - 1);
+        const QRect cell = list->visualItemRect(list->item(1, column));
+        ASSERT_TRUE(list->viewport()->rect().contains(cell.center()));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+        EXPECT_EQ(w->TabPanel1->tabText(w->TabPanel1->currentIndex()), "Reporting");
+    }
+    w->close();
 }
 
 TEST(ResultsWindowFormTest, HelpLabelKeepsItsDistanceFromTheBottom)
