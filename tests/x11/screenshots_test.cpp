@@ -30,9 +30,11 @@ protected:
     // where the window manager put it and has painted itself.
     void shoot(const QString& name)
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible())
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible()) {
                 ASSERT_TRUE(waitUntilSettled(w)) << name.toStdString() << ": " << where(w);
+            }
+        }
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible())
                 w->repaint();
