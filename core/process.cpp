@@ -1,11 +1,16 @@
 #include "core/process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,31 +18,120 @@ extern char** environ;
 
 namespace {
 
-class Pipe {
+using Clock = std::chrono::steady_clock;
+
+// How often a raised cancel flag is looked for while the child runs.
+constexpr int kCancelLookMs = 20;
+// After a kill, how long output still held open by something outside the
+// child's group is waited for.
+constexpr auto kAfterKill = std::chrono::seconds(1);
+
+class Fd {
 public:
-    Pipe() { m_ok = pipe2(m_fd, O_CLOEXEC) == 0; }
-    ~Pipe()
+    Fd() = default;
+    explicit Fd(int fd) : m_fd(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { reset(); }
+    int get() const { return m_fd; }
+    void reset(int fd = -1)
     {
-        closeRead();
-        closeWrite();
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
     }
-    bool ok() const { return m_ok; }
-    int read() const { return m_fd[0]; }
-    int write() const { return m_fd[1]; }
-    void closeRead() { closeEnd(0); }
-    void closeWrite() { closeEnd(1); }
 
 private:
-    void closeEnd(int i)
+    int m_fd = -1;
+};
+
+struct Pipe {
+    Fd read;
+    Fd write;
+    bool open()
     {
-        if (m_fd[i] >= 0) {
-            ::close(m_fd[i]);
-            m_fd[i] = -1;
+        int fd[2];
+        if (pipe2(fd, O_CLOEXEC) != 0)
+            return false;
+        read.reset(fd[0]);
+        write.reset(fd[1]);
+        return true;
+    }
+};
+
+// The program file for argv[0], looked up on PATH the way execvp does;
+// done before the fork, since the child may only make async-signal-safe
+// calls until it has exec'd.
+std::string programPath(const std::string& name)
+{
+    if (name.find('/') != std::string::npos)
+        return name;
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/local/bin:/bin:/usr/bin";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        std::size_t end = dirs.find(':', start);
+        if (end == std::string::npos)
+            end = dirs.size();
+        std::string dir = dirs.substr(start, end - start);
+        const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+int openPidfd(pid_t pid)
+{
+#ifdef SYS_pidfd_open
+    const long fd = ::syscall(SYS_pidfd_open, pid, 0);
+    if (fd >= 0) {
+        ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+        return static_cast<int>(fd);
+    }
+#endif
+    return -1;
+}
+
+// In the child between vfork and exec: it shares the caller's memory, so
+// only system calls and writes to its own stack and to *failure.
+[[noreturn]] void becomeChild(pid_t parent, const char* program, char* const* args, int out, int err,
+                              const sigset_t* callerMask, volatile int* failure)
+{
+    ::setpgid(0, 0);
+    // Dies with the thread that started it, however that ends; if that
+    // already happened before this took effect, nobody is left to wait.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) {
+        *failure = ESRCH;
+        ::_exit(127);
+    }
+    // The program's handlers live in the shared memory and must not run
+    // here; the child starts with default handling (SIGPIPE included) and
+    // the caller's signal mask.
+    for (int sig = 1; sig < NSIG; ++sig) {
+        struct sigaction current {};
+        if (::sigaction(sig, nullptr, &current) != 0)
+            continue;
+        if (current.sa_handler != SIG_DFL && (current.sa_handler != SIG_IGN || sig == SIGPIPE)) {
+            struct sigaction dfl {};
+            dfl.sa_handler = SIG_DFL;
+            ::sigaction(sig, &dfl, nullptr);
         }
     }
-    int m_fd[2] = {-1, -1};
-    bool m_ok = false;
-};
+    ::sigprocmask(SIG_SETMASK, callerMask, nullptr);
+
+    const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (in < 0 || ::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) {
+        *failure = errno;
+        ::_exit(127);
+    }
+    ::execve(program, args, environ);
+    *failure = errno;
+    ::_exit(127);
+}
 
 } // namespace
 
@@ -49,108 +143,144 @@ ProcessResult runProcess(const std::vector<std::string>& argv, std::chrono::mill
         result.error = "no program to run";
         return result;
     }
+    const std::string program = programPath(argv[0]);
+    if (program.empty()) {
+        result.error = "cannot start " + argv[0] + ": " + std::strerror(ENOENT);
+        return result;
+    }
     Pipe out;
     Pipe err;
-    if (!out.ok() || !err.ok()) {
+    if (!out.open() || !err.open()) {
         result.error = std::strerror(errno);
         return result;
     }
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out.write(), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err.write(), STDERR_FILENO);
-
-    // The child gets its own process group, so a kill reaches anything it started.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    out.closeWrite();
-    err.closeWrite();
-    if (rc != 0) {
-        result.error = "cannot start " + argv[0] + ": " + std::strerror(rc);
+    // vfork: the caller's memory is not copied, so starting a child costs
+    // the same however large the program has grown. Signals stay blocked
+    // until the child has put its handlers back to the defaults.
+    const pid_t parent = ::getpid();
+    sigset_t all;
+    sigset_t callerMask;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &callerMask);
+    volatile int failure = 0;
+    const pid_t pid = ::vfork();
+    if (pid == 0)
+        becomeChild(parent, program.c_str(), args.data(), out.write.get(), err.write.get(), &callerMask, &failure);
+    const int forkError = errno;
+    ::pthread_sigmask(SIG_SETMASK, &callerMask, nullptr);
+    if (pid < 0) {
+        result.error = "cannot start " + argv[0] + ": " + std::strerror(forkError);
+        return result;
+    }
+
+    // The caller resumes only once the child has exec'd or failed, so its
+    // process group is in place before any kill below.
+    out.write.reset();
+    err.write.reset();
+    if (failure != 0) {
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        result.error = "cannot start " + argv[0] + ": " + std::strerror(failure);
         return result;
     }
     result.started = true;
 
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    pollfd fds[2] = {{out.read(), POLLIN, 0}, {err.read(), POLLIN, 0}};
+    // The child's exit wakes the poll below, so a child that has closed its
+    // outputs is reaped the moment it ends.
+    Fd pidfd(openPidfd(pid));
+
+    const auto deadline = Clock::now() + timeout;
+    pollfd fds[3] = {{out.read.get(), POLLIN, 0}, {err.read.get(), POLLIN, 0}, {pidfd.get(), POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
-    int open = 2;
-    char buffer[65536];
+    int openOutputs = 2;
+    bool reaped = false;
+    int status = 0;
     bool killed = false;
-    std::chrono::steady_clock::time_point killedAt;
-    while (open > 0) {
-        int waitMs = 100;
-        if (timeout.count() > 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0 && !killed) {
-                result.timedOut = true;
-                kill(-pid, SIGKILL);
-                killed = true;
-                killedAt = std::chrono::steady_clock::now();
+    Clock::time_point killedAt;
+    char buffer[65536];
+
+    const auto killGroup = [&] {
+        if (killed)
+            return;
+        ::kill(-pid, SIGKILL);
+        killed = true;
+        killedAt = Clock::now();
+    };
+    const auto tryReap = [&](bool block) {
+        for (;;) {
+            const pid_t done = ::waitpid(pid, &status, block ? 0 : WNOHANG);
+            if (done == pid || (done < 0 && errno != EINTR)) {
+                reaped = true;
+                return;
             }
-            waitMs = static_cast<int>(std::max<long long>(0, std::min<long long>(waitMs, left.count())));
+            if (done == 0)
+                return;
         }
+    };
+
+    while (openOutputs > 0 || !reaped) {
         if (cancel && cancel->load() && !killed) {
             result.cancelled = true;
-            kill(-pid, SIGKILL);
-            killed = true;
-            killedAt = std::chrono::steady_clock::now();
+            killGroup();
         }
-        // Something the child started outside its group may keep the pipes
-        // open after the kill; what it writes then is not waited for.
-        if (killed && std::chrono::steady_clock::now() >= killedAt + std::chrono::seconds(1))
-            break;
-        const int n = poll(fds, 2, killed ? 100 : waitMs);
-        if (n < 0 && errno != EINTR)
-            break;
+        int waitMs = cancel ? kCancelLookMs : -1;
+        if (timeout.count() > 0 && !killed) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) {
+                result.timedOut = true;
+                killGroup();
+            } else {
+                waitMs = waitMs < 0 ? static_cast<int>(std::min<long long>(left, 1000))
+                                    : static_cast<int>(std::min<long long>(waitMs, left));
+            }
+        }
+        if (killed) {
+            // The group is gone; only something that left it may still
+            // hold the outputs, and that is not waited for.
+            if (!reaped)
+                tryReap(true);
+            if (Clock::now() >= killedAt + kAfterKill)
+                break;
+            waitMs = 50;
+        }
+        if (openOutputs == 0 && !reaped && pidfd.get() < 0) {
+            // No pidfd (an old kernel): a blocking wait would not see the
+            // time-out or the cancel flag, so the exit is looked for often.
+            tryReap(false);
+            if (reaped)
+                break;
+            waitMs = waitMs < 0 ? 5 : std::min(waitMs, 5);
+        }
+
+        fds[2].fd = reaped ? -1 : pidfd.get();
+        const int n = ::poll(fds, 3, waitMs);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            killGroup();
+            continue;
+        }
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
-            const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
-            if (got > 0) {
-                sinks[i]->append(buffer, static_cast<std::size_t>(got));
-            } else if (got == 0 || errno != EINTR) {
+            const ssize_t r = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (r > 0) {
+                sinks[i]->append(buffer, static_cast<std::size_t>(r));
+            } else if (r == 0 || errno != EINTR) {
                 fds[i].fd = -1;
-                --open;
+                --openOutputs;
             }
         }
+        if (fds[2].fd >= 0 && (fds[2].revents & POLLIN))
+            tryReap(false);
     }
-
-    // A child may close both outputs and go on running: the time-out and
-    // the cancel flag still apply while it is waited for.
-    int status = 0;
-    for (;;) {
-        const pid_t done = waitpid(pid, &status, killed ? 0 : WNOHANG);
-        if (done == pid || (done < 0 && errno != EINTR))
-            break;
-        if (done < 0)
-            continue;
-        if (timeout.count() > 0 && std::chrono::steady_clock::now() >= deadline) {
-            result.timedOut = true;
-            kill(-pid, SIGKILL);
-            killed = true;
-        } else if (cancel && cancel->load()) {
-            result.cancelled = true;
-            kill(-pid, SIGKILL);
-            killed = true;
-        } else {
-            usleep(5000);
-        }
-    }
+    if (!reaped)
+        tryReap(true);
     if (WIFEXITED(status))
         result.exitStatus = WEXITSTATUS(status);
     return result;

@@ -19,8 +19,20 @@ struct ProcessResult {
 };
 
 // Starts argv[0] (looked up on PATH) with the argument vector, no shell,
-// standard input closed; collects both outputs. A zero time-out waits for
-// ever. The cancel flag, when given, is polled while the child runs.
+// standard input on /dev/null; collects both outputs and waits for the
+// child's exit. Safe to call from several threads at once, one child each.
+//
+// - timeout: zero waits for ever; otherwise the child is killed when it
+//   runs out (timedOut).
+// - cancel: when given, looked at every few milliseconds while the child
+//   runs; once raised the child is killed (cancelled) and runProcess
+//   returns within a fraction of a second. A flag raised before the call
+//   kills the child as soon as it has started.
+//
+// The child leads a process group of its own, and every kill (time-out,
+// cancel) goes to that whole group, so whatever perl starts ends with it.
+// The child also gets SIGKILL when the thread that called runProcess ends,
+// which covers the program itself being killed: no child outlives it.
 ProcessResult runProcess(const std::vector<std::string>& argv,
                          std::chrono::milliseconds timeout = std::chrono::milliseconds(0),
                          const std::atomic<bool>* cancel = nullptr);

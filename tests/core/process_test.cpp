@@ -1,6 +1,8 @@
 #include "core/process.h"
 #include "core/tempfolder.h"
 
+#include "common/scratchfolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -10,7 +12,9 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -178,6 +182,115 @@ TEST(Process, CancelKills)
     EXPECT_TRUE(r.cancelled);
     EXPECT_FALSE(r.succeeded());
     EXPECT_TRUE(child.gone("child"));
+}
+
+// Alive and not yet a zombie waiting for its parent to reap it.
+bool processRuns(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds ceiling)
+{
+    const auto end = std::chrono::steady_clock::now() + ceiling;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+std::vector<pid_t> pidsIn(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<pid_t> pids;
+    for (pid_t pid = 0; in >> pid;)
+        pids.push_back(pid);
+    return pids;
+}
+
+// perl that starts a grandchild (in perl's process group), writes both pids
+// to pidFile once both run, and then both sleep long.
+std::vector<std::string> sleeperWithGrandchild(const std::string& pidFile)
+{
+    return {"perl", "-e",
+            "my $kid = fork; if (!$kid) { sleep 60; exit } "
+            "open my $f, '>', \"$ARGV[0].tmp\" or die; print $f \"$$ $kid\\n\"; close $f; "
+            "rename \"$ARGV[0].tmp\", $ARGV[0]; sleep 60",
+            pidFile};
+}
+
+TEST(Process, CancelKillsTheChildAndItsGrandchildrenAtOnce)
+{
+    const testSupport::ScratchFolder scratch("process");
+    const std::string pidFile = scratch.file("pids");
+    std::atomic<bool> cancel{false};
+    std::chrono::steady_clock::time_point raisedAt;
+    std::thread raiser([&] {
+        waitUntil([&] { return pidsIn(pidFile).size() == 2; }, 20s);
+        raisedAt = std::chrono::steady_clock::now();
+        cancel = true;
+    });
+    const ProcessResult r = runProcess(sleeperWithGrandchild(pidFile), 0ms, &cancel);
+    const auto returnedAt = std::chrono::steady_clock::now();
+    raiser.join();
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_LT(returnedAt - raisedAt, 1s);
+    const std::vector<pid_t> pids = pidsIn(pidFile);
+    ASSERT_EQ(pids.size(), 2u);
+    for (pid_t pid : pids)
+        EXPECT_TRUE(waitUntil([pid] { return !processRuns(pid); }, 5s)) << "pid " << pid << " still runs";
+}
+
+TEST(Process, ACancelRaisedBeforeTheStartReturnsAtOnce)
+{
+    std::atomic<bool> cancel{true};
+    const auto start = std::chrono::steady_clock::now();
+    const ProcessResult r = runProcess({"perl", "-e", "sleep 30"}, 0ms, &cancel);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_FALSE(r.succeeded());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+}
+
+TEST(Process, TheChildDiesWithTheProgramThatStartedItEvenOnKill9)
+{
+    const testSupport::ScratchFolder scratch("process");
+    const std::string pidFile = scratch.file("pids");
+    const std::vector<std::string> argv = sleeperWithGrandchild(pidFile);
+    const pid_t program = fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        runProcess(argv, 0ms);
+        _exit(0);
+    }
+    const bool started = waitUntil([&] { return pidsIn(pidFile).size() == 2; }, 20s);
+    kill(program, SIGKILL);
+    int status = 0;
+    waitpid(program, &status, 0);
+    ASSERT_TRUE(started);
+    const pid_t perl = pidsIn(pidFile).front();
+    const pid_t grandchild = pidsIn(pidFile).back();
+    EXPECT_TRUE(waitUntil([perl] { return !processRuns(perl); }, 5s)) << "perl outlived its program";
+    // What perl started itself is perl's to end; the test does not leave it.
+    kill(grandchild, SIGKILL);
+}
+
+TEST(Process, ManyShortChildrenInARow)
+{
+    // Each child closes its outputs before it exits: the runner must notice
+    // the exit itself, not find it on a later look.
+    for (int i = 0; i < 20; ++i) {
+        const ProcessResult r = runProcess({"perl", "-e", "print $ARGV[0]; close STDOUT; close STDERR; exit 4", std::to_string(i)});
+        ASSERT_TRUE(r.started) << r.error;
+        EXPECT_EQ(r.exitStatus, 4);
+        EXPECT_EQ(r.out, std::to_string(i));
+    }
 }
 
 TEST(Process, LargeOutputOnBothStreams)
