@@ -177,6 +177,7 @@ void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cance
                 options.files = usable;
                 options.limit = inputs.filesAtOnce > 0 ? inputs.filesAtOnce : LookAhead::coreCount();
                 options.timeout = inputs.fileTimeout;
+                options.cancel = &cancel;
                 options.outputPath = [outputs = threadsModule::createOutputFiles(options.limit + 1)](std::size_t slot) {
                     return outputs[slot];
                 };
@@ -209,6 +210,11 @@ void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cance
 
                         const LookAhead::Outcome& outcome = counts.take(i);
                         const ProcessResult& r = outcome.result;
+                        // Cancelled while perl counted this file: the run
+                        // ends as a Cancel between files does, this file
+                        // left out.
+                        if (r.cancelled)
+                            break;
                         if (!outcome.ran)
                             throw FileFailure(path + ": not a regular file");
                         if (const std::string why = scriptWriteError(r); !why.empty())

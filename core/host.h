@@ -2,6 +2,7 @@
 
 #include "core/prefs.h"
 
+#include <atomic>
 #include <string>
 
 // What the logic needs of the user-interface side. The program's
@@ -37,4 +38,7 @@ public:
     virtual class_wnd_main_prefs prefs() = 0;
     virtual void setRandomSample(bool on) = 0; // the sample runs' one write to the record
     virtual MainState mainState() = 0;
+    // The run's cancel flag, handed to the process runner so that Cancel and
+    // Quit end the child the run is waiting for at once; nullptr: none.
+    virtual const std::atomic<bool>* cancelFlag() { return nullptr; }
 };

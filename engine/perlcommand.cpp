@@ -20,9 +20,10 @@ std::string PerlCommand::commandLine() const
     return line;
 }
 
-ProcessResult runPerl(const PerlCommand& command, std::chrono::milliseconds timeout)
+ProcessResult runPerl(const PerlCommand& command, std::chrono::milliseconds timeout,
+                      const std::atomic<bool>* cancel)
 {
-    return runProcess(command.argv(), timeout);
+    return runProcess(command.argv(), timeout, cancel);
 }
 
 std::string paddedPattern(const std::string& pattern)

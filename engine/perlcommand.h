@@ -30,8 +30,10 @@ struct PerlCommand {
 // file is reported as failed.
 inline constexpr std::chrono::milliseconds kPerFileTimeout{100000};
 
-// Runs the command and waits for it (or for the time-out, which kills it).
-ProcessResult runPerl(const PerlCommand& command, std::chrono::milliseconds timeout = kPerFileTimeout);
+// Runs the command and waits for it (or for the time-out or the raised
+// cancel flag, which kill it).
+ProcessResult runPerl(const PerlCommand& command, std::chrono::milliseconds timeout = kPerFileTimeout,
+                      const std::atomic<bool>* cancel = nullptr);
 
 // The pattern argument of the search and sample scripts: one blank, the
 // pattern without white space at its ends, one blank.

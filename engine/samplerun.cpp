@@ -56,12 +56,13 @@ bool isRegularFile(const std::string& path)
 // such an entry gets no perl and gives no match.
 LookAhead startScripts(const std::vector<std::string>& files, std::size_t usable, const std::string& folder,
                        const std::string& script, std::vector<std::string> tail, std::chrono::milliseconds timeout,
-                       std::size_t filesAtOnce)
+                       std::size_t filesAtOnce, const std::atomic<bool>* cancel)
 {
     LookAhead::Options options;
     options.files = usable;
     options.limit = filesAtOnce > 0 ? filesAtOnce : LookAhead::coreCount();
     options.timeout = timeout;
+    options.cancel = cancel;
     options.outputPath = [outputs = threadsModule::createOutputFiles(options.limit + 1)](std::size_t slot) {
         return outputs[slot];
     };
@@ -187,7 +188,7 @@ std::string runSample(std::string searchPattern, SampleRunHost& host, std::chron
             LookAhead ahead = startScripts(
                 files, usable, host.mainState().st_path, script,
                 {paddedPattern(searchPattern), prefs.str_ef_contextlength, prefs.str_ef_randomitemsperfile},
-                perFileTimeout, filesAtOnce);
+                perFileTimeout, filesAtOnce, host.cancelFlag());
             for (std::size_t p = 0; p < usable; ++p) {
                 if (host.cancelled())
                     break;
@@ -196,6 +197,10 @@ std::string runSample(std::string searchPattern, SampleRunHost& host, std::chron
                 prefs = host.prefs();
                 const std::string& name = files[p];
                 const LookAhead::Outcome& outcome = ahead.take(p);
+                // Cancelled while perl worked on this file: the run ends as
+                // a Cancel between files does, this file left out.
+                if (outcome.result.cancelled)
+                    break;
                 checkedOutcome(outcome, name);
 
                 // The script's bytes, stripped of tags, then read in the
@@ -260,7 +265,7 @@ void runSampleRegexContext(const SampleFilterInput& input, SampleRunHost& host,
                 files, usable, host.mainState().st_path, script,
                 {pattern, start.bool_cb_searchRegexPretext ? "1" : "0", start.bool_cb_searchRegexPosttext ? "1" : "0",
                  pretext, posttext, start.bool_cb_randomsample ? start.str_ef_randomitemsperfile : "-1"},
-                perFileTimeout, filesAtOnce);
+                perFileTimeout, filesAtOnce, host.cancelFlag());
             for (std::size_t p = 0; p < usable; ++p) {
                 if (host.cancelled())
                     break;
@@ -268,6 +273,8 @@ void runSampleRegexContext(const SampleFilterInput& input, SampleRunHost& host,
 
                 const std::string& name = files[p];
                 const LookAhead::Outcome& outcome = ahead.take(p);
+                if (outcome.result.cancelled)
+                    break;
                 const ProcessResult result = checkedOutcome(outcome, name);
 
                 // This run reads the script's output as Mac OS Roman whatever

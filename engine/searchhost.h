@@ -29,4 +29,7 @@ public:
     // Appends one row to the search log ("Search not logged" when the log
     // has no connection).
     virtual void appendSearchLog(const std::string& search, const std::string& directory, std::int64_t matches) = 0;
+    // After a failed run: drops the hidden results window and, with it,
+    // its connection to the results database.
+    virtual void discardResultsWindow() {}
 };

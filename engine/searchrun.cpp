@@ -289,6 +289,7 @@ void SearchRun::run(SearchHost& host)
         host.messageBox(std::string(runTexts::kRegexFailure) + failure.what());
         if (m_progressOpen)
             host.closeProgress();
+        host.discardResultsWindow();
     } catch (const StopFailure& failure) {
         host.output(failure.what());
         host.messageBox(failure.what());
@@ -300,12 +301,14 @@ void SearchRun::run(SearchHost& host)
         }
         if (m_progressOpen)
             host.closeProgress();
+        host.discardResultsWindow();
     } catch (const std::exception& failure) {
         if (dynamic_cast<const RunFailure*>(&failure))
             host.output(failure.what());
         host.messageBox(std::string(runTexts::kSearchFailure));
         if (m_progressOpen)
             host.closeProgress();
+        host.discardResultsWindow();
     }
 }
 
@@ -347,7 +350,7 @@ void SearchRun::body(SearchHost& host)
                 storageFailed(db->lastError());
 
         std::vector<std::string> files =
-            threadsModule::getFileNames(threadsModule::createGetFiles(), host.mainState().st_path);
+            threadsModule::getFileNames(threadsModule::createGetFiles(), host.mainState().st_path, host.cancelFlag());
         prefs = host.prefs();
         if (prefs.bool_cb_randomsample)
             randomSample::shuffle(files);
@@ -415,6 +418,7 @@ LookAhead SearchRun::startSearches(SearchHost& host, const std::vector<std::stri
     options.files = usable;
     options.limit = m_inputs.filesAtOnce > 0 ? m_inputs.filesAtOnce : LookAhead::coreCount();
     options.timeout = m_inputs.perFileTimeout;
+    options.cancel = host.cancelFlag();
     options.outputPath = [outputs = threadsModule::createOutputFiles(options.limit + 1)](std::size_t slot) {
         return outputs[slot];
     };

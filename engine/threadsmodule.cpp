@@ -59,10 +59,14 @@ std::string createGetFiles()
     return writeTemporaryFile("getall_files.pl", scriptFileText(engine::scriptTemplate("getall_files")));
 }
 
-std::vector<std::string> getFileNames(const std::string& scriptPath, const std::string& folder)
+std::vector<std::string> getFileNames(const std::string& scriptPath, const std::string& folder,
+                                      const std::atomic<bool>* cancel)
 {
     // No time-out: a listing has no per-file work to give up on.
-    const ProcessResult result = runPerl(PerlCommand{scriptPath, {"m", folder}}, std::chrono::milliseconds(0));
+    const ProcessResult result =
+        runPerl(PerlCommand{scriptPath, {"m", folder}}, std::chrono::milliseconds(0), cancel);
+    if (result.cancelled)
+        return {};
     if (!result.started)
         throw RunFailure("Cannot start perl: " + result.error);
     if (!result.succeeded())

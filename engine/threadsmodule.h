@@ -2,6 +2,7 @@
 
 #include "core/prefs.h"
 
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,9 @@ std::string createGetFiles();
 // and sub-folders alike, without the folder, in byte order, names beginning
 // with "." left out; position 0 first. An empty or unreadable folder gives
 // an empty list.
-std::vector<std::string> getFileNames(const std::string& scriptPath, const std::string& folder);
+// A raised cancel flag stops the listing at once (an empty list).
+std::vector<std::string> getFileNames(const std::string& scriptPath, const std::string& folder,
+                                      const std::atomic<bool>* cancel = nullptr);
 
 // The file-list script's standard output as the file list (names are
 // separated by NUL bytes; no output, no entry).

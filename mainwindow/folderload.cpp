@@ -35,7 +35,7 @@ bool writeScript(const std::string& path, const std::string& text)
     return static_cast<bool>(out);
 }
 
-void run(const FolderLoadInputs& inputs, FolderLoadHost& host)
+void run(const FolderLoadInputs& inputs, FolderLoadHost& host, const std::atomic<bool>* cancel)
 {
     if (!inputs.f)
         return;
@@ -48,7 +48,7 @@ void run(const FolderLoadInputs& inputs, FolderLoadHost& host)
             throw std::runtime_error("header script not written");
 
         const ProcessResult headers =
-            runProcess(headerScriptArgv(inputs.perl, inputs.scriptPath, folder), inputs.timeout);
+            runProcess(headerScriptArgv(inputs.perl, inputs.scriptPath, folder), inputs.timeout, cancel);
         // A script that could not run or died would otherwise pass for a
         // corpus without headers.
         if (!headers.succeeded())

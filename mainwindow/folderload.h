@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -35,7 +36,9 @@ namespace folderLoad {
 // Records the folder as the corpus folder, tabulates its header tags with
 // the header script and lists its files. A failure writes one line and
 // closes the progress window; what was written before it stays.
-void run(const FolderLoadInputs& inputs, FolderLoadHost& host);
+// A raised cancel flag ends the header script at once; the load then ends
+// as a failed one.
+void run(const FolderLoadInputs& inputs, FolderLoadHost& host, const std::atomic<bool>* cancel = nullptr);
 
 // The argument vector of the header script for a folder: the folder as one
 // argument whatever it holds, Unix paths, 8 lines per file.

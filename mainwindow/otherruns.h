@@ -16,19 +16,13 @@ using TypeTokenStarter = std::function<void(const std::string& words_to_process_
 using ConcordStarter = std::function<void(const std::vector<std::string>& a_fileNames)>;
 // wnd_results_from_file: one more viewer window, which asks for its file itself.
 using ViewerOpener = std::function<void()>;
-// Whether a run of that subsystem is active.
-using RunningQuery = std::function<bool()>;
 
 void setTypeTokenStarter(TypeTokenStarter starter);
 void setConcordStarter(ConcordStarter starter);
 void setViewerOpener(ViewerOpener opener);
-// Adds a run kind to those that block a new run and a new corpus folder.
-void addRunningQuery(RunningQuery query);
 
 const TypeTokenStarter& typeTokenStarter();
 const ConcordStarter& concordStarter();
 const ViewerOpener& viewerOpener();
-// True while a run of any installed kind is active.
-bool anyRunning();
 
 } // namespace otherRuns

@@ -103,7 +103,7 @@ void runTypeToken(const TypeTokenInput& input, TypeTokenHost& host, const TypeTo
             db->exec(typetokenSql::createTable(columns));
             db->exec("delete from table1");
 
-            std::vector<std::string> files = threadsModule::getFileNames(threadsModule::createGetFiles(), state.st_path);
+            std::vector<std::string> files = threadsModule::getFileNames(threadsModule::createGetFiles(), state.st_path, host.cancelFlag());
             class_wnd_main_prefs prefs = host.prefs();
             if (prefs.bool_cb_randomsample)
                 randomSample::shuffle(files);
@@ -132,6 +132,7 @@ void runTypeToken(const TypeTokenInput& input, TypeTokenHost& host, const TypeTo
                 ahead.files = usable;
                 ahead.limit = options.filesAtOnce > 0 ? options.filesAtOnce : LookAhead::coreCount();
                 ahead.timeout = options.perFileTimeout;
+                ahead.cancel = host.cancelFlag();
                 LookAhead counts(std::move(ahead),
                                  [&files, &state, &script, &options, tail = std::move(tail)](
                                      std::size_t p, const std::string&) -> std::optional<std::vector<std::string>> {
@@ -162,6 +163,11 @@ void runTypeToken(const TypeTokenInput& input, TypeTokenHost& host, const TypeTo
                             lookup.valuesOfFile(path, encodingFromCode(prefs.str_pm_encoding));
 
                         const LookAhead::Outcome& outcome = counts.take(i);
+                        // Cancelled while perl counted this file: the run
+                        // ends as a Cancel between files does, this file
+                        // left out.
+                        if (outcome.result.cancelled)
+                            break;
                         if (!outcome.ran)
                             throw FileFailure("it is not a regular file");
                         const TypeTokenFigures figures = figuresOf(outcome.result, options.perFileTimeout);

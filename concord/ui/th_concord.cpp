@@ -3,15 +3,13 @@
 #include "concord/concordrun.h"
 #include "concord/ui/wnd_concord.h"
 #include "concord/ui/wnd_processing_concord.h"
+#include "core/ui/activerun.h"
 #include "core/ui/mymodule.h"
-#include "core/ui/runthread.h"
 #include "core/ui/uihost.h"
 #include "core/ui/uithread.h"
 #include "engine/embeddedscripts.h"
 #include "engine/ui/fileprogressdriver.h"
-#include "engine/ui/runobjects.h"
 #include "mainwindow/otherruns.h"
-#include "mainwindow/texts.h"
 
 #include <QPointer>
 
@@ -20,17 +18,11 @@
 
 namespace {
 
-std::atomic<bool> g_running{false};
-
 // The run's windows, reached from the worker thread through the UI thread.
 class UiConcordHost : public UiRunHostOf<concord::ConcordHost> {
 public:
-    explicit UiConcordHost(RunThread* thread)
-        : m_progress(thread->cancelFlag(),
-                     [thread = QPointer<RunThread>(thread)] {
-                         if (thread)
-                             thread->cancel();
-                     },
+    explicit UiConcordHost(const std::atomic<bool>& cancel)
+        : m_progress(cancel, [] { activeRun::cancel(); },
                      []() -> wnd_processing_progress* { return new wnd_processing_concord; })
     {
     }
@@ -60,7 +52,7 @@ private:
 
 bool th_concord::isRunning()
 {
-    return g_running.load();
+    return activeRun::running(RunKind::Concordance);
 }
 
 void th_concord::install()
@@ -70,29 +62,15 @@ void th_concord::install()
         run.a_fileNames = names;
         run.Run();
     });
-    otherRuns::addRunningQuery(&th_concord::isRunning);
 }
 
 void th_concord::Run()
 {
-    // The runs share the script and output files of the temporary folder.
-    if (g_running.load() || myModule::searchOrSampleRunning() || otherRuns::anyRunning()) {
-        myModule::output(std::string(mainTexts::kRunActiveOther));
-        return;
-    }
-    g_running = true;
-
     concord::ConcordInputs inputs;
     inputs.a_fileNames = a_fileNames;
     inputs.scriptTemplate = engine::scriptTemplate("concord");
-
-    auto* thread = new RunThread;
-    auto host = std::make_shared<UiConcordHost>(thread);
-    QObject::connect(thread, &QThread::finished, thread, [thread] {
-        g_running = false;
-        thread->deleteLater();
-    });
-    thread->startRun([inputs = std::move(inputs), host](const std::atomic<bool>& cancel) mutable {
-        concord::run(std::move(inputs), *host, cancel);
+    activeRun::start(RunKind::Concordance, [inputs = std::move(inputs)](const std::atomic<bool>& cancel) mutable {
+        UiConcordHost host(cancel);
+        concord::run(std::move(inputs), host, cancel);
     });
 }

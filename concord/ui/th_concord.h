@@ -13,16 +13,15 @@ class th_concord {
 public:
     std::vector<std::string> a_fileNames;
 
-    // Starts the run and returns at once. While another concordance run, a
-    // search or a sample is active (they share the script and output files of
-    // the temporary folder) it starts nothing and says so in the message window.
+    // Starts the run and returns at once. While another run is active (they
+    // share the script and output files of the temporary folder) it starts
+    // nothing and says so in the message window.
     void Run();
 
     // True while a concordance run is active.
     static bool isRunning();
 
     // Hands the main window's "Concordance Counts (selected files)" its
-    // starter and makes a running concordance block other runs. Once, at
-    // start-up.
+    // starter. Once, at start-up.
     static void install();
 };

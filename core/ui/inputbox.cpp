@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <limits>
+
 InputBox::InputBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint)
 {
@@ -30,6 +32,9 @@ InputBox::InputBox(QWidget* parent)
     fieldFont.setPointSize(12);
     m_answerField->setFont(fieldFont);
     m_answerField->setGeometry(24, 102, 259, 22);
+    // A filter may be a long alternation pasted in; a line edit would
+    // otherwise cut it at 32767 characters.
+    m_answerField->setMaxLength(std::numeric_limits<int>::max());
 
     m_prompt = new QLabel("Label:", this);
     m_prompt->setObjectName("ST_prompt");
@@ -62,11 +67,13 @@ void InputBox::PushButton1_Action()
     accept();
 }
 
+void InputBox::reject() {}
+
 void InputBox::changeEvent(QEvent* event)
 {
     // A box shown other than through getInput has no prompt and no caller:
     // it closes itself as soon as it becomes active.
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !IsInitialized)
-        close();
+        done(QDialog::Rejected);
     QDialog::changeEvent(event);
 }

@@ -26,6 +26,10 @@ public:
     // ended any other way.
     QString getInput(const QString& prompt);
 
+    // Escape and the window manager's close request end the box the way
+    // Cancel would; the box has no Cancel, so they do nothing.
+    void reject() override;
+
 protected:
     void changeEvent(QEvent* event) override;
 

@@ -17,4 +17,12 @@ public:
 // The main window registers its accessor at start-up; until then (and in
 // tests that show no main window) a stand-in holding a default record serves.
 void registerMainWindowAccessor(std::function<MainWindowAccess&()> accessor);
+// How to find the open main window without making one (nullptr: none open).
+void registerExistingMainWindow(std::function<MainWindowAccess*()> existing);
+
+// The main window; the registered accessor may build a new one. While a
+// run is active and no main window is open, the run's snapshot serves
+// instead: a closed window is never rebuilt by what a run reaches.
 MainWindowAccess& mainWindow();
+// The open main window, or nullptr; never builds one.
+MainWindowAccess* existingMainWindow();

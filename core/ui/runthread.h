@@ -11,13 +11,16 @@
 #include <functional>
 
 // A worker thread for one run. The body gets the run's cancel flag, which
-// the progress window's Cancel raises and the run polls once per file.
+// the progress window's Cancel raises, the run polls once per file and the
+// process runner watches while perl works. The flag is the thread's own,
+// or the run controller's for the program's runs (activeRun::start).
 class RunThread : public QThread {
     Q_OBJECT
 public:
     using Body = std::function<void(const std::atomic<bool>& cancel)>;
 
-    explicit RunThread(QObject* parent = nullptr) : QThread(parent)
+    explicit RunThread(std::atomic<bool>* sharedCancel = nullptr, QObject* parent = nullptr)
+        : QThread(parent), m_flag(sharedCancel ? sharedCancel : &m_cancel)
     {
         // A run still going when the user quits would outlive the windows
         // and module state it reaches: it is cancelled and waited for first.
@@ -41,14 +44,14 @@ public:
     {
         if (isRunning())
             return false;
-        m_cancel = false;
+        m_flag->store(false);
         m_body = std::move(body);
         start();
         return true;
     }
 
-    void cancel() { m_cancel = true; }
-    const std::atomic<bool>& cancelFlag() const { return m_cancel; }
+    void cancel() { m_flag->store(true); }
+    const std::atomic<bool>& cancelFlag() const { return *m_flag; }
 
 protected:
     void run() override
@@ -57,7 +60,7 @@ protected:
         // worker thread; it goes to the message window like any other.
         try {
             if (m_body)
-                m_body(m_cancel);
+                m_body(*m_flag);
         } catch (const std::exception& e) {
             App::Event_UnhandledException(e.what());
         } catch (...) {
@@ -68,4 +71,5 @@ protected:
 private:
     Body m_body;
     std::atomic<bool> m_cancel{false};
+    std::atomic<bool>* m_flag;
 };

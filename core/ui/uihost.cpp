@@ -1,5 +1,6 @@
 #include "core/ui/uihost.h"
 
+#include "core/ui/activerun.h"
 #include "core/ui/mainaccess.h"
 #include "core/ui/messagingclass.h"
 #include "core/ui/mymodule.h"
@@ -30,25 +31,46 @@ void messageBox(const std::string& text)
     });
 }
 
+// A run works from what it took at its start (activeRun::Snapshot); a host
+// used outside the program's runs reads the main window as it is.
 class_wnd_main_prefs prefs()
 {
-    return onUiThread([] { return mainWindow().self_prefs(); });
+    return onUiThread([] {
+        if (const activeRun::Snapshot* snapshot = activeRun::snapshot())
+            return snapshot->prefs;
+        return mainWindow().self_prefs();
+    });
 }
 
 void setRandomSample(bool on)
 {
-    onUiThread([on] { mainWindow().self_prefs().bool_cb_randomsample = on; });
+    onUiThread([on] {
+        if (activeRun::Snapshot* snapshot = activeRun::snapshot()) {
+            snapshot->prefs.bool_cb_randomsample = on;
+            if (MainWindowAccess* main = existingMainWindow())
+                main->self_prefs().bool_cb_randomsample = on;
+            return;
+        }
+        mainWindow().self_prefs().bool_cb_randomsample = on;
+    });
 }
 
 MainState mainState()
 {
     return onUiThread([] {
+        if (const activeRun::Snapshot* snapshot = activeRun::snapshot())
+            return snapshot->state;
         MainState state = mainWindow().mainState();
         // The corpus folder is module state: the folder load stores it there.
         if (state.searchFolder.empty())
             state.searchFolder = myModule::searchFolder();
         return state;
     });
+}
+
+const std::atomic<bool>* cancelFlag()
+{
+    return activeRun::running() ? &activeRun::cancelFlag() : nullptr;
 }
 
 } // namespace uiRunHost

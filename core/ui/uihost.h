@@ -13,6 +13,8 @@ void messageBox(const std::string& text);
 class_wnd_main_prefs prefs();
 void setRandomSample(bool on);
 MainState mainState();
+// The active run's cancel flag; nullptr when no run is active.
+const std::atomic<bool>* cancelFlag();
 } // namespace uiRunHost
 
 // Base is RunHost or a host interface built on it; the run's own calls are
@@ -26,6 +28,7 @@ public:
     class_wnd_main_prefs prefs() override { return uiRunHost::prefs(); }
     void setRandomSample(bool on) override { uiRunHost::setRandomSample(on); }
     MainState mainState() override { return uiRunHost::mainState(); }
+    const std::atomic<bool>* cancelFlag() override { return uiRunHost::cancelFlag(); }
 };
 
 // The RunHost of the program: every call is carried to the UI thread.

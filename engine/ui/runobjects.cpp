@@ -3,25 +3,21 @@
 // to the UI thread.
 #include "engine/ui/runobjects.h"
 
+#include "core/ui/activerun.h"
 #include "core/ui/mymodule.h"
 #include "core/ui/uithread.h"
 #include "engine/searchrun.h"
-#include "engine/ui/runobjectthread.h"
 #include "engine/ui/uisearchhost.h"
 
 namespace {
 
-void refuseSecondRun()
+// Starts one search as the program's active run; afterwards the object's
+// searchPattern holds the pattern the run searched for (rewritten when
+// auto parsing was on).
+void startSearch(SearchInputs inputs, std::string* searchPattern)
 {
-    myModule::output("A search is still running; wait for it to end or cancel it.");
-}
-
-// Starts one search; afterwards the object's searchPattern holds the
-// pattern the run searched for (rewritten when auto parsing was on).
-bool startSearch(RunThread& thread, SearchInputs inputs, std::string* searchPattern)
-{
-    return thread.startRun([&thread, inputs, searchPattern](const std::atomic<bool>& cancel) {
-        UiSearchHost host(cancel, [&thread] { thread.cancel(); });
+    activeRun::start(RunKind::Search, [inputs, searchPattern](const std::atomic<bool>& cancel) {
+        UiSearchHost host(cancel, [] { activeRun::cancel(); });
         SearchRun run(inputs);
         run.run(host);
         const std::string used = run.searchPattern();
@@ -36,13 +32,12 @@ void th_1::Run()
     SearchInputs inputs;
     inputs.searchPattern = searchPattern;
     inputs.f = f;
-    if (!startSearch(runThreadOf<th_1>(), inputs, &searchPattern))
-        refuseSecondRun();
+    startSearch(inputs, &searchPattern);
 }
 
 bool th_1::isRunning() const
 {
-    return runThreadOf<th_1>().isRunning();
+    return activeRun::running(RunKind::Search);
 }
 
 void th_1_regex_context::Run()
@@ -53,13 +48,12 @@ void th_1_regex_context::Run()
     inputs.contextFilters = true;
     inputs.searchPatternPretext = searchPatternPretext;
     inputs.searchPatternPosttext = searchPatternPosttext;
-    if (!startSearch(runThreadOf<th_1_regex_context>(), inputs, &searchPattern))
-        refuseSecondRun();
+    startSearch(inputs, &searchPattern);
 }
 
 bool th_1_regex_context::isRunning() const
 {
-    return runThreadOf<th_1_regex_context>().isRunning();
+    return activeRun::running(RunKind::Search);
 }
 
 namespace myModule {
@@ -69,7 +63,6 @@ th_2& sampleThread() { static th_2 t; return t; }
 th_2_regex_context& searchRegexContextSampleThread() { static th_2_regex_context t; return t; }
 bool searchOrSampleRunning()
 {
-    return searchThread().isRunning() || searchRegexContextThread().isRunning() || sampleThread().isRunning()
-        || searchRegexContextSampleThread().isRunning();
+    return activeRun::running(RunKind::Search) || activeRun::running(RunKind::Sample);
 }
 } // namespace myModule

@@ -4,10 +4,10 @@
 #include "engine/ui/runobjects.h"
 
 #include "core/textvalue.h"
+#include "core/ui/activerun.h"
 #include "core/ui/mymodule.h"
 #include "core/ui/uithread.h"
 #include "engine/samplerun.h"
-#include "engine/ui/runobjectthread.h"
 #include "engine/ui/uiprogressrunhost.h"
 #include "engine/ui/wnd_samples.h"
 
@@ -29,47 +29,36 @@ public:
     }
 };
 
-void refuseSecondRun()
-{
-    myModule::output("A sample is still being taken; wait for it to end or cancel it.");
-}
-
 } // namespace
 
 void th_2::Run()
 {
-    RunThread& thread = runThreadOf<th_2>();
     const std::string pattern = searchPattern;
-    const bool started = thread.startRun([this, &thread, pattern](const std::atomic<bool>& cancel) {
-        SampleUiHost host(cancel, [&thread] { thread.cancel(); });
+    activeRun::start(RunKind::Sample, [this, pattern](const std::atomic<bool>& cancel) {
+        SampleUiHost host(cancel, [] { activeRun::cancel(); });
         const std::string used = sampleRun::runSample(pattern, host);
         // After a run the object holds the pattern that run used: the
         // rewritten one when auto parsing changed it.
         if (used != pattern)
             onUiThread([this, &used] { searchPattern = used; });
     });
-    if (!started)
-        refuseSecondRun();
 }
 
 bool th_2::isRunning() const
 {
-    return runThreadOf<th_2>().isRunning();
+    return activeRun::running(RunKind::Sample);
 }
 
 void th_2_regex_context::Run()
 {
-    RunThread& thread = runThreadOf<th_2_regex_context>();
     const SampleFilterInput input{searchPattern, searchPatternPretext, searchPatternPosttext};
-    const bool started = thread.startRun([&thread, input](const std::atomic<bool>& cancel) {
-        SampleUiHost host(cancel, [&thread] { thread.cancel(); });
+    activeRun::start(RunKind::Sample, [input](const std::atomic<bool>& cancel) {
+        SampleUiHost host(cancel, [] { activeRun::cancel(); });
         sampleRun::runSampleRegexContext(input, host);
     });
-    if (!started)
-        refuseSecondRun();
 }
 
 bool th_2_regex_context::isRunning() const
 {
-    return runThreadOf<th_2_regex_context>().isRunning();
+    return activeRun::running(RunKind::Sample);
 }

@@ -19,9 +19,12 @@ public:
     // cancelFlag is the run's flag; raiseCancel is called on the UI thread
     // when the progress window's Cancel is pressed.
     UiProgressRunHost(const std::atomic<bool>& cancelFlag, std::function<void()> raiseCancel)
-        : m_progress(cancelFlag, std::move(raiseCancel), []() -> wnd_processing_progress* { return new Window; })
+        : m_cancelFlag(cancelFlag),
+          m_progress(cancelFlag, std::move(raiseCancel), []() -> wnd_processing_progress* { return new Window; })
     {
     }
+
+    const std::atomic<bool>* cancelFlag() override { return &m_cancelFlag; }
 
     void openProgress(int last, const std::string& ofCaption) override { m_progress.openProgress(last, ofCaption); }
     void updateProgress(int position) override { m_progress.updateProgress(position); }
@@ -33,5 +36,6 @@ public:
     Window* progressWindow() const { return static_cast<Window*>(m_progress.window()); }
 
 private:
+    const std::atomic<bool>& m_cancelFlag;
     FileProgressDriver m_progress;
 };

@@ -44,6 +44,16 @@ void UiSearchHost::showResults(const std::string& finalSelect, const std::string
     });
 }
 
+void UiSearchHost::discardResultsWindow()
+{
+    onUiThread([&] {
+        if (!m_window)
+            return;
+        m_window->mydb.reset();
+        delete m_window.data();
+    });
+}
+
 void UiSearchHost::appendSearchLog(const std::string& search, const std::string& directory, std::int64_t matches)
 {
     onUiThread([&] { searchLog::append(myModule::db_searchlog(), search, directory, matches, *this); });

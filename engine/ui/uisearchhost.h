@@ -25,6 +25,7 @@ public:
     void attachDatabase(std::shared_ptr<Database> db) override;
     void showResults(const std::string& finalSelect, const std::string& tagSeparator) override;
     void appendSearchLog(const std::string& search, const std::string& directory, std::int64_t matches) override;
+    void discardResultsWindow() override;
 
     // The run's results window (UI thread); tests look at it.
     wnd_results* resultsWindow() const { return m_window.data(); }

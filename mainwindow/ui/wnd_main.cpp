@@ -3,12 +3,12 @@
 #include "core/searchlog.h"
 #include "core/tempfolder.h"
 #include "core/textvalue.h"
+#include "core/ui/activerun.h"
 #include "core/ui/filedialogs.h"
 #include "core/ui/labelfit.h"
 #include "core/ui/messagingclass.h"
 #include "core/ui/mymodule.h"
 #include "core/ui/resources.h"
-#include "core/ui/runthread.h"
 #include "core/ui/uihost.h"
 #include "core/ui/uithread.h"
 #include "core/ui/windowtitle.h"
@@ -54,7 +54,6 @@
 namespace {
 
 wnd_main* g_current = nullptr;
-QPointer<RunThread> g_folderLoad;
 
 std::vector<std::string>& helpOpener()
 {
@@ -154,7 +153,9 @@ QTreeWidget* makeList(QWidget* parent, const char* name, const QString& heading,
     return list;
 }
 
-// What a folder load does to the windows, carried to the UI thread.
+// What a folder load does to the windows, carried to the UI thread. A main
+// window closed meanwhile is not built again: the folder still becomes the
+// corpus folder, and the next window shows nothing of it.
 class UiFolderLoadHost : public FolderLoadHost {
 public:
     void showProgress() override
@@ -170,15 +171,26 @@ public:
     }
     void setCorpusFolder(const std::string& folder) override
     {
-        onUiThread([&] { wnd_main::instance()->setCorpusFolder(folder); });
+        onUiThread([&] {
+            if (wnd_main* main = wnd_main::existing())
+                main->setCorpusFolder(folder);
+            else
+                myModule::searchFolder() = folder;
+        });
     }
     void setHeaders(const std::string& headers) override
     {
-        onUiThread([&] { wnd_main::instance()->setHeaders(headers); });
+        onUiThread([&] {
+            if (wnd_main* main = wnd_main::existing())
+                main->setHeaders(headers);
+        });
     }
     void setFiles(const std::vector<std::string>& names) override
     {
-        onUiThread([&] { wnd_main::instance()->setFiles(names); });
+        onUiThread([&] {
+            if (wnd_main* main = wnd_main::existing())
+                main->setFiles(names);
+        });
     }
     void put(const std::string& text) override
     {
@@ -201,6 +213,7 @@ wnd_main* wnd_main::instance()
         return g_current;
     static const bool registered = [] {
         registerMainWindowAccessor([]() -> MainWindowAccess& { return *wnd_main::instance(); });
+        registerExistingMainWindow([]() -> MainWindowAccess* { return wnd_main::existing(); });
         return true;
     }();
     (void)registered;
@@ -450,11 +463,6 @@ void wnd_main::setFiles(const std::vector<std::string>& names)
     lb_files->addTopLevelItems(rows);
 }
 
-bool wnd_main::runIsActive() const
-{
-    return myModule::searchOrSampleRunning() || otherRuns::anyRunning();
-}
-
 // ---------------------------------------------------------------- palettes
 
 namespace {
@@ -512,14 +520,8 @@ bool wnd_main::_OperationsRegexSnippets_Action()
 void wnd_main::doSearch()
 {
     // One run at a time: refused before anything changes.
-    if (runIsActive()) {
-        say(mainTexts::kRunActiveSearch);
+    if (activeRun::refuseWhileActive())
         return;
-    }
-    if (folderLoadRunning()) {
-        say(mainTexts::kFolderLoadActive);
-        return;
-    }
     try {
         wnd_search_prefs* search = wnd_search_prefs::instance();
         search->update_prefs_class();
@@ -566,14 +568,8 @@ void wnd_main::doSearch()
 
 void wnd_main::doSample()
 {
-    if (runIsActive()) {
-        say(mainTexts::kRunActiveSample);
+    if (activeRun::refuseWhileActive())
         return;
-    }
-    if (folderLoadRunning()) {
-        say(mainTexts::kFolderLoadActive);
-        return;
-    }
     try {
         const std::optional<RunInputs> in =
             searchCommand::planSample(self_prefs(), bytesOf(ef_regex->text()), bytesOf(st_path->text()));
@@ -637,20 +633,14 @@ bool wnd_main::_OperationsSample_Action()
 
 bool wnd_main::folderLoadRunning()
 {
-    return g_folderLoad && g_folderLoad->isRunning();
+    return activeRun::running(RunKind::FolderLoad);
 }
 
 void wnd_main::getFilesFolder()
 {
     // The corpus folder stays put while a run reads it.
-    if (runIsActive()) {
-        say(mainTexts::kFolderWhileRun);
+    if (activeRun::refuseWhileActive())
         return;
-    }
-    if (folderLoadRunning()) {
-        say(mainTexts::kFolderLoadActive);
-        return;
-    }
     const QString chosen = fileDialogs::chooseFolder(this);
     std::optional<std::string> folder;
     if (!chosen.isEmpty())
@@ -660,10 +650,6 @@ void wnd_main::getFilesFolder()
 
 void wnd_main::loadFolder(const std::optional<std::string>& folder)
 {
-    if (folderLoadRunning()) {
-        say(mainTexts::kFolderLoadActive);
-        return;
-    }
     FolderLoadInputs inputs;
     inputs.f = folder;
     inputs.scriptTemplate = engine::scriptTemplate("getheaders");
@@ -671,12 +657,9 @@ void wnd_main::loadFolder(const std::optional<std::string>& folder)
     if (!temp.empty())
         inputs.scriptPath = tempFolder::file("getheaders.pl");
 
-    auto* thread = new RunThread;
-    g_folderLoad = thread;
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->startRun([inputs](const std::atomic<bool>&) {
+    activeRun::start(RunKind::FolderLoad, [inputs](const std::atomic<bool>& cancel) {
         UiFolderLoadHost host;
-        folderLoad::run(inputs, host);
+        folderLoad::run(inputs, host, &cancel);
     });
 }
 
@@ -903,10 +886,8 @@ bool wnd_main::_HelpTavelinsite_Action()
 
 bool wnd_main::_OperationsGetTypeToken_Action()
 {
-    if (runIsActive() || folderLoadRunning()) {
-        say(folderLoadRunning() ? mainTexts::kFolderLoadActive : mainTexts::kRunActiveOther);
+    if (activeRun::refuseWhileActive())
         return true;
-    }
     const std::string words = myModule::getInputBox(std::string(mainTexts::kWordsPrompt));
     if (const otherRuns::TypeTokenStarter& start = otherRuns::typeTokenStarter())
         start(words, std::string());
@@ -917,10 +898,8 @@ bool wnd_main::_OperationsGetTypeToken_Action()
 
 bool wnd_main::_OperationsGetTypeTokenFiltered_Action()
 {
-    if (runIsActive() || folderLoadRunning()) {
-        say(folderLoadRunning() ? mainTexts::kFolderLoadActive : mainTexts::kRunActiveOther);
+    if (activeRun::refuseWhileActive())
         return true;
-    }
     const std::string words = myModule::getInputBox(std::string(mainTexts::kWordsPrompt));
     const std::string answer = myModule::getInputBox(std::string(mainTexts::kFilterPrompt));
     const std::string filter = menuCommand::typeTokenFilter(answer, self_prefs().str_ef_w);
@@ -933,10 +912,8 @@ bool wnd_main::_OperationsGetTypeTokenFiltered_Action()
 
 bool wnd_main::_OperationsConcordanceCountsselectedfiles_Action()
 {
-    if (runIsActive() || folderLoadRunning()) {
-        say(folderLoadRunning() ? mainTexts::kFolderLoadActive : mainTexts::kRunActiveOther);
+    if (activeRun::refuseWhileActive())
         return true;
-    }
     const std::vector<std::string> a_fileNames = selectedFileNames();
     if (const otherRuns::ConcordStarter& start = otherRuns::concordStarter())
         start(a_fileNames);

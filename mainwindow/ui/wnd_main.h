@@ -70,7 +70,7 @@ public:
     // Loads a folder as the folder dialog's answer would (none: Cancel).
     // Returns at once; the load goes on on its own thread.
     void loadFolder(const std::optional<std::string>& folder);
-    // True while a folder load is active.
+    // True while a folder load is the active run.
     static bool folderLoadRunning();
     void getPreview(int row);
     void getEntireFile(int row);
@@ -130,7 +130,6 @@ private:
     void AddMenuHandlers();
     void Event_Open();
     void Event_EnableMenuItems();
-    bool runIsActive() const;
     void openHelp(const QString& relativePath);
     std::string displayEncodingCode();
 

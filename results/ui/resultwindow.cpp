@@ -1,5 +1,6 @@
 #include "results/ui/resultwindow.h"
 
+#include "core/ui/backgroundtasks.h"
 #include "core/ui/filedialogs.h"
 #include "core/ui/labelfit.h"
 #include "core/ui/mainaccess.h"
@@ -35,7 +36,6 @@
 #include <QTabWidget>
 
 #include <stdexcept>
-#include <thread>
 
 namespace {
 
@@ -555,15 +555,14 @@ bool ResultWindow::_FileSendDatatoExcel_Action()
     // The opener may take its time; the window stays usable meanwhile. The
     // hand-over ends with an empty line in the message window, after it the
     // reason when the opener could not open the file.
-    std::thread([dataPath = files->dataPath, opener = desktopOpener()] {
+    backgroundTasks::start([dataPath = files->dataPath, opener = desktopOpener()] {
         const std::string message = exports::openWithDesktop(dataPath, opener);
-        if (QCoreApplication::instance())
-            postToUiThread([message] {
-                myModule::output("");
-                if (!message.empty())
-                    myModule::outputUtf8(QString::fromStdString(message));
-            });
-    }).detach();
+        postToUiThread([message] {
+            myModule::output("");
+            if (!message.empty())
+                myModule::outputUtf8(QString::fromStdString(message));
+        });
+    });
     return false;
 }
 

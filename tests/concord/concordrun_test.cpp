@@ -149,8 +149,13 @@ TEST_F(ConcordRun, CancelStopsBeforeTheNextFile)
     };
     run(inputs({"f0", "f1", "f2", "f3", "f4"}));
 
+    // Raised as file 2 is taken: its perl, when it has not ended yet, is
+    // stopped and the file left out, as if Cancel had come between files;
+    // no later file is counted.
     EXPECT_THAT(host.events, ElementsAre("open 4 ' of 4'", "update 0", "update 1", "update 2", "close", "show"));
-    EXPECT_EQ(select("select token from table1 order by token"), (Rows{{"w0"}, {"w1"}, {"w2"}}));
+    const Rows counted = select("select token from table1 order by token");
+    EXPECT_TRUE(counted == (Rows{{"w0"}, {"w1"}}) || counted == (Rows{{"w0"}, {"w1"}, {"w2"}}))
+        << ::testing::PrintToString(counted);
 }
 
 TEST_F(ConcordRun, RandomSampleOfEveryFileCountsAllInShuffledOrder)

@@ -8,7 +8,7 @@
 #include "concord/ui/wnd_processing_concord.h"
 #include "core/database.h"
 #include "core/ui/recordsetlist.h"
-#include "mainwindow/texts.h"
+#include "core/runcontroller.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -130,7 +130,7 @@ TEST_F(ConcordRunObject, CancelStopsTheRunAndASecondRunIsRefusedMeanwhile)
     th_concord second;
     second.a_fileNames = {names.front()};
     second.Run();
-    EXPECT_EQ(mark.addedUtf8(), "\r" + std::string(mainTexts::kRunActiveOther));
+    EXPECT_EQ(mark.addedUtf8(), "\r" + std::string(RunController::kRefusal));
 
     QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([] { return !th_concord::isRunning(); }, 30000));

@@ -106,6 +106,37 @@ TEST(InputBoxTest, HasNoCloseBoxAndOkIsTheDefaultButton)
     EXPECT_FALSE(box.windowFlags() & Qt::WindowMaximizeButtonHint);
 }
 
+TEST(InputBoxTest, EscapeAndCloseRequestsLeaveItOpenUntilOk)
+{
+    bool stillOpen = false;
+    onNextModal([&](QWidget* modal) {
+        auto* box = qobject_cast<InputBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        QTest::keyClick(box->EF_respuesta(), Qt::Key_Escape);
+        QTest::keyClick(box, Qt::Key_Escape);
+        box->close(); // what the window manager's close request does
+        box->reject();
+        QCoreApplication::processEvents();
+        stillOpen = box->isVisible() && QApplication::activeModalWidget() == box;
+        QTest::keyClicks(box->EF_respuesta(), "12");
+        QTest::mouseClick(box->PushButton1(), Qt::LeftButton);
+    });
+    EXPECT_EQ(myModule::getInputBox("How many words per file?"), "12");
+    EXPECT_TRUE(stillOpen);
+}
+
+TEST(InputBoxTest, ALongAnswerComesBackWhole)
+{
+    const QString pasted = QString(40000, QChar(u'w'));
+    onNextModal([&](QWidget* modal) {
+        auto* box = qobject_cast<InputBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        box->EF_respuesta()->insert(pasted);
+        QTest::mouseClick(box->PushButton1(), Qt::LeftButton);
+    });
+    EXPECT_EQ(myModule::getInputBox("What is the regex filter?"), pasted.toStdString());
+}
+
 TEST(InputBoxTest, ABoxShownWithoutAPromptClosesItselfWhenActivated)
 {
     QPointer<InputBox> box = new InputBox;

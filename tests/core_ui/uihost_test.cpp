@@ -3,16 +3,21 @@
 
 #include "support.h"
 
+#include "core/ui/backgroundtasks.h"
 #include "core/ui/mymodule.h"
 #include "core/ui/runthread.h"
 #include "core/ui/uihost.h"
+#include "core/ui/uithread.h"
 
 #include <QMessageBox>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 using namespace coreUiTest;
 
@@ -133,4 +138,25 @@ TEST(RunThreadTest, AFailureThatTheRunDidNotCatchGoesToTheMessageWindow)
         QCoreApplication::processEvents();
     EXPECT_EQ(messageWindowText(), "\rrun failed");
     closeMessageWindow();
+}
+
+TEST(BackgroundTasksTest, WaitingForAllServesTheUiUntilEveryJobHasEnded)
+{
+    std::atomic<int> ended{0};
+    std::atomic<bool> release{false};
+    bool served = false;
+    for (int i = 0; i < 3; ++i)
+        backgroundTasks::start([&] {
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // A job that hands its result to the UI thread and waits for it.
+            onUiThread([&] { served = true; });
+            ++ended;
+        });
+    EXPECT_EQ(backgroundTasks::running(), 3);
+    release = true;
+    backgroundTasks::waitForAll();
+    EXPECT_EQ(ended.load(), 3);
+    EXPECT_TRUE(served);
+    EXPECT_EQ(backgroundTasks::running(), 0);
 }

@@ -28,6 +28,7 @@
 #include "core/dbmodule.h"
 #include "core/prefs.h"
 #include "core/tempfolder.h"
+#include "core/ui/activerun.h"
 #include "core/ui/filedialogs.h"
 #include "core/ui/inputbox.h"
 #include "core/ui/mymodule.h"
@@ -167,7 +168,7 @@ protected:
     static bool waitForRunsToEnd(int timeoutMs = 60000)
     {
         return QTest::qWaitFor(
-            [] { return !myModule::searchOrSampleRunning() && !otherRuns::anyRunning() && !wnd_main::folderLoadRunning(); },
+            [] { return !activeRun::running(); },
             timeoutMs);
     }
 

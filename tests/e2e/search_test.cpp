@@ -1,6 +1,7 @@
 #include "e2e/harness.h"
 
 #include "app/startup.h"
+#include "core/runcontroller.h"
 
 #include <QLabel>
 #include <QTreeWidget>
@@ -84,8 +85,7 @@ TEST_F(EndToEnd, ASecondSearchWhileOneRunsIsRefused)
     const std::string patternBefore = myModule::searchThread().searchPattern;
     typeSearch("dog");
     pressSearch();
-    EXPECT_TRUE(messageLines().contains(
-        "A run is still active: wait for it to end (or cancel it) before starting a new search."));
+    EXPECT_TRUE(messageLines().contains(QString::fromUtf8(RunController::kRefusal.data(), RunController::kRefusal.size())));
     EXPECT_EQ(myModule::searchThread().searchPattern, patternBefore);
     ASSERT_TRUE(waitForRunsToEnd());
 }

@@ -547,7 +547,7 @@ TEST_F(SettingsEndToEnd, TheWordClassChangesTheNextFilteredTypeToken)
         answerInputBoxes({"-1", "\\w"});
         wnd_typetoken* result =
             waitForNewWindow<wnd_typetoken>([] { triggerMenu("OperationsGetTypeTokenFiltered"); });
-        EXPECT_TRUE(QTest::qWaitFor([] { return !otherRuns::anyRunning(); }, 60000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return !activeRun::running(); }, 60000));
         if (!result)
             return QString("no window");
         const int total = static_cast<int>(result->lb_1->headings().indexOf("total_words"));

@@ -185,16 +185,17 @@ TEST_F(SamplesWindow, CancelInTheProgressWindowEndsTheRunWithWhatItHas)
     ASSERT_TRUE(waitUntil([&] { return (progress = visibleProgressWindow()) != nullptr
                                        || !myModule::sampleThread().isRunning(); }));
     ASSERT_NE(progress, nullptr) << "the run ended before Cancel could be pressed";
-    // Pressed while a file is being sampled: that file is finished first.
+    // Pressed while a file is being sampled: that file's perl is stopped at
+    // once and the file left out; the files before it keep their blocks.
     const QPointer<wnd_processing_progress> window(progress);
-    ASSERT_TRUE(waitUntil([&] { return !window || !window->Counter()->text().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !window || window->Counter()->text().toInt() >= 2; }));
     ASSERT_FALSE(window.isNull()) << "the run ended before Cancel could be pressed";
     window->CancelButton()->click();
     ASSERT_TRUE(waitUntil([] { return !myModule::sampleThread().isRunning(); }));
 
     const QString text = samplesText();
     const int blocks = text.count(":\r");
-    EXPECT_GE(blocks, 1);
+    EXPECT_GE(blocks, 2);
     EXPECT_LT(blocks, files);
     EXPECT_TRUE(text.startsWith("man\r"));
     EXPECT_EQ(visibleProgressWindow(), nullptr);

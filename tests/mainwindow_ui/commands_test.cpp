@@ -1,5 +1,6 @@
 #include "e2e/harness.h"
 
+#include "core/ui/activerun.h"
 #include "core/ui/wnd_about.h"
 #include "settings/ui/palettes.h"
 
@@ -11,8 +12,6 @@
 
 namespace {
 
-std::atomic<bool> g_otherRunActive{false};
-
 std::string join(const QStringList& lines)
 {
     return lines.join("\n").toStdString();
@@ -23,12 +22,6 @@ protected:
     void SetUp() override
     {
         Harness::SetUp();
-        static const bool registered = [] {
-            otherRuns::addRunningQuery([] { return g_otherRunActive.load(); });
-            return true;
-        }();
-        (void)registered;
-        g_otherRunActive = false;
         corpus.write("a.txt", "the cat sat\n");
         ASSERT_TRUE(chooseFolder(corpus.path()));
         resetRunFields();
@@ -36,7 +29,6 @@ protected:
     }
     void TearDown() override
     {
-        g_otherRunActive = false;
         otherRuns::setTypeTokenStarter({});
         otherRuns::setConcordStarter({});
         otherRuns::setViewerOpener({});
@@ -202,28 +194,37 @@ TEST_F(MainCommands, NewRunsAreRefusedWhileARunIsActive)
     typeSearch("cat");
     wnd_search_prefs::instance()->show();
     makeOldResultsDatabase();
-    g_otherRunActive = true;
+    bool started = false;
+    otherRuns::setTypeTokenStarter([&](const std::string&, const std::string&) { started = true; });
+    otherRuns::setConcordStarter([&](const std::vector<std::string>&) { started = true; });
+    ASSERT_TRUE(activeRun::controller().begin(RunKind::Concordance));
 
-    w->doSearch();
-    w->doSample();
     const std::string folderBefore = w->mainState().st_path;
     e2e::Corpus other;
     fileDialogs::setFolderChooser([&](const QString&) { return QString::fromStdString(other.path()); });
-    w->getFilesFolder();
-    waitForFolderLoad();
-    w->_OperationsGetTypeToken_Action(); // refused before its prompt
+    // Each is refused before its dialog, prompt or any change.
+    const std::vector<std::function<void()>> commands = {
+        [&] { w->doSearch(); },
+        [&] { w->doSample(); },
+        [&] { w->getFilesFolder(); },
+        [&] { w->loadFolder(other.path()); },
+        [&] { w->_OperationsGetTypeToken_Action(); },
+        [&] { w->_OperationsGetTypeTokenFiltered_Action(); },
+        [&] { w->_OperationsConcordanceCountsselectedfiles_Action(); },
+    };
+    for (const auto& command : commands)
+        command();
+    EXPECT_FALSE(wnd_main::folderLoadRunning());
+    activeRun::controller().end();
 
-    EXPECT_EQ(join(messageLines()),
-              join(QStringList{"A run is still active: wait for it to end (or cancel it) before starting a new search.",
-                           "A run is still active: wait for it to end (or cancel it) before starting a new sample.",
-                           "A run is still active: the corpus folder cannot change until it ends.",
-                           "A run is still active: wait for it to end (or cancel it) before starting another."}));
+    const QString refusal = QString::fromUtf8(RunController::kRefusal.data(), RunController::kRefusal.size());
+    EXPECT_EQ(messageLines(), QStringList(QList<QString>(commands.size(), refusal)));
+    EXPECT_FALSE(started);
     EXPECT_TRUE(wnd_search_prefs::instance()->isVisible());
     EXPECT_TRUE(oldResultsDatabaseExists());
     EXPECT_EQ(myModule::searchThread().searchPattern, "unset");
     EXPECT_EQ(myModule::sampleThread().searchPattern, "unset");
     EXPECT_EQ(w->mainState().st_path, folderBefore);
-    g_otherRunActive = false;
     wnd_search_prefs::instance()->hide();
 }
 

@@ -2,7 +2,9 @@
 // its progress window, its own results window, Cancel and whole-run failure.
 #include "support.h"
 
+#include "core/runcontroller.h"
 #include "core/tempfolder.h"
+#include "core/ui/activerun.h"
 #include "core/ui/recordsetlist.h"
 #include "mainwindow/otherruns.h"
 #include "typetoken/ui/th_typetoken.h"
@@ -118,7 +120,7 @@ TEST_F(TypeTokenRunObject, CancelInTheProgressWindowShowsTheFilesDoneSoFar)
 
     const QSet<wnd_typetoken*> before = allWindows<wnd_typetoken>();
     otherRuns::typeTokenStarter()("-1", "");
-    EXPECT_TRUE(otherRuns::anyRunning()) << "a running type/token run blocks other runs";
+    EXPECT_TRUE(activeRun::running()) << "a running type/token run blocks other runs";
     ASSERT_TRUE(QTest::qWaitFor([] { return !visibleWindows<wnd_processing_typetoken>().empty(); }, 30000));
     wnd_processing_typetoken* progress = visibleWindows<wnd_processing_typetoken>().front();
     EXPECT_EQ(progress->PB()->maximum(), files - 1);
@@ -137,7 +139,7 @@ TEST_F(TypeTokenRunObject, CancelInTheProgressWindowShowsTheFilesDoneSoFar)
     EXPECT_LT(shown.front()->lb_1->rowCount(), files);
     EXPECT_EQ(shown.front()->lb_1->headings(), QStringList({"textname", "type_token", "unique_words", "total_words"}));
     EXPECT_TRUE(visibleWindows<wnd_processing_typetoken>().empty());
-    EXPECT_FALSE(otherRuns::anyRunning());
+    EXPECT_FALSE(activeRun::running());
 }
 
 TEST_F(TypeTokenRunObject, WholeRunFailureShowsTheBoxAndNeverTheWindow)
@@ -175,16 +177,13 @@ TEST_F(TypeTokenRunObject, ASecondRunWhileOneWorksIsRefused)
     otherRuns::typeTokenStarter()("-1", "");
     ASSERT_TRUE(th_typetoken::isRunning());
 
-    QString boxText;
-    onNextModal([&](QWidget* modal) {
-        if (auto* box = qobject_cast<QMessageBox*>(modal))
-            boxText = box->text();
-        modal->close();
-    });
+    // One line in the message window, never a box.
+    MessageMark mark;
     th_typetoken second;
     second.words_to_process_s = "-1";
     second.Run();
-    EXPECT_EQ(boxText, "Another run is still working. Try again when it has ended.");
+    EXPECT_EQ(mark.added(), "\r" + QString::fromUtf8(RunController::kRefusal.data(), RunController::kRefusal.size()));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
     if (!visibleWindows<wnd_processing_typetoken>().empty())
         visibleWindows<wnd_processing_typetoken>().front()->CancelButton()->click();

@@ -19,14 +19,13 @@ public:
 
     // Starts the run and returns at once. While another run is active (they
     // share the script file of the temporary folder) it starts nothing and
-    // says so in a message box.
+    // says so in the message window.
     void Run();
 
     // True while a type/token run is active.
     static bool isRunning();
 
-    // Hands the main window's two type/token commands their starter and
-    // makes a running type/token run block other runs. At start-up; a
-    // second call changes nothing.
+    // Hands the main window's two type/token commands their starter. At
+    // start-up; a second call changes nothing.
     static void install();
 };

@@ -1,0 +1,313 @@
+// A run's life around what the user does meanwhile: Cancel, closing the
+// main window, Quit, a killed program, failed runs, the input box.
+
+#include "e2e/harness.h"
+
+#include "core/runcontroller.h"
+#include "core/ui/activerun.h"
+#include "engine/ui/wnd_processing_progress.h"
+#include "typetoken/ui/wnd_typetoken.h"
+
+#include <QLabel>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPushButton>
+
+#include <csignal>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+// The program's start-up (installSubsystems) runs once for the whole test
+// program, in search_test.cpp.
+namespace {
+
+// A pattern that makes perl backtrack for hours on a long run of "a" when
+// the text holds "b " somewhere after it, and matches " aab " at once.
+constexpr const char* kSlowPattern = "((a)|\\2a)+b";
+const std::string kSlowText = "x " + std::string(60, 'a') + " zz b yy\n";
+const std::string kFastText = "x aab y\n";
+
+// The processes whose parent is parent, alive (no zombie), whose command
+// line holds needle.
+std::vector<pid_t> childrenWith(pid_t parent, const std::string& needle)
+{
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        pid_t ppid = 0;
+        rest >> state >> ppid;
+        if (ppid != parent || state == 'Z')
+            continue;
+        std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
+        const std::string args((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+        if (args.find(needle) != std::string::npos)
+            found.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return found;
+}
+
+bool processRuns(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+// A corpus whose third file keeps perl busy: two files before it, one after.
+void writeSlowCorpus(const e2e::Corpus& corpus)
+{
+    corpus.write("a1.txt", kFastText);
+    corpus.write("a2.txt", kFastText);
+    corpus.write("m_slow.txt", kSlowText);
+    corpus.write("z1.txt", kFastText);
+}
+
+class RunLifetime : public e2e::Harness {
+protected:
+    // Presses Search for the slow pattern and waits until perl works on the
+    // slow file; its pid, or nothing.
+    std::optional<pid_t> searchUntilTheSlowFile()
+    {
+        changeSettings([](class_wnd_main_prefs& prefs) { prefs.bool_cb_useregex = true; });
+        typeSearch(kSlowPattern);
+        pressSearch();
+        std::vector<pid_t> perl;
+        const bool found = QTest::qWaitFor(
+            [&] {
+                perl = childrenWith(getpid(), "m_slow.txt");
+                return !perl.empty();
+            },
+            30000);
+        if (!found)
+            return std::nullopt;
+        return perl.front();
+    }
+
+    static wnd_processing_progress* progressWindow()
+    {
+        const QList<wnd_processing_progress*> shown = visibleWindows<wnd_processing_progress>();
+        return shown.isEmpty() ? nullptr : shown.front();
+    }
+};
+
+TEST_F(RunLifetime, CancelStopsPerlAtOnceAndKeepsTheFilesDone)
+{
+    e2e::Corpus corpus;
+    writeSlowCorpus(corpus);
+    ASSERT_TRUE(chooseFolder(corpus.path()));
+    clearMessages();
+    const QSet<wnd_results*> before = uiTest::allWindows<wnd_results>();
+
+    const std::optional<pid_t> perl = searchUntilTheSlowFile();
+    ASSERT_TRUE(perl) << "perl never reached the slow file";
+    // Files are searched ahead of the one being loaded: wait until the run
+    // itself has come to the slow file, the two before it loaded.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progressWindow() && progressWindow()->Counter()->text() == "2"; }, 30000));
+    wnd_processing_progress* progress = progressWindow();
+    ASSERT_TRUE(processRuns(*perl));
+
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForRunsToEnd(30000));
+    const qint64 cancelMs = clock.elapsed();
+    std::printf("[ measured ] Cancel during a slow file: run ended after %lld ms\n", static_cast<long long>(cancelMs));
+    EXPECT_LT(cancelMs, 1000);
+    EXPECT_FALSE(processRuns(*perl));
+
+    // Ended as a Cancel between files ends: the window shown with the rows
+    // of the files before the slow one, no per-file error.
+    QApplication::processEvents();
+    wnd_results* shown = uiTest::newVisibleWindow(before);
+    ASSERT_NE(shown, nullptr);
+    const RecordSet files = queryResults("select textname from table2 order by rowid");
+    ASSERT_EQ(files.rows.size(), 2u);
+    EXPECT_EQ(files.rows[0][0], "a1.txt");
+    EXPECT_EQ(files.rows[1][0], "a2.txt");
+    EXPECT_EQ(queryResults("select count(*) from table1").rows.at(0).at(0), "2");
+    for (const QString& line : messageLines())
+        EXPECT_FALSE(line.contains("Error searching")) << line.toStdString();
+}
+
+TEST_F(RunLifetime, ClosingTheMainWindowMidRunLoadsEveryRowAndLogsTheWholeSearch)
+{
+    e2e::Corpus corpus;
+    constexpr int kFiles = 120;
+    for (int i = 0; i < kFiles; ++i)
+        corpus.write("f" + std::to_string(1000 + i) + ".txt", "a cat and a dog\n");
+    ASSERT_TRUE(chooseFolder(corpus.path()));
+    clearMessages();
+    typeSearch("cat");
+    const QPointer<wnd_main> closed = window();
+    pressSearch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progressWindow() && !progressWindow()->Counter()->text().isEmpty(); }, 30000));
+    ASSERT_TRUE(activeRun::running());
+    closeMainWindow();
+    ASSERT_TRUE(closed.isNull());
+    EXPECT_EQ(wnd_main::existing(), nullptr);
+
+    ASSERT_TRUE(waitForRunsToEnd());
+    EXPECT_EQ(wnd_main::existing(), nullptr) << "the run built a new main window";
+    EXPECT_EQ(queryResults("select count(*) from table2").rows.at(0).at(0), std::to_string(kFiles));
+    EXPECT_EQ(queryResults("select count(*) from table1").rows.at(0).at(0), std::to_string(kFiles));
+    for (const QString& line : messageLines())
+        EXPECT_FALSE(line.contains("Error searching")) << line.toStdString();
+
+    window(); // the user opens the program's window again to look at the log
+    clearMessages();
+    ASSERT_TRUE(triggerMenu("OperationsViewsearchlog"));
+    const QStringList log = messageLines();
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.last().toStdString(), "cat     " + corpus.path() + "/     " + std::to_string(kFiles));
+}
+
+TEST_F(RunLifetime, FailedSearchesLeaveNoHiddenWindowBehind)
+{
+    e2e::Corpus corpus;
+    corpus.write("a.txt", "the cat sat\n");
+    ASSERT_TRUE(chooseFolder(corpus.path()));
+    closeMessageBoxes();
+    changeSettings([](class_wnd_main_prefs& prefs) { prefs.bool_cb_useregex = true; });
+    const QSet<wnd_results*> before = uiTest::allWindows<wnd_results>();
+    for (int i = 1; i <= 3; ++i) {
+        typeSearch("ca(t");
+        pressSearch();
+        ASSERT_TRUE(waitForRunsToEnd());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return messageBoxTexts.size() >= i; }, 10000));
+    }
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(uiTest::allWindows<wnd_results>(), before);
+}
+
+TEST_F(RunLifetime, EscapeOnTheInputBoxStartsNoTypeTokenRun)
+{
+    e2e::Corpus corpus;
+    corpus.write("a.txt", "one two two\n");
+    ASSERT_TRUE(chooseFolder(corpus.path()));
+
+    bool boxStayed = false;
+    bool runStartedMeanwhile = true;
+    QTimer::singleShot(0, [&] {
+        if (!QTest::qWaitFor([] { return qobject_cast<InputBox*>(QApplication::activeModalWidget()) != nullptr; }, 10000))
+            return;
+        auto* box = qobject_cast<InputBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        QTest::keyClick(box->EF_respuesta(), Qt::Key_Escape);
+        QTest::qWait(50);
+        runStartedMeanwhile = activeRun::running();
+        boxStayed = QApplication::activeModalWidget() == box && box->isVisible();
+        if (boxStayed) {
+            QTest::keyClicks(box->EF_respuesta(), "-1");
+            QTest::mouseClick(box->PushButton1(), Qt::LeftButton);
+        }
+    });
+    ASSERT_TRUE(triggerMenu("OperationsGetTypeToken"));
+    EXPECT_TRUE(boxStayed) << "Escape ended the input box";
+    EXPECT_FALSE(runStartedMeanwhile);
+    ASSERT_TRUE(waitForRunsToEnd());
+    closeWindows<wnd_typetoken>();
+}
+
+// The program as a process of its own, searching the slow corpus.
+class ProgramProcess {
+public:
+    explicit ProgramProcess(const e2e::Corpus& corpus)
+    {
+        // A temporary folder of its own: the instance lock is not this test's.
+        m_tmp = corpus.path() + "-tmp";
+        std::filesystem::create_directories(m_tmp);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", QString::fromStdString(m_tmp));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        m_process.setProcessEnvironment(env);
+        m_process.start(TAVELIN_E2E_PROGRAM, {QString::fromStdString(corpus.path()), kSlowPattern});
+    }
+    ~ProgramProcess()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(m_tmp, ec);
+    }
+    QProcess& process() { return m_process; }
+    pid_t pid() const { return static_cast<pid_t>(m_process.processId()); }
+
+    // perl on the slow file, started by the program; nothing after the ceiling.
+    std::optional<pid_t> slowPerl()
+    {
+        std::vector<pid_t> perl;
+        const bool found = QTest::qWaitFor(
+            [&] {
+                perl = childrenWith(pid(), "m_slow.txt");
+                return !perl.empty() || m_process.state() == QProcess::NotRunning;
+            },
+            60000);
+        if (!found || perl.empty())
+            return std::nullopt;
+        return perl.front();
+    }
+
+private:
+    std::string m_tmp;
+    QProcess m_process;
+};
+
+TEST_F(RunLifetime, QuitDuringASlowFileEndsTheProgramWithinASecond)
+{
+    e2e::Corpus corpus;
+    writeSlowCorpus(corpus);
+    ProgramProcess program(corpus);
+    ASSERT_TRUE(program.process().waitForStarted(10000));
+    const std::optional<pid_t> perl = program.slowPerl();
+    ASSERT_TRUE(perl) << program.process().readAllStandardError().toStdString();
+
+    QElapsedTimer clock;
+    clock.start();
+    program.process().write("quit\n");
+    ASSERT_TRUE(program.process().waitForFinished(30000));
+    const qint64 quitMs = clock.elapsed();
+    std::printf("[ measured ] Quit during a slow file: program ended after %lld ms\n", static_cast<long long>(quitMs));
+    EXPECT_LT(quitMs, 1000);
+    EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.process().exitCode(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !processRuns(*perl); }, 5000)) << "perl outlived the program";
+}
+
+TEST_F(RunLifetime, Kill9OfTheProgramLeavesNoPerlBehind)
+{
+    e2e::Corpus corpus;
+    writeSlowCorpus(corpus);
+    ProgramProcess program(corpus);
+    ASSERT_TRUE(program.process().waitForStarted(10000));
+    const std::optional<pid_t> perl = program.slowPerl();
+    ASSERT_TRUE(perl) << program.process().readAllStandardError().toStdString();
+
+    ::kill(program.pid(), SIGKILL);
+    ASSERT_TRUE(program.process().waitForFinished(10000));
+    const bool ended = QTest::qWaitFor([&] { return !processRuns(*perl); }, 5000);
+    if (!ended)
+        ::kill(*perl, SIGKILL); // not left running after a failed test
+    EXPECT_TRUE(ended) << "perl outlived the killed program";
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+// The program as a user starts it, with one search already under way, for
+// the end-to-end tests that end the program from outside (Quit, kill -9).
+//
+//   tavelin_e2e_program <corpus folder> <regular expression>
+//
+// Starts like the program, loads the folder, searches for the expression
+// with regular expressions on, and then does what its standard input says:
+// "quit" chooses File > Quit.
+
+#include "app/startup.h"
+#include "core/ui/activerun.h"
+#include "core/ui/app.h"
+#include "mainwindow/ui/wnd_main.h"
+#include "settings/ui/palettes.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <corpus folder> <regular expression>\n", argv[0]);
+        return 2;
+    }
+    const std::string folder = argv[1];
+    const QString pattern = QString::fromLocal8Bit(argv[2]);
+    App app(argc, argv);
+
+    QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&commands, &QSocketNotifier::activated, &commands, [&commands] {
+        char buffer[256];
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got <= 0) {
+            commands.setEnabled(false);
+            return;
+        }
+        if (std::string(buffer, static_cast<std::size_t>(got)).find("quit") == std::string::npos)
+            return;
+        // File > Quit of the main window's own menu bar.
+        if (wnd_main* main = wnd_main::existing())
+            if (auto* quit = main->menuBar()->findChild<QAction*>("FileQuit"))
+                quit->trigger();
+    });
+
+    return app.run([&] {
+        installSubsystems();
+        wnd_main* main = wnd_main::instance();
+        main->show();
+        main->self_prefs().bool_cb_useregex = true;
+        wnd_search_prefs::instance()->update_controls();
+        main->loadFolder(folder);
+        auto* waitForLoad = new QTimer(&app);
+        QObject::connect(waitForLoad, &QTimer::timeout, waitForLoad, [waitForLoad, pattern] {
+            if (activeRun::running())
+                return;
+            waitForLoad->stop();
+            wnd_main* main = wnd_main::instance();
+            main->ef_regex->setText(pattern);
+            main->doSearch();
+            std::printf("searching\n");
+            std::fflush(stdout);
+        });
+        waitForLoad->start(20);
+    });
+}
