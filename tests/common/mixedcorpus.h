@@ -58,4 +58,22 @@ inline std::string writePerlFailingSomeFiles(const std::filesystem::path& folder
     return path.string();
 }
 
+// A stand-in for perl that counts the first corpus file ("f00.txt") at
+// once and on any other writes its process id to "<name>.pid" in the pid
+// folder, then sleeps for half a minute.
+inline std::string writePerlSleepingAfterTheFirstFile(const std::filesystem::path& folder,
+                                                      const std::filesystem::path& pids)
+{
+    const std::filesystem::path path = folder / "perl-sleeping";
+    writeFile(path, "#!/usr/bin/perl\n"
+                    "my ($name) = $ARGV[1] =~ m{([^/]+)$};\n"
+                    "if ($name ne 'f00.txt') {\n"
+                    "    open my $f, '>', '" + pids.string() + "/' . $name . '.pid' or die; print $f $$; close $f;\n"
+                    "    sleep 30;\n"
+                    "}\n"
+                    "exec 'perl', @ARGV or die;\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path.string();
+}
+
 } // namespace testSupport

@@ -10,8 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fstream>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -83,6 +89,74 @@ TEST(ConcordFilesAtOnce, RowsMessagesAndProgressAreThoseOfAOneAtATimeRun)
             EXPECT_EQ(runs[atOnce].lines, one.lines) << atOnce;
             EXPECT_EQ(runs[atOnce].boxes, one.boxes) << atOnce;
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Cancel while the second file is counted and the files after it are
+// counted ahead: the run ends at once with the first file's rows, and none
+// of the perl it started is left.
+TEST(ConcordFilesAtOnce, CancelEndsTheRunAtOnceAndLeavesNoPerlStartedAhead)
+{
+    testSupport::ScratchFolder scratch{"concord-cancel"};
+    const std::filesystem::path corpus = scratch / "corpus";
+    const std::filesystem::path pids = scratch / "pids";
+    std::filesystem::create_directories(pids);
+    for (int i = 0; i < 12; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%02d.txt", i);
+        testSupport::writeFile(corpus / name, "word" + std::to_string(i) + "\n");
+    }
+    RecordingConcordHost host;
+    MainState state;
+    state.st_path = corpus.string() + "/";
+    state.searchFolder = corpus.string();
+    host.base.setMainState(state);
+    std::atomic<bool> cancel{false};
+    const auto pidFiles = [&] {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(pids))
+            ++n;
+        return n;
+    };
+    host.onUpdate = [&](int i) {
+        if (i != 1)
+            return;
+        // The files ahead are at work before the Cancel.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (pidFiles() < 4 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        cancel = true;
+    };
+    concord::ConcordInputs inputs;
+    for (int i = 0; i < 12; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%02d.txt", i);
+        inputs.a_fileNames.push_back(name);
+    }
+    inputs.scriptTemplate = engine::scriptTemplate("concord");
+    inputs.perl = testSupport::writePerlSleepingAfterTheFirstFile(scratch.path(), pids);
+    inputs.filesAtOnce = 4;
+    const auto start = std::chrono::steady_clock::now();
+    concord::run(inputs, host, cancel);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+
+    ASSERT_TRUE(host.shownDb && host.shownDb->db);
+    const auto records = dbModule::query(*host.shownDb->db, "select textname, token from table1");
+    ASSERT_TRUE(records);
+    EXPECT_EQ(records->rows, (Rows{{"f00.txt", "word0"}}));
+    EXPECT_TRUE(host.base.lines().empty());
+    EXPECT_EQ(host.events.back(), "show");
+    ASSERT_GE(pidFiles(), 4u);
+    for (const auto& entry : std::filesystem::directory_iterator(pids)) {
+        std::ifstream in(entry.path());
+        pid_t pid = 0;
+        in >> pid;
+        ASSERT_GT(pid, 0);
+        EXPECT_TRUE(::kill(pid, 0) == -1 && errno == ESRCH) << entry.path().filename() << " left running";
     }
 }
 
