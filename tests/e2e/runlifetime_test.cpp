@@ -252,13 +252,18 @@ public:
     QProcess& process() { return m_process; }
     pid_t pid() const { return static_cast<pid_t>(m_process.processId()); }
 
-    // perl on the slow file, started by the program; nothing after the ceiling.
+    // perl on the slow file, started by the program, once the run itself has
+    // come to that file (files are searched ahead of the one the run
+    // loads); nothing after the ceiling.
     std::optional<pid_t> slowPerl()
     {
         std::vector<pid_t> perl;
+        QByteArray said;
         const bool found = QTest::qWaitFor(
             [&] {
-                perl = childrenWith(pid(), "m_slow.txt");
+                said += m_process.readAllStandardOutput();
+                if (said.contains("file 2\n"))
+                    perl = childrenWith(pid(), "m_slow.txt");
                 return !perl.empty() || m_process.state() == QProcess::NotRunning;
             },
             60000);

@@ -5,21 +5,26 @@
 //
 // Starts like the program, loads the folder, searches for the expression
 // with regular expressions on, and then does what its standard input says:
-// "quit" chooses File > Quit.
+// "quit" chooses File > Quit. It prints "searching" when the search starts
+// and "file N" when the run has come to the file at position N.
 
 #include "app/startup.h"
 #include "core/ui/activerun.h"
 #include "core/ui/app.h"
+#include "engine/ui/wnd_processing_progress.h"
 #include "mainwindow/ui/wnd_main.h"
 #include "settings/ui/palettes.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -67,6 +72,21 @@ int main(int argc, char** argv)
             std::printf("searching\n");
             std::fflush(stdout);
         });
+        // Files are searched ahead of the one the run loads: the progress
+        // window's counter says which one the run itself has come to.
+        auto* watchProgress = new QTimer(&app);
+        auto shown = std::make_shared<QString>();
+        QObject::connect(watchProgress, &QTimer::timeout, watchProgress, [shown] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* progress = qobject_cast<wnd_processing_progress*>(w);
+                if (!progress || !progress->isVisible() || progress->Counter()->text() == *shown)
+                    continue;
+                *shown = progress->Counter()->text();
+                std::printf("file %s\n", shown->toUtf8().constData());
+                std::fflush(stdout);
+            }
+        });
+        watchProgress->start(10);
         waitForLoad->start(20);
     });
 }
