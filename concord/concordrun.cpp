@@ -178,7 +178,7 @@ void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cance
                 options.limit = inputs.filesAtOnce > 0 ? inputs.filesAtOnce : LookAhead::coreCount();
                 options.timeout = inputs.fileTimeout;
                 options.cancel = &cancel;
-                options.outputPath = [outputs = threadsModule::createOutputFiles(options.limit + 1)](std::size_t slot) {
+                options.outputPath = [outputs = threadsModule::createOutputFiles(LookAhead::slotCount(options))](std::size_t slot) {
                     return outputs[slot];
                 };
                 LookAhead counts(std::move(options),

@@ -25,12 +25,27 @@ std::size_t LookAhead::coreCount()
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+namespace {
+
+LookAhead::Options normalized(LookAhead::Options options)
+{
+    options.limit = std::max<std::size_t>(1, options.limit);
+    options.ahead = options.ahead == 0 ? 4 * options.limit : std::max(options.ahead, options.limit);
+    return options;
+}
+
+} // namespace
+
+std::size_t LookAhead::slotCount(const Options& options)
+{
+    return normalized(options).ahead + 1;
+}
+
 LookAhead::LookAhead(Options options, CommandMaker maker)
-    : m_options(std::move(options)), m_maker(std::move(maker)), m_entries(m_options.files)
+    : m_options(normalized(std::move(options))), m_maker(std::move(maker)), m_entries(m_options.files)
 {
     m_cancelled.ran = true;
     m_cancelled.result.cancelled = true;
-    m_options.limit = std::max<std::size_t>(1, m_options.limit);
     const std::size_t workers = std::min(m_options.limit, m_options.files);
     m_workers.reserve(workers);
     try {
@@ -64,11 +79,11 @@ void LookAhead::work()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        // A position may start while it lies within limit files after the
-        // one the run holds, so that no more than limit + 1 output files
+        // A position may start while it lies within ahead files after the
+        // one the run holds, so that no more than ahead + 1 output files
         // are in use and a slot is never shared.
         m_changed.wait(lock, [this] {
-            return m_stopping || m_next >= m_options.files || m_next <= m_taken + m_options.limit;
+            return m_stopping || m_next >= m_options.files || m_next <= m_taken + m_options.ahead;
         });
         if (m_stopping || m_next >= m_options.files)
             return;
@@ -77,7 +92,7 @@ void LookAhead::work()
 
         Entry entry;
         entry.outcome.outputPath =
-            m_options.outputPath ? m_options.outputPath(position % (m_options.limit + 1)) : std::string();
+            m_options.outputPath ? m_options.outputPath(position % (m_options.ahead + 1)) : std::string();
         if (m_kill || (m_options.cancel && m_options.cancel->load())) {
             // Cancel came first: nothing more is started.
             entry.outcome.ran = true;

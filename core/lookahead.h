@@ -38,10 +38,14 @@ public:
         std::size_t files = 0;
         // Children at work at once (at least 1).
         std::size_t limit = 1;
+        // Files whose children may start ahead of the one the run holds,
+        // finished or at work (at least limit; 0: four times limit). More
+        // than limit lets the children's start-up overlap a slow loading.
+        std::size_t ahead = 0;
         // Per child, from its own start; zero waits for ever.
         std::chrono::milliseconds timeout{0};
-        // The output file of each of the limit + 1 slots; no output files
-        // when empty. A file's slot is free again once the run has taken a
+        // The output file of each of the ahead + 1 slots (slotCount()); no
+        // output files when empty. A file's slot is free again once the run has taken a
         // later file.
         std::function<std::string(std::size_t slot)> outputPath;
         // The run's cancel flag, the one a run working one file at a time
@@ -71,6 +75,9 @@ public:
 
     // The cores this process may run on: the default limit.
     static std::size_t coreCount();
+
+    // The output files a look-ahead with these options uses.
+    static std::size_t slotCount(const Options& options);
 
 private:
     struct Entry {

@@ -63,7 +63,7 @@ LookAhead startScripts(const std::vector<std::string>& files, std::size_t usable
     options.limit = filesAtOnce > 0 ? filesAtOnce : LookAhead::coreCount();
     options.timeout = timeout;
     options.cancel = cancel;
-    options.outputPath = [outputs = threadsModule::createOutputFiles(options.limit + 1)](std::size_t slot) {
+    options.outputPath = [outputs = threadsModule::createOutputFiles(LookAhead::slotCount(options))](std::size_t slot) {
         return outputs[slot];
     };
     return LookAhead(std::move(options),

@@ -419,7 +419,7 @@ LookAhead SearchRun::startSearches(SearchHost& host, const std::vector<std::stri
     options.limit = m_inputs.filesAtOnce > 0 ? m_inputs.filesAtOnce : LookAhead::coreCount();
     options.timeout = m_inputs.perFileTimeout;
     options.cancel = host.cancelFlag();
-    options.outputPath = [outputs = threadsModule::createOutputFiles(options.limit + 1)](std::size_t slot) {
+    options.outputPath = [outputs = threadsModule::createOutputFiles(LookAhead::slotCount(options))](std::size_t slot) {
         return outputs[slot];
     };
 

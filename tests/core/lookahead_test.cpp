@@ -64,15 +64,22 @@ protected:
 // shared with a file ahead would show in the output file by then.
 TEST_F(LookAheadTest, EveryFileArrivesInListOrderWithItsOwnOutputFile)
 {
-    for (const std::size_t limit : {1u, 2u, 4u, 8u}) {
-        SCOPED_TRACE("limit " + std::to_string(limit));
+    struct Case {
+        std::size_t limit;
+        std::size_t ahead;
+    };
+    for (const Case c : {Case{1, 1}, Case{2, 2}, Case{4, 4}, Case{8, 8}, Case{2, 5}, Case{3, 0}}) {
+        const std::size_t limit = c.limit;
+        const std::size_t reachAhead = c.ahead == 0 ? 4 * limit : c.ahead;
+        SCOPED_TRACE("limit " + std::to_string(limit) + ", ahead " + std::to_string(c.ahead));
         const std::size_t files = 12;
         std::mutex startedMutex;
         std::set<std::size_t> started;
-        const std::string doneTag = "done-" + std::to_string(limit) + "-";
+        const std::string doneTag = "done-" + std::to_string(limit) + "-" + std::to_string(c.ahead) + "-";
         LookAhead::Options options;
         options.files = files;
         options.limit = limit;
+        options.ahead = c.ahead;
         options.outputPath = slots();
         LookAhead ahead(options, [&](std::size_t position, const std::string& output) {
             {
@@ -92,7 +99,7 @@ TEST_F(LookAheadTest, EveryFileArrivesInListOrderWithItsOwnOutputFile)
             ASSERT_TRUE(outcome.ran);
             ASSERT_TRUE(outcome.result.succeeded()) << outcome.result.err;
             EXPECT_EQ(outcome.result.out, std::to_string(p));
-            const std::size_t reach = std::min(files - 1, p + limit);
+            const std::size_t reach = std::min(files - 1, p + reachAhead);
             ASSERT_TRUE(waitFor([&] {
                 for (std::size_t q = p; q <= reach; ++q)
                     if (!std::filesystem::exists(marker(doneTag + std::to_string(q))))
