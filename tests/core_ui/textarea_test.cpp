@@ -69,7 +69,7 @@ TEST(TextAreaTest, EveryChangeMovesTheCaretToTheEndAndShowsTheLastCrLine)
         EXPECT_TRUE(area.textCursor().atEnd());
         EXPECT_FALSE(area.textCursor().hasSelection());
         if (!c.top.isEmpty()) {
-            EXPECT_EQ(uiTest::topVisibleLine(&area), c.top);
+            EXPECT_EQ(uiTest::topVisibleLine(&area).toStdString(), c.top.toStdString());
         }
         EXPECT_TRUE(uiTest::showsText(&area, c.shown)) << c.shown.toStdString();
         if (!c.notShown.isEmpty()) {
@@ -116,7 +116,7 @@ TEST(TextAreaTest, AutoScrollCanBeSwitchedOff)
     area.setAutoScroll(false);
     area.setText(lines("line ", 60, "\r") + "last");
     QCoreApplication::processEvents();
-    EXPECT_EQ(uiTest::topVisibleLine(&area), "line 0");
+    EXPECT_EQ(uiTest::topVisibleLine(&area).toStdString(), "line 0");
     EXPECT_FALSE(uiTest::showsText(&area, "last"));
     EXPECT_EQ(area.selStart(), 0);
 }

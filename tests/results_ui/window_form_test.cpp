@@ -89,8 +89,10 @@ TEST(ResultsWindowFormTest, ClickingTheReportListBringsReportingForward)
         w->TabPanel1->setCurrentIndex(w->TabPanel1->count() - 1);
         const QRect cell = list->visualItemRect(list->item(1, column));
         ASSERT_TRUE(list->viewport()->rect().contains(cell.center()));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
-        EXPECT_EQ(w->TabPanel1->tabText(w->TabPanel1->currentIndex()), "Reporting");
+        // Through the window, as the user's click arrives: whatever lies on
+        // top at that point gets it.
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, list->viewport()->mapTo(w, cell.center()));
+        EXPECT_EQ(w->TabPanel1->tabText(w->TabPanel1->currentIndex()).toStdString(), "Reporting");
     }
     w->close();
 }
