@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds (warnings are errors) and runs every
-# test, then checks that an installed copy runs on its own.
+# Installs what is missing, builds and runs every test: once as built for
+# use (warnings are errors), once more with AddressSanitizer and
+# UndefinedBehaviorSanitizer, then checks that an installed copy runs on its
+# own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -17,5 +19,14 @@ export QT_QPA_PLATFORM=offscreen
 
 bash scripts/build.sh -DTAVELIN_BUILD_BENCH=ON -DTAVELIN_WERROR=ON
 ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 600
+
+# The sanitizer build: the tests only (the benchmarks measure speed, which
+# the sanitizers distort). Qt keeps caches for the life of the process, so
+# leak reports would be noise; every other finding stops the test.
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTAVELIN_BUILD_BENCH=OFF -DTAVELIN_WERROR=ON -DTAVELIN_SANITIZE=ON > /dev/null
+cmake --build build-sanitize --parallel "$jobs"
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs" --timeout 1200
 
 bash scripts/check-install.sh
