@@ -383,26 +383,6 @@ protected:
         m_boxWatch->start(50);
     }
 
-    // Whether a search run did any work after pressSearch(): a run lists
-    // the corpus with its file-list script first. Until the search run is
-    // built, its stand-in does nothing and tests skip what needs it.
-    static void forgetRunTraces() { std::filesystem::remove(tempFolder::file("getall_files.pl")); }
-    static bool runLeftTraces() { return std::filesystem::exists(tempFolder::file("getall_files.pl")); }
-
-    // Like pressSearchAndWait, but says when the search run is only a
-    // stand-in (no window, no trace of work), so that the caller can skip.
-    wnd_results* pressSearchAndWait(bool& standIn, int timeoutMs = 60000)
-    {
-        standIn = false;
-        forgetRunTraces();
-        QElapsedTimer clock;
-        clock.start();
-        return waitForNewWindow<wnd_results>(pressSearch, timeoutMs, [&] {
-            standIn = clock.elapsed() > 3000 && !runLeftTraces() && !myModule::searchOrSampleRunning();
-            return standIn;
-        });
-    }
-
     QList<QUrl> openedUrls;
     QStringList messageBoxTexts;
 

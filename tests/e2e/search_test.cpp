@@ -2,6 +2,7 @@
 
 #include "app/startup.h"
 #include "core/runcontroller.h"
+#include "engine/ui/wnd_processing_progress.h"
 
 #include <QLabel>
 #include <QTreeWidget>
@@ -40,10 +41,7 @@ TEST_F(EndToEnd, ChooseAFolderSearchAndReadTheResults)
     EXPECT_EQ(main->st_path->text().toStdString(), corpus.path() + "/");
 
     typeSearch("cat");
-    bool standIn = false;
-    wnd_results* results = pressSearchAndWait(standIn);
-    if (standIn)
-        GTEST_SKIP() << "the search run is not built yet";
+    wnd_results* results = pressSearchAndWait();
     ASSERT_NE(results, nullptr) << "no results window";
     ASSERT_TRUE(waitForRunsToEnd());
 
@@ -71,22 +69,30 @@ TEST_F(EndToEnd, ChooseAFolderSearchAndReadTheResults)
 
 TEST_F(EndToEnd, ASecondSearchWhileOneRunsIsRefused)
 {
+    // The second file holds a long run of "a" with "b " after it, on which
+    // the pattern makes perl backtrack for hours: the first run is still
+    // busy whenever the second search comes, until it is cancelled.
     e2e::Corpus corpus;
-    for (int i = 0; i < 120; ++i)
-        corpus.write("f" + std::to_string(1000 + i) + ".txt", "a cat and a dog\n");
+    corpus.write("a.txt", "x aab y\n");
+    corpus.write("m_slow.txt", "x " + std::string(60, 'a') + " zz b yy\n");
     ASSERT_TRUE(chooseFolder(corpus.path()));
-    typeSearch("cat");
+    changeSettings([](class_wnd_main_prefs& prefs) { prefs.bool_cb_useregex = true; });
+    typeSearch("((a)|\\2a)+b");
     pressSearch();
-    if (!myModule::searchOrSampleRunning())
-        QTest::qWait(200);
-    if (!myModule::searchOrSampleRunning())
-        GTEST_SKIP() << "the run ended before a second search could be tried";
+    ASSERT_TRUE(QTest::qWaitFor([] { return !visibleWindows<wnd_processing_progress>().isEmpty(); }, 30000))
+        << "the first search never showed its progress";
+    ASSERT_TRUE(myModule::searchOrSampleRunning());
     clearMessages();
     const std::string patternBefore = myModule::searchThread().searchPattern;
     typeSearch("dog");
     pressSearch();
     EXPECT_TRUE(messageLines().contains(QString::fromUtf8(RunController::kRefusal.data(), RunController::kRefusal.size())));
     EXPECT_EQ(myModule::searchThread().searchPattern, patternBefore);
+    EXPECT_TRUE(myModule::searchOrSampleRunning()) << "the first run goes on";
+
+    const QList<wnd_processing_progress*> progress = visibleWindows<wnd_processing_progress>();
+    ASSERT_FALSE(progress.isEmpty());
+    QTest::mouseClick(progress.front()->CancelButton(), Qt::LeftButton);
     ASSERT_TRUE(waitForRunsToEnd());
 }
 

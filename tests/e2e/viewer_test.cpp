@@ -60,11 +60,8 @@ TEST_F(ViewerEndToEnd, ASavedSearchReopensWithItsReportsAndKwics)
     search->update_prefs_class();
     fileDialogs::setSaveChooser([saved](const QString&) { return QFile::decodeName(saved.c_str()); });
     typeSearch("cat");
-    bool standIn = false;
-    wnd_results* results = pressSearchAndWait(standIn);
+    wnd_results* results = pressSearchAndWait();
     fileDialogs::setSaveChooser({});
-    if (standIn)
-        GTEST_SKIP() << "the search run is not built yet";
     ASSERT_NE(results, nullptr);
     ASSERT_TRUE(waitForRunsToEnd());
     ASSERT_TRUE(std::filesystem::exists(saved));
