@@ -10,6 +10,8 @@
 #include "core/ui/recordsetlist.h"
 #include "core/runcontroller.h"
 
+#include "common/perlgate.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -108,6 +110,9 @@ TEST_F(ConcordRunObject, CancelStopsTheRunAndASecondRunIsRefusedMeanwhile)
         file(names.back(), "palabra\n");
     }
     const QSet<wnd_concord*> before = allWindows<wnd_concord>();
+    // No perl gets past its start until the run is cancelled: the run is
+    // certainly still going while the second one is tried.
+    testSupport::PerlGate gate;
     th_concord run;
     run.a_fileNames = names;
     run.Run();
@@ -117,11 +122,11 @@ TEST_F(ConcordRunObject, CancelStopsTheRunAndASecondRunIsRefusedMeanwhile)
         [&] {
             const auto shown = visibleWindows<wnd_processing_concord>();
             progress = shown.empty() ? nullptr : shown.front();
-            return progress || !th_concord::isRunning();
+            return progress != nullptr;
         },
-        30000));
-    if (!progress)
-        GTEST_SKIP() << "the run ended before its progress window could be seen";
+        30000))
+        << "the run showed no progress window";
+    ASSERT_TRUE(th_concord::isRunning());
     EXPECT_EQ(progress->PB()->maximum(), files - 1);
     EXPECT_EQ(progress->st_max()->text(), QString(" of %1").arg(files - 1));
     EXPECT_FALSE(progress->st_matches()->isVisible());
@@ -142,13 +147,8 @@ TEST_F(ConcordRunObject, CancelStopsTheRunAndASecondRunIsRefusedMeanwhile)
         if (!before.contains(window))
             shown.push_back(window);
     ASSERT_EQ(shown.size(), 1u) << "one window, of the first run only";
-    // A click seen before the first file leaves no row at all.
-    const RecordSetList* list = shown.front()->lb_1;
-    ASSERT_LE(list->rowCount(), 1);
-    if (list->rowCount() == 1) {
-        EXPECT_EQ(list->cell(0, 0), "palabra");
-        EXPECT_LT(list->cell(0, 1).toInt(), files) << "the files after Cancel are not counted";
-    }
+    // Cancelled before its first file was counted: no row at all.
+    EXPECT_EQ(shown.front()->lb_1->rowCount(), 0);
 }
 
 } // namespace
