@@ -48,15 +48,6 @@ std::string Database::lastError() const
     return sqlite3_errmsg(m_db);
 }
 
-std::vector<std::string> Database::tableNames()
-{
-    std::vector<std::string> names;
-    Statement st(*this, "select name from sqlite_master where type = 'table' order by rowid");
-    while (st.step() == Statement::Step::Row)
-        names.push_back(st.text(0));
-    return names;
-}
-
 std::vector<std::string> Database::columnNames(const std::string& table)
 {
     std::vector<std::string> names;

@@ -27,7 +27,6 @@ public:
     // Runs one or more statements; false (and lastError()) on failure.
     bool exec(std::string_view sql);
     std::string lastError() const;
-    std::vector<std::string> tableNames();
     // The most columns a table of this connection may have.
     std::size_t columnLimit() const;
     std::vector<std::string> columnNames(const std::string& table);

@@ -12,14 +12,6 @@ std::vector<std::string> PerlCommand::argv() const
     return all;
 }
 
-std::string PerlCommand::commandLine() const
-{
-    std::string line = "perl " + scriptPath;
-    for (const std::string& argument : arguments)
-        line += " \"" + argument + "\"";
-    return line;
-}
-
 ProcessResult runPerl(const PerlCommand& command, std::chrono::milliseconds timeout,
                       const std::atomic<bool>* cancel)
 {

@@ -19,11 +19,6 @@ struct PerlCommand {
 
     // "perl", the script, the arguments.
     std::vector<std::string> argv() const;
-
-    // The command as a line of text, for messages and tests only (it is
-    // never executed): "perl ", the script path, then each argument as a
-    // blank and the argument between double quotes.
-    std::string commandLine() const;
 };
 
 // How long one corpus file may keep perl busy before perl is killed and the

@@ -1,7 +1,5 @@
 #include "settings/fieldanswer.h"
 
-#include "core/textsplit.h"
-
 std::string joinFieldAnswer(const std::vector<std::string>& values)
 {
     std::string answer;
@@ -11,10 +9,4 @@ std::string joinFieldAnswer(const std::vector<std::string>& values)
         answer += values[i];
     }
     return answer;
-}
-
-std::vector<std::string> splitFieldAnswer(std::string_view answer)
-{
-    const auto fields = textSplit::splitAt(answer, '\t');
-    return {fields.begin(), fields.end()};
 }

@@ -1,12 +1,11 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 // The answer of a field dialog: its values joined by one TAB, as they stand
-// in the controls (not trimmed, quoted or escaped). A caller splits it back
-// into source column, new name and, from the clone-and-alter dialog, search
-// pattern and replacement; a TAB typed inside a value starts a new field.
+// in the controls (not trimmed, quoted or escaped). The clone code splits it
+// back at each TAB (textSplit::splitAt) into source column, new name and,
+// from the clone-and-alter dialog, search pattern and replacement; a TAB
+// typed inside a value starts a new field.
 std::string joinFieldAnswer(const std::vector<std::string>& values);
-std::vector<std::string> splitFieldAnswer(std::string_view answer);

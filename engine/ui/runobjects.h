@@ -9,7 +9,6 @@
 
 class th_1 {
 public:
-    std::string dir;
     std::string searchPattern;       // the converted search text
     std::optional<std::string> f;    // results database file; nullopt: in memory
     void Run();
@@ -18,7 +17,6 @@ public:
 
 class th_1_regex_context {
 public:
-    std::string dir;
     std::string searchPattern;
     std::string searchPatternPretext;  // converted filter, or the context length when the filter is off
     std::string searchPatternPosttext;
@@ -29,7 +27,6 @@ public:
 
 class th_2 {
 public:
-    std::string dir;
     std::string searchPattern;
     void Run();
     bool isRunning() const;
@@ -37,7 +34,6 @@ public:
 
 class th_2_regex_context {
 public:
-    std::string dir;
     std::string searchPattern;
     std::string searchPatternPretext;
     std::string searchPatternPosttext;

@@ -33,8 +33,7 @@ void PictureButton::mousePressEvent(QMouseEvent* event)
 
 void PictureButton::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        emit mouseUp();
+    // The release belongs to the press this button took.
     event->accept();
 }
 

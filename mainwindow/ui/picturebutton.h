@@ -20,7 +20,6 @@ public:
 
 signals:
     void mouseDown();
-    void mouseUp();
     void mouseEnter();
     void mouseExit();
 

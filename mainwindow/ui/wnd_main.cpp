@@ -48,7 +48,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <limits>
-#include <stdexcept>
 #include <unistd.h>
 
 namespace {
@@ -312,7 +311,6 @@ void wnd_main::CreateControls()
     connect(cnv_search, &PictureButton::mouseEnter, this, &wnd_main::cnv_search_MouseEnter);
     connect(cnv_search, &PictureButton::mouseExit, this, &wnd_main::cnv_search_MouseExit);
     connect(cnv_sample, &PictureButton::mouseDown, this, &wnd_main::cnv_sample_MouseDown);
-    connect(cnv_sample, &PictureButton::mouseUp, this, &wnd_main::cnv_sample_MouseUp);
     lb_files->installEventFilter(this);
     lb_files->viewport()->installEventFilter(this);
 }
@@ -536,11 +534,14 @@ void wnd_main::doSearch()
             if (!chosen.isEmpty())
                 f = QFile::encodeName(chosen).toStdString();
         } else {
-            if (tempFolder::path().empty())
-                throw std::runtime_error("no temporary folder");
+            // Without the folder, or with an old db_ that will not go, there
+            // is nowhere to put the results.
+            const bool haveFolder = !tempFolder::path().empty();
             const std::string db = tempFolder::file("db_");
-            if (::unlink(db.c_str()) != 0 && errno != ENOENT)
-                throw std::runtime_error("old results database not removed");
+            if (!haveFolder || (::unlink(db.c_str()) != 0 && errno != ENOENT)) {
+                say(mainTexts::kSearchFailed);
+                return;
+            }
             f = db;
         }
 
@@ -615,7 +616,6 @@ bool wnd_main::cnv_sample_MouseDown()
     return false;
 }
 
-void wnd_main::cnv_sample_MouseUp() {}
 
 bool wnd_main::_OperationsSearch_Action()
 {

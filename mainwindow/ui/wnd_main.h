@@ -98,7 +98,6 @@ public:
     void cnv_search_MouseEnter();
     void cnv_search_MouseExit();
     bool cnv_sample_MouseDown();
-    void cnv_sample_MouseUp();
     bool lb_files_CellClick(int row);
     bool lb_files_KeyDown(int key);
     void lb_files_DoubleClick();

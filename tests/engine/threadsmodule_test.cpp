@@ -209,7 +209,7 @@ TEST(PerlCommandLine, ArgumentsTravelUnchanged)
     const ProcessResult result = runPerl(PerlCommand{script, arguments});
     ASSERT_TRUE(result.succeeded()) << result.err;
     EXPECT_EQ(threadsModule::splitFileList(result.out), arguments);
-    EXPECT_EQ(PerlCommand({"/t/s.pl", {"a", "-1"}}).commandLine(), "perl /t/s.pl \"a\" \"-1\"");
+    EXPECT_EQ(PerlCommand({"/t/s.pl", {"a", "-1"}}).argv(), (std::vector<std::string>{"perl", "/t/s.pl", "a", "-1"}));
     EXPECT_EQ(paddedPattern("  the man \t"), " the man ");
 }
 

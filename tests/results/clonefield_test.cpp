@@ -8,6 +8,13 @@
 
 namespace {
 
+// The tables the database lists.
+std::size_t tableCount(Database& db)
+{
+    const auto tables = dbModule::query(db, "select name from sqlite_master where type = 'table'");
+    return tables ? tables->rows.size() : 0;
+}
+
 std::string table(Database& db, const std::string& sql = "select * from table1")
 {
     RecordingHost host;
@@ -77,7 +84,7 @@ TEST_F(CloneTest, AlterInPlaceStoresTextAndKeepsQuotes)
     EXPECT_TRUE(cloneField::cloneAndAlterField(db.get(), "auth'or x\tauth'or x\to'\tx'; drop table t2; --", host));
     EXPECT_EQ(table(*db, "select \"auth'or x\" from table1 where _rowid = 1"),
               "auth'or x\t\rx'; drop table t2; --Brien\t\r");
-    EXPECT_EQ(db->tableNames().size(), 3u);
+    EXPECT_EQ(tableCount(*db), 3u);
     // The SQL NULL of row 2 is read as the empty text and written back as it.
     EXPECT_EQ(table(*db, "select quote(\"auth'or x\") from table1 where _rowid = 2"), "quote(\"auth'or x\")\t\r''\t\r");
 }

@@ -11,6 +11,13 @@
 
 namespace {
 
+// The tables the database lists.
+std::size_t tableCount(Database& db)
+{
+    const auto tables = dbModule::query(db, "select name from sqlite_master where type = 'table'");
+    return tables ? tables->rows.size() : 0;
+}
+
 using Lines = std::vector<std::string>;
 
 struct ReportsTest : ::testing::Test {
@@ -120,7 +127,7 @@ TEST_F(ReportsTest, DivisorMustBeANumber)
         EXPECT_EQ(lines[5], "-------------------------------------");
         EXPECT_EQ(lines[6], "Query: match:") << "the report goes on with the next entry";
     }
-    EXPECT_EQ(holder.db->tableNames().size(), 3u) << "nothing dropped";
+    EXPECT_EQ(tableCount(*holder.db), 3u) << "nothing dropped";
 }
 
 TEST_F(ReportsTest, HeaderNamesWithQuotesAndBlanks)

@@ -1,9 +1,17 @@
 #include "results_ui/support.h"
+#include "core/dbmodule.h"
 
 #include <QItemSelectionModel>
 #include <gtest/gtest.h>
 
 namespace {
+
+// The tables the database lists.
+std::size_t tableCount(Database& db)
+{
+    const auto tables = dbModule::query(db, "select name from sqlite_master where type = 'table'");
+    return tables ? tables->rows.size() : 0;
+}
 
 using resultsUiTest::MessageMark;
 
@@ -49,7 +57,7 @@ TEST(RecordSetListTest, FailuresEmptyTheRowsAndKeepTheHeadings)
         EXPECT_EQ(list.headings(), (QStringList{"match", "textname"}));
         EXPECT_EQ(mark.added(), QString("\rSQL syntax error (dbModule)\r") + c.reason) << c.sql;
     }
-    EXPECT_EQ(db->tableNames().size(), 2u) << "a second statement is never run";
+    EXPECT_EQ(tableCount(*db), 2u) << "a second statement is never run";
     EXPECT_FALSE(dbModule::DisplayRecordSet(nullptr, "select 1", &list, false));
     EXPECT_THROW(dbModule::execSQL("select 1", nullptr, &list, false), std::runtime_error);
 }

@@ -1,5 +1,7 @@
 #include "settings/fieldanswer.h"
 
+#include "core/textsplit.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,14 +17,23 @@ TEST(FieldAnswer, ValuesJoinedByOneTabAsTheyStand)
     EXPECT_EQ(joinFieldAnswer({" a ", "b'; drop table t; --"}), " a \tb'; drop table t; --");
 }
 
+// As the clone code splits the answer.
+Fields split(std::string_view answer)
+{
+    Fields fields;
+    for (std::string_view piece : textSplit::splitAt(answer, '\t'))
+        fields.emplace_back(piece);
+    return fields;
+}
+
 TEST(FieldAnswer, SplitGivesTheFieldsBackEmptyOnesIncluded)
 {
-    EXPECT_EQ(splitFieldAnswer("match\tnewcol"), (Fields{"match", "newcol"}));
-    EXPECT_EQ(splitFieldAnswer("\t"), (Fields{"", ""}));
-    EXPECT_EQ(splitFieldAnswer("\t\t(.*)\t$1"), (Fields{"", "", "(.*)", "$1"}));
-    EXPECT_EQ(splitFieldAnswer(""), (Fields{""}));
+    EXPECT_EQ(split("match\tnewcol"), (Fields{"match", "newcol"}));
+    EXPECT_EQ(split("\t"), (Fields{"", ""}));
+    EXPECT_EQ(split("\t\t(.*)\t$1"), (Fields{"", "", "(.*)", "$1"}));
+    EXPECT_EQ(split(""), (Fields{""}));
     const Fields four{" a ", "", "x\\ty", "$1 "};
-    EXPECT_EQ(splitFieldAnswer(joinFieldAnswer(four)), four);
+    EXPECT_EQ(split(joinFieldAnswer(four)), four);
 }
 
 } // namespace

@@ -9,6 +9,13 @@ using namespace viewertest;
 
 namespace {
 
+// The tables the database lists.
+std::size_t tableCount(Database& db)
+{
+    const auto tables = dbModule::query(db, "select name from sqlite_master where type = 'table'");
+    return tables ? tables->rows.size() : 0;
+}
+
 TEST(ViewerDatabase, OpensTheFileItselfSoChangesStayInIt)
 {
     ResultsDbFolder folder;
@@ -31,7 +38,7 @@ TEST(ViewerDatabase, NoFileChosenGivesAnEmptyDatabaseInMemory)
     auto db = viewer::openResultsDatabase(std::nullopt, &error);
     ASSERT_TRUE(db);
     EXPECT_TRUE(db->path().empty());
-    EXPECT_TRUE(db->tableNames().empty());
+    EXPECT_EQ(tableCount(*db), 0u);
 }
 
 TEST(ViewerDatabase, AFileThatIsNoDatabaseOrNoFileIsRefusedAndLeftAlone)
