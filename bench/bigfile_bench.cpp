@@ -9,6 +9,8 @@
 // does not hold the converted file), header_s (time spent finding header
 // values), run_s, rows.
 
+#include "benchsupport.h"
+
 #include "core/database.h"
 #include "core/dbmodule.h"
 #include "engine/searchhost.h"
@@ -28,9 +30,9 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kTargetBytes = 100u * 1000u * 1000u;
 
-class BenchHost : public SearchHost {
+class BenchHost : public benchSupport::WindowlessSearchHost {
 public:
-    explicit BenchHost(const std::string& folder) : m_prefs(defaultPrefs())
+    explicit BenchHost(const std::string& folder)
     {
         m_state.st_path = folder + "/";
         m_state.searchFolder = folder;
@@ -39,22 +41,9 @@ public:
     }
     void output(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
     void put(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-    void messageBox(const std::string& text) override { std::fprintf(stderr, "message box: %s\n", text.c_str()); }
-    class_wnd_main_prefs prefs() override { return m_prefs; }
-    void setRandomSample(bool) override {}
     MainState mainState() override { return m_state; }
-    void openProgress(int, const std::string&) override {}
-    void updateProgress(int) override {}
-    void setMatchesCaption(const std::string&) override {}
-    void closeProgress() override {}
-    bool cancelled() override { return false; }
-    void createResultsWindow() override {}
-    void attachDatabase(std::shared_ptr<Database>) override {}
-    void showResults(const std::string&, const std::string&) override {}
-    void appendSearchLog(const std::string&, const std::string&, std::int64_t) override {}
 
 private:
-    class_wnd_main_prefs m_prefs;
     MainState m_state;
 };
 

@@ -27,6 +27,8 @@
 // and peak_rss_MB, Get All KWICs peak_MB (the high-water mark of this
 // process over the command alone).
 
+#include "benchsupport.h"
+
 #include "core/database.h"
 #include "core/dbmodule.h"
 #include "core/host.h"
@@ -64,13 +66,10 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-bool brownSize()
-{
-    const char* value = std::getenv("TAVELIN_BENCH_BROWN");
-    return value && *value && std::strcmp(value, "0") != 0;
-}
+using benchSupport::brownSize;
+using benchSupport::Clock;
+using benchSupport::seconds;
+using benchSupport::since;
 
 const int kRows = brownSize() ? 1160436 : 116044;
 const int kFiles = brownSize() ? 500 : 50;
@@ -82,16 +81,6 @@ public:
     void messageBox(const std::string& text) override { std::fprintf(stderr, "message box: %s\n", text.c_str()); }
     std::size_t bytes = 0;
 };
-
-double seconds(Clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
-
-double since(Clock::time_point start)
-{
-    return seconds(Clock::now() - start);
-}
 
 // VmRSS or VmHWM of this process in MB.
 double procStatusMB(const char* key)
@@ -281,23 +270,13 @@ double selectSeconds(const std::vector<std::string>& statements)
 double shellExportSeconds(const std::string& sql, const std::string& out)
 {
     const auto start = Clock::now();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> args{"sqlite3", "-readonly", "-batch", "-header", "-separator", "\t", g_data->dbPath, sql};
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "sqlite3", &actions, nullptr, argv.data(), environ) != 0) {
+    const std::optional<int> status = benchSupport::spawnAndWait(
+        {"sqlite3", "-readonly", "-batch", "-header", "-separator", "\t", g_data->dbPath, sql}, out);
+    if (!status) {
         std::fprintf(stderr, "floor: the sqlite3 shell cannot be started (scripts/install-deps.sh installs it)\n");
         std::exit(1);
     }
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
         std::fprintf(stderr, "floor: the sqlite3 shell failed\n");
         std::exit(1);
     }

@@ -18,6 +18,8 @@
 // take turns, three rounds by default, and the fastest of each counts: on a
 // busy machine the other load then weighs on all alike.
 
+#include "benchsupport.h"
+
 #include "concord/concordrun.h"
 #include "core/database.h"
 #include "core/dbmodule.h"
@@ -49,23 +51,14 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-bool brownSize()
-{
-    const char* value = std::getenv("TAVELIN_BENCH_BROWN");
-    return value && *value && std::strcmp(value, "0") != 0;
-}
+using benchSupport::brownSize;
+using benchSupport::Clock;
+using benchSupport::since;
 
 const int kFiles = brownSize() ? 500 : 50;
 constexpr int kTokensPerFile = 2320;
 constexpr int kRounds = 3;
 const char* kRareWord = "zymurgy";
-
-double since(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // --- the corpus ----------------------------------------------------------------
 
@@ -138,21 +131,9 @@ const Corpus& corpus()
 // it; nothing else.
 void spawnAndWait(const std::vector<std::string>& args)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", argv[0]);
+    if (!benchSupport::spawnAndWait(args)) {
+        std::fprintf(stderr, "cannot start %s\n", args.front().c_str());
         std::exit(1);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
 }
 
@@ -197,23 +178,11 @@ MainState mainState()
     return state;
 }
 
-class QuietSearchHost : public SearchHost {
+class QuietSearchHost : public benchSupport::WindowlessSearchHost {
 public:
     void output(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
     void put(const std::string&) override {}
-    void messageBox(const std::string& text) override { std::fprintf(stderr, "message box: %s\n", text.c_str()); }
-    class_wnd_main_prefs prefs() override { return defaultPrefs(); }
-    void setRandomSample(bool) override {}
     MainState mainState() override { return ::mainState(); }
-    void openProgress(int, const std::string&) override {}
-    void updateProgress(int) override {}
-    void setMatchesCaption(const std::string&) override {}
-    void closeProgress() override {}
-    bool cancelled() override { return false; }
-    void createResultsWindow() override {}
-    void attachDatabase(std::shared_ptr<Database>) override {}
-    void showResults(const std::string&, const std::string&) override {}
-    void appendSearchLog(const std::string&, const std::string&, std::int64_t) override {}
 };
 
 class QuietTypeTokenHost : public TypeTokenHost {

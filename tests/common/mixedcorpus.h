@@ -8,12 +8,15 @@
 // written.
 
 #include "common/scratchfolder.h"
+#include "core/host.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 namespace testSupport {
@@ -43,6 +46,40 @@ inline void buildMixedCorpus(const std::filesystem::path& corpus)
     ASSERT_EQ(mkfifo((corpus / "f11 pipe").c_str(), 0600), 0);
     std::filesystem::create_symlink(corpus / "gone", corpus / "f23 dangling");
     writeFile(corpus / "f29a empty.txt", "");
+}
+
+// The main window's state for a run over the mixed corpus, with its two
+// header fields.
+inline MainState mixedCorpusState(const std::filesystem::path& corpus)
+{
+    MainState state;
+    state.st_path = corpus.string() + "/";
+    state.searchFolder = corpus.string();
+    state.header_str = ">>author: >>year:";
+    return state;
+}
+
+// What one run leaves behind: the rows of table1 in row id order, the
+// host's progress events, message lines and message boxes.
+struct CountedRun {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> events;
+    std::vector<std::string> lines;
+    std::vector<std::string> boxes;
+};
+
+// Runs keyed by the number of files counted at once: those with 3 and 8
+// left exactly what the one-at-a-time run left.
+inline void expectSameAsOneAtATime(const std::map<std::size_t, CountedRun>& runs)
+{
+    const CountedRun& one = runs.at(1);
+    for (const std::size_t atOnce : {3u, 8u}) {
+        const CountedRun& other = runs.at(atOnce);
+        EXPECT_EQ(other.rows, one.rows) << atOnce;
+        EXPECT_EQ(other.events, one.events) << atOnce;
+        EXPECT_EQ(other.lines, one.lines) << atOnce;
+        EXPECT_EQ(other.boxes, one.boxes) << atOnce;
+    }
 }
 
 // A stand-in for perl that fails (exit 3, a message on standard error) on

@@ -31,8 +31,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace uiTest {
@@ -191,6 +194,21 @@ inline bool scrolledToTheEnd(const QPlainTextEdit* area)
 {
     const QScrollBar* bar = area->verticalScrollBar();
     return bar->maximum() > 0 && bar->value() == bar->maximum();
+}
+
+// Send All KWICs to File aimed at a read-only file of the user's: refused
+// with the reason, and the file keeps what it held.
+template <class W>
+void expectKwicExportRefusesReadOnlyFile(W* window, const std::string& readOnly)
+{
+    std::ofstream(readOnly) << "kept";
+    chmod(readOnly.c_str(), 0444);
+    fileDialogs::setSaveChooser([readOnly](const QString&) { return QString::fromStdString(readOnly); });
+    MessageMark refused;
+    window->menuCommand("FileSendAllKWICstoFile");
+    EXPECT_TRUE(refused.added().contains(QString::fromStdString(readOnly + " is read-only"))) << refused.added().toStdString();
+    std::ifstream in(readOnly, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "kept");
 }
 
 } // namespace uiTest

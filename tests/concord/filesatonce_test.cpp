@@ -23,13 +23,6 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-struct Counted {
-    Rows rows;
-    std::vector<std::string> events;
-    std::vector<std::string> lines;
-    std::vector<std::string> boxes;
-};
-
 TEST(ConcordFilesAtOnce, RowsMessagesAndProgressAreThoseOfAOneAtATimeRun)
 {
     testSupport::ScratchFolder scratch{"concord-atonce"};
@@ -46,15 +39,11 @@ TEST(ConcordFilesAtOnce, RowsMessagesAndProgressAreThoseOfAOneAtATimeRun)
         bool sample; // a sample of 9 files, in the order given
     };
     for (const Case c : {Case{"all selected files", false}, Case{"sample of 9", true}}) {
-        std::map<std::size_t, Counted> runs;
+        std::map<std::size_t, testSupport::CountedRun> runs;
         for (const std::size_t atOnce : {1u, 3u, 8u}) {
             SCOPED_TRACE(std::string(c.what) + ", files at once " + std::to_string(atOnce));
             RecordingConcordHost host;
-            MainState state;
-            state.st_path = corpus.string() + "/";
-            state.searchFolder = corpus.string();
-            state.header_str = ">>author: >>year:";
-            host.base.setMainState(state);
+            host.base.setMainState(testSupport::mixedCorpusState(corpus));
             if (c.sample) {
                 host.base.editPrefs([](class_wnd_main_prefs& p) {
                     p.bool_cb_randomsample = true;
@@ -77,18 +66,13 @@ TEST(ConcordFilesAtOnce, RowsMessagesAndProgressAreThoseOfAOneAtATimeRun)
             runs[atOnce] = {records->rows, host.events, host.base.lines(), host.base.messageBoxes()};
         }
         SCOPED_TRACE(c.what);
-        const Counted& one = runs[1];
+        const testSupport::CountedRun& one = runs[1];
         EXPECT_GT(one.rows.size(), 20u);
         // The sample takes the last nine names (the shuffle reverses them),
         // "f23 dangling" among them.
         EXPECT_EQ(one.lines.size(), c.sample ? 1u : testSupport::kMixedCorpusBrokenEntries + 3);
         EXPECT_TRUE(one.boxes.empty());
-        for (const std::size_t atOnce : {3u, 8u}) {
-            EXPECT_EQ(runs[atOnce].rows, one.rows) << atOnce;
-            EXPECT_EQ(runs[atOnce].events, one.events) << atOnce;
-            EXPECT_EQ(runs[atOnce].lines, one.lines) << atOnce;
-            EXPECT_EQ(runs[atOnce].boxes, one.boxes) << atOnce;
-        }
+        testSupport::expectSameAsOneAtATime(runs);
     }
 }
 

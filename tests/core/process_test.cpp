@@ -1,6 +1,7 @@
 #include "core/process.h"
 #include "core/tempfolder.h"
 
+#include "common/processes.h"
 #include "common/scratchfolder.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 using namespace std::chrono_literals;
+using testSupport::processRuns;
 
 namespace {
 
@@ -182,17 +184,6 @@ TEST(Process, CancelKills)
     EXPECT_TRUE(r.cancelled);
     EXPECT_FALSE(r.succeeded());
     EXPECT_TRUE(child.gone("child"));
-}
-
-// Alive and not yet a zombie waiting for its parent to reap it.
-bool processRuns(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line))
-        return false;
-    const std::size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
 }
 
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds ceiling)

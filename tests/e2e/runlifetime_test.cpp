@@ -3,6 +3,8 @@
 
 #include "e2e/harness.h"
 
+#include "common/processes.h"
+
 #include "core/runcontroller.h"
 #include "core/ui/activerun.h"
 #include "engine/ui/wnd_processing_progress.h"
@@ -59,15 +61,7 @@ std::vector<pid_t> childrenWith(pid_t parent, const std::string& needle)
     return found;
 }
 
-bool processRuns(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line))
-        return false;
-    const std::size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-}
+using testSupport::processRuns;
 
 // A corpus whose third file keeps perl busy: two files before it, one after.
 void writeSlowCorpus(const e2e::Corpus& corpus)
@@ -277,14 +271,21 @@ private:
     QProcess m_process;
 };
 
+// The program started and its perl busy on the slow file.
+void waitForTheSlowPerl(ProgramProcess& program, std::optional<pid_t>& perl)
+{
+    ASSERT_TRUE(program.process().waitForStarted(10000));
+    perl = program.slowPerl();
+    ASSERT_TRUE(perl) << program.process().readAllStandardError().toStdString();
+}
+
 TEST_F(RunLifetime, QuitDuringASlowFileEndsTheProgramWithinASecond)
 {
     e2e::Corpus corpus;
     writeSlowCorpus(corpus);
     ProgramProcess program(corpus);
-    ASSERT_TRUE(program.process().waitForStarted(10000));
-    const std::optional<pid_t> perl = program.slowPerl();
-    ASSERT_TRUE(perl) << program.process().readAllStandardError().toStdString();
+    std::optional<pid_t> perl;
+    ASSERT_NO_FATAL_FAILURE(waitForTheSlowPerl(program, perl));
 
     QElapsedTimer clock;
     clock.start();
@@ -303,9 +304,8 @@ TEST_F(RunLifetime, Kill9OfTheProgramLeavesNoPerlBehind)
     e2e::Corpus corpus;
     writeSlowCorpus(corpus);
     ProgramProcess program(corpus);
-    ASSERT_TRUE(program.process().waitForStarted(10000));
-    const std::optional<pid_t> perl = program.slowPerl();
-    ASSERT_TRUE(perl) << program.process().readAllStandardError().toStdString();
+    std::optional<pid_t> perl;
+    ASSERT_NO_FATAL_FAILURE(waitForTheSlowPerl(program, perl));
 
     ::kill(program.pid(), SIGKILL);
     ASSERT_TRUE(program.process().waitForFinished(10000));

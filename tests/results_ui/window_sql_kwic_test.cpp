@@ -9,9 +9,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sys/stat.h>
-
 namespace {
 
 using namespace resultsUiTest;
@@ -138,15 +135,7 @@ TEST_F(WindowTest, GetAllKwicsAndTheExport)
               "row: 4\rKWIC\r\r>>bird\rflew\r\r\r\n");
     EXPECT_EQ(quiet.added(), "") << "the export writes nothing to the message window";
 
-    // A read-only file of the user's is refused with the reason and kept.
-    const std::string readOnly = dir.file("readonly.txt");
-    std::ofstream(readOnly) << "kept";
-    chmod(readOnly.c_str(), 0444);
-    fileDialogs::setSaveChooser([&](const QString&) { return QString::fromStdString(readOnly); });
-    MessageMark refused;
-    w->menuCommand("FileSendAllKWICstoFile");
-    EXPECT_TRUE(refused.added().contains(QString::fromStdString(readOnly + " is read-only"))) << refused.added().toStdString();
-    EXPECT_EQ(fixture::readFile(readOnly), "kept");
+    expectKwicExportRefusesReadOnlyFile(w, dir.file("readonly.txt"));
 
     fileDialogs::setSaveChooser([](const QString&) { return QString(); });
     MessageMark cancelled;

@@ -13,15 +13,6 @@
 
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
-
-struct Counted {
-    Rows rows;
-    std::vector<std::string> events;
-    std::vector<std::string> lines;
-    std::vector<std::string> boxes;
-};
-
 TEST(TypeTokenFilesAtOnce, RowsMessagesAndProgressAreThoseOfAOneAtATimeRun)
 {
     testSupport::ScratchFolder scratch{"typetoken-atonce"};
@@ -39,15 +30,11 @@ TEST(TypeTokenFilesAtOnce, RowsMessagesAndProgressAreThoseOfAOneAtATimeRun)
         {"filtered", {"-1", "^[a-z]+$"}},
     };
     for (const Case& c : cases) {
-        std::map<std::size_t, Counted> runs;
+        std::map<std::size_t, testSupport::CountedRun> runs;
         for (const std::size_t atOnce : {1u, 3u, 8u}) {
             SCOPED_TRACE(std::string(c.what) + ", files at once " + std::to_string(atOnce));
             FakeTypeTokenHost host;
-            MainState state;
-            state.st_path = corpus.string() + "/";
-            state.searchFolder = corpus.string();
-            state.header_str = ">>author: >>year:";
-            host.base.setMainState(state);
+            host.base.setMainState(testSupport::mixedCorpusState(corpus));
             TypeTokenOptions options;
             options.perl = failingPerl;
             options.filesAtOnce = atOnce;
@@ -59,18 +46,13 @@ TEST(TypeTokenFilesAtOnce, RowsMessagesAndProgressAreThoseOfAOneAtATimeRun)
             runs[atOnce] = {records->rows, host.events, host.base.lines(), host.base.messageBoxes()};
         }
         SCOPED_TRACE(c.what);
-        const Counted& one = runs[1];
+        const testSupport::CountedRun& one = runs[1];
         // Files that perl refuses ("f02.txt", "f12.txt", ...) fail besides the
         // entries that are no files.
         EXPECT_EQ(one.lines.size(), testSupport::kMixedCorpusBrokenEntries + 3);
         EXPECT_EQ(one.rows.size(), testSupport::kMixedCorpusEntries - one.lines.size());
         EXPECT_TRUE(one.boxes.empty());
-        for (const std::size_t atOnce : {3u, 8u}) {
-            EXPECT_EQ(runs[atOnce].rows, one.rows) << atOnce;
-            EXPECT_EQ(runs[atOnce].events, one.events) << atOnce;
-            EXPECT_EQ(runs[atOnce].lines, one.lines) << atOnce;
-            EXPECT_EQ(runs[atOnce].boxes, one.boxes) << atOnce;
-        }
+        testSupport::expectSameAsOneAtATime(runs);
     }
 }
 

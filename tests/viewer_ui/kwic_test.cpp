@@ -11,9 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sys/stat.h>
-
 #include <filesystem>
 
 namespace {
@@ -138,15 +135,7 @@ TEST_F(ViewerKwicWindow, GetAllKwicsAndTheExportCoverEveryRow)
     EXPECT_EQ(QString::fromStdString(fixture::readFile(file)),
               "row: 1\r" + kRow0 + "\r\r\nrow: 2\r" + kRow1 + "\r\r\nrow: 3\r" + kRow2 + "\r\r\n");
 
-    // A read-only file of the user's is refused with the reason and kept.
-    const std::string readOnly = folder / "readonly.txt";
-    std::ofstream(readOnly) << "kept";
-    chmod(readOnly.c_str(), 0444);
-    fileDialogs::setSaveChooser([&](const QString&) { return QString::fromStdString(readOnly); });
-    MessageMark refused;
-    w->menuCommand("FileSendAllKWICstoFile");
-    EXPECT_TRUE(refused.added().contains(QString::fromStdString(readOnly + " is read-only"))) << refused.added().toStdString();
-    EXPECT_EQ(fixture::readFile(readOnly), "kept");
+    expectKwicExportRefusesReadOnlyFile(w, folder / "readonly.txt");
 
     // Cancel, and a file that cannot be made.
     for (const std::string& answer : {std::string(), (folder / "no/such/dir.txt").string()}) {

@@ -1,0 +1,89 @@
+#pragma once
+
+// What the benchmarks share: the switch to the Brown corpus size, wall-clock
+// timing, a bare posix_spawn for the floors, and a search host with no
+// windows behind it.
+
+#include "core/prefs.h"
+#include "engine/searchhost.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <optional>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace benchSupport {
+
+using Clock = std::chrono::steady_clock;
+
+// TAVELIN_BENCH_BROWN set (and not "0") asks for the Brown corpus size.
+inline bool brownSize()
+{
+    const char* value = std::getenv("TAVELIN_BENCH_BROWN");
+    return value && *value && std::strcmp(value, "0") != 0;
+}
+
+inline double seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+inline double since(Clock::time_point start)
+{
+    return seconds(Clock::now() - start);
+}
+
+// Starts args[0] (looked up in PATH) with its standard output into outPath
+// and waits for it, nothing else: a floor shares no code with the program.
+// The wait status, or nothing when the program cannot be started.
+inline std::optional<int> spawnAndWait(const std::vector<std::string>& args, const std::string& outPath = "/dev/null")
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0)
+        return std::nullopt;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+// A search run's windows, progress and log answered by nothing, so that a
+// benchmark measures the run alone. Message boxes still show on standard
+// error: one means the run went wrong.
+class WindowlessSearchHost : public SearchHost {
+public:
+    void messageBox(const std::string& text) override { std::fprintf(stderr, "message box: %s\n", text.c_str()); }
+    class_wnd_main_prefs prefs() override { return defaultPrefs(); }
+    void setRandomSample(bool) override {}
+    void openProgress(int, const std::string&) override {}
+    void updateProgress(int) override {}
+    void setMatchesCaption(const std::string&) override {}
+    void closeProgress() override {}
+    bool cancelled() override { return false; }
+    void createResultsWindow() override {}
+    void attachDatabase(std::shared_ptr<Database>) override {}
+    void showResults(const std::string&, const std::string&) override {}
+    void appendSearchLog(const std::string&, const std::string&, std::int64_t) override {}
+};
+
+} // namespace benchSupport
