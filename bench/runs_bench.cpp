@@ -178,14 +178,11 @@ MainState mainState()
     return state;
 }
 
-class QuietSearchHost : public benchSupport::WindowlessSearchHost {
-public:
-    void output(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
-    void put(const std::string&) override {}
-    MainState mainState() override { return ::mainState(); }
-};
-
-class QuietTypeTokenHost : public TypeTokenHost {
+// What the hosts of every run here say and answer alike: messages on
+// standard error, the default settings, the generated corpus's state, no
+// progress window.
+template <class HostInterface>
+class QuietHost : public HostInterface {
 public:
     void output(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
     void messageBox(const std::string& text) override { std::fprintf(stderr, "message box: %s\n", text.c_str()); }
@@ -195,6 +192,15 @@ public:
     void openProgress(int, const std::string&) override {}
     void updateProgress(int) override {}
     void closeProgress() override {}
+};
+
+class QuietSearchHost : public QuietHost<benchSupport::WindowlessSearchHost> {
+public:
+    void put(const std::string&) override {}
+};
+
+class QuietTypeTokenHost : public QuietHost<TypeTokenHost> {
+public:
     bool cancelled() override { return false; }
     void createResultsWindow() override {}
     void showResults(std::shared_ptr<Database> database, const std::string&) override { db = std::move(database); }
@@ -202,16 +208,8 @@ public:
     std::shared_ptr<Database> db;
 };
 
-class QuietConcordHost : public concord::ConcordHost {
+class QuietConcordHost : public QuietHost<concord::ConcordHost> {
 public:
-    void output(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
-    void messageBox(const std::string& text) override { std::fprintf(stderr, "message box: %s\n", text.c_str()); }
-    class_wnd_main_prefs prefs() override { return defaultPrefs(); }
-    void setRandomSample(bool) override {}
-    MainState mainState() override { return ::mainState(); }
-    void openProgress(int, const std::string&) override {}
-    void updateProgress(int) override {}
-    void closeProgress() override {}
     void showResults(std::shared_ptr<class_db> holder, const std::string&) override { mydb = std::move(holder); }
     std::shared_ptr<class_db> mydb;
 };
