@@ -14,6 +14,8 @@
 #include <QTreeWidget>
 #include <QWindow>
 
+#include <array>
+
 namespace {
 
 class MainWindowForm : public e2e::Harness {};
@@ -251,18 +253,30 @@ TEST_F(MainWindowForm, SearchButtonPicturesFollowThePointer)
     EXPECT_EQ(w->cnv_sample->backdropName(), "button_sample");
 }
 
+namespace {
+
+struct PaletteToggle {
+    PictureButton* toggle;
+    QWidget* palette;
+};
+
+// The main window's three settings toggles with the palette each opens.
+std::array<PaletteToggle, 3> paletteToggles(wnd_main* w)
+{
+    return {{
+        {w->cnv_searchprefs, wnd_search_prefs::instance()},
+        {w->cnv_samplingprefs, wnd_sampling_prefs::instance()},
+        {w->cnv_tagprefs, wnd_tagged_data_prefs::instance()},
+    }};
+}
+
+} // namespace
+
 TEST_F(MainWindowForm, TogglesShowAndHideTheirPalettes)
 {
     closeMainWindow();
     wnd_main* w = window();
-    const struct {
-        PictureButton* toggle;
-        QWidget* palette;
-    } toggles[] = {
-        {w->cnv_searchprefs, wnd_search_prefs::instance()},
-        {w->cnv_samplingprefs, wnd_sampling_prefs::instance()},
-        {w->cnv_tagprefs, wnd_tagged_data_prefs::instance()},
-    };
+    const auto toggles = paletteToggles(w);
     for (const auto& t : toggles) {
         ASSERT_FALSE(t.palette->isVisible());
         QTest::mousePress(t.toggle, Qt::LeftButton, {}, QPoint(5, 5));
@@ -291,14 +305,7 @@ TEST_F(MainWindowForm, ToggleBringsBackAMinimizedPalette)
 {
     closeMainWindow();
     wnd_main* w = window();
-    const struct {
-        PictureButton* toggle;
-        QWidget* palette;
-    } toggles[] = {
-        {w->cnv_searchprefs, wnd_search_prefs::instance()},
-        {w->cnv_samplingprefs, wnd_sampling_prefs::instance()},
-        {w->cnv_tagprefs, wnd_tagged_data_prefs::instance()},
-    };
+    const auto toggles = paletteToggles(w);
     for (const auto& t : toggles) {
         QTest::mousePress(t.toggle, Qt::LeftButton, {}, QPoint(5, 5));
         ASSERT_TRUE(t.palette->isVisible());
