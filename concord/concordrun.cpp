@@ -11,7 +11,6 @@
 #include "engine/threadsmodule.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <stdexcept>
 
 namespace concord {
@@ -107,8 +106,7 @@ std::vector<std::string> concordColumnNames(const std::vector<std::string>& toke
 std::string readRegularFile(const std::string& path)
 {
     // A pipe or device would block the run or never end.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
+    if (!threadsModule::isRegularFile(path))
         throw FileFailure(path + ": not a regular file");
     return headerRules::readCorpusFile(path);
 }
@@ -175,7 +173,7 @@ void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cance
                 // perl is left.
                 LookAhead::Options options;
                 options.files = usable;
-                options.limit = inputs.filesAtOnce > 0 ? inputs.filesAtOnce : LookAhead::coreCount();
+                options.limit = inputs.filesAtOnce;
                 options.timeout = inputs.fileTimeout;
                 options.cancel = &cancel;
                 options.outputPath = [outputs = threadsModule::createOutputFiles(LookAhead::slotCount(options))](std::size_t slot) {
@@ -187,8 +185,7 @@ void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cance
                                      const std::string path = folder + a_fileNames[i];
                                      // What is no regular file fails before
                                      // its count is looked at.
-                                     std::error_code ec;
-                                     if (!std::filesystem::is_regular_file(path, ec))
+                                     if (!threadsModule::isRegularFile(path))
                                          return std::nullopt;
                                      threadsModule::emptyOutputFile(output);
                                      std::vector<std::string> argv = PerlCommand{script, {path, output}}.argv();

@@ -29,7 +29,8 @@ namespace {
 
 LookAhead::Options normalized(LookAhead::Options options)
 {
-    options.limit = std::max<std::size_t>(1, options.limit);
+    if (options.limit == 0)
+        options.limit = LookAhead::coreCount();
     options.ahead = options.ahead == 0 ? 4 * options.limit : std::max(options.ahead, options.limit);
     return options;
 }

@@ -36,7 +36,7 @@ public:
         // Positions 0 .. files - 1 of the list are run, never more: a run
         // that can use only the first N files passes N.
         std::size_t files = 0;
-        // Children at work at once (at least 1).
+        // Children at work at once; 0: one per core this process may use.
         std::size_t limit = 1;
         // Files whose children may start ahead of the one the run holds,
         // finished or at work (at least limit; 0: four times limit). More
@@ -73,7 +73,7 @@ public:
     // Rethrows what the maker threw for this file.
     const Outcome& take(std::size_t position);
 
-    // The cores this process may run on: the default limit.
+    // The cores this process may run on: the limit that 0 stands for.
     static std::size_t coreCount();
 
     // The output files a look-ahead with these options uses.

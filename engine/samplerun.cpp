@@ -18,7 +18,6 @@
 #include <cstring>
 #include <exception>
 #include <optional>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -42,12 +41,6 @@ std::string readWholeFile(const std::string& path)
     return bytes;
 }
 
-bool isRegularFile(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // Starts the sample script on the first usable files, several at once,
 // each with its own output file. The output file is emptied first, so a
 // script that fails can never show an earlier file's lines. The script
@@ -60,7 +53,7 @@ LookAhead startScripts(const std::vector<std::string>& files, std::size_t usable
 {
     LookAhead::Options options;
     options.files = usable;
-    options.limit = filesAtOnce > 0 ? filesAtOnce : LookAhead::coreCount();
+    options.limit = filesAtOnce;
     options.timeout = timeout;
     options.cancel = cancel;
     options.outputPath = [outputs = threadsModule::createOutputFiles(LookAhead::slotCount(options))](std::size_t slot) {
@@ -71,7 +64,7 @@ LookAhead startScripts(const std::vector<std::string>& files, std::size_t usable
                          -> std::optional<std::vector<std::string>> {
                          const std::string path = folder + files[p];
                          threadsModule::emptyOutputFile(output);
-                         if (!isRegularFile(path))
+                         if (!threadsModule::isRegularFile(path))
                              return std::nullopt;
                          PerlCommand command{script, {path, output}};
                          command.arguments.insert(command.arguments.end(), tail.begin(), tail.end());

@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
-#include <sys/stat.h>
 
 namespace {
 
@@ -68,12 +67,6 @@ std::string cleanedRegexMessage(std::string message)
     if (at != std::string::npos && message.find(" line ", at) != std::string::npos)
         message.erase(at);
     return message;
-}
-
-bool isRegularFile(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 double secondsSince(std::chrono::steady_clock::time_point start)
@@ -416,7 +409,7 @@ LookAhead SearchRun::startSearches(SearchHost& host, const std::vector<std::stri
 {
     LookAhead::Options options;
     options.files = usable;
-    options.limit = m_inputs.filesAtOnce > 0 ? m_inputs.filesAtOnce : LookAhead::coreCount();
+    options.limit = m_inputs.filesAtOnce;
     options.timeout = m_inputs.perFileTimeout;
     options.cancel = host.cancelFlag();
     options.outputPath = [outputs = threadsModule::createOutputFiles(LookAhead::slotCount(options))](std::size_t slot) {
@@ -438,7 +431,7 @@ LookAhead SearchRun::startSearches(SearchHost& host, const std::vector<std::stri
                          const std::string path = folder + files[p];
                          // What is no file fails when its header values are
                          // read; a pipe would hold perl until the time-out.
-                         if (!isRegularFile(path))
+                         if (!threadsModule::isRegularFile(path))
                              return std::nullopt;
                          threadsModule::emptyOutputFile(output);
                          PerlCommand command{script, {path, output}};

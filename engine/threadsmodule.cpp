@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -147,6 +148,12 @@ std::string progressOfCaption(const class_wnd_main_prefs& prefs, int last)
     if (prefs.bool_cb_randomsample && prefs.str_ef_randomsample != "-1")
         return " of " + prefs.str_ef_randomsample;
     return " of " + std::to_string(last);
+}
+
+bool isRegularFile(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 } // namespace threadsModule

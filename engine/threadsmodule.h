@@ -47,6 +47,10 @@ std::string createOutputFile();
 // and on, each created empty. Returns their paths.
 std::vector<std::string> createOutputFiles(std::size_t count);
 
+// Whether a corpus entry is a regular file (links followed): a pipe or a
+// device among the corpus files gets no perl, which would wait on it.
+bool isRegularFile(const std::string& path);
+
 // Empties the output file before each corpus file, so that a script that
 // fails or is killed never leaves the previous file's lines behind.
 void emptyOutputFile(const std::string& path);

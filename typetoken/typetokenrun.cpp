@@ -130,7 +130,7 @@ void runTypeToken(const TypeTokenInput& input, TypeTokenHost& host, const TypeTo
                 // perl is left.
                 LookAhead::Options ahead;
                 ahead.files = usable;
-                ahead.limit = options.filesAtOnce > 0 ? options.filesAtOnce : LookAhead::coreCount();
+                ahead.limit = options.filesAtOnce;
                 ahead.timeout = options.perFileTimeout;
                 ahead.cancel = host.cancelFlag();
                 LookAhead counts(std::move(ahead),
@@ -139,8 +139,7 @@ void runTypeToken(const TypeTokenInput& input, TypeTokenHost& host, const TypeTo
                                      const std::string path = state.st_path + files[p];
                                      // What is no regular file fails before its
                                      // count is looked at; perl never opens it.
-                                     struct stat st {};
-                                     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+                                     if (!threadsModule::isRegularFile(path))
                                          return std::nullopt;
                                      PerlCommand command{script, {path}};
                                      command.arguments.insert(command.arguments.end(), tail.begin(), tail.end());
