@@ -2,53 +2,54 @@
 # Type/token figures of one corpus file over every word, punctuation removed.
 # Arguments: file path, words-per-file limit ("-1": all words).
 # Prints "ratio types tokens" with no line end; "0.00 0 0" without words.
+#
+# Perl is started afresh for every corpus file, so the script loads no
+# module and makes one pass per step over the whole text.
 
 my ($filePath, $n_words_to_process) = @ARGV;
 
-# The file is taken as bytes: the punctuation class below is a class of
-# bytes, whatever the corpus encoding.
-my @lines;
+# The file is taken as bytes: the punctuation set below is a set of bytes,
+# whatever the corpus encoding.
+my $text = '';
 if (open(my $in, '<:raw', $filePath)) {
-    local $/ = "\n";
-    while (my $line = <$in>) {
-        next if $line =~ /\A>>.+\n\z/;
-        push @lines, $line;
-    }
+    local $/;
+    my $all = <$in>;
+    $text = $all if defined $all;
     close($in);
 }
 
-my $text = join(' ', @lines);
-$text =~ s/\r+/ /g;
-$text =~ s/\n+/ /g;
-$text =~ s/\t+/ /g;
-$text =~ s/ +/ /g;
-$text =~ s/^ +//;
-$text =~ s/ +$//;
+# A header line is a whole line of ">>" and something more, ended by LF;
+# anywhere in the file it is neither a word nor a gap between words.
+$text =~ s/^>>.+\n//mg;
 
 # ASCII punctuation, and each byte of the UTF-8 forms of the marks
-# ¿ ¡ « » … (C2 BF, C2 A1, C2 AB, C2 BB, E2 80 A6) on its own.
-$text =~ s/[\x21-\x2F\x3A-\x40\x5B-\x60\x7B-\x7E\x80\xA1\xA6\xAB\xBB\xBF\xC2\xE2]+//g;
-$text =~ s/ +/ /g;
-$text =~ s/^ +//;
-$text =~ s/ +$//;
+# ¿ ¡ « » … (C2 BF, C2 A1, C2 AB, C2 BB, E2 80 A6) on its own, deleted
+# wherever it stands: "word^tag" is one word, "wordtag".
+$text =~ tr/\x21-\x2F\x3A-\x40\x5B-\x60\x7B-\x7E\x80\xA1\xA6\xAB\xBB\xBF\xC2\xE2//d;
+# Words are what is left between runs of CR, LF, TAB and blank; the run
+# between two words may have held punctuation only.
+$text =~ tr/\r\n\t / /s;
+$text = substr($text, 1) if substr($text, 0, 1) eq ' ';
+chop($text) if substr($text, -1) eq ' ';
 
-my @words = split(/ +/, $text);
+my @words = split(/ /, $text);
 
 if (!@words) {
     print "0.00 0 0";
     exit 0;
 }
 
-my $limit = do { no warnings; 0 + $n_words_to_process };
+my $limit = 0 + $n_words_to_process;
 my $counted = scalar(@words);
 if ($limit > 0 && $limit < $counted) {
     $counted = $limit;
 }
 
+# The words whose index is below the limit: a limit with a fraction (2.5)
+# still takes the word that starts before it.
+my $lastIndex = $counted == int($counted) ? $counted - 1 : int($counted);
 my %types;
-for (my $i = 0; $i < @words && $i < $counted; $i++) {
-    $types{$words[$i]} = 1;
-}
+@types{@words[0 .. $lastIndex]} = ();
 my $unique = scalar(keys %types);
 
 print $unique / $counted, " ", $unique, " ", $counted;
