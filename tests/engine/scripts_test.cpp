@@ -306,7 +306,7 @@ TEST_F(StepByStep, SearchScriptMatchesTheLiteralSteps)
     const std::vector<std::string> patterns = {" x ",  " a ",    " x|a ", " | ",   " a| ",  " |x ", " x x ", " [^ ]+ ",
                                                " x? ", " \\^N ", " b|x ", " a b ", "  ",    " x* ", " . ",  " \\S* ",
                                                " (x) ", " (x)|(a) "};
-    const std::vector<std::string> contexts = {"-1", "0", "1", "2", "3", "10", "abc", "-7"};
+    const std::vector<std::string> contexts = {"-1", "0", "1", "2", "3", "10", "abc", "-7", "2.5", "inf", "100000"};
     const std::vector<std::string> limits = {"-1", "-1", "0", "1", "2", "-3"};
     std::mt19937 rng(20240611);
     for (int i = 0; i < 150; ++i) {
@@ -328,7 +328,7 @@ TEST_F(StepByStep, ContextScriptMatchesTheLiteralSteps)
     const std::vector<std::string> flags = {"0", "1"};
     const std::vector<std::string> filters = {"", "a", "b", "[^ ]+", "[^ ]* [^ ]+", "[\\x21-\\xFF ]+", "  a", "x ",
                                               "a|b", "\\^N", "[^ ]*", "x [^ ]+"};
-    const std::vector<std::string> contexts = {"-1", "0", "1", "2", "10"};
+    const std::vector<std::string> contexts = {"-1", "0", "1", "2", "10", "2.5", "inf", "100000"};
     const std::vector<std::string> limits = {"-1", "0", "1", "2"};
     std::mt19937 rng(77);
     for (int i = 0; i < 150; ++i) {
