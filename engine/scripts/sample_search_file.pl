@@ -31,11 +31,12 @@ if (defined $filePath && open(my $in, '<', $filePath)) {
 $s =~ s/^>>[^\n]+\n/\n/;
 $s =~ s/\n>>[^\n]+(?=\n)/\n/g;
 
-$s =~ s/\n+/ /g;
-$s =~ s/\t+/ /g;
-$s =~ s/ +/ /g;
-$s =~ s/^ +//;
-$s =~ s/ +$//;
+# Each run of LF, TAB and blank becomes one blank, none left at either
+# end: the same as replacing LF runs, then TAB runs, then blank runs, in
+# one pass over the text.
+$s =~ tr/\n\t /   /s;
+substr($s, 0, 1, '') if substr($s, 0, 1) eq ' ';
+chop($s) if substr($s, -1) eq ' ';
 
 # The context columns are the last (first) items of the whole text before
 # (after) a match, split at single blanks with empty items at the end

@@ -43,11 +43,12 @@ if (defined $filePath && open(my $in, '<', $filePath)) {
 $s =~ s/^>>[^\n]+\n/\n/;
 $s =~ s/\n>>[^\n]+(?=\n)/\n/g;
 
-$s =~ s/\n+/ /g;
-$s =~ s/\t+/ /g;
-$s =~ s/ +/ /g;
-$s =~ s/^ +//;
-$s =~ s/ +$//;
+# Each run of LF, TAB and blank becomes one blank, none left at either
+# end: the same as replacing LF runs, then TAB runs, then blank runs, in
+# one pass over the text.
+$s =~ tr/\n\t /   /s;
+substr($s, 0, 1, '') if substr($s, 0, 1) eq ' ';
+chop($s) if substr($s, -1) eq ' ';
 
 # One blank off each end, where present, once.
 sub trimOneBlank {

@@ -56,18 +56,20 @@ $s =~ s/\n>>[^\n]+(?=\n)/\n/g;
 # (Each run of LF, TAB and blank becomes one blank: the same as replacing
 # LF runs, then TAB runs, then blank runs, in one pass.)
 $s =~ tr/\n\t /   /s;
-$s = substr($s, 1) if substr($s, 0, 1) eq ' ';
-$s = substr($s, 0, -1) if substr($s, -1) eq ' ';
+substr($s, 0, 1, '') if substr($s, 0, 1) eq ' ';
+chop($s) if substr($s, -1) eq ' ';
 
 # Words: items that keep something once punctuation is gone (ASCII
 # punctuation plus each byte of the UTF-8 Spanish marks and ellipsis).
-my $s_no_punct = $s;
-$s_no_punct =~ s/[\x21-\x2F\x3A-\x40\x5B-\x60\x7B-\x7E\xC2\xBF\xA1\xAB\xBB\xE2\x80\xA6]+//g;
-$s_no_punct =~ tr/ / /s;
-$s_no_punct = substr($s_no_punct, 1) if substr($s_no_punct, 0, 1) eq ' ';
-$s_no_punct = substr($s_no_punct, 0, -1) if substr($s_no_punct, -1) eq ' ';
-my $n_words = length($s_no_punct) ? ($s_no_punct =~ tr/ //) + 1 : 0;
-undef $s_no_punct;
+# Deleting them with tr costs one pass; a substitution would stop at every
+# token, since the "^" between a word and its tag is one of them.
+my $letters = $s;
+$letters =~ tr/\x21-\x2F\x3A-\x40\x5B-\x60\x7B-\x7E\xC2\xBF\xA1\xAB\xBB\xE2\x80\xA6//d;
+$letters =~ tr/ //s;
+substr($letters, 0, 1, '') if substr($letters, 0, 1) eq ' ';
+chop($letters) if substr($letters, -1) eq ' ';
+my $n_words = length($letters) ? ($letters =~ tr/ //) + 1 : 0;
+undef $letters;
 
 sub dropOneBlankAtEnds {
     my ($text) = @_;
@@ -92,39 +94,35 @@ regexFailed() if !defined $pattern;
 # splitting everything before and after it; the result is that of split / /
 # (an empty first item after a leading blank kept, trailing empty items
 # dropped) cut to the last (pretext) or first (posttext) $itemsWanted items.
+# Each step is one index or rindex to the next blank outwards: these run
+# for every kept match, so they are kept to as few operations as will do.
 sub pretextColumn {
     my ($start) = @_;
+    return '' if !($itemsWanted > 0);
     my $end = $start;
     $end-- if $end > 0 && substr($s, $end - 1, 1) eq ' ';
-    return '' if $end <= 0 || !($itemsWanted > 0);
-    my $from = 0;
-    my $count = 0;
-    my $search = $end - 1;
-    while (1) {
-        my $blank = $search >= 0 ? rindex($s, ' ', $search) : -1;
-        $count++;
+    return '' if $end <= 0;
+    # The text has no blank at its start, so a search that reaches the
+    # front finds none (rindex looks no further back than position 0).
+    my $blank = $end;
+    my $left = $itemsWanted;
+    while ($left-- > 0) {
+        $blank = rindex($s, ' ', $blank - 1);
         last if $blank < 0;
-        if ($count >= $itemsWanted) {
-            $from = $blank + 1;
-            last;
-        }
-        $search = $blank - 1;
     }
-    return substr($s, $from, $end - $from);
+    return substr($s, $blank + 1, $end - $blank - 1);
 }
 
 sub posttextColumn {
     my ($end) = @_;
     return '' if $end >= length($s) || !($itemsWanted > 0);
-    my $count = 0;
-    my $search = $end;
-    while (1) {
-        my $blank = index($s, ' ', $search);
-        $count++;
+    my $blank = $end - 1;
+    my $left = $itemsWanted;
+    while ($left-- > 0) {
+        $blank = index($s, ' ', $blank + 1);
         return substr($s, $end) if $blank < 0;
-        return substr($s, $end, $blank - $end) if $count >= $itemsWanted;
-        $search = $blank + 1;
     }
+    return substr($s, $end, $blank - $end);
 }
 
 # The filter tests. Each filter loses one blank at either end every time
