@@ -6,23 +6,24 @@
 
 my ($filePath, $n_words_to_process, $filter) = @ARGV;
 
-my @lines;
+# Perl is started afresh for every corpus file, so the script loads no
+# module and makes one pass per step over the whole text.
+my $text = '';
 if (open(my $in, '<:raw', $filePath)) {
-    local $/ = "\n";
-    while (my $line = <$in>) {
-        next if $line =~ /\A>>.+\n\z/;
-        push @lines, $line;
-    }
+    local $/;
+    my $all = <$in>;
+    $text = $all if defined $all;
     close($in);
 }
 
-my $text = join(' ', @lines);
-$text =~ s/\r+/ /g;
-$text =~ s/\n+/ /g;
-$text =~ s/\t+/ /g;
-$text =~ s/ +/ /g;
-$text =~ s/^ +//;
-$text =~ s/ +$//;
+# A header line is a whole line of ">>" and something more, ended by LF;
+# anywhere in the file it is neither an item nor a gap between items.
+$text =~ s/^>>.+\n//mg;
+
+# Items are what is left between runs of CR, LF, TAB and blank.
+$text =~ tr/\r\n\t / /s;
+substr($text, 0, 1, '') if substr($text, 0, 1) eq ' ';
+chop($text) if substr($text, -1) eq ' ';
 
 my @items = split(/ +/, $text);
 
@@ -47,7 +48,7 @@ if (!@words) {
     exit 0;
 }
 
-my $limit = do { no warnings; 0 + $n_words_to_process };
+my $limit = 0 + $n_words_to_process;
 my $counted = scalar(@words);
 if ($limit > 0 && $limit < $counted) {
     $counted = $limit;
