@@ -14,7 +14,11 @@
 // run_s is the run as the program makes it (perl for the next files on every
 // core while the current one loads); run1_s the same run one file at a time.
 // Counters: ratio_read and ratio_script (run_s over each floor), ratio1_read
-// (run1_s over the read floor), rows (of table1), files. The floors and runs
+// (run1_s over the read floor), script_over_read (script_floor_s over
+// read_floor_s: what the script itself costs beyond starting perl and
+// reading the file), rows (of table1), files, and cores: the cores this
+// process may use, which is how many perl children a run keeps going at
+// once (under "taskset -c 0" one, so the run and its floors share a core). The floors and runs
 // take turns, three rounds by default, and the fastest of each counts: on a
 // busy machine the other load then weighs on all alike.
 
@@ -23,6 +27,7 @@
 #include "concord/concordrun.h"
 #include "core/database.h"
 #include "core/dbmodule.h"
+#include "core/lookahead.h"
 #include "engine/embeddedscripts.h"
 #include "engine/searchhost.h"
 #include "engine/searchrun.h"
@@ -254,8 +259,10 @@ void measure(benchmark::State& state, const std::function<std::vector<std::strin
         state.counters["ratio_read"] = best.run / best.read;
         state.counters["ratio_script"] = best.run / best.script;
         state.counters["ratio1_read"] = best.run1 / best.read;
+        state.counters["script_over_read"] = best.script / best.read;
         state.counters["rows"] = static_cast<double>(best.rows);
         state.counters["files"] = kFiles;
+        state.counters["cores"] = static_cast<double>(LookAhead::coreCount());
     }
 }
 
