@@ -27,14 +27,15 @@ protected:
 
     // Mapped, and standing where Qt believes it stands (the window manager
     // has placed it and Qt has heard of it).
+    static bool isSettled(QWidget* w)
+    {
+        const unsigned long id = xid(w);
+        return isViewable(id) && rootGeometry(id).topLeft() == w->geometry().topLeft();
+    }
+
     static bool waitUntilSettled(QWidget* w, int ceilingMs = 60000)
     {
-        return QTest::qWaitFor(
-            [&] {
-                const unsigned long id = xid(w);
-                return isViewable(id) && rootGeometry(id).topLeft() == w->geometry().topLeft();
-            },
-            ceilingMs);
+        return QTest::qWaitFor([&] { return isSettled(w); }, ceilingMs);
     }
 
     // Where Qt and the X server see a window, for a failure's message.

@@ -1,6 +1,7 @@
-// Pictures of the real windows under openbox for a person to look at, taken
-// only when TAVELIN_SCREENSHOTS names a folder (see the README's development
-// section); skipped otherwise.
+// Pictures of the real windows under openbox for a person to look at, kept
+// in the folder TAVELIN_SCREENSHOTS names (see the README's development
+// section). Without it they go to a scratch folder, so that every test run
+// still shows the pictures can be taken.
 #include "x11/desktop.h"
 
 #include "core/ui/resources.h"
@@ -10,7 +11,9 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QImage>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 namespace {
@@ -20,9 +23,11 @@ protected:
     void SetUp() override
     {
         m_folder = qEnvironmentVariable("TAVELIN_SCREENSHOTS");
-        if (m_folder.isEmpty())
-            GTEST_SKIP() << "set TAVELIN_SCREENSHOTS to a folder to take screenshots";
-        QDir().mkpath(m_folder);
+        if (m_folder.isEmpty()) {
+            ASSERT_TRUE(m_scratch.isValid());
+            m_folder = m_scratch.path();
+        }
+        ASSERT_TRUE(QDir().mkpath(m_folder)) << m_folder.toStdString();
         Desktop::SetUp();
     }
 
@@ -30,19 +35,34 @@ protected:
     // where the window manager put it and has painted itself.
     void shoot(const QString& name)
     {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->isVisible()) {
-                ASSERT_TRUE(waitUntilSettled(w)) << name.toStdString() << ": " << where(w);
-            }
-        }
+        // The windows are listed afresh at each look: a window closed just
+        // before (the file view deletes itself on close, with its menus) is
+        // deleted while the wait turns the event loop, and a list taken
+        // before the wait would still hold it.
+        std::string unsettled;
+        const bool settled = QTest::qWaitFor(
+            [&] {
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    if (w->isVisible() && !isSettled(w)) {
+                        unsettled = std::string(w->metaObject()->className()) + " " + where(w);
+                        return false;
+                    }
+                }
+                return true;
+            },
+            60000);
+        ASSERT_TRUE(settled) << name.toStdString() << ": " << unsettled;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible())
                 w->repaint();
         QCoreApplication::processEvents();
         const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
-        ASSERT_TRUE(screen.save(m_folder + "/" + name + ".png")) << name.toStdString();
+        const QString path = m_folder + "/" + name + ".png";
+        ASSERT_TRUE(screen.save(path)) << name.toStdString();
+        EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
     }
 
+    QTemporaryDir m_scratch;
     QString m_folder;
 };
 
