@@ -102,7 +102,7 @@ void LookAhead::work()
             try {
                 if (std::optional<std::vector<std::string>> argv = m_maker(position, entry.outcome.outputPath)) {
                     entry.outcome.ran = true;
-                    entry.outcome.result = runProcess(*argv, m_options.timeout, &m_kill);
+                    entry.outcome.result = runProcess(*argv, m_options.timeout, &m_kill, m_options.niceness);
                 }
             } catch (...) {
                 entry.failure = std::current_exception();

@@ -32,6 +32,8 @@ public:
     using CommandMaker =
         std::function<std::optional<std::vector<std::string>>(std::size_t position, const std::string& outputPath)>;
 
+    static constexpr int kChildNiceness = 5;
+
     struct Options {
         // Positions 0 .. files - 1 of the list are run, never more: a run
         // that can use only the first N files passes N.
@@ -42,6 +44,11 @@ public:
         // finished or at work (at least limit; 0: four times limit). More
         // than limit lets the children's start-up overlap a slow loading.
         std::size_t ahead = 0;
+        // Added to each child's nice value. On a busy machine the children
+        // then leave the cores to the run's own thread first: the whole run
+        // waits on that thread loading the outputs in order, and a child
+        // that finished far ahead gains nothing.
+        int niceness = kChildNiceness;
         // Per child, from its own start; zero waits for ever.
         std::chrono::milliseconds timeout{0};
         // The output file of each of the ahead + 1 slots (slotCount()); no

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -98,9 +99,13 @@ int openPidfd(pid_t pid)
 // In the child between vfork and exec: it shares the caller's memory, so
 // only system calls and writes to its own stack and to *failure.
 [[noreturn]] void becomeChild(pid_t parent, const char* program, char* const* args, int out, int err,
-                              const sigset_t* callerMask, volatile int* failure)
+                              const sigset_t* callerMask, int niceness, volatile int* failure)
 {
     ::setpgid(0, 0);
+    // Only ever lowers the priority, which needs no privilege; a failure
+    // leaves the child at the caller's, which is no reason not to run it.
+    if (niceness > 0)
+        ::setpriority(PRIO_PROCESS, 0, ::getpriority(PRIO_PROCESS, 0) + niceness);
     // Dies with the thread that started it, however that ends; if that
     // already happened before this took effect, nobody is left to wait.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -136,7 +141,7 @@ int openPidfd(pid_t pid)
 } // namespace
 
 ProcessResult runProcess(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
-                         const std::atomic<bool>* cancel)
+                         const std::atomic<bool>* cancel, int niceness)
 {
     ProcessResult result;
     if (argv.empty()) {
@@ -170,7 +175,8 @@ ProcessResult runProcess(const std::vector<std::string>& argv, std::chrono::mill
     volatile int failure = 0;
     const pid_t pid = ::vfork();
     if (pid == 0)
-        becomeChild(parent, program.c_str(), args.data(), out.write.get(), err.write.get(), &callerMask, &failure);
+        becomeChild(parent, program.c_str(), args.data(), out.write.get(), err.write.get(), &callerMask, niceness,
+                    &failure);
     const int forkError = errno;
     ::pthread_sigmask(SIG_SETMASK, &callerMask, nullptr);
     if (pid < 0) {

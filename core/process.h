@@ -29,10 +29,13 @@ struct ProcessResult {
 //   returns within a fraction of a second. A flag raised before the call
 //   kills the child as soon as it has started.
 //
+// - niceness: added to the child's nice value (0 keeps the caller's
+//   priority); only a rise, a lower priority, is taken.
+//
 // The child leads a process group of its own, and every kill (time-out,
 // cancel) goes to that whole group, so whatever perl starts ends with it.
 // The child also gets SIGKILL when the thread that called runProcess ends,
 // which covers the program itself being killed: no child outlives it.
 ProcessResult runProcess(const std::vector<std::string>& argv,
                          std::chrono::milliseconds timeout = std::chrono::milliseconds(0),
-                         const std::atomic<bool>* cancel = nullptr);
+                         const std::atomic<bool>* cancel = nullptr, int niceness = 0);

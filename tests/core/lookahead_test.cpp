@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -284,6 +285,26 @@ TEST_F(LookAheadEnding, LeavingEarlyDiscardsWhatRanAheadAndLeavesNoChild)
     ASSERT_EQ(pids.size(), 3u);
     for (const pid_t pid : pids)
         EXPECT_TRUE(processGone(pid)) << "perl " << pid << " left running";
+}
+
+// The run's own thread loads the outputs in order and the whole run waits
+// on it: on a busy machine the children ahead must not take its core.
+TEST_F(LookAheadTest, ChildrenRunBelowThePriorityOfTheRun)
+{
+    const int own = ::getpriority(PRIO_PROCESS, 0);
+    ASSERT_LT(own + LookAhead::kChildNiceness, 20) << "the test needs room below its own priority";
+    LookAhead::Options options;
+    options.files = 3;
+    options.limit = 0;
+    options.outputPath = slots();
+    LookAhead ahead(options, [](std::size_t, const std::string&) {
+        return std::vector<std::string>{"perl", "-e", "print getpriority(0, 0)"};
+    });
+    for (std::size_t p = 0; p < options.files; ++p) {
+        const LookAhead::Outcome& outcome = ahead.take(p);
+        ASSERT_TRUE(outcome.result.succeeded()) << outcome.result.err;
+        EXPECT_EQ(outcome.result.out, std::to_string(own + LookAhead::kChildNiceness));
+    }
 }
 
 TEST(LookAheadCores, TheDefaultLimitIsTheCoresThisProcessMayUse)

@@ -14,6 +14,7 @@
 #include <functional>
 #include <future>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -115,6 +116,24 @@ public:
 private:
     std::filesystem::path m_folder;
 };
+
+// A child may be started at a lower priority than its caller, never at a
+// higher one.
+TEST(Process, TheChildsPriorityIsLoweredByTheNicenessGiven)
+{
+    const int own = ::getpriority(PRIO_PROCESS, 0);
+    ASSERT_LT(own, 16) << "the test needs room below its own priority";
+    struct Case {
+        int niceness;
+        int expected;
+    };
+    for (const Case c : {Case{0, own}, Case{3, own + 3}, Case{-5, own}}) {
+        SCOPED_TRACE("niceness " + std::to_string(c.niceness));
+        const ProcessResult r = runProcess({"perl", "-e", "print getpriority(0, 0)"}, 0ms, nullptr, c.niceness);
+        ASSERT_TRUE(r.succeeded()) << r.err << r.error;
+        EXPECT_EQ(r.out, std::to_string(c.expected));
+    }
+}
 
 TEST(Process, TimeOutKills)
 {
