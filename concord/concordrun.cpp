@@ -18,10 +18,11 @@ namespace concord {
 namespace {
 
 // The word-count lines of one file: count TAB word, one per line. A line
-// with fewer than two fields gives no row; further fields are ignored.
+// with fewer than two fields gives no row; further fields are ignored. The
+// fields point into the text they were parsed from.
 struct WordCount {
-    std::string n;
-    std::string token;
+    std::string_view n;
+    std::string_view token;
 };
 
 bool isBlank(char c)
@@ -49,7 +50,7 @@ std::vector<WordCount> parseWordCounts(const std::string& text)
             const std::size_t next = piece.find('\t', tab + 1);
             const std::string_view word = piece.substr(tab + 1, next == std::string_view::npos ? std::string_view::npos
                                                                                                : next - tab - 1);
-            counts.push_back({std::string(piece.substr(0, tab)), std::string(word)});
+            counts.push_back({piece.substr(0, tab), word});
         }
         from = end + 1;
     }
@@ -224,16 +225,21 @@ void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cance
                         const std::string counted = toUtf8(readRegularFile(outcome.outputPath), encoding);
                         const std::string textname = nameToUtf8(name, encoding);
 
+                        // Bound in place: the name and values stay for the
+                        // whole file, the counts for the row (a row is the
+                        // one cost that grows with the corpus).
                         mydb->db->exec("begin");
+                        insert->reset();
+                        insert->bindTextInPlace(1, textname);
+                        for (std::size_t k = 0; k < values.size(); ++k)
+                            insert->bindTextInPlace(static_cast<int>(k) + 4, values[k]);
                         for (const WordCount& wc : parseWordCounts(counted)) {
-                            insert->reset();
-                            insert->bindText(1, textname);
-                            insert->bindText(2, wc.token);
-                            insert->bindText(3, wc.n);
-                            for (std::size_t k = 0; k < values.size(); ++k)
-                                insert->bindText(static_cast<int>(k) + 4, values[k]);
+                            insert->bindTextInPlace(2, wc.token);
+                            insert->bindTextInPlace(3, wc.n);
                             insert->execute(); // a row that does not insert is skipped
+                            insert->rewind();
                         }
+                        insert->reset();
                         mydb->db->exec("commit");
                     } catch (const StopFailure&) {
                         throw;

@@ -37,14 +37,6 @@ iconv_t openConverter(const char* to, const char* from)
     return cd;
 }
 
-bool isAscii(std::string_view bytes)
-{
-    for (char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-
 // One decoder per encoding and thread: opening a converter costs far more
 // than converting a line, and a run converts one line at a time.
 Utf8Decoder& threadDecoder(Encoding from)
@@ -93,6 +85,14 @@ std::string_view iconvAll(iconv_t cd, std::string_view in, std::string& out, std
 }
 
 } // namespace
+
+bool isAscii(std::string_view bytes)
+{
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
 
 Encoding encodingFromCode(std::string_view code)
 {

@@ -44,6 +44,10 @@ private:
     std::string m_pending;
 };
 
+// True when no byte is above 0x7F: such text reads the same in every
+// encoding here, UTF-8 included, and needs no conversion.
+bool isAscii(std::string_view bytes);
+
 // True when the bytes are UTF-8 throughout.
 bool isUtf8(std::string_view bytes);
 

@@ -494,9 +494,14 @@ void SearchRun::searchOneFile(SearchHost& host, Loader& loader, LookAhead& ahead
         std::string_view fields[3];
         while (reader.next(line)) {
             // TAB is the same byte in all three encodings, so the line is
-            // converted whole and split afterwards.
-            lineUtf8 = toUtf8(line, corpus);
-            if (matchLineFields(lineUtf8, fields)) {
+            // converted whole and split afterwards. Most lines are ASCII,
+            // the same in UTF-8, and are taken as they stand.
+            std::string_view text = line;
+            if (!isAscii(line)) {
+                lineUtf8 = toUtf8(line, corpus);
+                text = lineUtf8;
+            }
+            if (matchLineFields(text, fields)) {
                 loader.addMatch(fields[0], fields[1], fields[2]);
                 ++m_stats.rows;
             }
