@@ -4,8 +4,8 @@
 # the file has; only ASCII capitals are lowered.
 #
 # Perl is started afresh for every corpus file, so the script loads no
-# module (not even strict or warnings, whose loading cost more than the
-# counting) and changes the text with tr, one pass per step, where it can.
+# module (loading warnings alone costs more than a millisecond a file) and
+# changes the text with tr, one pass per step, where it can.
 
 my $inputFilePath = $ARGV[0];
 my $outFilePath = $ARGV[1];
@@ -30,7 +30,7 @@ $s =~ s/\n>>[^\n]+(?=\n)/\n/g;
 # it stands; every run of blanked bytes, LF, TAB and blank then becomes a
 # single blank.
 $s =~ tr/\x21-\x2F\x3A-\x40\x5B-\x60\x7B-\x7E\xA1\xAB\xBB\xBF\xC2\n\t / /s;
-$s = substr($s, 1) if substr($s, 0, 1) eq ' ';
+substr($s, 0, 1, '') if substr($s, 0, 1) eq ' ';
 chop($s) if substr($s, -1) eq ' ';
 $s =~ tr/A-Z/a-z/;
 

@@ -29,7 +29,7 @@ $text =~ tr/\x21-\x2F\x3A-\x40\x5B-\x60\x7B-\x7E\x80\xA1\xA6\xAB\xBB\xBF\xC2\xE2
 # Words are what is left between runs of CR, LF, TAB and blank; the run
 # between two words may have held punctuation only.
 $text =~ tr/\r\n\t / /s;
-$text = substr($text, 1) if substr($text, 0, 1) eq ' ';
+substr($text, 0, 1, '') if substr($text, 0, 1) eq ' ';
 chop($text) if substr($text, -1) eq ' ';
 
 my @words = split(/ /, $text);
@@ -45,8 +45,8 @@ if ($limit > 0 && $limit < $counted) {
     $counted = $limit;
 }
 
-# The words whose index is below the limit: a limit with a fraction (2.5)
-# still takes the word that starts before it.
+# The words whose index is below the limit: a limit with a fraction takes
+# the word it falls in (2.5 takes three).
 my $lastIndex = $counted == int($counted) ? $counted - 1 : int($counted);
 my %types;
 @types{@words[0 .. $lastIndex]} = ();
