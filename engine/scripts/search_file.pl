@@ -64,13 +64,19 @@ if (!defined $pattern) {
     exit 2;
 }
 
+# The walks take at most one step per blank of the text, so a context
+# length beyond that (or an infinite one) gives the same columns in fewer
+# steps; a range cannot count to infinity.
+my $contextSteps = $itemsWanted > length($s) ? length($s) + 1 : $itemsWanted;
+
 # The context columns are cut from a window around the match rather than by
 # splitting everything before and after it, which would cost the whole text
 # for every match. The result is the same: the items of split / / (an empty
 # first item after a leading blank kept, trailing empty items dropped),
 # the last (pretext) or first (posttext) $itemsWanted of them, joined by blanks.
-# Each step is one index or rindex to the next blank outwards: these run
-# for every match, so they are kept to as few operations as will do.
+# Each step is one index or rindex to the next blank outwards, counted by a
+# foreach over a range, the cheapest loop perl has: these run for every
+# match, so they are kept to as few operations as will do.
 sub pretextColumn {
     my ($start) = @_;
     return '' if !($itemsWanted > 0);
@@ -80,8 +86,7 @@ sub pretextColumn {
     # The text has no blank at its start, so a search that reaches the
     # front finds none (rindex looks no further back than position 0).
     my $blank = $end;
-    my $left = $itemsWanted;
-    while ($left-- > 0) {
+    for (1 .. $contextSteps) {
         $blank = rindex($s, ' ', $blank - 1);
         last if $blank < 0;
     }
@@ -92,8 +97,7 @@ sub posttextColumn {
     my ($end) = @_;
     return '' if $end >= length($s) || !($itemsWanted > 0);
     my $blank = $end - 1;
-    my $left = $itemsWanted;
-    while ($left-- > 0) {
+    for (1 .. $contextSteps) {
         $blank = index($s, ' ', $blank + 1);
         return substr($s, $end) if $blank < 0;
     }

@@ -90,12 +90,18 @@ $searchString = dropOneBlankAtEnds($searchString);
 my $pattern = eval { qr/()$searchString/; qr/\b($searchString)\b/ };
 regexFailed() if !defined $pattern;
 
+# The walks take at most one step per blank of the text, so a context
+# length beyond that (or an infinite one) gives the same columns in fewer
+# steps; a range cannot count to infinity.
+my $contextSteps = $itemsWanted > length($s) ? length($s) + 1 : $itemsWanted;
+
 # Context by count is cut from a window around the candidate rather than by
 # splitting everything before and after it; the result is that of split / /
 # (an empty first item after a leading blank kept, trailing empty items
 # dropped) cut to the last (pretext) or first (posttext) $itemsWanted items.
-# Each step is one index or rindex to the next blank outwards: these run
-# for every kept match, so they are kept to as few operations as will do.
+# Each step is one index or rindex to the next blank outwards, counted by a
+# foreach over a range, the cheapest loop perl has: these run for every
+# kept match, so they are kept to as few operations as will do.
 sub pretextColumn {
     my ($start) = @_;
     return '' if !($itemsWanted > 0);
@@ -105,8 +111,7 @@ sub pretextColumn {
     # The text has no blank at its start, so a search that reaches the
     # front finds none (rindex looks no further back than position 0).
     my $blank = $end;
-    my $left = $itemsWanted;
-    while ($left-- > 0) {
+    for (1 .. $contextSteps) {
         $blank = rindex($s, ' ', $blank - 1);
         last if $blank < 0;
     }
@@ -117,8 +122,7 @@ sub posttextColumn {
     my ($end) = @_;
     return '' if $end >= length($s) || !($itemsWanted > 0);
     my $blank = $end - 1;
-    my $left = $itemsWanted;
-    while ($left-- > 0) {
+    for (1 .. $contextSteps) {
         $blank = index($s, ' ', $blank + 1);
         return substr($s, $end) if $blank < 0;
     }
