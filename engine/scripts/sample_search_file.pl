@@ -35,7 +35,10 @@ $s =~ s/\n>>[^\n]+(?=\n)/\n/g;
 # end: the same as replacing LF runs, then TAB runs, then blank runs, in
 # one pass over the text.
 $s =~ tr/\n\t /   /s;
-substr($s, 0, 1, '') if substr($s, 0, 1) eq ' ';
+# A leading blank is dropped by taking a fresh copy: a string whose front
+# is cut in place cannot share its buffer with the match variables, and
+# every match would then copy the text.
+$s = substr($s, 1) if substr($s, 0, 1) eq ' ';
 chop($s) if substr($s, -1) eq ' ';
 
 # The context columns are the last (first) items of the whole text before
