@@ -5,6 +5,9 @@
 
 #include <pcre2.h>
 
+#include <cstdint>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -65,14 +68,27 @@ std::vector<ReplacementPart> parseReplacement(std::string_view replacement)
     return parts;
 }
 
+// The calling thread's match offsets, with room for a pattern's groups:
+// one buffer per thread serves every expression, so an expression can be
+// used on several threads at once without a buffer made for each call.
+pcre2_match_data* threadMatchData(std::uint32_t groups)
+{
+    thread_local std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)> data(nullptr, pcre2_match_data_free);
+    if (!data || pcre2_get_ovector_count(data.get()) < groups + 1) {
+        data.reset(pcre2_match_data_create(groups + 1, nullptr));
+        if (!data)
+            throw std::bad_alloc();
+    }
+    return data.get();
+}
+
 } // namespace
 
 struct Regex::Impl {
     pcre2_code* code = nullptr;
-    pcre2_match_data* matchData = nullptr;
+    std::uint32_t groups = 0;
     ~Impl()
     {
-        pcre2_match_data_free(matchData);
         pcre2_code_free(code);
     }
 };
@@ -99,17 +115,18 @@ std::variant<Regex, std::string> Regex::compile(std::string_view pattern)
     pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
     auto impl = std::make_unique<Impl>();
     impl->code = code;
-    impl->matchData = pcre2_match_data_create_from_pattern(code, nullptr);
+    pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &impl->groups);
     return Regex(std::move(impl));
 }
 
 std::optional<Regex::Match> Regex::search(std::string_view subject, std::size_t from) const
 {
+    pcre2_match_data* matchData = threadMatchData(m_impl->groups);
     const int rc = pcre2_match(m_impl->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), from, 0,
-                               m_impl->matchData, nullptr);
+                               matchData, nullptr);
     if (rc < 0)
         return std::nullopt;
-    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(m_impl->matchData);
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(matchData);
     return Match{ovector[0], ovector[1]};
 }
 
@@ -117,12 +134,13 @@ std::string Regex::replaceAll(std::string_view source, std::string_view replacem
 {
     const std::vector<ReplacementPart> parts = parseReplacement(replacement);
     const auto* subject = reinterpret_cast<PCRE2_SPTR>(source.data());
+    pcre2_match_data* matchData = threadMatchData(m_impl->groups);
     std::string out;
     std::size_t copied = 0;
     std::size_t position = 0;
     uint32_t flags = 0;
     while (position <= source.size()) {
-        const int rc = pcre2_match(m_impl->code, subject, source.size(), position, flags, m_impl->matchData, nullptr);
+        const int rc = pcre2_match(m_impl->code, subject, source.size(), position, flags, matchData, nullptr);
         if (rc == PCRE2_ERROR_NOMATCH && flags != 0) {
             // An empty match stood here: step over one byte, as Perl does.
             if (position >= source.size())
@@ -133,7 +151,7 @@ std::string Regex::replaceAll(std::string_view source, std::string_view replacem
         }
         if (rc < 0)
             break;
-        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(m_impl->matchData);
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(matchData);
         const std::size_t start = ovector[0];
         const std::size_t end = ovector[1];
         out.append(source.substr(copied, start - copied));

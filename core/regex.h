@@ -8,7 +8,8 @@
 #include <variant>
 
 // A compiled Perl-syntax regular expression over bytes (PCRE2, no UTF mode),
-// with the program's one case rule. Compile once, use many times.
+// with the program's one case rule. Compile once, use many times, from
+// several threads at once.
 class Regex {
 public:
     struct Match {

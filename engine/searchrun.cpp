@@ -250,6 +250,15 @@ private:
 
 public:
     std::unique_ptr<headerRules::ValueLookup> lookup;
+
+    // The header values of each file of the run, by position, and the time
+    // their lookup took: filled on the look-ahead's threads, taken by the
+    // run with the file's outcome.
+    struct FileValues {
+        std::vector<std::string> values;
+        double seconds = 0;
+    };
+    std::vector<FileValues> fileValues;
 };
 
 SearchRun::SearchRun(SearchInputs inputs) : m_inputs(std::move(inputs)) {}
@@ -370,7 +379,8 @@ void SearchRun::body(SearchHost& host)
         {
             // Ends before the progress window closes: after a Cancel no
             // perl is left.
-            LookAhead ahead = startSearches(host, files, usable, prefs);
+            loader.fileValues.resize(usable);
+            LookAhead ahead = startSearches(host, loader, files, usable, prefs);
             for (std::size_t p = 0; p < usable; ++p) {
                 if (host.cancelled())
                     break;
@@ -404,8 +414,8 @@ void SearchRun::body(SearchHost& host)
                          m_total);
 }
 
-LookAhead SearchRun::startSearches(SearchHost& host, const std::vector<std::string>& files, std::size_t usable,
-                                   const class_wnd_main_prefs& prefs)
+LookAhead SearchRun::startSearches(SearchHost& host, Loader& loader, const std::vector<std::string>& files,
+                                   std::size_t usable, const class_wnd_main_prefs& prefs)
 {
     LookAhead::Options options;
     options.files = usable;
@@ -425,12 +435,22 @@ LookAhead SearchRun::startSearches(SearchHost& host, const std::vector<std::stri
         tail.insert(tail.end(), {prefs.str_ef_contextlength, items});
 
     return LookAhead(std::move(options),
-                     [&files, folder = host.mainState().st_path, script = m_scriptPath,
-                      tail = std::move(tail)](std::size_t p, const std::string& output)
+                     [&files, &loader, folder = host.mainState().st_path, corpus = encodingFromCode(prefs.str_pm_encoding),
+                      script = m_scriptPath, tail = std::move(tail)](std::size_t p, const std::string& output)
                          -> std::optional<std::vector<std::string>> {
                          const std::string path = folder + files[p];
-                         // What is no file fails when its header values are
-                         // read; a pipe would hold perl until the time-out.
+                         // The header values are looked up here, beside
+                         // the other files' perl, and not by the thread
+                         // that loads the outputs, on which the whole run
+                         // waits. Reading the file also tells a file from
+                         // what cannot be searched (a sub-folder, a file
+                         // gone since the listing): the failure comes with
+                         // the file, and its perl is not started.
+                         const auto headerStart = std::chrono::steady_clock::now();
+                         Loader::FileValues& found = loader.fileValues[p];
+                         found.values = loader.lookup->valuesOfFile(path, corpus);
+                         found.seconds = secondsSince(headerStart);
+                         // A pipe would hold perl until the time-out.
                          if (!threadsModule::isRegularFile(path))
                              return std::nullopt;
                          threadsModule::emptyOutputFile(output);
@@ -447,15 +467,16 @@ void SearchRun::searchOneFile(SearchHost& host, Loader& loader, LookAhead& ahead
     const std::string path = host.mainState().st_path + name;
     const Encoding corpus = encodingFromCode(prefs.str_pm_encoding);
 
-    // Header values; reading the file also tells a file from what cannot be
-    // searched (a sub-folder, a file gone since the listing).
-    const auto headerStart = std::chrono::steady_clock::now();
-    const std::vector<std::string> values = loader.lookup->valuesOfFile(path, corpus);
-    m_stats.headerSeconds += secondsSince(headerStart);
-
+    // Rethrows the header lookup's failure for this file.
     const auto perlStart = std::chrono::steady_clock::now();
     const LookAhead::Outcome& outcome = ahead.take(position);
     m_stats.perlSeconds += secondsSince(perlStart);
+    const std::vector<std::string> values = std::move(loader.fileValues[position].values);
+    m_stats.headerSeconds += loader.fileValues[position].seconds;
+    // A file removed after it was read ahead fails as it would have had
+    // the run read it only now.
+    if (!threadsModule::isRegularFile(path))
+        throw FileFailure(path + ": not a file");
     const ProcessResult& result = outcome.result;
     // Cancelled while perl worked on this file: the run ends as a Cancel
     // between files does, this file left out.

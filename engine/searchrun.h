@@ -19,7 +19,7 @@ struct SearchStats {
     double loadSeconds = 0;     // time spent reading output files and inserting rows
     double loadCpuSeconds = 0;  // the same as processor time of the run's thread, which other load does not inflate
     double perlSeconds = 0;     // time spent waiting for the script's outcome, file by file
-    double headerSeconds = 0;   // time spent reading corpus files for their header values
+    double headerSeconds = 0;   // time spent reading corpus files for their header values (on the look-ahead's threads)
 };
 
 // The inputs of one search, as the Search command sets them.
@@ -71,8 +71,8 @@ private:
     class Loader;
 
     void body(SearchHost& host);
-    LookAhead startSearches(SearchHost& host, const std::vector<std::string>& files, std::size_t usable,
-                            const class_wnd_main_prefs& prefs);
+    LookAhead startSearches(SearchHost& host, Loader& loader, const std::vector<std::string>& files,
+                            std::size_t usable, const class_wnd_main_prefs& prefs);
     void searchOneFile(SearchHost& host, Loader& loader, LookAhead& ahead, std::size_t position,
                        const std::string& name);
 

@@ -11,7 +11,9 @@
 #include "engine/searchrun.h"
 
 #include <sqlite3.h>
+#include <atomic>
 #include <csignal>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -730,6 +732,31 @@ TEST(HeaderRules, AFileReadInBlocksGivesTheSameValuesAsTheWholeText)
     const headerRules::ValueLookup none(headerRules::tokens(""));
     EXPECT_TRUE(none.valuesOfFile(path.string(), Encoding::Utf8).empty());
     EXPECT_THROW(none.valuesOfFile(scratch.path().string(), Encoding::Utf8), FileFailure);
+}
+
+// A run looks up header values on several threads at once with one lookup.
+TEST(HeaderRules, OneLookupGivesEachThreadItsOwnFilesValues)
+{
+    const headerRules::ValueLookup lookup(headerRules::tokens(">>author: >>year:"));
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            // Values of different lengths at different places, so that a
+            // match reported for another thread's text cuts a wrong value.
+            const std::string author = std::string(static_cast<std::size_t>(t + 1), static_cast<char>('a' + t));
+            const std::string year = std::to_string(1700 + 37 * t);
+            const std::string text = std::string(static_cast<std::size_t>(t * 7), '\n') + ">>year: " + year +
+                                     "\nsome words\n>>author: " + author + "\n";
+            const std::vector<std::string> expected = {" " + author, " " + year};
+            for (int i = 0; i < 3000; ++i)
+                if (lookup.values(text, Encoding::Utf8) != expected)
+                    ++wrong;
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace
