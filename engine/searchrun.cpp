@@ -339,6 +339,12 @@ void SearchRun::body(SearchHost& host)
     host.attachDatabase(db);
 
     if (db) {
+        // A results file is written a page per system call, and with the
+        // default 4 KiB pages those calls cost the loading thread more than
+        // its inserts do. Only a new file takes the size; a file chosen
+        // again keeps its own.
+        if (m_inputs.f)
+            db->exec("pragma page_size = 65536");
         const QuickLoading quickLoading(*db);
         // Tables left by an earlier search in a file the user chose again
         // may have other header columns; new ones take their place.
