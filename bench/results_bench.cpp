@@ -35,6 +35,7 @@
 #include "core/ui/mymodule.h"
 #include "core/ui/recordsetlist.h"
 #include "core/ui/textarea.h"
+#include "engine/searchrun.h"
 #include "results/exports.h"
 #include "results/kwic.h"
 #include "results/reports.h"
@@ -185,6 +186,7 @@ void generate(BenchData& data)
         std::exit(1);
     }
     Database& db = *data.db;
+    db.exec("pragma page_size = " + std::to_string(SearchRun::kFilePageSize)); // as a search writes it
     db.exec("create table table1 (_rowid INTEGER PRIMARY KEY, textname VarChar, match VarChar, posttext VarChar, "
             "pretext VarChar, genre VarChar, author VarChar)");
     db.exec("create table table2 (textname VarChar, words Integer, genre VarChar, author VarChar)");

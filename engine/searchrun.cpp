@@ -344,7 +344,7 @@ void SearchRun::body(SearchHost& host)
         // its inserts do. Only a new file takes the size; a file chosen
         // again keeps its own.
         if (m_inputs.f)
-            db->exec("pragma page_size = 65536");
+            db->exec("pragma page_size = " + std::to_string(kFilePageSize));
         const QuickLoading quickLoading(*db);
         // Tables left by an earlier search in a file the user chose again
         // may have other header columns; new ones take their place.

@@ -62,6 +62,9 @@ public:
     std::int64_t totalMatches() const { return m_total; }
     const SearchStats& stats() const { return m_stats; }
 
+    // The page size of a new results file.
+    static constexpr int kFilePageSize = 65536;
+
     // Statement texts (header column names as given, quoted here).
     static std::string createTable1(const std::vector<std::string>& columns);
     static std::string createTable2(const std::vector<std::string>& columns);
