@@ -116,45 +116,59 @@ std::variant<TagStripper, std::string> TagStripper::make(std::string_view separa
     return TagStripper(std::move(std::get<Regex>(tagged)), std::move(tables));
 }
 
-// The pattern's matches found by walking the text: a match starts where a
-// word starts, takes the longest run of stem bytes that is followed by a
-// word byte the lookahead allows, and ends where the word ends; the
-// replacement keeps the stem.
-std::string TagStripper::stripByTables(std::string_view text) const
+// The same as the pattern over the padded block, found by walking the
+// block once: runs of blanks are made one as they are copied, and the
+// padding blanks are written at either end (blanks are never part of a
+// word, so they change no word). A match starts where a word starts and
+// takes the longest run of stem bytes that is followed by a word byte the
+// lookahead allows; the replacement keeps the stem and drops the rest of
+// the word. A stem byte is never a separator byte, so the lookahead can
+// only allow the byte that ends the longest run: a shorter run is followed
+// by a stem byte.
+std::string TagStripper::stripByTables(std::string_view block) const
 {
     const Tables& t = *m_tables;
-    auto at = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const std::size_t n = text.size();
-    // Never longer than the text: written through a pointer, cut at the end.
-    std::string out(n, '\0');
+    auto at = [&](std::size_t i) { return static_cast<unsigned char>(block[i]); };
+    const std::size_t n = block.size();
+    // Never longer than the padded block: written through a pointer, cut
+    // at the end.
+    std::string out(n + 2, '\0');
     char* o = out.data();
+    *o++ = ' ';
     std::size_t i = 0;
     while (i < n) {
-        if (i == 0 || !t.word[at(i - 1)]) {
-            std::size_t longest = i;
-            while (longest < n && t.stem[at(longest)])
-                ++longest;
-            for (std::size_t j = longest; j > i; --j) {
-                if (j < n && !t.other[at(j)] && t.word[at(j)]) {
-                    std::memcpy(o, text.data() + i, j - i);
-                    o += j - i;
-                    i = j;
-                    while (i < n && t.word[at(i)])
-                        ++i;
-                    goto next;
-                }
-            }
+        if (block[i] == ' ') {
+            if (o[-1] != ' ')
+                *o++ = ' ';
+            ++i;
+            continue;
         }
-        *o++ = text[i];
-        ++i;
-    next:;
+        if (!t.word[at(i)]) {
+            *o++ = block[i++];
+            continue;
+        }
+        std::size_t stem = i;
+        while (stem < n && t.stem[at(stem)])
+            ++stem;
+        std::size_t end = stem;
+        while (end < n && t.word[at(end)])
+            ++end;
+        const bool tagged = stem > i && stem < end && !t.other[at(stem)];
+        const std::size_t keep = tagged ? stem : end;
+        std::memcpy(o, block.data() + i, keep - i);
+        o += keep - i;
+        i = end;
     }
+    if (o[-1] != ' ')
+        *o++ = ' ';
     out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }
 
 std::string TagStripper::strip(std::string_view text) const
 {
+    if (m_tables)
+        return stripByTables(text);
     // The block between two blanks, every run of blanks made one.
     std::string padded(text.size() + 2, ' ');
     char* p = padded.data() + 1;
@@ -164,7 +178,7 @@ std::string TagStripper::strip(std::string_view text) const
     if (p[-1] != ' ')
         *p++ = ' ';
     padded.resize(static_cast<std::size_t>(p - padded.data()));
-    return m_tables ? stripByTables(padded) : m_tagged.replaceAll(padded, "$1");
+    return m_tagged.replaceAll(padded, "$1");
 }
 
 struct Builder::Impl {

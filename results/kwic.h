@@ -48,7 +48,7 @@ public:
 private:
     struct Tables;
     TagStripper(Regex tagged, std::shared_ptr<const Tables> tables) : m_tagged(std::move(tagged)), m_tables(std::move(tables)) {}
-    std::string stripByTables(std::string_view text) const;
+    std::string stripByTables(std::string_view block) const;
     Regex m_tagged;
     std::shared_ptr<const Tables> m_tables;
 };
