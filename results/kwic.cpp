@@ -8,7 +8,6 @@
 #include "results/rowsource.h"
 
 #include <cctype>
-#include <cstring>
 #include <vector>
 
 namespace kwic {
@@ -147,17 +146,21 @@ std::string TagStripper::stripByTables(std::string_view block) const
             *o++ = block[i++];
             continue;
         }
-        std::size_t stem = i;
-        while (stem < n && t.stem[at(stem)])
-            ++stem;
-        std::size_t end = stem;
-        while (end < n && t.word[at(end)])
-            ++end;
-        const bool tagged = stem > i && stem < end && !t.other[at(stem)];
-        const std::size_t keep = tagged ? stem : end;
-        std::memcpy(o, block.data() + i, keep - i);
-        o += keep - i;
-        i = end;
+        // The stem is kept whatever follows it; the rest of the word only
+        // when it is no tag. Words are short, so they are copied byte by
+        // byte as they are read.
+        const std::size_t start = i;
+        while (i < n && t.stem[at(i)])
+            *o++ = block[i++];
+        if (i < n && t.word[at(i)]) {
+            if (i > start && !t.other[at(i)]) {
+                while (i < n && t.word[at(i)])
+                    ++i;
+            } else {
+                while (i < n && t.word[at(i)])
+                    *o++ = block[i++];
+            }
+        }
     }
     if (o[-1] != ' ')
         *o++ = ' ';
