@@ -479,16 +479,14 @@ void SearchRun::searchOneFile(SearchHost& host, Loader& loader, LookAhead& ahead
     m_stats.perlSeconds += secondsSince(perlStart);
     const std::vector<std::string> values = std::move(loader.fileValues[position].values);
     m_stats.headerSeconds += loader.fileValues[position].seconds;
-    // A file removed after it was read ahead fails as it would have had
-    // the run read it only now.
-    if (!threadsModule::isRegularFile(path))
-        throw FileFailure(path + ": not a file");
     const ProcessResult& result = outcome.result;
     // Cancelled while perl worked on this file: the run ends as a Cancel
     // between files does, this file left out.
     if (result.cancelled)
         return;
-    if (!outcome.ran)
+    // A file removed after it was read ahead fails as it would have had
+    // the run read it only now.
+    if (!outcome.ran || !threadsModule::isRegularFile(path))
         throw FileFailure(path + ": not a file");
     if (!result.started)
         throw RunFailure("Cannot start perl: " + result.error);
