@@ -448,17 +448,15 @@ LookAhead SearchRun::startSearches(SearchHost& host, Loader& loader, const std::
                          // The header values are looked up here, beside
                          // the other files' perl, and not by the thread
                          // that loads the outputs, on which the whole run
-                         // waits. Reading the file also tells a file from
-                         // what cannot be searched (a sub-folder, a file
-                         // gone since the listing): the failure comes with
-                         // the file, and its perl is not started.
+                         // waits. The lookup also refuses what is no
+                         // regular file (a sub-folder, a pipe that would
+                         // hold perl until the time-out, a file gone since
+                         // the listing): the failure comes with the file,
+                         // and its perl is not started.
                          const auto headerStart = std::chrono::steady_clock::now();
                          Loader::FileValues& found = loader.fileValues[p];
                          found.values = loader.lookup->valuesOfFile(path, corpus);
                          found.seconds = secondsSince(headerStart);
-                         // A pipe would hold perl until the time-out.
-                         if (!threadsModule::isRegularFile(path))
-                             return std::nullopt;
                          threadsModule::emptyOutputFile(output);
                          PerlCommand command{script, {path, output}};
                          command.arguments.insert(command.arguments.end(), tail.begin(), tail.end());
@@ -486,7 +484,7 @@ void SearchRun::searchOneFile(SearchHost& host, Loader& loader, LookAhead& ahead
         return;
     // A file removed after it was read ahead fails as it would have had
     // the run read it only now.
-    if (!outcome.ran || !threadsModule::isRegularFile(path))
+    if (!threadsModule::isRegularFile(path))
         throw FileFailure(path + ": not a file");
     if (!result.started)
         throw RunFailure("Cannot start perl: " + result.error);
