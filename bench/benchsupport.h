@@ -1,7 +1,7 @@
 #pragma once
 
 // What the benchmarks share: the switch to the Brown corpus size, wall-clock
-// timing, a bare posix_spawn for the floors, and a search host with no
+// timing, a scratch folder, a bare posix_spawn for the floors, and a search host with no
 // windows behind it.
 
 #include "core/prefs.h"
@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <spawn.h>
@@ -42,6 +43,18 @@ inline double seconds(Clock::duration d)
 inline double since(Clock::time_point start)
 {
     return seconds(Clock::now() - start);
+}
+
+// A fresh folder of the benchmark's own under the temporary folder
+// (mkdtemp); the benchmark cannot run without one.
+inline std::filesystem::path scratchFolder(const std::string& name)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / (name + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) {
+        std::perror(("cannot make a folder " + pattern).c_str());
+        std::abort();
+    }
+    return pattern;
 }
 
 // Starts args[0] (looked up in PATH) with its standard output into outPath

@@ -57,10 +57,7 @@ const BigCorpus& bigCorpus()
 {
     static const BigCorpus made = [] {
         BigCorpus c;
-        std::string pattern = (fs::temp_directory_path() / "tavelin-bigfile-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        c.root = pattern;
+        c.root = benchSupport::scratchFolder("tavelin-bigfile-bench");
         setenv("TMPDIR", (c.root / "tmp").c_str(), 1);
         fs::create_directory(c.root / "tmp");
         c.folder = c.root / "corpus";

@@ -176,8 +176,7 @@ struct Vocabulary {
 
 void generate(BenchData& data)
 {
-    std::string pattern = (fs::temp_directory_path() / "tavelin_results_bench_XXXXXX").string();
-    data.folder = mkdtemp(pattern.data());
+    data.folder = benchSupport::scratchFolder("tavelin_results_bench").string();
     data.dbPath = data.folder + "/db_";
     std::string error;
     data.db = Database::open(data.dbPath, &error);

@@ -96,10 +96,7 @@ const Corpus& corpus()
 {
     static const Corpus made = [] {
         Corpus c;
-        std::string pattern = (fs::temp_directory_path() / "tavelin-runs-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        c.root = pattern;
+        c.root = benchSupport::scratchFolder("tavelin-runs-bench");
         c.folder = c.root / "corpus";
         fs::create_directory(c.folder);
         std::mt19937 rng(12345);
