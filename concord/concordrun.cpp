@@ -1,14 +1,11 @@
 #include "concord/concordrun.h"
 
 #include "core/database.h"
-#include "core/lookahead.h"
-#include "core/process.h"
 #include "core/textvalue.h"
+#include "engine/filepipeline.h"
 #include "engine/headers.h"
 #include "engine/perlcommand.h"
-#include "engine/randomsample.h"
 #include "engine/runerrors.h"
-#include "engine/threadsmodule.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -104,13 +101,21 @@ std::vector<std::string> concordColumnNames(const std::vector<std::string>& toke
     return names;
 }
 
-std::string readRegularFile(const std::string& path)
-{
-    // A pipe or device would block the run or never end.
-    if (!threadsModule::isRegularFile(path))
-        throw FileFailure(path + ": not a regular file");
-    return headerRules::readCorpusFile(path);
-}
+// The run's progress window as the pipeline drives it: Cancel is the
+// run's flag.
+class ConcordProgress : public ProgressHost {
+public:
+    ConcordProgress(ConcordHost& host, const std::atomic<bool>& cancel) : m_host(host), m_cancel(cancel) {}
+    void openProgress(int last, const std::string& ofCaption) override { m_host.openProgress(last, ofCaption); }
+    void updateProgress(int position) override { m_host.updateProgress(position); }
+    void setMatchesCaption(const std::string&) override {}
+    void closeProgress() override { m_host.closeProgress(); }
+    bool cancelled() override { return m_cancel.load(); }
+
+private:
+    ConcordHost& m_host;
+    const std::atomic<bool>& m_cancel;
+};
 
 Table tableStatements(const std::vector<std::string>& columns)
 {
@@ -138,141 +143,84 @@ std::string fileErrorText(const std::string& name, const std::string& folder)
 
 void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cancel)
 {
-    std::vector<std::string>& a_fileNames = inputs.a_fileNames;
     auto mydb = std::make_shared<class_db>();
-    bool progressOpen = false;
+    FilePipeline::Plan plan;
+    // The tokens come from the corpus files, in their encoding.
+    plan.headerTokens =
+        headerRules::tokens(toUtf8(host.mainState().header_str, encodingFromCode(host.prefs().str_pm_encoding)));
+    plan.stopped = "The word counts stopped";
+    plan.outputName = "the counts file";
+    plan.perl = inputs.perl;
+    plan.timeout = inputs.fileTimeout;
+    plan.filesAtOnce = inputs.filesAtOnce;
+    const std::vector<std::string> columns = concordColumnNames(plan.headerTokens);
+    ConcordProgress progress(host, cancel);
+    FilePipeline files(host, progress, std::move(plan), &cancel);
     try {
-        const MainState main = host.mainState();
-        // The tokens come from the corpus files, in their encoding.
-        const std::vector<std::string> headers =
-            headerRules::tokens(toUtf8(main.header_str, encodingFromCode(host.prefs().str_pm_encoding)));
-        const std::vector<std::string> columns = concordColumnNames(headers);
-        const headerRules::ValueLookup lookup(headers);
-
         mydb->db = Database::open("");
-        std::unique_ptr<Statement> insert;
         if (mydb->db) {
-            requireHeaderColumnsFit(columns.size(), 4, mydb->db->columnLimit());
+            Database& db = *mydb->db;
+            requireHeaderColumnsFit(columns.size(), 4, db.columnLimit());
             const Table table = tableStatements(columns);
-            mydb->db->exec(table.create);
-            mydb->db->exec("delete from table1");
-            insert = std::make_unique<Statement>(*mydb->db, table.insert);
+            db.exec(table.create);
+            db.exec("delete from table1");
+            Statement insert(db, table.insert);
 
-            const class_wnd_main_prefs prefs = host.prefs();
-            const int last = static_cast<int>(a_fileNames.size()) - 1;
-            if (prefs.bool_cb_randomsample)
-                (inputs.shuffle ? inputs.shuffle : randomSample::shuffle)(a_fileNames);
-            host.openProgress(last, threadsModule::progressOfCaption(prefs, last));
-            progressOpen = true;
+            files.takeFiles(std::move(inputs.a_fileNames), inputs.shuffle);
+            files.openProgress();
+            files.writeScript(inputs.scriptTemplate);
 
-            const std::string script = threadsModule::createSearchFile(inputs.scriptTemplate);
-            const std::size_t usable = prefs.bool_cb_randomsample && prefs.str_ef_randomsample != "-1"
-                                           ? randomSample::filesToTake(prefs.str_ef_randomsample, a_fileNames.size())
-                                           : a_fileNames.size();
-            {
-                // Ends before the progress window closes: after a Cancel no
-                // perl is left.
-                LookAhead::Options options;
-                options.files = usable;
-                options.limit = inputs.filesAtOnce;
-                options.timeout = inputs.fileTimeout;
-                options.cancel = &cancel;
-                options.outputPath = [outputs = threadsModule::createOutputFiles(LookAhead::slotCount(options))](std::size_t slot) {
-                    return outputs[slot];
-                };
-                LookAhead counts(std::move(options),
-                                 [&a_fileNames, &script, folder = host.mainState().st_path, perl = inputs.perl](
-                                     std::size_t i, const std::string& output) -> std::optional<std::vector<std::string>> {
-                                     const std::string path = folder + a_fileNames[i];
-                                     // What is no regular file fails before
-                                     // its count is looked at.
-                                     if (!threadsModule::isRegularFile(path))
-                                         return std::nullopt;
-                                     threadsModule::emptyOutputFile(output);
-                                     std::vector<std::string> argv = PerlCommand{script, {path, output}}.argv();
-                                     argv.front() = perl;
-                                     return argv;
-                                 });
+            files.forEachFile(
+                [&](const FilePipeline::Turn& turn) {
+                    // The counts come in the corpus encoding, like the file.
+                    const std::string counted = toUtf8(files.readOutput(turn), turn.corpus);
+                    const std::string textname = nameToUtf8(turn.name, turn.corpus);
 
-                for (std::size_t i = 0; i < usable; ++i) {
-                    const std::string& name = a_fileNames[i];
-                    if (cancel)
-                        break;
-                    const class_wnd_main_prefs filePrefs = host.prefs();
-                    host.updateProgress(static_cast<int>(i));
-                    try {
-                        const std::string st_path = host.mainState().st_path;
-                        const Encoding encoding = encodingFromCode(filePrefs.str_pm_encoding);
-                        const std::string path = st_path + name;
-                        const std::vector<std::string> values = lookup.valuesOfFile(path, encoding);
-
-                        const LookAhead::Outcome& outcome = counts.take(i);
-                        const ProcessResult& r = outcome.result;
-                        // Cancelled while perl counted this file: the run
-                        // ends as a Cancel between files does, this file
-                        // left out.
-                        if (r.cancelled)
-                            break;
-                        if (!outcome.ran)
-                            throw FileFailure(path + ": not a regular file");
-                        if (const std::string why = scriptWriteError(r); !why.empty())
-                            throw StopFailure("The word counts stopped: " + why
-                                              + " (writing the counts file). The results are incomplete and are not shown.");
-                        if (!r.succeeded())
-                            throw FileFailure(r.started ? r.err : r.error);
-
-                        // The counts come in the corpus encoding, like the file.
-                        const std::string counted = toUtf8(readRegularFile(outcome.outputPath), encoding);
-                        const std::string textname = nameToUtf8(name, encoding);
-
-                        // Bound in place: the name and values stay for the
-                        // whole file, the counts for the row (a row is the
-                        // one cost that grows with the corpus).
-                        mydb->db->exec("begin");
-                        insert->reset();
-                        insert->bindTextInPlace(1, textname);
-                        for (std::size_t k = 0; k < values.size(); ++k)
-                            insert->bindTextInPlace(static_cast<int>(k) + 4, values[k]);
-                        for (const WordCount& wc : parseWordCounts(counted)) {
-                            insert->bindTextInPlace(2, wc.token);
-                            insert->bindTextInPlace(3, wc.n);
-                            insert->execute(); // a row that does not insert is skipped
-                            insert->rewind();
+                    // A row the table refuses is skipped; memory that runs
+                    // out would leave rows out without a word, so it stops
+                    // the run.
+                    const auto storage = [&](bool ok) {
+                        if (!ok && db.lastFailureWasStorage())
+                            files.stop(db.lastError());
+                    };
+                    // Bound in place: the name and values stay for the
+                    // whole file, the counts for the row (a row is the one
+                    // cost that grows with the corpus).
+                    storage(db.exec("begin"));
+                    insert.reset();
+                    insert.bindTextInPlace(1, textname);
+                    for (std::size_t k = 0; k < turn.values().size(); ++k)
+                        insert.bindTextInPlace(static_cast<int>(k) + 4, turn.values()[k]);
+                    for (const WordCount& wc : parseWordCounts(counted)) {
+                        insert.bindTextInPlace(2, wc.token);
+                        insert.bindTextInPlace(3, wc.n);
+                        if (!insert.execute() && insert.storageFailed()) {
+                            db.exec("rollback");
+                            files.stop(insert.error());
                         }
-                        insert->reset();
-                        mydb->db->exec("commit");
-                    } catch (const StopFailure&) {
-                        throw;
-                    } catch (const std::exception& failure) {
-                        mydb->db->exec("commit"); // keeps what loaded; fails harmlessly outside a transaction
-                        const Encoding corpus = encodingFromCode(host.prefs().str_pm_encoding);
-                        std::string text =
-                            fileErrorText(nameToUtf8(name, corpus), nameToUtf8(host.mainState().searchFolder, corpus));
-                        // A header name that is no valid pattern is the user's to mend.
-                        if (dynamic_cast<const HeaderFailure*>(&failure))
-                            text += std::string(failure.what()) + "\r";
-                        host.put(text);
+                        insert.rewind();
                     }
-                }
-            }
-            host.closeProgress();
-            progressOpen = false;
+                    insert.reset();
+                    if (!db.exec("commit")) {
+                        const bool lost = db.lastFailureWasStorage();
+                        const std::string why = db.lastError();
+                        db.exec("rollback");
+                        if (lost)
+                            files.stop(why);
+                    }
+                },
+                [](const std::string& name, const std::string& folder, const std::exception& failure) {
+                    std::string text = fileErrorText(name, folder);
+                    // A header name that is no valid pattern is the user's to mend.
+                    if (dynamic_cast<const HeaderFailure*>(&failure))
+                        text += std::string(failure.what()) + "\r";
+                    return text;
+                });
+            files.closeProgress();
         }
-        insert.reset();
         host.showResults(mydb, kFinalQuery);
-    } catch (const RegexFailure& e) {
-        host.messageBox(std::string(runTexts::kRegexFailure) + e.what());
-        if (progressOpen)
-            host.closeProgress();
-    } catch (const StopFailure& e) {
-        host.output(e.what());
-        host.messageBox(e.what());
-        if (progressOpen)
-            host.closeProgress();
-    } catch (const std::exception&) {
-        host.messageBox(std::string(runTexts::kSearchFailure));
-        if (progressOpen)
-            host.closeProgress();
+    } catch (...) {
+        files.endWithFailure(std::current_exception(), runTexts::kSearchFailure);
     }
 }
 

@@ -48,6 +48,31 @@ std::string Database::lastError() const
     return sqlite3_errmsg(m_db);
 }
 
+namespace {
+
+bool isStorageFailure(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_NOMEM:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool Database::lastFailureWasStorage() const
+{
+    return isStorageFailure(sqlite3_extended_errcode(m_db));
+}
+
 std::vector<std::string> Database::columnNames(const std::string& table)
 {
     std::vector<std::string> names;
@@ -76,7 +101,7 @@ Statement::~Statement()
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : m_stmt(other.m_stmt), m_db(other.m_db), m_error(std::move(other.m_error))
+    : m_stmt(other.m_stmt), m_db(other.m_db), m_error(std::move(other.m_error)), m_storageFailed(other.m_storageFailed)
 {
     other.m_stmt = nullptr;
 }
@@ -110,6 +135,7 @@ Statement::Step Statement::step()
 {
     if (!m_stmt)
         return Step::Error;
+    m_storageFailed = false;
     switch (sqlite3_step(m_stmt)) {
     case SQLITE_ROW:
         return Step::Row;
@@ -117,6 +143,7 @@ Statement::Step Statement::step()
         return Step::Done;
     default:
         m_error = sqlite3_errmsg(m_db->handle());
+        m_storageFailed = isStorageFailure(sqlite3_extended_errcode(m_db->handle()));
         return Step::Error;
     }
 }

@@ -27,6 +27,8 @@ public:
     // Runs one or more statements; false (and lastError()) on failure.
     bool exec(std::string_view sql);
     std::string lastError() const;
+    // Whether the last failure was the storage's (see storageFailed()).
+    bool lastFailureWasStorage() const;
     // The most columns a table of this connection may have.
     std::size_t columnLimit() const;
     std::vector<std::string> columnNames(const std::string& table);
@@ -53,6 +55,11 @@ public:
     // True for a statement that cannot change the database (a SELECT).
     bool readOnly() const;
     const std::string& error() const { return m_error; }
+    // Whether the last step failed for want of room or of a working store
+    // (a full disk or memory, an I/O error, a file that cannot be opened or
+    // written), as opposed to a row the statement refuses: going on would
+    // lose rows without a word.
+    bool storageFailed() const { return m_storageFailed; }
 
     // Parameters count from 1.
     void bindText(int index, std::string_view bytes);
@@ -82,6 +89,7 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
     Database* m_db = nullptr;
     std::string m_error;
+    bool m_storageFailed = false;
 };
 
 // Makes a name safe as an SQL identifier: "name" with inner quotes doubled.

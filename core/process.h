@@ -14,6 +14,7 @@ struct ProcessResult {
     std::string out;         // standard output, as bytes
     std::string err;         // standard error, as bytes
     std::string error;       // why it could not be started
+    int errorNumber = 0;     // the errno of a start that failed
 
     bool succeeded() const { return started && !timedOut && !cancelled && exitStatus == 0; }
 };

@@ -1,5 +1,6 @@
 #include "engine/headers.h"
 
+#include "core/lookahead.h"
 #include "core/textsplit.h"
 #include "engine/runerrors.h"
 
@@ -39,6 +40,21 @@ Regex compiled(std::string_view pattern)
 // Blocks of the corpus file as the value lookup reads them: the memory a
 // lookup needs is a block and the longest line, whatever the file's size.
 constexpr std::size_t kBlockSize = 1 << 16;
+
+// A corpus file that cannot be opened fails that file, unless the process
+// has run out of descriptors or memory: that is no fault of the file, and
+// the run gets the chance to go on with fewer files open at once.
+[[noreturn]] void openFailed(const std::string& path, int error)
+{
+    if (isResourceShortage(error))
+        throw ResourceShortage(path + ": " + std::strerror(error), error);
+    throw FileFailure(std::string("cannot open the file: ") + std::strerror(error));
+}
+
+[[noreturn]] void notAFile(const struct stat& st)
+{
+    throw FileFailure(S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a regular file");
+}
 
 } // namespace
 
@@ -195,62 +211,33 @@ std::vector<std::string> ValueLookup::valuesOfFile(const std::string& path, Enco
     // wait for a writer that never comes, and a device may never end.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        throw FileFailure(path + ": " + std::strerror(errno));
+        openFailed(path, errno);
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        throw FileFailure(path + ": not a file");
+    if (fstat(fd, &st) != 0)
+        throw FileFailure(std::string("cannot open the file: ") + std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        notAFile(st);
 
+    if (m_lookups.empty())
+        return {};
     LineFeeder feeder(*this, corpus);
     std::string block(kBlockSize, '\0');
     bool wanted = true;
     while (wanted) {
         const ssize_t got = ::read(fd, block.data(), block.size());
         if (got > 0) {
-            wanted = !m_lookups.empty() && feeder.feed(std::string_view(block.data(), static_cast<std::size_t>(got)));
+            wanted = feeder.feed(std::string_view(block.data(), static_cast<std::size_t>(got)));
         } else if (got == 0) {
             break;
         } else if (errno != EINTR) {
-            throw FileFailure(path + ": " + std::strerror(errno));
+            throw FileFailure(std::string("cannot read the file: ") + std::strerror(errno));
         }
     }
-    if (m_lookups.empty())
-        return {};
     return feeder.finish();
-}
-
-std::string readCorpusFile(const std::string& path)
-{
-    // Opened without waiting: a pipe among the corpus files would otherwise
-    // wait for a writer that never comes, and a device may never end.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        throw FileFailure(path + ": " + std::strerror(errno));
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw FileFailure(path + ": not a file");
-    }
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[65536];
-    while (true) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got > 0) {
-            bytes.append(buffer, static_cast<std::size_t>(got));
-        } else if (got == 0) {
-            break;
-        } else if (errno != EINTR) {
-            const int error = errno;
-            ::close(fd);
-            throw FileFailure(path + ": " + std::strerror(error));
-        }
-    }
-    ::close(fd);
-    return bytes;
 }
 
 } // namespace headerRules

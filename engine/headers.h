@@ -47,7 +47,10 @@ public:
     // never the whole converted file. Throws FileFailure when the file
     // cannot be opened or read (a sub-folder, a file removed since the
     // listing, no permission), is no regular file (a pipe, a device), or
-    // when a token is not a valid regular expression.
+    // when a token is not a valid regular expression; ResourceShortage when
+    // the process has no descriptor or memory left to open it. Without
+    // tokens the file is only opened: this is the runs' one test that a
+    // corpus entry is a regular file they can read.
     std::vector<std::string> valuesOfFile(const std::string& path, Encoding corpus) const;
 
     // The same values for a file's bytes already in memory.
@@ -70,10 +73,5 @@ private:
     std::vector<Lookup> m_lookups;
     Regex m_prefix;
 };
-
-// The whole file as bytes. Throws FileFailure when it cannot be opened or
-// read (a sub-folder, a file removed since the listing, no permission) or
-// is no regular file (a pipe, a device).
-std::string readCorpusFile(const std::string& path);
 
 } // namespace headerRules

@@ -45,6 +45,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A stop for a reason that the run frames in its own words ("The search
+// stopped: " the reason ". The results are incomplete and are not shown."):
+// a database or output file that cannot take what the run writes (a full
+// disk or memory), or perl that cannot be started at all.
+class StopReason : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Stops a run before it makes its table when the corpus has more header
 // fields than a table of limit columns can hold beside its fixed ones, so
 // nothing is loaded half-way.

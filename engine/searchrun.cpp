@@ -21,6 +21,8 @@
 
 namespace {
 
+constexpr std::string_view kStopped = "The search stopped";
+
 std::string columnList(const std::vector<std::string>& columns, std::string_view suffix)
 {
     std::string list;
@@ -57,16 +59,6 @@ std::pair<std::int64_t, std::int64_t> countLine(std::string_view printed)
         return i < fields.size() ? static_cast<std::int64_t>(leadingNumber(fields[i])) : 0;
     };
     return {number(0), number(1)};
-}
-
-// Perl's message for a pattern it cannot compile, without the script's
-// file and line, which mean nothing to the user.
-std::string cleanedRegexMessage(std::string message)
-{
-    const std::size_t at = message.rfind(" at ");
-    if (at != std::string::npos && message.find(" line ", at) != std::string::npos)
-        message.erase(at);
-    return message;
 }
 
 double secondsSince(std::chrono::steady_clock::time_point start)
@@ -111,7 +103,7 @@ private:
 // stops the run: going on would show a part of the matches as all of them.
 [[noreturn]] void storageFailed(const std::string& why)
 {
-    throw StopFailure("The search stopped: " + why + ". The results are incomplete and are not shown.");
+    throw StopReason(why);
 }
 
 // Commits what one file loaded, also when the file fails half-way.
@@ -148,11 +140,7 @@ private:
 // it), without holding the whole file.
 class LineReader {
 public:
-    explicit LineReader(const std::string& path) : m_file(std::fopen(path.c_str(), "rb"))
-    {
-        if (!m_file)
-            throw FileFailure("Cannot read " + path);
-    }
+    explicit LineReader(std::FILE* file) : m_file(file) {}
     ~LineReader()
     {
         std::free(m_line);
@@ -247,18 +235,6 @@ private:
     std::shared_ptr<Database> m_db;
     Statement m_insert1;
     Statement m_insert2;
-
-public:
-    std::unique_ptr<headerRules::ValueLookup> lookup;
-
-    // The header values of each file of the run, by position, and the time
-    // their lookup took: filled on the look-ahead's threads, taken by the
-    // run with the file's outcome.
-    struct FileValues {
-        std::vector<std::string> values;
-        double seconds = 0;
-    };
-    std::vector<FileValues> fileValues;
 };
 
 SearchRun::SearchRun(SearchInputs inputs) : m_inputs(std::move(inputs)) {}
@@ -283,42 +259,54 @@ std::string SearchRun::finalSelect(const std::vector<std::string>& columns)
 void SearchRun::run(SearchHost& host)
 {
     m_total = 0;
-    m_progressOpen = false;
     m_stats = {};
+
+    // The tokens come from the corpus files, in their encoding; the text
+    // they are looked up in and the column names are UTF-8.
+    FilePipeline::Plan plan;
+    plan.headerTokens =
+        headerRules::tokens(toUtf8(host.mainState().header_str, encodingFromCode(host.prefs().str_pm_encoding)));
+    plan.arguments = [this](const class_wnd_main_prefs& prefs) {
+        std::vector<std::string> tail = {paddedPattern(m_inputs.searchPattern)};
+        const std::string items = prefs.bool_cb_randomsample ? prefs.str_ef_randomitemsperfile : "-1";
+        if (m_inputs.contextFilters)
+            tail.insert(tail.end(), {prefs.bool_cb_searchRegexPretext ? "1" : "0",
+                                     prefs.bool_cb_searchRegexPosttext ? "1" : "0", m_inputs.searchPatternPretext,
+                                     m_inputs.searchPatternPosttext, items});
+        else
+            tail.insert(tail.end(), {prefs.str_ef_contextlength, items});
+        return tail;
+    };
+    plan.stopped = kStopped;
+    plan.outputName = "the search output";
+    plan.timeout = m_inputs.perFileTimeout;
+    plan.filesAtOnce = m_inputs.filesAtOnce;
+
+    FilePipeline files(host, host, std::move(plan));
+    m_files = &files;
     try {
         body(host);
-    } catch (const RegexFailure& failure) {
-        host.messageBox(std::string(runTexts::kRegexFailure) + failure.what());
-        if (m_progressOpen)
-            host.closeProgress();
-        host.discardResultsWindow();
-    } catch (const StopFailure& failure) {
-        host.output(failure.what());
-        host.messageBox(failure.what());
+    } catch (...) {
+        const bool loading = files.progressOpen();
         // The log keeps what a search stopped while loading did load.
-        if (m_progressOpen) {
+        if (files.endWithFailure(std::current_exception(), runTexts::kSearchFailure) && loading) {
             const MainState state = host.mainState();
             host.appendSearchLog(state.ef_regex,
                                  nameToUtf8(state.st_path, encodingFromCode(host.prefs().str_pm_encoding)), m_total);
         }
-        if (m_progressOpen)
-            host.closeProgress();
-        host.discardResultsWindow();
-    } catch (const std::exception& failure) {
-        if (dynamic_cast<const RunFailure*>(&failure))
-            host.output(failure.what());
-        host.messageBox(std::string(runTexts::kSearchFailure));
-        if (m_progressOpen)
-            host.closeProgress();
         host.discardResultsWindow();
     }
+    m_files = nullptr;
+    m_stats.perlSeconds = files.timing().waitingSeconds;
+    m_stats.headerSeconds = files.timing().preparingSeconds;
 }
 
 void SearchRun::body(SearchHost& host)
 {
+    FilePipeline& files = *m_files;
     host.createResultsWindow();
 
-    class_wnd_main_prefs prefs = host.prefs();
+    const class_wnd_main_prefs prefs = host.prefs();
     if (prefs.bool_cb_autoparse)
         m_inputs.searchPattern = threadsModule::autoParseSearchPattern(m_inputs.searchPattern, prefs, host);
     if (std::string why = argumentProblem(whiteSpace::trimmed(m_inputs.searchPattern), "The search text"); !why.empty())
@@ -330,10 +318,8 @@ void SearchRun::body(SearchHost& host)
                 throw StopFailure(why);
     }
 
-    // The tokens come from the corpus files, in their encoding; the text they
-    // are looked up in and the column names are UTF-8.
-    m_tokens = headerRules::tokens(toUtf8(host.mainState().header_str, encodingFromCode(prefs.str_pm_encoding)));
-    m_columns = headerRules::columnNames(m_tokens);
+    const std::vector<std::string> columns = headerRules::columnNames(
+        headerRules::tokens(toUtf8(host.mainState().header_str, encodingFromCode(prefs.str_pm_encoding))));
 
     std::shared_ptr<Database> db = Database::open(m_inputs.f.value_or(std::string()));
     host.attachDatabase(db);
@@ -350,153 +336,39 @@ void SearchRun::body(SearchHost& host)
         // may have other header columns; new ones take their place.
         // Checked before anything is made, so a corpus with too many
         // fields loads nothing at all rather than a table without them.
-        requireHeaderColumnsFit(m_columns.size(), 5, db->columnLimit());
+        requireHeaderColumnsFit(columns.size(), 5, db->columnLimit());
         for (const std::string& statement : {std::string("drop table if exists table1"),
-                                             std::string("drop table if exists table2"), createTable1(m_columns),
-                                             createTable2(m_columns)})
+                                             std::string("drop table if exists table2"), createTable1(columns),
+                                             createTable2(columns)})
             if (!db->exec(statement))
                 storageFailed(db->lastError());
 
-        std::vector<std::string> files =
-            threadsModule::getFileNames(threadsModule::createGetFiles(), host.mainState().st_path, host.cancelFlag());
-        prefs = host.prefs();
-        if (prefs.bool_cb_randomsample)
-            randomSample::shuffle(files);
-
-        const int last = static_cast<int>(files.size()) - 1;
-        host.openProgress(last, threadsModule::progressOfCaption(host.prefs(), last));
-        m_progressOpen = true;
-
-        const std::string scriptName = m_inputs.contextFilters ? "search_file_regexcontext" : "search_file";
-        m_scriptPath = threadsModule::createSearchFile(engine::scriptTemplate(scriptName));
-        prefs = host.prefs();
-        if (m_inputs.contextFilters) {
-            m_pretextFlag = prefs.bool_cb_searchRegexPretext ? "1" : "0";
-            m_posttextFlag = prefs.bool_cb_searchRegexPosttext ? "1" : "0";
-        }
+        files.listFolder();
+        files.openProgress();
+        files.writeScript(engine::scriptTemplate(m_inputs.contextFilters ? "search_file_regexcontext" : "search_file"));
         m_total = 0;
 
-        Loader loader(db, m_columns);
-        loader.lookup = std::make_unique<headerRules::ValueLookup>(m_tokens);
+        Loader loader(db, columns);
         const std::string code = m_inputs.contextFilters ? "ERR108" : "ERR107";
-
-        const std::size_t usable =
-            prefs.bool_cb_randomsample ? randomSample::filesToTake(prefs.str_ef_randomsample, files.size()) : files.size();
-        {
-            // Ends before the progress window closes: after a Cancel no
-            // perl is left.
-            loader.fileValues.resize(usable);
-            LookAhead ahead = startSearches(host, loader, files, usable, prefs);
-            for (std::size_t p = 0; p < usable; ++p) {
-                if (host.cancelled())
-                    break;
-                host.updateProgress(static_cast<int>(p));
-                try {
-                    searchOneFile(host, loader, ahead, p, files[p]);
-                } catch (const RegexFailure&) {
-                    throw;
-                } catch (const RunFailure&) {
-                    throw;
-                } catch (const StopFailure&) {
-                    throw;
-                } catch (const std::exception& failure) {
-                    const Encoding corpus = encodingFromCode(host.prefs().str_pm_encoding);
-                    const bool header = dynamic_cast<const HeaderFailure*>(&failure) != nullptr;
-                    host.put(runTexts::perFileError(nameToUtf8(files[p], corpus),
-                                                    nameToUtf8(host.mainState().searchFolder, corpus), code,
-                                                    header ? failure.what() : ""));
-                }
-            }
-        }
-
-        host.closeProgress();
-        m_progressOpen = false;
+        files.forEachFile(
+            [&](const FilePipeline::Turn& turn) { loadFile(host, loader, files, turn); },
+            [&](const std::string& name, const std::string& folder, const std::exception& failure) {
+                // A header field that is no valid pattern is the user's to mend.
+                const bool header = dynamic_cast<const HeaderFailure*>(&failure) != nullptr;
+                return runTexts::perFileError(name, folder, code, header ? failure.what() : "");
+            });
+        files.closeProgress();
     }
 
-    host.showResults(finalSelect(m_columns), host.prefs().str_ef_tagfield_separator);
+    host.showResults(finalSelect(columns), host.prefs().str_ef_tagfield_separator);
 
     const MainState state = host.mainState();
     host.appendSearchLog(state.ef_regex, nameToUtf8(state.st_path, encodingFromCode(host.prefs().str_pm_encoding)),
                          m_total);
 }
 
-LookAhead SearchRun::startSearches(SearchHost& host, Loader& loader, const std::vector<std::string>& files,
-                                   std::size_t usable, const class_wnd_main_prefs& prefs)
+void SearchRun::loadFile(SearchHost& host, Loader& loader, FilePipeline& files, const FilePipeline::Turn& turn)
 {
-    LookAhead::Options options;
-    options.files = usable;
-    options.limit = m_inputs.filesAtOnce;
-    options.timeout = m_inputs.perFileTimeout;
-    options.cancel = host.cancelFlag();
-    options.outputPath = [outputs = threadsModule::createOutputFiles(LookAhead::slotCount(options))](std::size_t slot) {
-        return outputs[slot];
-    };
-
-    std::vector<std::string> tail = {paddedPattern(m_inputs.searchPattern)};
-    const std::string items = prefs.bool_cb_randomsample ? prefs.str_ef_randomitemsperfile : "-1";
-    if (m_inputs.contextFilters)
-        tail.insert(tail.end(), {m_pretextFlag, m_posttextFlag, m_inputs.searchPatternPretext,
-                                 m_inputs.searchPatternPosttext, items});
-    else
-        tail.insert(tail.end(), {prefs.str_ef_contextlength, items});
-
-    return LookAhead(std::move(options),
-                     [&files, &loader, folder = host.mainState().st_path, corpus = encodingFromCode(prefs.str_pm_encoding),
-                      script = m_scriptPath, tail = std::move(tail)](std::size_t p, const std::string& output)
-                         -> std::optional<std::vector<std::string>> {
-                         const std::string path = folder + files[p];
-                         // The header values are looked up here, beside
-                         // the other files' perl, and not by the thread
-                         // that loads the outputs, on which the whole run
-                         // waits. The lookup also refuses what is no
-                         // regular file (a sub-folder, a pipe that would
-                         // hold perl until the time-out, a file gone since
-                         // the listing): the failure comes with the file,
-                         // and its perl is not started.
-                         const auto headerStart = std::chrono::steady_clock::now();
-                         Loader::FileValues& found = loader.fileValues[p];
-                         found.values = loader.lookup->valuesOfFile(path, corpus);
-                         found.seconds = secondsSince(headerStart);
-                         threadsModule::emptyOutputFile(output);
-                         PerlCommand command{script, {path, output}};
-                         command.arguments.insert(command.arguments.end(), tail.begin(), tail.end());
-                         return command.argv();
-                     });
-}
-
-void SearchRun::searchOneFile(SearchHost& host, Loader& loader, LookAhead& ahead, std::size_t position,
-                              const std::string& name)
-{
-    const class_wnd_main_prefs prefs = host.prefs();
-    const std::string path = host.mainState().st_path + name;
-    const Encoding corpus = encodingFromCode(prefs.str_pm_encoding);
-
-    // Rethrows the header lookup's failure for this file.
-    const auto perlStart = std::chrono::steady_clock::now();
-    const LookAhead::Outcome& outcome = ahead.take(position);
-    m_stats.perlSeconds += secondsSince(perlStart);
-    const std::vector<std::string> values = std::move(loader.fileValues[position].values);
-    m_stats.headerSeconds += loader.fileValues[position].seconds;
-    const ProcessResult& result = outcome.result;
-    // Cancelled while perl worked on this file: the run ends as a Cancel
-    // between files does, this file left out.
-    if (result.cancelled)
-        return;
-    // A file removed after it was read ahead fails as it would have had
-    // the run read it only now.
-    if (!threadsModule::isRegularFile(path))
-        throw FileFailure(path + ": not a file");
-    if (!result.started)
-        throw RunFailure("Cannot start perl: " + result.error);
-    if (const std::string regexError = scriptRegexError(result); !regexError.empty())
-        throw RegexFailure(cleanedRegexMessage(regexError));
-    if (const std::string writeError = scriptWriteError(result); !writeError.empty())
-        storageFailed(writeError + " (writing the search output)");
-    if (result.timedOut)
-        throw FileFailure("perl took too long on " + path);
-    if (result.exitStatus != 0)
-        throw FileFailure("perl failed on " + path + ": " + result.err);
-
     struct LoadTimer {
         SearchStats& stats;
         std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
@@ -508,10 +380,10 @@ void SearchRun::searchOneFile(SearchHost& host, Loader& loader, LookAhead& ahead
         }
     } loadTimer{m_stats};
     FileTransaction transaction(loader.db());
-    const std::string textname = nameToUtf8(name, corpus);
-    loader.beginFile(textname, values);
+    const std::string textname = nameToUtf8(turn.name, turn.corpus);
+    loader.beginFile(textname, turn.values());
     {
-        LineReader reader(outcome.outputPath);
+        LineReader reader(files.openOutput(turn));
         std::string_view line;
         std::string lineUtf8;
         std::string_view fields[3];
@@ -521,7 +393,7 @@ void SearchRun::searchOneFile(SearchHost& host, Loader& loader, LookAhead& ahead
             // the same in UTF-8, and are taken as they stand.
             std::string_view text = line;
             if (!isAscii(line)) {
-                lineUtf8 = toUtf8(line, corpus);
+                lineUtf8 = toUtf8(line, turn.corpus);
                 text = lineUtf8;
             }
             if (matchLineFields(text, fields)) {
@@ -530,7 +402,7 @@ void SearchRun::searchOneFile(SearchHost& host, Loader& loader, LookAhead& ahead
             }
         }
     }
-    const auto [matches, words] = countLine(result.out);
+    const auto [matches, words] = countLine(turn.printed());
     m_total += matches;
     host.setMatchesCaption("Matches = " + std::to_string(m_total));
     // A file without words (empty, or punctuation only) was searched all
@@ -538,7 +410,7 @@ void SearchRun::searchOneFile(SearchHost& host, Loader& loader, LookAhead& ahead
     loader.addFile(words > 0 ? words : 0);
     try {
         transaction.commit();
-    } catch (const StopFailure&) {
+    } catch (const StopReason&) {
         m_total -= matches;
         throw;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/lookahead.h"
 #include "core/prefs.h"
+#include "engine/filepipeline.h"
 #include "engine/perlcommand.h"
 
 #include <chrono>
@@ -74,20 +74,10 @@ private:
     class Loader;
 
     void body(SearchHost& host);
-    LookAhead startSearches(SearchHost& host, Loader& loader, const std::vector<std::string>& files,
-                            std::size_t usable, const class_wnd_main_prefs& prefs);
-    void searchOneFile(SearchHost& host, Loader& loader, LookAhead& ahead, std::size_t position,
-                       const std::string& name);
+    void loadFile(SearchHost& host, Loader& loader, FilePipeline& files, const FilePipeline::Turn& turn);
 
     SearchInputs m_inputs;
     std::int64_t m_total = 0;
-    bool m_progressOpen = false;
     SearchStats m_stats;
-
-    // Per run.
-    std::vector<std::string> m_tokens;
-    std::vector<std::string> m_columns;
-    std::string m_scriptPath;
-    std::string m_pretextFlag;
-    std::string m_posttextFlag;
+    FilePipeline* m_files = nullptr; // the run's pipeline while it lives
 };

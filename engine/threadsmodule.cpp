@@ -1,5 +1,6 @@
 #include "engine/threadsmodule.h"
 
+#include "core/lookahead.h"
 #include "core/regexmodule.h"
 #include "core/tempfolder.h"
 #include "core/textsplit.h"
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -69,7 +71,7 @@ std::vector<std::string> getFileNames(const std::string& scriptPath, const std::
     if (result.cancelled)
         return {};
     if (!result.started)
-        throw RunFailure("Cannot start perl: " + result.error);
+        throw StopReason(result.error);
     if (!result.succeeded())
         throw RunFailure("The file-list script failed: " + result.err);
     return splitFileList(result.out);
@@ -108,7 +110,17 @@ void emptyOutputFile(const std::string& path)
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos || path.substr(0, slash) != tempFolder::path())
         throw RunFailure("The output file " + path + " is not in the temporary folder.");
-    writeTemporaryFile(path.substr(slash + 1), {});
+    // Removed rather than emptied: nothing that stands under the name is
+    // written through, the script makes the file anew, and removing takes
+    // no descriptor, of which a run with many children at once may have
+    // none to spare.
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+        const int error = errno;
+        const std::string why = "Cannot empty the output file " + path + ": " + std::strerror(error);
+        if (isResourceShortage(error))
+            throw ResourceShortage(why, error);
+        throw RunFailure(why);
+    }
 }
 
 std::string autoParseSearchPattern(std::string_view input, const class_wnd_main_prefs& prefs, Host& host)

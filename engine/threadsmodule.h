@@ -52,7 +52,8 @@ std::vector<std::string> createOutputFiles(std::size_t count);
 bool isRegularFile(const std::string& path);
 
 // Empties the output file before each corpus file, so that a script that
-// fails or is killed never leaves the previous file's lines behind.
+// fails or is killed never leaves the previous file's lines behind: the
+// file is removed, and the script makes it anew.
 void emptyOutputFile(const std::string& path);
 
 // The text written by createSearchFile / createGetFiles for a template.

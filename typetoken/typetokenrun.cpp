@@ -1,59 +1,26 @@
 #include "typetoken/typetokenrun.h"
 
 #include "core/database.h"
-#include "core/lookahead.h"
 #include "core/textvalue.h"
-#include "core/whitespace.h"
 #include "engine/embeddedscripts.h"
+#include "engine/filepipeline.h"
 #include "engine/perlcommand.h"
-#include "engine/randomsample.h"
 #include "engine/runerrors.h"
-#include "engine/threadsmodule.h"
 #include "engine/headers.h"
 #include "typetoken/typetokenhost.h"
 #include "typetoken/typetokenoutput.h"
 #include "typetoken/typetokensql.h"
 
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
-#include <sys/stat.h>
 
 namespace {
 
-// Neither the header lookup nor perl may open a pipe or a device among the
-// corpus files: opening a pipe waits for a writer that never comes.
-void requireRegularFile(const std::string& path)
+// The figures of one file from its script's output line, or the reason it
+// has none.
+TypeTokenFigures figuresOf(const std::string& printed)
 {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0)
-        throw FileFailure(std::string("cannot open the file: ") + std::strerror(errno));
-    if (S_ISDIR(st.st_mode))
-        throw FileFailure("it is a folder, not a file");
-    if (!S_ISREG(st.st_mode))
-        throw FileFailure("it is not a regular file");
-}
-
-std::string firstLine(std::string_view text)
-{
-    text = text.substr(0, text.find('\n'));
-    return whiteSpace::trimmed(text);
-}
-
-// The figures of one file from its script run, or the reason it has none.
-TypeTokenFigures figuresOf(const ProcessResult& result, std::chrono::milliseconds timeout)
-{
-    if (!result.started)
-        throw FileFailure("perl could not be started: " + result.error);
-    if (result.timedOut)
-        throw FileFailure("the script was stopped after " + std::to_string(timeout.count() / 1000) + " seconds");
-    const std::string regexError = scriptRegexError(result);
-    if (!regexError.empty())
-        throw FileFailure("the filter is no valid regular expression: " + regexError);
-    if (result.exitStatus != 0)
-        throw FileFailure("the script failed: " + firstLine(result.err));
     std::string why;
-    std::optional<TypeTokenFigures> figures = parseTypeTokenLine(result.out, &why);
+    std::optional<TypeTokenFigures> figures = parseTypeTokenLine(printed, &why);
     if (!figures)
         throw FileFailure(why);
     return *figures;
@@ -84,16 +51,27 @@ std::string perFileError(const std::string& name, const std::string& folder, con
 
 void runTypeToken(const TypeTokenInput& input, TypeTokenHost& host, const TypeTokenOptions& options)
 {
-    bool progressOpen = false;
+    const bool filtered = !input.regex_filter_s.empty();
+    FilePipeline::Plan plan;
+    // The tokens come from the corpus files, in their encoding.
+    plan.headerTokens =
+        headerRules::tokens(toUtf8(host.mainState().header_str, encodingFromCode(host.prefs().str_pm_encoding)));
+    plan.arguments = [&](const class_wnd_main_prefs&) {
+        std::vector<std::string> tail = {input.words_to_process_s};
+        if (filtered)
+            tail.push_back(typetoken::filterForScript(input.regex_filter_s));
+        return tail;
+    };
+    plan.outputFile = false;
+    plan.patternFailsFile = "the filter is no valid regular expression: ";
+    plan.stopped = "The type/token run stopped";
+    plan.perl = options.perl;
+    plan.timeout = options.perFileTimeout;
+    plan.filesAtOnce = options.filesAtOnce;
+    const std::vector<std::string> columns = typetokenSql::headerColumns(plan.headerTokens);
+    FilePipeline files(host, host, std::move(plan));
     try {
         host.createResultsWindow();
-
-        const MainState state = host.mainState();
-        // The tokens come from the corpus files, in their encoding.
-        const std::vector<std::string> tokens =
-            headerRules::tokens(toUtf8(state.header_str, encodingFromCode(host.prefs().str_pm_encoding)));
-        const std::vector<std::string> columns = typetokenSql::headerColumns(tokens);
-        const headerRules::ValueLookup lookup(tokens);
 
         // Without a database nothing is counted; the window still opens and
         // its empty list tells the user so.
@@ -103,105 +81,41 @@ void runTypeToken(const TypeTokenInput& input, TypeTokenHost& host, const TypeTo
             db->exec(typetokenSql::createTable(columns));
             db->exec("delete from table1");
 
-            std::vector<std::string> files = threadsModule::getFileNames(threadsModule::createGetFiles(), state.st_path, host.cancelFlag());
-            class_wnd_main_prefs prefs = host.prefs();
-            if (prefs.bool_cb_randomsample)
-                randomSample::shuffle(files);
-            const int last = static_cast<int>(files.size()) - 1;
-            host.openProgress(last, threadsModule::progressOfCaption(prefs, last));
-            progressOpen = true;
-
-            const bool filtered = !input.regex_filter_s.empty();
-            const std::string script = threadsModule::createSearchFile(
-                engine::scriptTemplate(filtered ? "typetoken_regexfilter" : "typetoken"));
+            files.listFolder();
+            files.openProgress();
+            files.writeScript(engine::scriptTemplate(filtered ? "typetoken_regexfilter" : "typetoken"));
 
             Statement insert(*db, typetokenSql::insertRow(columns));
             if (!insert.ok())
                 throw RunFailure("The type/token table cannot be filled: " + insert.error());
 
-            const std::size_t usable = prefs.bool_cb_randomsample
-                                           ? randomSample::filesToTake(prefs.str_ef_randomsample, files.size())
-                                           : files.size();
-            std::vector<std::string> tail = {input.words_to_process_s};
-            if (filtered)
-                tail.push_back(typetoken::filterForScript(input.regex_filter_s));
-            {
-                // Ends before the progress window closes: after a Cancel no
-                // perl is left.
-                LookAhead::Options ahead;
-                ahead.files = usable;
-                ahead.limit = options.filesAtOnce;
-                ahead.timeout = options.perFileTimeout;
-                ahead.cancel = host.cancelFlag();
-                LookAhead counts(std::move(ahead),
-                                 [&files, &state, &script, &options, tail = std::move(tail)](
-                                     std::size_t p, const std::string&) -> std::optional<std::vector<std::string>> {
-                                     const std::string path = state.st_path + files[p];
-                                     // What is no regular file fails before its
-                                     // count is looked at; perl never opens it.
-                                     if (!threadsModule::isRegularFile(path))
-                                         return std::nullopt;
-                                     PerlCommand command{script, {path}};
-                                     command.arguments.insert(command.arguments.end(), tail.begin(), tail.end());
-                                     std::vector<std::string> argv = command.argv();
-                                     argv[0] = options.perl;
-                                     return argv;
-                                 });
-
-                for (std::size_t i = 0; i < usable; ++i) {
-                    if (host.cancelled())
-                        break;
-                    prefs = host.prefs();
-                    host.updateProgress(static_cast<int>(i));
-
-                    const std::string& name = files[i];
-                    try {
-                        const std::string path = state.st_path + name;
-                        requireRegularFile(path);
-                        const std::vector<std::string> values =
-                            lookup.valuesOfFile(path, encodingFromCode(prefs.str_pm_encoding));
-
-                        const LookAhead::Outcome& outcome = counts.take(i);
-                        // Cancelled while perl counted this file: the run
-                        // ends as a Cancel between files does, this file
-                        // left out.
-                        if (outcome.result.cancelled)
-                            break;
-                        if (!outcome.ran)
-                            throw FileFailure("it is not a regular file");
-                        const TypeTokenFigures figures = figuresOf(outcome.result, options.perFileTimeout);
-
-                        insert.reset();
-                        insert.bindText(1, nameToUtf8(name, encodingFromCode(prefs.str_pm_encoding)));
-                        insert.bindText(2, figures.type_token);
-                        insert.bindText(3, figures.unique_words);
-                        insert.bindText(4, figures.total_words);
-                        for (std::size_t k = 0; k < values.size(); ++k)
-                            insert.bindText(static_cast<int>(k) + 5, values[k]);
-                        if (!insert.execute())
-                            throw FileFailure("the row cannot be stored: " + insert.error());
-                    } catch (const FileFailure& e) {
-                        const Encoding corpus = encodingFromCode(prefs.str_pm_encoding);
-                        host.put(typetoken::perFileError(nameToUtf8(name, corpus), nameToUtf8(state.searchFolder, corpus),
-                                                         nameToUtf8(e.what(), corpus)));
+            files.forEachFile(
+                [&](const FilePipeline::Turn& turn) {
+                    const TypeTokenFigures figures = figuresOf(turn.printed());
+                    insert.reset();
+                    insert.bindText(1, nameToUtf8(turn.name, turn.corpus));
+                    insert.bindText(2, figures.type_token);
+                    insert.bindText(3, figures.unique_words);
+                    insert.bindText(4, figures.total_words);
+                    for (std::size_t k = 0; k < turn.values().size(); ++k)
+                        insert.bindText(static_cast<int>(k) + 5, turn.values()[k]);
+                    if (!insert.execute()) {
+                        // Memory that runs out would leave rows out without a
+                        // word; a row the table refuses is that file's.
+                        if (insert.storageFailed())
+                            files.stop(insert.error());
+                        throw FileFailure("the row cannot be stored: " + insert.error());
                     }
-                }
-            }
-            host.closeProgress();
-            progressOpen = false;
+                },
+                [](const std::string& name, const std::string& folder, const std::exception& failure) {
+                    return typetoken::perFileError(name, folder, failure.what());
+                });
+            files.closeProgress();
         }
 
         host.showResults(db, typetokenSql::finalQuery(columns));
-    } catch (const StopFailure& e) {
-        host.output(e.what());
-        host.messageBox(e.what());
-        if (progressOpen)
-            host.closeProgress();
-        host.discardResultsWindow();
-    } catch (const std::exception&) {
-        host.messageBox(std::string(runTexts::kSearchFailure));
-        if (progressOpen)
-            host.closeProgress();
+    } catch (...) {
+        files.endWithFailure(std::current_exception(), runTexts::kSearchFailure);
         host.discardResultsWindow();
     }
 }

@@ -1,6 +1,7 @@
 // The concordance run headless, with the real word-count script and perl
 // over a small corpus each test builds.
 #include "concordhost.h"
+#include "common/fulldatabase.h"
 #include "common/scratchfolder.h"
 
 #include "core/dbmodule.h"
@@ -232,6 +233,31 @@ TEST_F(ConcordRun, AFullDiskUnderTheCountsFileStopsTheRunWithTheReason)
     EXPECT_FALSE(host.shownDb) << "nothing claims success";
 }
 
+// The in-memory table cannot take another row (no memory, or no room): the
+// run stops with the reason and shows nothing, rather than a part of the
+// counts as all of them.
+TEST_F(ConcordRun, ATableThatCannotGrowStopsTheRunWithTheReason)
+{
+    std::vector<std::string> names;
+    for (int f = 0; f < 4; ++f) {
+        std::string text;
+        for (int w = 0; w < 300; ++w)
+            text += "word" + std::to_string(f) + "x" + std::to_string(w) + " ";
+        names.push_back("f" + std::to_string(f) + ".txt");
+        file(names.back(), text);
+    }
+    {
+        const testSupport::DatabasesOfFewPages full(3);
+        run(inputs(names));
+    }
+    const std::string message =
+        "The word counts stopped: database or disk is full. The results are incomplete and are not shown.";
+    EXPECT_EQ(host.base.messageBoxes(), std::vector<std::string>{message});
+    EXPECT_EQ(host.base.outputs(), std::vector<std::string>{message});
+    EXPECT_FALSE(host.shownDb) << "nothing claims success";
+    EXPECT_EQ(host.events.back(), "close");
+}
+
 TEST_F(ConcordRun, MoreHeaderFieldsThanATableHoldsStopTheRunWithItsOwnMessage)
 {
     file("a.txt", "uno");
@@ -270,7 +296,7 @@ TEST_F(ConcordRun, OutputOfAnEarlierFileIsNeverLoadedForALaterOne)
     EXPECT_EQ(select("select textname, token from table1"), (Rows{{"a.txt", "from_a"}}));
 }
 
-TEST_F(ConcordRun, APerlThatFailsOrHangsIsReportedPerFile)
+TEST_F(ConcordRun, APerlThatHangsIsReportedPerFileAndNoPerlAtAllStopsTheRun)
 {
     file("a.txt", "x");
     file("b.txt", "y");
@@ -278,14 +304,19 @@ TEST_F(ConcordRun, APerlThatFailsOrHangsIsReportedPerFile)
         auto in = inputs({"a.txt", "b.txt"});
         in.perl = "no-such-perl-tavelin";
         run(std::move(in));
-        EXPECT_THAT(host.base.puts(), ElementsAre(errorLine("a.txt"), errorLine("b.txt")));
+        const std::string message = "The word counts stopped: cannot start no-such-perl-tavelin: No such file or "
+                                    "directory. The results are incomplete and are not shown.";
+        EXPECT_EQ(host.base.messageBoxes(), std::vector<std::string>{message});
+        EXPECT_EQ(host.base.outputs(), std::vector<std::string>{message});
+        EXPECT_TRUE(host.base.puts().empty());
+        EXPECT_FALSE(host.shownDb) << "nothing claims success";
     }
     host.base.clear();
     {
         auto in = inputs({"a.txt", "b.txt"});
         in.scriptTemplate = "if ($ARGV[0] =~ /a\\.txt$/) { sleep 30 } else { open(my $o, '>', $ARGV[1]); "
                             "print $o \"1\\tok\\n\"; }\r";
-        in.fileTimeout = std::chrono::milliseconds(300);
+        in.fileTimeout = std::chrono::milliseconds(1500);
         const auto start = std::chrono::steady_clock::now();
         run(std::move(in));
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));

@@ -1,4 +1,5 @@
 #include "core/lookahead.h"
+#include "common/processlimits.h"
 #include "common/scratchfolder.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include <stdexcept>
 #include <sys/resource.h>
 #include <thread>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using testSupport::ScratchFolder;
@@ -82,7 +85,8 @@ TEST_F(LookAheadTest, EveryFileArrivesInListOrderWithItsOwnOutputFile)
         options.limit = limit;
         options.ahead = c.ahead;
         options.outputPath = slots();
-        LookAhead ahead(options, [&](std::size_t position, const std::string& output) {
+        LookAhead ahead(options, [&](std::size_t position, LookAhead::Outcome& outcome) {
+            const std::string& output = outcome.outputPath;
             {
                 std::lock_guard lock(startedMutex);
                 started.insert(position);
@@ -119,7 +123,7 @@ TEST_F(LookAheadTest, MakerFailuresAndFilesWithoutAChildArriveAtTheirOwnPosition
     LookAhead::Options options;
     options.files = 6;
     options.limit = 3;
-    LookAhead ahead(options, [](std::size_t position, const std::string&) -> std::optional<std::vector<std::string>> {
+    LookAhead ahead(options, [](std::size_t position, LookAhead::Outcome&) -> std::optional<std::vector<std::string>> {
         if (position == 2)
             throw std::runtime_error("cannot prepare 2");
         if (position == 4)
@@ -154,7 +158,7 @@ TEST_F(LookAheadTest, NoMoreChildrenAtOnceThanTheLimitAndNoFileBeyondTheUsableOn
     LookAhead::Options options;
     options.files = 9; // of a longer list: a run that can use only 9 files
     options.limit = limit;
-    LookAhead ahead(options, [&](std::size_t position, const std::string&) {
+    LookAhead ahead(options, [&](std::size_t position, LookAhead::Outcome&) {
         std::size_t seen = highest.load();
         while (position > seen && !highest.compare_exchange_weak(seen, position)) {
         }
@@ -184,13 +188,149 @@ TEST_F(LookAheadTest, NoMoreChildrenAtOnceThanTheLimitAndNoFileBeyondTheUsableOn
     EXPECT_THROW(ahead.take(9), std::logic_error);
 }
 
+// A file the run gives up without waiting for it (it passes over it) may
+// still have its child at work; the file after it in the same output slot
+// must not start before that child has ended, or both would write one file.
+TEST_F(LookAheadTest, ASlotServesTheNextFileOnlyOnceTheChildBeforeItThereHasEnded)
+{
+    LookAhead::Options options;
+    options.files = 5;
+    options.limit = 2;
+    options.ahead = 2; // three slots: positions 1 and 4 share one
+    options.outputPath = slots();
+    const std::string ended = marker("ended-1").string();
+    LookAhead ahead(options, [&](std::size_t position, LookAhead::Outcome& outcome) {
+        // Position 1 writes its output late, then marks its end.
+        const std::string delay = position == 1 ? "0.6" : "0";
+        return std::vector<std::string>{"perl", "-e",
+                                        "select undef, undef, undef, $ARGV[2];"
+                                        "open my $f, '>', $ARGV[0] or die; print $f \"file $ARGV[1]\"; close $f;"
+                                        "if ($ARGV[1] == 1) { open my $d, '>', $ARGV[3] or die; close $d }",
+                                        outcome.outputPath, std::to_string(position), delay, ended};
+    });
+    ASSERT_TRUE(ahead.take(0).result.succeeded());
+    ASSERT_TRUE(ahead.take(2).result.succeeded()); // passes over 1 while it works
+    ASSERT_TRUE(ahead.take(3).result.succeeded());
+    const LookAhead::Outcome& fifth = ahead.take(4);
+    ASSERT_TRUE(fifth.result.succeeded());
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(ended); }));
+    EXPECT_EQ(readAll(fifth.outputPath), "file 4") << "a file started in a slot whose child was still at work";
+}
+
+// Cancel while a file is still being prepared (its header values read): the
+// run gets the file back only once the worker is done with it, so nothing
+// the worker writes is ever read or freed under its hands.
+TEST_F(LookAheadTest, CancelReturnsAFileOnlyOnceItsWorkerIsDoneWithIt)
+{
+    std::atomic<bool> cancel{true};
+    std::atomic<bool> prepared{false};
+    LookAhead::Options options;
+    options.files = 2;
+    options.limit = 2;
+    options.cancel = &cancel;
+    std::atomic<bool> started{false};
+    cancel = false;
+    LookAhead ahead(options, [&](std::size_t position, LookAhead::Outcome& outcome) {
+        if (position == 0) {
+            started = true;
+            std::this_thread::sleep_for(300ms);
+            outcome.values = {"read slowly"};
+            prepared = true;
+        }
+        return std::vector<std::string>{"perl", "-e", "1"};
+    });
+    ASSERT_TRUE(waitFor([&] { return started.load(); }));
+    cancel = true;
+    const LookAhead::Outcome& first = ahead.take(0);
+    EXPECT_TRUE(first.result.cancelled);
+    EXPECT_TRUE(prepared) << "take returned while the worker still prepared the file";
+}
+
+// Too few descriptors for every child wanted: the look-ahead starts fewer at
+// once, from the start when it can tell, and after a child that could not
+// be started for want of them; every file still arrives.
+TEST_F(LookAheadTest, TooFewDescriptorsMeanFewerChildrenAtOnceNotFailedFiles)
+{
+    for (const bool takenLater : {false, true}) {
+        SCOPED_TRACE(takenLater ? "descriptors taken after the start" : "few descriptors from the start");
+        std::vector<int> held;
+        const std::size_t files = 16;
+        {
+            const std::size_t allowed = testSupport::openDescriptors() + 40;
+            const testSupport::FewDescriptors few(40);
+            LookAhead::Options options;
+            options.files = files;
+            options.limit = 8;
+            options.outputPath = slots();
+            const std::size_t atStart = std::min<std::size_t>(8, LookAhead::descriptorRoom());
+            ASSERT_GT(atStart, 1u);
+            LookAhead ahead(options, [&](std::size_t position, LookAhead::Outcome& outcome) {
+                // Something else takes all but six of them meanwhile: room
+                // to start one child at a time.
+                while (takenLater && position == 0 && testSupport::openDescriptors() + 6 < allowed) {
+                    const int fd = ::fcntl(0, F_DUPFD_CLOEXEC, 0);
+                    if (fd < 0)
+                        break;
+                    held.push_back(fd);
+                }
+                return std::vector<std::string>{"perl", "-e",
+                                                "select undef, undef, undef, 0.05; open my $f, '>', $ARGV[0] or die;"
+                                                "print $f $ARGV[1]; print $ARGV[1]",
+                                                outcome.outputPath, std::to_string(position)};
+            });
+            if (!takenLater) {
+                EXPECT_LT(atStart, 8u) << "more children than descriptors allow";
+            }
+            for (std::size_t p = 0; p < files; ++p) {
+                const LookAhead::Outcome& outcome = ahead.take(p);
+                EXPECT_TRUE(outcome.result.succeeded()) << "file " << p << ": " << outcome.result.error;
+                EXPECT_EQ(outcome.result.out, std::to_string(p));
+                EXPECT_EQ(readAll(outcome.outputPath), std::to_string(p));
+            }
+            if (takenLater) {
+                EXPECT_LT(ahead.childrenAtOnce(), atStart);
+            }
+        }
+        for (const int fd : held)
+            ::close(fd);
+    }
+}
+
+// Not even one child can start: the file says why, with the system's error
+// number, and the run can name it.
+TEST_F(LookAheadTest, WhenNotEvenOneChildStartsTheFileSaysWhy)
+{
+    std::vector<int> held;
+    LookAhead::Options options;
+    options.files = 2;
+    options.limit = 2;
+    {
+        const testSupport::FewDescriptors few(30);
+        LookAhead ahead(options, [&](std::size_t, LookAhead::Outcome&) {
+            while (held.size() < 200) {
+                const int fd = ::fcntl(0, F_DUPFD_CLOEXEC, 0);
+                if (fd < 0)
+                    break;
+                held.push_back(fd);
+            }
+            return std::vector<std::string>{"perl", "-e", "1"};
+        });
+        const LookAhead::Outcome& first = ahead.take(0);
+        EXPECT_TRUE(first.ran);
+        EXPECT_FALSE(first.result.started);
+        EXPECT_EQ(first.result.errorNumber, EMFILE) << first.result.error;
+    }
+    for (const int fd : held)
+        ::close(fd);
+}
+
 // Children that would run for half a minute: each writes its process id
 // first, so the test can see that none is left.
 class LookAheadEnding : public LookAheadTest {
 protected:
     LookAhead::CommandMaker sleepers(std::size_t quickOnes = 0)
     {
-        return [this, quickOnes](std::size_t position, const std::string&) {
+        return [this, quickOnes](std::size_t position, LookAhead::Outcome&) {
             if (position < quickOnes)
                 return std::vector<std::string>{"perl", "-e", "print 'quick'"};
             return std::vector<std::string>{"perl", "-e",
@@ -254,7 +394,7 @@ TEST_F(LookAheadEnding, AfterCancelNoFileIsTakenEvenOneWhoseChildHadEnded)
     options.files = 3;
     options.limit = 3;
     options.cancel = &cancel;
-    LookAhead ahead(options, [this](std::size_t position, const std::string&) {
+    LookAhead ahead(options, [this](std::size_t position, LookAhead::Outcome&) {
         return std::vector<std::string>{"perl", "-e", "open my $d, '>', $ARGV[0] or die; close $d; print 'ran'",
                                         marker("ended-" + std::to_string(position)).string()};
     });
@@ -297,7 +437,7 @@ TEST_F(LookAheadTest, ChildrenRunBelowThePriorityOfTheRun)
     options.files = 3;
     options.limit = 0;
     options.outputPath = slots();
-    LookAhead ahead(options, [](std::size_t, const std::string&) {
+    LookAhead ahead(options, [](std::size_t, LookAhead::Outcome&) {
         return std::vector<std::string>{"perl", "-e", "print getpriority(0, 0)"};
     });
     for (std::size_t p = 0; p < options.files; ++p) {

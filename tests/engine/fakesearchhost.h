@@ -32,6 +32,10 @@ public:
     void closeProgress() override { record("close"); }
     bool cancelled() override { return m_cancelled; }
     void cancel() { m_cancelled = true; }
+    // The flag the program's Cancel also raises for the process runner,
+    // which kills the child at work; none unless the test gives one.
+    const std::atomic<bool>* cancelFlag() override { return processCancel; }
+    const std::atomic<bool>* processCancel = nullptr;
 
     // --- SearchHost ---
     void createResultsWindow() override { record("create"); }

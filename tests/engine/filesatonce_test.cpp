@@ -2,6 +2,7 @@
 // byte, what the same run gives one file at a time: rows, row ids, counts,
 // messages and progress, with failing entries mixed into the corpus.
 #include "common/mixedcorpus.h"
+#include "common/processlimits.h"
 #include "common/scratchfolder.h"
 #include "fakesearchhost.h"
 #include "samplefakehost.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sys/stat.h>
 
 using testSupport::ScratchFolder;
@@ -76,7 +78,10 @@ TEST_F(FilesAtOnce, SearchRowsRowIdsMessagesAndProgressAreThoseOfAOneAtATimeRun)
     };
     for (const Case& c : cases) {
         std::map<std::size_t, SearchOutcome> outcomes;
-        for (const std::size_t atOnce : {1u, 3u, 8u}) {
+        // 80: eight at once, asked of a process that may open only a few
+        // more descriptors (as under "ulimit -n 40"): fewer at once, the
+        // same rows.
+        for (const std::size_t atOnce : {1u, 3u, 8u, 80u}) {
             SCOPED_TRACE(std::string(c.what) + ", files at once " + std::to_string(atOnce));
             FakeSearchHost host;
             host.base.setMainState(state());
@@ -90,9 +95,14 @@ TEST_F(FilesAtOnce, SearchRowsRowIdsMessagesAndProgressAreThoseOfAOneAtATimeRun)
             host.base.editPrefs([](class_wnd_main_prefs& p) { p.bool_cb_searchRegexPretext = true; });
             inputs.searchPatternPretext = "the\\S*";
             inputs.searchPatternPosttext = "4";
-            inputs.filesAtOnce = atOnce;
+            inputs.filesAtOnce = atOnce == 80 ? 8 : atOnce;
             SearchRun run(inputs);
-            run.run(host);
+            {
+                std::optional<testSupport::FewDescriptors> few;
+                if (atOnce == 80)
+                    few.emplace(24);
+                run.run(host);
+            }
             ASSERT_EQ(host.logRows.size(), 1u);
 
             SearchOutcome& o = outcomes[atOnce];
@@ -109,7 +119,7 @@ TEST_F(FilesAtOnce, SearchRowsRowIdsMessagesAndProgressAreThoseOfAOneAtATimeRun)
         EXPECT_GT(one.table1.size(), 200u);
         EXPECT_EQ(one.lines.size(), testSupport::kMixedCorpusBrokenEntries);
         EXPECT_TRUE(one.boxes.empty());
-        for (const std::size_t atOnce : {3u, 8u}) {
+        for (const std::size_t atOnce : {3u, 8u, 80u}) {
             const SearchOutcome& many = outcomes[atOnce];
             EXPECT_TRUE(many.table1 == one.table1) << "table1 differs at " << atOnce;
             EXPECT_EQ(many.table2, one.table2);

@@ -1,6 +1,7 @@
 // The two sample runs over small corpora the tests write, with real perl and
 // a recording host in place of the windows.
 #include "samplefakehost.h"
+#include "common/processlimits.h"
 #include "common/scratchfolder.h"
 
 #include "core/tempfolder.h"
@@ -226,6 +227,45 @@ TEST_F(SampleRun, PerlKeptBusyTooLongEndsTheRun)
     sampleRun::runSampleRegexContext({"man", "10", "saw"}, filtered, std::chrono::milliseconds(1));
     EXPECT_EQ(filtered.base.messageBoxes(), std::vector<std::string>{"Pesky old thread error"});
     EXPECT_EQ(filtered.base.randomSampleWrites(), (std::vector<bool>{true, false}));
+}
+
+// A sample size raised in the palette while the run works takes more files
+// than the run set out to take; the files at work ahead are of no account.
+TEST_F(SampleRun, ASampleSizeCommittedDuringTheRunAppliesFromTheNextFile)
+{
+    for (int i = 0; i < 8; ++i)
+        addFile("f" + std::to_string(i) + ".txt", "a man here\n");
+    host.base.editPrefs([](class_wnd_main_prefs& p) { p.str_ef_randomsample = "2"; });
+    host.onUpdate = [&](int position) {
+        if (position == 1)
+            host.base.editPrefs([](class_wnd_main_prefs& p) { p.str_ef_randomsample = "5"; });
+    };
+    sampleRun::runSample("man", host, kPerFileTimeout, 4);
+    ASSERT_EQ(host.samples().size(), 1u);
+    std::size_t blocks = 0;
+    for (std::size_t at = 0; (at = host.samples()[0].find(".txt:\r", at)) != std::string::npos; ++at)
+        ++blocks;
+    EXPECT_EQ(blocks, 5u);
+    EXPECT_EQ(host.updates(), (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+// The sample output cannot be written (a full disk): the run stops with the
+// reason and leaves the samples window as it was.
+TEST_F(SampleRun, AFullDiskStopsTheRunWithTheReasonAndShowsNothing)
+{
+    std::string text;
+    for (int i = 0; i < 40000; ++i)
+        text += "a man b\n";
+    addFile("a.txt", text);
+    {
+        const testSupport::SmallDisk disk(256 * 1024);
+        sampleRun::runSample("man", host);
+    }
+    const std::string message = "The sample stopped: File too large (writing the sample output).";
+    EXPECT_EQ(host.base.messageBoxes(), std::vector<std::string>{message});
+    EXPECT_EQ(host.base.outputs(), std::vector<std::string>{message});
+    EXPECT_EQ(host.samples(), std::vector<std::string>{});
+    expectSamplingFlagCleared();
 }
 
 TEST_F(SampleRun, AutoParsingAndTagStripping)

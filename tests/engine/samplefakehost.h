@@ -8,6 +8,7 @@
 #include "common/fakehost.h"
 #include "engine/samplerun.h"
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -51,11 +52,15 @@ public:
     }
     void updateProgress(int position) override
     {
-        std::lock_guard lock(m_mutex);
-        m_updates.push_back(position);
-        m_events.push_back("update " + std::to_string(position));
-        if (m_cancelAt && *m_cancelAt == position)
-            m_cancel = true;
+        {
+            std::lock_guard lock(m_mutex);
+            m_updates.push_back(position);
+            m_events.push_back("update " + std::to_string(position));
+            if (m_cancelAt && *m_cancelAt == position)
+                m_cancel = true;
+        }
+        if (onUpdate)
+            onUpdate(position);
     }
     void setMatchesCaption(const std::string& caption) override
     {
@@ -79,6 +84,9 @@ public:
     }
 
     // --- set up by the test ---
+    // Called on the run's thread when the file at a position is next (a
+    // palette committed meanwhile, say).
+    std::function<void(int)> onUpdate;
     // Cancel is pressed while the file at this position is being sampled.
     void cancelWhileAt(int position)
     {

@@ -1,5 +1,6 @@
 // A real search over a small corpus built by the test: the results
 // database, the messages, the progress protocol and the search log.
+#include "common/processlimits.h"
 #include "common/scratchfolder.h"
 #include "fakesearchhost.h"
 
@@ -308,6 +309,59 @@ TEST_F(SearchRunTest, FolderThatVanishesDuringTheRun)
     EXPECT_TRUE(m_host.hasEvent("show"));
 }
 
+// The context length committed in the palette while the run works reaches
+// the next file, although perl may have searched that file ahead already.
+TEST_F(SearchRunTest, AContextLengthCommittedDuringTheRunAppliesFromTheNextFile)
+{
+    for (int i = 0; i < 6; ++i)
+        add("f" + std::to_string(i) + ".txt", "one two three man four five six\n");
+    m_host.base.editPrefs([](class_wnd_main_prefs& p) { p.str_ef_contextlength = "3"; });
+    m_host.onUpdate = [&](int position) {
+        if (position == 1)
+            m_host.base.editPrefs([](class_wnd_main_prefs& p) { p.str_ef_contextlength = "1"; });
+    };
+    SearchInputs inputs;
+    inputs.searchPattern = "man";
+    inputs.f = m_db;
+    inputs.filesAtOnce = 4;
+    SearchRun run(inputs);
+    run.run(m_host);
+    EXPECT_EQ(select(m_db, "select textname, trim(pretext), trim(posttext) from table1 order by _rowid"),
+              (Rows{{"f0.txt", "one two three", "four five six"},
+                    {"f1.txt", "three", "four"},
+                    {"f2.txt", "three", "four"},
+                    {"f3.txt", "three", "four"},
+                    {"f4.txt", "three", "four"},
+                    {"f5.txt", "three", "four"}}));
+}
+
+// Cancel while the first file's header values are still being read ahead
+// (a long file without header lines is read to its end): the run leaves
+// what that reading writes alone. Under ThreadSanitizer a run that takes
+// the file's values before the reading has ended shows as a data race.
+TEST_F(SearchRunTest, CancelWhileAFileIsReadAheadLeavesItsHeaderValuesAlone)
+{
+    std::string longText;
+    for (int i = 0; i < 400000; ++i)
+        longText += "words and more words with man in them\n";
+    add("a.txt", longText);
+    add("b.txt", "x man y\n");
+    std::atomic<bool> processCancel{false};
+    m_host.processCancel = &processCancel;
+    m_host.onUpdate = [&](int position) {
+        if (position == 0) {
+            processCancel = true;
+            m_host.cancel();
+        }
+    };
+    const SearchRun run = search("man");
+    EXPECT_EQ(run.totalMatches(), 0);
+    EXPECT_TRUE(select(m_db, "select * from table1").empty());
+    EXPECT_TRUE(m_host.hasEvent("show"));
+    ASSERT_EQ(m_host.logRows.size(), 1u);
+    EXPECT_EQ(m_host.logRows[0].matches, 0);
+}
+
 TEST_F(SearchRunTest, NoHeaderFieldsGiveTheFixedColumnsOnly)
 {
     MainState state = m_host.mainState();
@@ -560,16 +614,19 @@ TEST_F(SearchRunTest, PerlThatTakesTooLongIsKilledAndReported)
     EXPECT_EQ(run.totalMatches(), 2);
 }
 
-TEST_F(SearchRunTest, PerlThatCannotBeStartedEndsTheRun)
+// No perl at all is no fault of the pattern: the run stops naming the
+// reason, never with the hint about the regex checkbox.
+TEST_F(SearchRunTest, PerlThatCannotBeStartedStopsTheRunNamingTheReason)
 {
     add("a.txt", "x man y\n");
     const std::string path = std::getenv("PATH");
     setenv("PATH", m_scratch.path().c_str(), 1);
     search("man");
     setenv("PATH", path.c_str(), 1);
-    EXPECT_EQ(m_host.base.messageBoxes(), std::vector<std::string>{std::string(runTexts::kSearchFailure)});
-    ASSERT_EQ(m_host.base.outputs().size(), 1u);
-    EXPECT_NE(m_host.base.outputs()[0].find("Cannot start perl"), std::string::npos);
+    const std::string message = "The search stopped: cannot start perl: No such file or directory. "
+                                "The results are incomplete and are not shown.";
+    EXPECT_EQ(m_host.base.messageBoxes(), std::vector<std::string>{message});
+    EXPECT_EQ(m_host.base.outputs(), std::vector<std::string>{message});
     EXPECT_FALSE(m_host.hasEvent("show"));
     EXPECT_TRUE(m_host.logRows.empty());
 }
@@ -833,29 +890,6 @@ TEST_F(SearchRunTest, ASearchTextPerlCannotBeGivenIsRefusedWithItsOwnMessage)
     EXPECT_EQ(run.totalMatches(), 1);
 }
 
-// The process may write no file beyond a small size (RLIMIT_FSIZE, the same
-// for every user); writes past it fail as on a full disk.
-class SmallDisk {
-public:
-    explicit SmallDisk(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~SmallDisk()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old {};
-    sighandler_t m_oldHandler;
-};
-
 TEST_F(SearchRunTest, AFullDiskStopsTheRunWithTheReasonAndLogsWhatWasLoaded)
 {
     struct Case {
@@ -884,7 +918,7 @@ TEST_F(SearchRunTest, AFullDiskStopsTheRunWithTheReasonAndLogsWhatWasLoaded)
         m_host.logRows.clear();
         m_host.shownRows = -1;
         {
-            const SmallDisk disk(256 * 1024);
+            const testSupport::SmallDisk disk(256 * 1024);
             search("man");
         }
         const std::string message = std::string(c.reason) + " The results are incomplete and are not shown.";

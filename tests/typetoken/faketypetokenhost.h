@@ -8,6 +8,7 @@
 #include "core/database.h"
 #include "typetoken/typetokenhost.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,8 @@ public:
         updates.push_back(position);
         if (cancelAfterUpdates && static_cast<int>(updates.size()) >= *cancelAfterUpdates)
             cancelFlag = true;
+        if (onUpdate)
+            onUpdate(position);
     }
     void closeProgress() override { events.push_back("close"); }
     bool cancelled() override { return cancelFlag; }
@@ -51,6 +54,9 @@ public:
     std::string finalQuery;
     bool cancelFlag = false;
     std::optional<int> cancelAfterUpdates;
+    // Called when the file at a position is next (a palette committed
+    // meanwhile, say).
+    std::function<void(int)> onUpdate;
 
     bool shown() const
     {

@@ -5,6 +5,7 @@
 #include "core/dbmodule.h"
 #include "core/tempfolder.h"
 #include "typetoken/faketypetokenhost.h"
+#include "common/fulldatabase.h"
 #include "common/scratchfolder.h"
 #include "typetoken/typetokenrun.h"
 
@@ -193,18 +194,21 @@ TEST_F(TypeTokenRun, UnreadableEntriesGiveTheirLineAndTheRunGoesOn)
     EXPECT_EQ(host().updates, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
-TEST_F(TypeTokenRun, PerlThatCannotStartIsReportedPerFile)
+// Every file would fail alike: the run stops once, naming the reason.
+TEST_F(TypeTokenRun, PerlThatCannotStartStopsTheRunWithTheReason)
 {
     corpus.write("a.txt", "one");
+    corpus.write("b.txt", "two");
     useCorpus();
     TypeTokenOptions options;
     options.perl = "no-such-perl-for-tavelin";
     run("-1", "", options);
-    const std::vector<std::string> errors = fileErrors();
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("(ERR109) perl could not be started"), std::string::npos) << errors[0];
-    EXPECT_TRUE(table().rows.empty());
-    EXPECT_TRUE(host().shown());
+    const std::string message = "The type/token run stopped: cannot start no-such-perl-for-tavelin: No such file or "
+                                "directory. The results are incomplete and are not shown.";
+    EXPECT_EQ(host().base.messageBoxes(), std::vector<std::string>{message});
+    EXPECT_TRUE(fileErrors().empty());
+    EXPECT_FALSE(host().shown());
+    EXPECT_EQ(host().events.back(), "discard window");
 }
 
 TEST_F(TypeTokenRun, ScriptThatRunsTooLongIsStoppedAndReported)
@@ -285,6 +289,51 @@ TEST_F(TypeTokenRun, RandomSampleTakesTheSampleSizeInShuffledOrder)
     }
     EXPECT_TRUE(reordered) << "twenty runs in list order: the list is not shuffled";
     EXPECT_TRUE(host().base.randomSampleWrites().empty()) << "the run changes no setting";
+}
+
+// Ticking "Search through a random sample" in the palette while the run
+// counts: the sample size applies from the next file on, although the
+// files after it are counted ahead already.
+TEST_F(TypeTokenRun, ASampleFlagCommittedDuringTheRunAppliesFromTheNextFile)
+{
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"})
+        corpus.write(name, "word");
+    useCorpus();
+    host().base.editPrefs([](class_wnd_main_prefs& p) {
+        p.bool_cb_randomsample = false;
+        p.str_ef_randomsample = "2";
+    });
+    host().onUpdate = [&](int position) {
+        if (position == 0)
+            host().base.editPrefs([](class_wnd_main_prefs& p) { p.bool_cb_randomsample = true; });
+    };
+    TypeTokenOptions options;
+    options.filesAtOnce = 4;
+    run("-1", "", options);
+    EXPECT_EQ(table("select textname from table1 order by _rowid").rows, (Rows{{"a.txt"}, {"b.txt"}}));
+    EXPECT_EQ(host().updates, (std::vector<int>{0, 1}));
+}
+
+// The in-memory table cannot take another row (no memory, or no room): the
+// run stops with the reason and shows nothing, rather than a part of the
+// files as all of them.
+TEST_F(TypeTokenRun, ATableThatCannotGrowStopsTheRunWithTheReason)
+{
+    const std::string value(600, 'v');
+    for (int i = 0; i < 30; ++i)
+        corpus.write("f" + std::to_string(10 + i) + ".txt", ">>note: " + value + "\nsome words here\n");
+    useCorpus(">>note:");
+    {
+        const testSupport::DatabasesOfFewPages full(3);
+        run();
+    }
+    const std::string message =
+        "The type/token run stopped: database or disk is full. The results are incomplete and are not shown.";
+    EXPECT_EQ(host().base.messageBoxes(), std::vector<std::string>{message});
+    EXPECT_EQ(host().base.outputs(), std::vector<std::string>{message});
+    EXPECT_TRUE(fileErrors().empty());
+    EXPECT_FALSE(host().shown());
+    EXPECT_EQ(host().events.back(), "discard window");
 }
 
 TEST_F(TypeTokenRun, EmptyOrMissingFolderGivesAnEmptyTable)

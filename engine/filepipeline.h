@@ -1,0 +1,176 @@
+#pragma once
+
+#include "core/host.h"
+#include "core/lookahead.h"
+#include "core/prefs.h"
+#include "core/textvalue.h"
+#include "engine/headers.h"
+#include "engine/perlcommand.h"
+#include "engine/progresshost.h"
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The one way every run that works through corpus files goes (search,
+// search with context filters, both samples, type/token, concordance):
+// list the files, show progress, start perl on the next files ahead, then
+// take each file in list order, its header values and perl's outcome
+// checked, and hand it to the run's own loading step; at the end close the
+// progress window. A run plugs in its script and arguments, its loading
+// step and its texts, so each fault gets one answer, whatever the run:
+// - a file that cannot be read, a script that fails or takes too long on a
+//   file: that file's message, and the run goes on (a sample run, which
+//   has no per-file messages, ends);
+// - a full disk or memory, under the script's output or under a
+//   database: the run stops with the reason and shows nothing;
+// - too few descriptors or processes for perl: fewer at once, down to one;
+//   only when not even one starts, the run stops naming the reason.
+class FilePipeline {
+public:
+    struct Plan {
+        // The header tokens whose values each file gets; without any the
+        // file is only opened, which tells whether perl can read it.
+        std::vector<std::string> headerTokens;
+        // The script's arguments after the corpus file (and its output
+        // file), from the settings as they stand when the file's turn
+        // comes: a setting committed during the run applies from the next
+        // file on.
+        std::function<std::vector<std::string>(const class_wnd_main_prefs&)> arguments;
+        // False: the script prints its result instead of writing an output file.
+        bool outputFile = true;
+        // The sample runs sample whatever the sampling box says, and ask
+        // whether the sample is complete only after a file, so they take
+        // at least one.
+        bool alwaysSample = false;
+        // False (the sample runs): a file perl cannot open gives nothing,
+        // and any other failure of a file ends the run.
+        bool perFileFailures = true;
+        // Set (type/token): a pattern perl cannot compile fails the file,
+        // with this text and perl's message; else it ends the run.
+        std::string patternFailsFile;
+        // What a stop says first ("The search stopped") and what the script
+        // was writing when the disk filled up ("the search output").
+        std::string stopped;
+        std::string outputName;
+        // Whether a stop withholds results the run would otherwise show.
+        bool showsResults = true;
+        std::string perl = "perl";
+        std::chrono::milliseconds timeout = kPerFileTimeout;
+        // How many files perl works on at once, ahead of the loading; 0:
+        // one per core. What a run loads is the same whatever it is.
+        std::size_t filesAtOnce = 0;
+    };
+
+    // One file's turn, on the run's thread.
+    struct Turn {
+        std::size_t position;
+        const std::string& name;            // as listed
+        const std::string& path;            // the corpus folder and the name
+        const LookAhead::Outcome& outcome;  // ran false: perl never saw the file (a sample's unreadable entry)
+        const class_wnd_main_prefs& prefs;  // the settings as read for this file
+        Encoding corpus;
+
+        // Its header values, one per token.
+        const std::vector<std::string>& values() const { return outcome.values; }
+        // What perl printed.
+        const std::string& printed() const { return outcome.result.out; }
+    };
+    using Load = std::function<void(const Turn&)>;
+    // The message-window text for a file that failed: its name and the
+    // corpus folder in UTF-8, and the failure.
+    using FileError =
+        std::function<std::string(const std::string& name, const std::string& folder, const std::exception& failure)>;
+
+    // Where the time went, for the benchmark.
+    struct Timing {
+        double waitingSeconds = 0;   // the run waiting for the next file's outcome
+        double preparingSeconds = 0; // header values and checks, on the look-ahead's threads
+    };
+
+    // cancel: the run's flag, which kills the children at once; the host's
+    // when not given.
+    FilePipeline(RunHost& host, ProgressHost& progress, Plan plan, const std::atomic<bool>* cancel = nullptr);
+    ~FilePipeline();
+    FilePipeline(const FilePipeline&) = delete;
+    FilePipeline& operator=(const FilePipeline&) = delete;
+
+    // The corpus folder's entries, by the file-list script; Cancel stops
+    // the listing. Shuffled when the run samples.
+    void listFolder();
+    // The files the user chose (the concordance's selection), shuffled by
+    // shuffle when the run samples.
+    void takeFiles(std::vector<std::string> names,
+                   const std::function<void(std::vector<std::string>&)>& shuffle = {});
+    const std::vector<std::string>& files() const { return m_files; }
+
+    // Opens the progress window: its bar up to the last position, its
+    // " of " label the sample size when sampling, else the last position;
+    // or the caption given.
+    void openProgress();
+    void openProgress(const std::string& ofCaption);
+    bool progressOpen() const { return m_progressOpen; }
+    void closeProgress();
+
+    // Writes the run's script from its template.
+    void writeScript(std::string_view templateText);
+
+    // Every file in list order until the last, Cancel or a complete
+    // sample. A file's failure gets its message (fileError) and the run
+    // goes on; anything else ends the loop by a throw, no perl left behind.
+    void forEachFile(const Load& load, const FileError& fileError);
+
+    // The output file of the file at its turn, for the loading step. Too
+    // few descriptors make the children fewer first; a failure to read is
+    // the file's.
+    std::FILE* openOutput(const Turn& turn);
+    std::string readOutput(const Turn& turn);
+
+    // Stops the run for a reason that the run's words frame (StopReason):
+    // a full disk or memory, or no perl at all.
+    [[noreturn]] void stop(const std::string& why) const;
+    std::string stopText(const std::string& why) const;
+
+    // The one answer to a failure that ends a run: the message box (a
+    // pattern perl cannot compile, a stop with its own text, else
+    // otherBox), the reason in the message window where there is one, the
+    // progress window closed. Returns true for a stop.
+    bool endWithFailure(std::exception_ptr failure, std::string_view otherBox);
+
+    const Timing& timing() const { return m_timing; }
+
+private:
+    struct FileSettings {
+        std::vector<std::string> arguments;
+        Encoding corpus = Encoding::MacRoman;
+        bool operator==(const FileSettings&) const = default;
+    };
+
+    bool sampling(const class_wnd_main_prefs& prefs) const;
+    std::size_t filesWanted(const class_wnd_main_prefs& prefs, std::size_t position) const;
+    void startAhead(std::size_t position, const FileSettings& settings);
+    std::optional<std::vector<std::string>> prepare(std::size_t position, LookAhead::Outcome& outcome,
+                                                    const FileSettings& settings) const;
+    void check(const Turn& turn) const;
+
+    RunHost& m_host;
+    ProgressHost& m_progress;
+    Plan m_plan;
+    const std::atomic<bool>* m_cancel;
+    headerRules::ValueLookup m_lookup;
+    std::string m_folder;       // st_path: the corpus folder and "/"
+    std::string m_searchFolder; // the corpus folder as the per-file message names it
+    std::vector<std::string> m_files;
+    std::string m_script;
+    std::vector<std::string> m_outputs;
+    bool m_progressOpen = false;
+    Timing m_timing;
+
+    std::optional<LookAhead> m_ahead;
+    FileSettings m_aheadSettings;
+};
