@@ -226,9 +226,13 @@ const LookAhead::Outcome& LookAhead::take(std::size_t position)
     for (std::size_t p = m_taken; p < position; ++p) {
         Entry& given = m_entries[p];
         given.givenUp = true;
+        // One nobody started is never started now: its slot is free.
+        if (p >= m_next)
+            given.state = State::Done;
         if (given.state == State::Done)
             given.outcome = Outcome{};
     }
+    m_next = std::max(m_next, position);
     m_taken = position;
     m_changed.notify_all();
 

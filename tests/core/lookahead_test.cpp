@@ -217,6 +217,28 @@ TEST_F(LookAheadTest, ASlotServesTheNextFileOnlyOnceTheChildBeforeItThereHasEnde
     EXPECT_EQ(readAll(fifth.outputPath), "file 4") << "a file started in a slot whose child was still at work";
 }
 
+// Files the run passes over before anybody started them are never started.
+TEST_F(LookAheadTest, FilesPassedOverBeforeTheyStartedNeverStart)
+{
+    std::mutex startedMutex;
+    std::set<std::size_t> started;
+    LookAhead::Options options;
+    options.files = 8;
+    options.limit = 1;
+    options.ahead = 1;
+    LookAhead ahead(options, [&](std::size_t position, LookAhead::Outcome&) {
+        std::lock_guard lock(startedMutex);
+        started.insert(position);
+        return std::vector<std::string>{"perl", "-e", "print $ARGV[0]", std::to_string(position)};
+    });
+    EXPECT_EQ(ahead.take(0).result.out, "0");
+    EXPECT_EQ(ahead.take(5).result.out, "5");
+    EXPECT_EQ(ahead.take(6).result.out, "6");
+    std::lock_guard lock(startedMutex);
+    for (const std::size_t p : {2u, 3u, 4u})
+        EXPECT_EQ(started.count(p), 0u) << "started file " << p << " after the run had passed over it";
+}
+
 // Cancel while a file is still being prepared (its header values read): the
 // run gets the file back only once the worker is done with it, so nothing
 // the worker writes is ever read or freed under its hands.
