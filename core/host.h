@@ -30,9 +30,9 @@ struct MainState {
     std::string searchFolder; // myModule.searchFolder's path, empty until the first folder load
 };
 
-// What every run needs besides messages: a snapshot of the settings record
-// taken on the UI thread at the moment of the call, a way to change it, and
-// the main window's state.
+// What every run needs besides messages: the settings record as the user
+// last committed it, a way to change it, and the main window's state. Each
+// call returns the values as they are at that moment.
 class RunHost : public Host {
 public:
     virtual class_wnd_main_prefs prefs() = 0;

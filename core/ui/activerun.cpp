@@ -18,11 +18,32 @@ QPointer<RunThread>& thread()
     return current;
 }
 
-std::unique_ptr<Snapshot>& currentSnapshot()
+// The active run's inputs and the main window they follow. The window is
+// known by its address until release() or, for a window that is a QObject,
+// until it is destroyed: a new window may come at the same address.
+struct Binding {
+    std::shared_ptr<LiveInputs> inputs;
+    MainWindowAccess* window = nullptr;
+    bool windowIsObject = false;
+    QPointer<QObject> windowObject;
+};
+
+Binding& binding()
 {
-    static std::unique_ptr<Snapshot> held;
-    return held;
+    static Binding current;
+    return current;
 }
+
+thread_local std::shared_ptr<LiveInputs> t_inputs;
+
+// Sets the run thread's inputs for as long as its body runs.
+class ThreadInputs {
+public:
+    explicit ThreadInputs(std::shared_ptr<LiveInputs> inputs) { t_inputs = std::move(inputs); }
+    ~ThreadInputs() { t_inputs.reset(); }
+    ThreadInputs(const ThreadInputs&) = delete;
+    ThreadInputs& operator=(const ThreadInputs&) = delete;
+};
 
 void joinOnQuit()
 {
@@ -55,17 +76,16 @@ bool start(RunKind kind, RunThread::Body body)
 {
     if (refuseWhileActive())
         return false;
-    // Taken before the run can see anything: a window closed after this
-    // point is not reached by the run.
-    auto taken = std::make_unique<Snapshot>();
+    // Filled before the run can read them: from here on the main window
+    // publishes every change into them.
+    auto inputs = std::make_shared<LiveInputs>();
     MainWindowAccess& main = mainWindow();
-    taken->prefs = main.self_prefs();
-    taken->state = main.mainState();
-    if (taken->state.searchFolder.empty())
-        taken->state.searchFolder = myModule::searchFolder();
+    inputs->prefs.set(main.self_prefs());
+    inputs->state.set(stateOf(main));
 
     controller().begin(kind);
-    currentSnapshot() = std::move(taken);
+    QObject* object = dynamic_cast<QObject*>(&main);
+    binding() = Binding{inputs, &main, object != nullptr, object};
     joinOnQuit();
 
     auto* worker = new RunThread(&controller().cancelFlag());
@@ -73,12 +93,15 @@ bool start(RunKind kind, RunThread::Body body)
     QObject::connect(worker, &QThread::finished, worker, [worker] {
         worker->wait();
         if (thread() == worker) {
-            currentSnapshot().reset();
+            binding() = Binding{};
             controller().end();
         }
         worker->deleteLater();
     });
-    worker->startRun(std::move(body));
+    worker->startRun([inputs = std::move(inputs), body = std::move(body)](const std::atomic<bool>& cancel) {
+        const ThreadInputs scope(inputs);
+        body(cancel);
+    });
     return true;
 }
 
@@ -92,9 +115,46 @@ bool running(RunKind kind)
     return controller().kind() == kind;
 }
 
-Snapshot* snapshot()
+std::shared_ptr<LiveInputs> inputsOfThisThread()
 {
-    return controller().active() ? currentSnapshot().get() : nullptr;
+    return t_inputs;
+}
+
+MainWindowAccess* boundWindow(const LiveInputs& inputs)
+{
+    const Binding& bound = binding();
+    if (bound.inputs.get() != &inputs || !bound.window)
+        return nullptr;
+    if (bound.windowIsObject && !bound.windowObject)
+        return nullptr;
+    return bound.window;
+}
+
+void publish(MainWindowAccess& window)
+{
+    const std::shared_ptr<LiveInputs> inputs = binding().inputs;
+    if (!inputs || boundWindow(*inputs) != &window)
+        return;
+    inputs->prefs.set(window.self_prefs());
+    inputs->state.set(stateOf(window));
+}
+
+void release(MainWindowAccess& window)
+{
+    Binding& bound = binding();
+    if (bound.window == &window) {
+        bound.window = nullptr;
+        bound.windowObject = nullptr;
+    }
+}
+
+MainState stateOf(MainWindowAccess& window)
+{
+    MainState state = window.mainState();
+    // The corpus folder is module state: the folder load stores it there.
+    if (state.searchFolder.empty())
+        state.searchFolder = myModule::searchFolder();
+    return state;
 }
 
 void cancel()

@@ -1,7 +1,5 @@
 #include "core/ui/mainaccess.h"
 
-#include "core/ui/activerun.h"
-
 namespace {
 
 class StandInMain : public MainWindowAccess {
@@ -12,17 +10,6 @@ public:
 
 private:
     class_wnd_main_prefs m_prefs;
-};
-
-// What the active run took at its start, standing in for a closed window.
-class RunSnapshotMain : public MainWindowAccess {
-public:
-    void serve(activeRun::Snapshot* snapshot) { m_snapshot = snapshot; }
-    class_wnd_main_prefs& self_prefs() override { return m_snapshot->prefs; }
-    MainState mainState() override { return m_snapshot->state; }
-
-private:
-    activeRun::Snapshot* m_snapshot = nullptr;
 };
 
 std::function<MainWindowAccess&()>& accessor()
@@ -58,11 +45,6 @@ MainWindowAccess* existingMainWindow()
 
 MainWindowAccess& mainWindow()
 {
-    if (activeRun::Snapshot* snapshot = activeRun::snapshot(); snapshot && existing() && !existing()()) {
-        static RunSnapshotMain standIn;
-        standIn.serve(snapshot);
-        return standIn;
-    }
     if (accessor())
         return accessor()();
     static StandInMain standIn;

@@ -20,9 +20,9 @@ void registerMainWindowAccessor(std::function<MainWindowAccess&()> accessor);
 // How to find the open main window without making one (nullptr: none open).
 void registerExistingMainWindow(std::function<MainWindowAccess*()> existing);
 
-// The main window; the registered accessor may build a new one. While a
-// run is active and no main window is open, the run's snapshot serves
-// instead: a closed window is never rebuilt by what a run reaches.
+// The main window; the registered accessor builds a new one when none is
+// open. A run never reaches it: it reads what the main window publishes
+// (activeRun::LiveInputs).
 MainWindowAccess& mainWindow();
 // The open main window, or nullptr; never builds one.
 MainWindowAccess* existingMainWindow();

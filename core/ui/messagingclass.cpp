@@ -1,6 +1,7 @@
 #include "core/ui/messagingclass.h"
 
 #include "core/messagetext.h"
+#include "core/ui/mainaccess.h"
 #include "core/ui/mymodule.h"
 #include "core/ui/textarea.h"
 #include "core/ui/uithread.h"
@@ -33,6 +34,11 @@ void MessagingClass::put(const std::string& text)
         onUiThread([&] { put(text); });
         return;
     }
+    // Every message reaches the main window's accessor first, as it did
+    // when messages took the corpus encoding from the settings: a user who
+    // closed the main window gets a new one, and with it a way to choose a
+    // folder and search again.
+    mainWindow();
     myModule::appendToTextEdit(TextValue(text, Encoding::Utf8), wnd_messaging::instance()->EditField1());
     wnd_messaging::instance()->showInFront();
 }

@@ -15,7 +15,8 @@ public:
     // not shows as U+FFFD.
     // A CR and the message at the end of the message window (created when
     // none is open), which comes to the front. A failure of reaching the
-    // window goes to the caller.
+    // window goes to the caller. The main window's accessor is reached
+    // first, so a main window the user closed comes back with the message.
     virtual void put(const std::string& text);
     // The samples window's whole text becomes the text, and the window comes
     // to the front. The sample run has already converted its text from the

@@ -31,40 +31,30 @@ void messageBox(const std::string& text)
     });
 }
 
-// A run works from what it took at its start (activeRun::Snapshot); a host
-// used outside the program's runs reads the main window as it is.
-class_wnd_main_prefs prefs()
+class_wnd_main_prefs prefs(const activeRun::LiveInputs* run)
 {
-    return onUiThread([] {
-        if (const activeRun::Snapshot* snapshot = activeRun::snapshot())
-            return snapshot->prefs;
-        return mainWindow().self_prefs();
-    });
+    if (run)
+        return run->prefs.get();
+    return onUiThread([] { return mainWindow().self_prefs(); });
 }
 
-void setRandomSample(bool on)
+MainState mainState(const activeRun::LiveInputs* run)
 {
-    onUiThread([on] {
-        if (activeRun::Snapshot* snapshot = activeRun::snapshot()) {
-            snapshot->prefs.bool_cb_randomsample = on;
-            if (MainWindowAccess* main = existingMainWindow())
-                main->self_prefs().bool_cb_randomsample = on;
+    if (run)
+        return run->state.get();
+    return onUiThread([] { return activeRun::stateOf(mainWindow()); });
+}
+
+void setRandomSample(activeRun::LiveInputs* run, bool on)
+{
+    onUiThread([run, on] {
+        if (!run) {
+            mainWindow().self_prefs().bool_cb_randomsample = on;
             return;
         }
-        mainWindow().self_prefs().bool_cb_randomsample = on;
-    });
-}
-
-MainState mainState()
-{
-    return onUiThread([] {
-        if (const activeRun::Snapshot* snapshot = activeRun::snapshot())
-            return snapshot->state;
-        MainState state = mainWindow().mainState();
-        // The corpus folder is module state: the folder load stores it there.
-        if (state.searchFolder.empty())
-            state.searchFolder = myModule::searchFolder();
-        return state;
+        run->prefs.update([on](class_wnd_main_prefs& prefs) { prefs.bool_cb_randomsample = on; });
+        if (MainWindowAccess* main = activeRun::boundWindow(*run))
+            main->self_prefs().bool_cb_randomsample = on;
     });
 }
 

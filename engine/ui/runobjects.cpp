@@ -1,6 +1,7 @@
 // The two search run objects: Run starts the run's logic on a worker
-// thread with a host that carries every window, setting and module access
-// to the UI thread.
+// thread with a host that carries every window and module access to the UI
+// thread and reads the settings and the main window's state from the run's
+// live inputs.
 #include "engine/ui/runobjects.h"
 
 #include "core/ui/activerun.h"

@@ -13,8 +13,9 @@
 
 // The SearchHost of the program: settings, messages, the main window's
 // state and the file progress window through UiProgressRunHost, and the
-// run's results window (wnd_results) and the search log, every access
-// carried to the UI thread. Lives on the run's worker thread for one run.
+// run's results window (wnd_results) and the search log, every window and
+// module access carried to the UI thread. Lives on the run's worker thread
+// for one run.
 class UiSearchHost : public UiProgressRunHost<SearchHost> {
 public:
     using UiProgressRunHost::UiProgressRunHost;

@@ -30,6 +30,7 @@
 
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
@@ -243,9 +244,23 @@ wnd_main::wnd_main()
 
 wnd_main::~wnd_main()
 {
+    activeRun::release(*this);
     if (g_current == this)
         g_current = nullptr;
     delete m_prefs;
+}
+
+void wnd_main::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    // Closed is gone, although Qt deletes the window only later: a run goes
+    // on with the values this window last gave it, and whatever reaches the
+    // accessor from now on gets a new window.
+    activeRun::release(*this);
+    if (g_current == this)
+        g_current = nullptr;
 }
 
 void wnd_main::CreateControls()
@@ -268,6 +283,8 @@ void wnd_main::CreateControls()
     // A search may be a long alternation of words pasted in; a line edit
     // would otherwise cut it at 32767 characters.
     ef_regex->setMaxLength(std::numeric_limits<int>::max());
+    // A search logs the text the field shows when it ends.
+    connect(ef_regex, &QLineEdit::textChanged, this, [this] { activeRun::publish(*this); });
 
     StaticText6 = makeLabel(content, "StaticText6", "Search Path:", {20, 189, 73, 20}, 11, false);
     st_path = makeLabel(content, "st_path", QString(), {92, 189, 629, 20}, 11, false);
@@ -434,6 +451,7 @@ void wnd_main::setCorpusFolder(const std::string& folder)
         m_folder.pop_back();
     // A long path stays in its box: growing, it would cover the toggles.
     st_path->setText(fileNameForDisplay(corpusFolder::shellPath(m_folder) + "/", encodingFromCode(displayEncodingCode())));
+    activeRun::publish(*this);
 }
 
 void wnd_main::setHeaders(const std::string& headers)
@@ -445,6 +463,7 @@ void wnd_main::setHeaders(const std::string& headers)
     for (const std::string& tag : corpusFolder::splitHeaderTags(headers))
         rows.append(new QTreeWidgetItem(QStringList{qs(fileText::displayText(tag, encoding))}));
     lb_headers->addTopLevelItems(rows);
+    activeRun::publish(*this);
 }
 
 void wnd_main::setFiles(const std::vector<std::string>& names)
@@ -547,6 +566,7 @@ void wnd_main::doSearch()
 
         const std::optional<RunInputs> in =
             searchCommand::planSearch(self_prefs(), bytesOf(ef_regex->text()), bytesOf(st_path->text()));
+        activeRun::publish(*this);
         if (!in)
             return;
         if (in->contextFilters) {

@@ -123,6 +123,9 @@ protected:
     wnd_main();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    // Asks nothing and saves nothing. From the close on, existing() no
+    // longer finds the window, though Qt deletes it only later.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateControls();

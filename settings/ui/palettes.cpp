@@ -1,5 +1,6 @@
 #include "settings/ui/palettes.h"
 
+#include "core/ui/activerun.h"
 #include "core/ui/labelfit.h"
 #include "core/ui/mainaccess.h"
 #include "core/ui/resources.h"
@@ -338,7 +339,9 @@ void wnd_search_prefs::update_prefs_class()
     v.ef_searchRegexPosttext = toBytes(ef_searchRegexPosttext->text());
     v.ef_searchRegexPretext = toBytes(ef_searchRegexPretext->text());
     v.pm_encoding = pm_encoding->currentIndex();
-    commitSearchPalette(v, mainWindow().self_prefs());
+    MainWindowAccess& main = mainWindow();
+    commitSearchPalette(v, main.self_prefs());
+    activeRun::publish(main);
 }
 
 void wnd_search_prefs::update_controls()
@@ -419,7 +422,9 @@ void wnd_sampling_prefs::update_prefs_class()
     v.cb_kwiksnotags = cb_kwiksnotags->isChecked();
     v.ef_randomsample = toBytes(ef_randomsample->text());
     v.ef_randomitemsperfile = toBytes(ef_randomitemsperfile->text());
-    commitSamplingPalette(v, mainWindow().self_prefs());
+    MainWindowAccess& main = mainWindow();
+    commitSamplingPalette(v, main.self_prefs());
+    activeRun::publish(main);
 }
 
 void wnd_sampling_prefs::update_controls()
@@ -488,7 +493,9 @@ void wnd_tagged_data_prefs::update_prefs_class()
     v.ef_tagfield_separator = toBytes(ef_tagfield_separator->text());
     v.ef_w = toBytes(ef_w->text());
     v.ef_header_line_prefix = toBytes(ef_header_line_prefix->text());
-    commitTaggedDataPalette(v, mainWindow().self_prefs());
+    MainWindowAccess& main = mainWindow();
+    commitTaggedDataPalette(v, main.self_prefs());
+    activeRun::publish(main);
 }
 
 void wnd_tagged_data_prefs::update_controls()
