@@ -146,17 +146,20 @@ ProcessResult runProcess(const std::vector<std::string>& argv, std::chrono::mill
     ProcessResult result;
     if (argv.empty()) {
         result.error = "no program to run";
+        result.errorNumber = EINVAL;
         return result;
     }
     const std::string program = programPath(argv[0]);
     if (program.empty()) {
+        result.errorNumber = ENOENT;
         result.error = "cannot start " + argv[0] + ": " + std::strerror(ENOENT);
         return result;
     }
     Pipe out;
     Pipe err;
     if (!out.open() || !err.open()) {
-        result.error = std::strerror(errno);
+        result.errorNumber = errno;
+        result.error = std::strerror(result.errorNumber);
         return result;
     }
     std::vector<char*> args;
@@ -180,6 +183,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, std::chrono::mill
     const int forkError = errno;
     ::pthread_sigmask(SIG_SETMASK, &callerMask, nullptr);
     if (pid < 0) {
+        result.errorNumber = forkError;
         result.error = "cannot start " + argv[0] + ": " + std::strerror(forkError);
         return result;
     }
@@ -191,6 +195,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, std::chrono::mill
     if (failure != 0) {
         while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
+        result.errorNumber = failure;
         result.error = "cannot start " + argv[0] + ": " + std::strerror(failure);
         return result;
     }

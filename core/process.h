@@ -14,6 +14,11 @@ struct ProcessResult {
     std::string out;         // standard output, as bytes
     std::string err;         // standard error, as bytes
     std::string error;       // why it could not be started
+    // The errno behind a start that failed (0 when it started): a pipe, the
+    // fork, /dev/null or the exec in the child, ENOENT for a program not on
+    // PATH. A caller tells a lack of resources (EMFILE, ENFILE, EAGAIN,
+    // ENOMEM), which fewer children at once may cure, from the rest.
+    int errorNumber = 0;
 
     bool succeeded() const { return started && !timedOut && !cancelled && exitStatus == 0; }
 };
