@@ -211,6 +211,10 @@ ProcessResult runProcess(const std::vector<std::string>& argv, std::chrono::mill
     int openOutputs = 2;
     bool reaped = false;
     int status = 0;
+    // A wait that fails leaves the exit status unknown, never a success:
+    // the child may have been reaped by someone else (a SIGCHLD set to be
+    // ignored, a handler that reaps every child).
+    int waitError = 0;
     bool killed = false;
     Clock::time_point killedAt;
     char buffer[65536];
@@ -225,7 +229,12 @@ ProcessResult runProcess(const std::vector<std::string>& argv, std::chrono::mill
     const auto tryReap = [&](bool block) {
         for (;;) {
             const pid_t done = ::waitpid(pid, &status, block ? 0 : WNOHANG);
-            if (done == pid || (done < 0 && errno != EINTR)) {
+            if (done == pid) {
+                reaped = true;
+                return;
+            }
+            if (done < 0 && errno != EINTR) {
+                waitError = errno;
                 reaped = true;
                 return;
             }
@@ -292,7 +301,9 @@ ProcessResult runProcess(const std::vector<std::string>& argv, std::chrono::mill
     }
     if (!reaped)
         tryReap(true);
-    if (WIFEXITED(status))
+    if (waitError != 0)
+        result.error = "cannot wait for " + argv[0] + ": " + std::strerror(waitError);
+    else if (WIFEXITED(status))
         result.exitStatus = WEXITSTATUS(status);
     return result;
 }

@@ -128,6 +128,29 @@ TEST(Process, AStartThatFailsGivesItsErrorNumber)
     EXPECT_EQ(fine.errorNumber, 0);
 }
 
+// A child whose exit status is lost is a failure whatever it did, never a
+// success: here the kernel reaps the children itself (SIGCHLD ignored), as a
+// handler elsewhere in the program that reaps every child would.
+TEST(Process, AChildThatCannotBeWaitedForHasFailed)
+{
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction saved {};
+    ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &saved), 0);
+    std::vector<ProcessResult> results;
+    for (const char* script : {"print 'done'; exit 0", "exit 3", "close STDOUT; close STDERR; exit 0"})
+        results.push_back(runProcess({"perl", "-e", script}));
+    ::sigaction(SIGCHLD, &saved, nullptr);
+
+    for (const ProcessResult& r : results) {
+        EXPECT_TRUE(r.started);
+        EXPECT_FALSE(r.succeeded());
+        EXPECT_EQ(r.exitStatus, -1);
+        EXPECT_NE(r.error.find(std::strerror(ECHILD)), std::string::npos) << r.error;
+    }
+    EXPECT_EQ(results[0].out, "done");
+}
+
 // A child that writes its process id to a file and then sleeps for an hour:
 // a call that returns before the hour is up did not wait for it. The calls
 // run under a ceiling of a minute; a child still there then is killed by the
