@@ -3,31 +3,47 @@
 // of the Brown corpus (50 files of 2,320 tokens); with TAVELIN_BENCH_BROWN=1
 // in the environment the Brown size (500 files, 1.16 M tokens).
 //
-// Each run is measured beside two floors, in the same round, that share no
-// code with the program:
+// Each run is measured beside three floors, in the same round, that share
+// no code with the program:
 //
 //   read_floor_s    perl started once per file by a bare posix_spawn loop,
-//                   doing nothing but read the file;
+//                   doing nothing but read the file, one child at a time;
+//   par_floor_s     the same perl read started by the same bare loop with
+//                   one child per core at once (a new one as soon as one
+//                   ends): what a run on every core could reach at best;
 //   script_floor_s  the run's own perl script on each file, started by the
-//                   same bare loop with the arguments the run gives it.
+//                   serial bare loop with the arguments the run gives it.
 //
 // run_s is the run as the program makes it (perl for the next files on every
 // core while the current one loads); run1_s the same run one file at a time.
-// Counters: ratio_read and ratio_script (run_s over each floor), ratio1_read
-// (run1_s over the read floor), script_over_read (script_floor_s over
-// read_floor_s: what the script itself costs beyond starting perl and
-// reading the file), rows (of table1), files, and cores: the cores this
-// process may use, which is how many perl children a run keeps going at
-// once (under "taskset -c 0" one, so the run and its floors share a core). The floors and runs
-// take turns, three rounds by default, and the fastest of each counts: on a
-// busy machine the other load then weighs on all alike.
+//
+// The floors and runs take turns, round after round (five by default;
+// TAVELIN_BENCH_ROUNDS sets another number): on a busy machine the other
+// load then weighs on all alike. Each ratio is taken within its round and
+// the counters give the median over the rounds; *_lo and *_hi give the
+// lowest and highest round, their spread:
+//
+//   ratio_read      run_s over read_floor_s;
+//   ratio_par       run_s over par_floor_s (1 would be a run as fast as
+//                   perl that only reads, on every core);
+//   ratio1_read     run1_s over read_floor_s;
+//   ratio1_par      run1_s over par_floor_s;
+//   ratio_script    run_s over script_floor_s;
+//   script_over_read  script_floor_s over read_floor_s: what the script
+//                   itself costs beyond starting perl and reading the file;
+//   par_speedup     read_floor_s over par_floor_s: what the cores give the
+//                   bare loop, the most a parallel run can gain.
+//
+// Also: rows (of table1), files, rounds, and cores: the cores this process
+// may use, which is how many perl children a run keeps going at once and
+// how many the parallel floor keeps (under "taskset -c 0" one). At the end a
+// table repeats the medians with their spread in plain words.
 
 #include "benchsupport.h"
 
 #include "concord/concordrun.h"
 #include "core/database.h"
 #include "core/dbmodule.h"
-#include "core/lookahead.h"
 #include "engine/embeddedscripts.h"
 #include "engine/searchhost.h"
 #include "engine/searchrun.h"
@@ -46,7 +62,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
+#include <sched.h>
+#include <set>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,7 +81,14 @@ using benchSupport::since;
 
 const int kFiles = brownSize() ? 500 : 50;
 constexpr int kTokensPerFile = 2320;
-constexpr int kRounds = 3;
+
+int roundCount()
+{
+    const char* value = std::getenv("TAVELIN_BENCH_ROUNDS");
+    const int n = value ? std::atoi(value) : 0;
+    return n > 0 ? n : 5;
+}
+const int kRounds = roundCount();
 const char* kRareWord = "zymurgy";
 
 // --- the corpus ----------------------------------------------------------------
@@ -148,11 +174,72 @@ double spawnLoopSeconds(const std::function<std::vector<std::string>(const std::
     return since(start);
 }
 
+std::vector<std::string> readArgs(const std::string& path)
+{
+    return {"perl", "-e", "open(my $f, '<', $ARGV[0]) or die; local $/; my $t = <$f>;", path};
+}
+
 double readFloorSeconds()
 {
-    return spawnLoopSeconds([](const std::string& path) {
-        return std::vector<std::string>{"perl", "-e", "open(my $f, '<', $ARGV[0]) or die; local $/; my $t = <$f>;", path};
-    });
+    return spawnLoopSeconds(readArgs);
+}
+
+// The cores this process may use, found as plainly as the floors start
+// perl, not through the program's own count.
+std::size_t floorCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<std::size_t>(CPU_COUNT(&set));
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<std::size_t>(online) : 1;
+}
+
+// The read floor with one child per core at once: a bare posix_spawn loop
+// that keeps that many perl children going, starting the next file's as
+// soon as any of them ends. Nothing else runs children meanwhile, so every
+// child this process waits for is one of the loop's own.
+double parallelReadFloorSeconds()
+{
+    const Corpus& c = corpus();
+    const std::size_t cores = floorCores();
+    const auto start = Clock::now();
+    std::set<pid_t> running;
+    const auto reapOne = [&] {
+        int status = 0;
+        const pid_t done = waitpid(-1, &status, 0);
+        if (done < 0) {
+            if (errno == EINTR)
+                return;
+            std::perror("parallel floor: waitpid");
+            std::exit(1);
+        }
+        running.erase(done);
+    };
+    for (const std::string& name : c.names) {
+        while (running.size() >= cores)
+            reapOne();
+        const std::vector<std::string> args = readArgs((c.folder / name).string());
+        std::vector<char*> argv;
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (started != 0) {
+            std::fprintf(stderr, "cannot start perl: %s\n", std::strerror(started));
+            std::exit(1);
+        }
+        running.insert(pid);
+    }
+    while (!running.empty())
+        reapOne();
+    return since(start);
 }
 
 // A script file of the program's own text, written once.
@@ -226,49 +313,108 @@ std::int64_t table1Rows(Database* db)
 
 // --- the benchmarks ----------------------------------------------------------
 
-struct Best {
-    double read = 1e9, script = 1e9, run = 1e9, run1 = 1e9;
-    std::int64_t rows = 0;
+// The median, lowest and highest of one figure over the rounds.
+struct Spread {
+    double median = 0, lo = 0, hi = 0;
 };
 
+Spread spreadOf(std::vector<double> values)
+{
+    Spread spread;
+    if (values.empty())
+        return spread;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    spread.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    spread.lo = values.front();
+    spread.hi = values.back();
+    return spread;
+}
+
+// One line per benchmark for the table printed at the end.
+std::vector<std::string>& summaryLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+std::string formatSpread(const char* label, const Spread& s, const char* unit = "")
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "  %-16s %8.3f %-2s [%.3f .. %.3f]", label, s.median, unit, s.lo, s.hi);
+    return text;
+}
+
 // runOnce(filesAtOnce) runs the program's run and returns its table1 rows.
-void measure(benchmark::State& state, const std::function<std::vector<std::string>(const std::string&)>& scriptArgs,
+void measure(benchmark::State& state, const std::string& label,
+             const std::function<std::vector<std::string>(const std::string&)>& scriptArgs,
              const std::function<std::int64_t(std::size_t filesAtOnce)>& runOnce)
 {
     corpus();
     for (auto _ : state) {
-        Best best;
+        // Figure name -> its value in each round.
+        std::map<std::string, std::vector<double>> rounds;
+        std::int64_t rows = 0;
         for (int round = 0; round < kRounds; ++round) {
-            best.read = std::min(best.read, readFloorSeconds());
-            best.script = std::min(best.script, spawnLoopSeconds(scriptArgs));
+            const double read = readFloorSeconds();
+            const double par = parallelReadFloorSeconds();
+            const double script = spawnLoopSeconds(scriptArgs);
             auto start = Clock::now();
-            best.rows = runOnce(0);
-            best.run = std::min(best.run, since(start));
+            rows = runOnce(0);
+            const double run = since(start);
             start = Clock::now();
             runOnce(1);
-            best.run1 = std::min(best.run1, since(start));
+            const double run1 = since(start);
+            rounds["read_floor_s"].push_back(read);
+            rounds["par_floor_s"].push_back(par);
+            rounds["script_floor_s"].push_back(script);
+            rounds["run_s"].push_back(run);
+            rounds["run1_s"].push_back(run1);
+            rounds["ratio_read"].push_back(run / read);
+            rounds["ratio_par"].push_back(run / par);
+            rounds["ratio1_read"].push_back(run1 / read);
+            rounds["ratio1_par"].push_back(run1 / par);
+            rounds["ratio_script"].push_back(run / script);
+            rounds["script_over_read"].push_back(script / read);
+            rounds["par_speedup"].push_back(read / par);
         }
-        state.SetIterationTime(best.run);
-        state.counters["read_floor_s"] = best.read;
-        state.counters["script_floor_s"] = best.script;
-        state.counters["run_s"] = best.run;
-        state.counters["run1_s"] = best.run1;
-        state.counters["ratio_read"] = best.run / best.read;
-        state.counters["ratio_script"] = best.run / best.script;
-        state.counters["ratio1_read"] = best.run1 / best.read;
-        state.counters["script_over_read"] = best.script / best.read;
-        state.counters["rows"] = static_cast<double>(best.rows);
+        std::map<std::string, Spread> spreads;
+        for (const auto& [name, values] : rounds)
+            spreads[name] = spreadOf(values);
+
+        state.SetIterationTime(spreads["run_s"].median);
+        for (const auto& [name, spread] : spreads)
+            state.counters[name] = spread.median;
+        for (const char* name : {"ratio_read", "ratio_par", "ratio1_read", "ratio1_par"}) {
+            state.counters[std::string(name) + "_lo"] = spreads[name].lo;
+            state.counters[std::string(name) + "_hi"] = spreads[name].hi;
+        }
+        state.counters["rows"] = static_cast<double>(rows);
         state.counters["files"] = kFiles;
-        state.counters["cores"] = static_cast<double>(LookAhead::coreCount());
+        state.counters["rounds"] = kRounds;
+        state.counters["cores"] = static_cast<double>(floorCores());
+
+        std::string& lines = summaryLines().emplace_back(label + " (" + std::to_string(rows) + " rows)\n");
+        lines += formatSpread("read floor", spreads["read_floor_s"], "s") + "\n";
+        lines += formatSpread("parallel floor", spreads["par_floor_s"], "s") + "\n";
+        lines += formatSpread("script floor", spreads["script_floor_s"], "s") + "\n";
+        lines += formatSpread("run", spreads["run_s"], "s") + "\n";
+        lines += formatSpread("run one at once", spreads["run1_s"], "s") + "\n";
+        lines += formatSpread("run/read", spreads["ratio_read"]) + "\n";
+        lines += formatSpread("run/parallel", spreads["ratio_par"]) + "\n";
+        lines += formatSpread("run1/read", spreads["ratio1_read"]) + "\n";
+        lines += formatSpread("run1/parallel", spreads["ratio1_par"]) + "\n";
+        lines += formatSpread("run/script", spreads["ratio_script"]) + "\n";
+        lines += formatSpread("read/parallel", spreads["par_speedup"]) + "\n";
     }
 }
 
-void searchCorpus(benchmark::State& state, const std::string& pattern)
+void searchCorpus(benchmark::State& state, const std::string& label, const std::string& pattern)
 {
     const std::string script = scriptFile("search_file");
     const std::string output = (corpus().root / "floor_output.txt").string();
     measure(
-        state,
+        state, label,
         [&](const std::string& path) {
             return std::vector<std::string>{"perl", script, path, output, " " + pattern + " ", "10", "-1"};
         },
@@ -289,15 +435,19 @@ void searchCorpus(benchmark::State& state, const std::string& pattern)
 
 // Rare first, so that the frequent and every-word runs show whether time
 // grows with the number of rows.
-void BM_SearchRareWord(benchmark::State& state) { searchCorpus(state, std::string(kRareWord) + "\\^[^ ]+"); }
-void BM_SearchFrequentWord(benchmark::State& state) { searchCorpus(state, "the\\^at"); }
-void BM_SearchEveryWord(benchmark::State& state) { searchCorpus(state, "[^ ]+"); }
+void BM_SearchRareWord(benchmark::State& state)
+{
+    searchCorpus(state, "search, a rare word", std::string(kRareWord) + "\\^[^ ]+");
+}
+void BM_SearchFrequentWord(benchmark::State& state) { searchCorpus(state, "search, a frequent word", "the\\^at"); }
+void BM_SearchEveryWord(benchmark::State& state) { searchCorpus(state, "search, every word", "[^ ]+"); }
 
 void BM_TypeToken(benchmark::State& state)
 {
     const std::string script = scriptFile("typetoken");
     measure(
-        state, [&](const std::string& path) { return std::vector<std::string>{"perl", script, path, "-1"}; },
+        state, "type/token",
+        [&](const std::string& path) { return std::vector<std::string>{"perl", script, path, "-1"}; },
         [&](std::size_t filesAtOnce) {
             QuietTypeTokenHost host;
             TypeTokenInput input;
@@ -314,7 +464,8 @@ void BM_Concordance(benchmark::State& state)
     const std::string script = scriptFile("concord");
     const std::string output = (corpus().root / "floor_output.txt").string();
     measure(
-        state, [&](const std::string& path) { return std::vector<std::string>{"perl", script, path, output}; },
+        state, "concordance",
+        [&](const std::string& path) { return std::vector<std::string>{"perl", script, path, output}; },
         [&](std::size_t filesAtOnce) {
             QuietConcordHost host;
             concord::ConcordInputs inputs;
@@ -335,4 +486,16 @@ BENCHMARK(BM_Concordance)->UseManualTime()->Iterations(1)->Unit(benchmark::kSeco
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\nMedian over %d rounds [lowest .. highest round], %d files, %zu cores\n", kRounds, kFiles,
+                floorCores());
+    for (const std::string& lines : summaryLines())
+        std::printf("%s", lines.c_str());
+    return 0;
+}

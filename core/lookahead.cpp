@@ -12,10 +12,11 @@ namespace {
 // How often a run waiting for a file looks at its Cancel.
 constexpr std::chrono::milliseconds kCancelTick{20};
 
-// Descriptors one child may hold at its start: its two pipes, both ends,
-// the process descriptor that reports its end, the header file read just
+// Descriptors one child may hold at its start: its output pipes, both ends
+// (and, under ThreadSanitizer, the pipe that reports its start), the
+// process descriptor that reports its end, the header file read just
 // before it, and the one its own copy of the table needs for /dev/null.
-constexpr std::size_t kDescriptorsPerChild = 7;
+constexpr std::size_t kDescriptorsPerChild = 9;
 // Kept for the run's own thread: the output file it reads, the database,
 // its journal, the search log, and a few the program holds meanwhile.
 constexpr std::size_t kDescriptorsForTheRun = 12;

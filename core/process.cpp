@@ -96,10 +96,46 @@ int openPidfd(pid_t pid)
     return -1;
 }
 
+#if defined(__SANITIZE_THREAD__)
+#define TAVELIN_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TAVELIN_THREAD_SANITIZER 1
+#endif
+#endif
+
+// ThreadSanitizer cannot follow a child that runs in its parent's memory,
+// so its runtime makes every vfork a fork. The child's report of a failed
+// start (written to the memory it no longer shares) would then be lost, and
+// the caller would go on before the child has its process group, so that a
+// kill at once (Cancel raised before the start) would miss it. In that
+// build the child reports through a pipe that its exec closes, and the
+// caller reads that pipe before it goes on: the guarantees of vfork, at the
+// cost of a pipe and a fork per child, for the tests under the sanitizer
+// only. posix_spawn would do without both, but it can neither tie the
+// child's life to the caller's nor lower its priority.
+#ifdef TAVELIN_THREAD_SANITIZER
+constexpr bool kStartReportsThroughPipe = true;
+#else
+constexpr bool kStartReportsThroughPipe = false;
+#endif
+
+// How a child that cannot become the program ends: its reason in *failure
+// and, when it has one, in the report pipe.
+[[noreturn]] void failChild(volatile int* failure, int report, int error)
+{
+    *failure = error;
+    if (report >= 0) {
+        while (::write(report, &error, sizeof error) < 0 && errno == EINTR) {
+        }
+    }
+    ::_exit(127);
+}
+
 // In the child between vfork and exec: it shares the caller's memory, so
 // only system calls and writes to its own stack and to *failure.
 [[noreturn]] void becomeChild(pid_t parent, const char* program, char* const* args, int out, int err,
-                              const sigset_t* callerMask, int niceness, volatile int* failure)
+                              const sigset_t* callerMask, int niceness, volatile int* failure, int report)
 {
     ::setpgid(0, 0);
     // Only ever lowers the priority, which needs no privilege; a failure
@@ -109,10 +145,8 @@ int openPidfd(pid_t pid)
     // Dies with the thread that started it, however that ends; if that
     // already happened before this took effect, nobody is left to wait.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) {
-        *failure = ESRCH;
-        ::_exit(127);
-    }
+    if (::getppid() != parent)
+        failChild(failure, report, ESRCH);
     // The program's handlers live in the shared memory and must not run
     // here; the child starts with default handling (SIGPIPE included) and
     // the caller's signal mask.
@@ -129,13 +163,10 @@ int openPidfd(pid_t pid)
     ::sigprocmask(SIG_SETMASK, callerMask, nullptr);
 
     const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (in < 0 || ::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) {
-        *failure = errno;
-        ::_exit(127);
-    }
+    if (in < 0 || ::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0)
+        failChild(failure, report, errno);
     ::execve(program, args, environ);
-    *failure = errno;
-    ::_exit(127);
+    failChild(failure, report, errno);
 }
 
 } // namespace
@@ -146,6 +177,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, std::chrono::mill
     ProcessResult result;
     if (argv.empty()) {
         result.error = "no program to run";
+        result.errorNumber = EINVAL;
         return result;
     }
     const std::string program = programPath(argv[0]);
@@ -166,6 +198,13 @@ ProcessResult runProcess(const std::vector<std::string>& argv, std::chrono::mill
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
+    Pipe report;
+    if (kStartReportsThroughPipe && !report.open()) {
+        result.errorNumber = errno;
+        result.error = std::strerror(result.errorNumber);
+        return result;
+    }
+
     // vfork: the caller's memory is not copied, so starting a child costs
     // the same however large the program has grown. Signals stay blocked
     // until the child has put its handlers back to the defaults.
@@ -175,16 +214,25 @@ ProcessResult runProcess(const std::vector<std::string>& argv, std::chrono::mill
     sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &callerMask);
     volatile int failure = 0;
-    const pid_t pid = ::vfork();
+    const pid_t pid = kStartReportsThroughPipe ? ::fork() : ::vfork();
     if (pid == 0)
         becomeChild(parent, program.c_str(), args.data(), out.write.get(), err.write.get(), &callerMask, niceness,
-                    &failure);
+                    &failure, report.write.get());
     const int forkError = errno;
     ::pthread_sigmask(SIG_SETMASK, &callerMask, nullptr);
     if (pid < 0) {
         result.errorNumber = forkError;
         result.error = "cannot start " + argv[0] + ": " + std::strerror(forkError);
         return result;
+    }
+    if (kStartReportsThroughPipe) {
+        report.write.reset();
+        int reported = 0;
+        ssize_t n = 0;
+        while ((n = ::read(report.read.get(), &reported, sizeof reported)) < 0 && errno == EINTR) {
+        }
+        if (n == static_cast<ssize_t>(sizeof reported))
+            failure = reported;
     }
 
     // The caller resumes only once the child has exec'd or failed, so its
@@ -210,6 +258,10 @@ ProcessResult runProcess(const std::vector<std::string>& argv, std::chrono::mill
     int openOutputs = 2;
     bool reaped = false;
     int status = 0;
+    // A wait that fails leaves the exit status unknown, never a success:
+    // the child may have been reaped by someone else (a SIGCHLD set to be
+    // ignored, a handler that reaps every child).
+    int waitError = 0;
     bool killed = false;
     Clock::time_point killedAt;
     char buffer[65536];
@@ -224,7 +276,12 @@ ProcessResult runProcess(const std::vector<std::string>& argv, std::chrono::mill
     const auto tryReap = [&](bool block) {
         for (;;) {
             const pid_t done = ::waitpid(pid, &status, block ? 0 : WNOHANG);
-            if (done == pid || (done < 0 && errno != EINTR)) {
+            if (done == pid) {
+                reaped = true;
+                return;
+            }
+            if (done < 0 && errno != EINTR) {
+                waitError = errno;
                 reaped = true;
                 return;
             }
@@ -291,7 +348,9 @@ ProcessResult runProcess(const std::vector<std::string>& argv, std::chrono::mill
     }
     if (!reaped)
         tryReap(true);
-    if (WIFEXITED(status))
+    if (waitError != 0)
+        result.error = "cannot wait for " + argv[0] + ": " + std::strerror(waitError);
+    else if (WIFEXITED(status))
         result.exitStatus = WEXITSTATUS(status);
     return result;
 }

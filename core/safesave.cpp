@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +39,32 @@ bool writable(const std::string& path, const struct stat& st)
     if (geteuid() == 0)
         return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
     return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// A file of a name nobody else uses, beside target, created by this call
+// (never one that was there before, nor a link); its path in *path. -1 with
+// errno when none can be made.
+int createBeside(const std::string& target, mode_t mode, std::string* path)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const std::string stem = folderOf(target) + "/." + nameOf(target) + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[8];
+        if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+            return -1;
+        std::string candidate = stem;
+        for (const unsigned char byte : random)
+            candidate += letters[byte % (sizeof letters - 1)];
+        const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            *path = std::move(candidate);
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 } // namespace
@@ -89,8 +116,13 @@ bool save(const std::string& path, const Writer& write, std::string* error)
         return false;
     }
 
-    std::string partial = folderOf(target) + "/." + nameOf(target) + ".XXXXXX";
-    const int fd = mkostemp(partial.data(), O_CLOEXEC);
+    // A new name gets what the user's umask (or the folder's default ACL)
+    // gives, applied by the kernel as it creates the file: reading the umask
+    // means setting it, process-wide, under other threads' feet. A file that
+    // replaces one keeps that one's mode, set below; until then only its
+    // owner may read it, as the old content may have been private.
+    std::string partial;
+    const int fd = createBeside(target, exists ? 0600 : 0666, &partial);
     if (fd < 0) {
         setError(error, "Cannot create a file beside " + target + ": " + std::strerror(errno));
         return false;
@@ -113,20 +145,14 @@ bool save(const std::string& path, const Writer& write, std::string* error)
         why = std::strerror(errno);
         ok = false;
     }
-    if (ok) {
-        // The new file takes the old one's mode (and, where allowed, its
-        // owner); a new name gets what the user's umask gives.
-        mode_t mode = old.st_mode & 07777;
-        if (!exists) {
-            const mode_t mask = umask(0);
-            umask(mask);
-            mode = 0666 & ~mask;
-        }
-        if (fchmod(fd, mode) != 0) {
+    if (ok && exists) {
+        // The new file takes the old one's mode and, where allowed, its
+        // owner.
+        if (fchmod(fd, old.st_mode & 07777) != 0) {
             why = std::strerror(errno);
             ok = false;
         }
-        if (exists && (old.st_uid != geteuid() || old.st_gid != getegid()))
+        if (old.st_uid != geteuid() || old.st_gid != getegid())
             (void)!fchown(fd, old.st_uid, old.st_gid);
     }
     if (std::fclose(file) != 0 && ok) {

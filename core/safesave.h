@@ -11,8 +11,8 @@
 // save is refused with the reason. A link is written through: its final
 // target is what gets replaced, the link stays. The content goes to a new
 // file beside the target and replaces the target only when it is complete
-// and on disk, with the target's mode; any failure leaves the old file as
-// it was and removes the new one.
+// and on disk, with the target's mode (a new name gets what the umask
+// gives); any failure leaves the old file as it was and removes the new one.
 namespace safeSave {
 
 // The writer gets a stream for the new content; it returns false, with the

@@ -190,8 +190,9 @@ void FilePipeline::check(const Turn& turn) const
         stop(writeError + " (writing " + m_plan.outputName + ")");
     if (result.timedOut)
         throw FileFailure("the script was stopped: it took too long (more than " + secondsText(m_plan.timeout) + ")");
+    // A child whose end could not be waited for says why in error.
     if (result.exitStatus != 0)
-        throw FileFailure("the script failed: " + firstLine(result.err));
+        throw FileFailure("the script failed: " + (result.error.empty() ? firstLine(result.err) : result.error));
     // A file removed after it was read ahead fails as it would have had
     // the run read it only now.
     if (m_plan.perFileFailures && !threadsModule::isRegularFile(turn.path))

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: once as built for
 # use (warnings are errors), once more with AddressSanitizer and
-# UndefinedBehaviorSanitizer, then checks that an installed copy runs on its
-# own.
+# UndefinedBehaviorSanitizer, the tests without Qt once more with
+# ThreadSanitizer, then checks that an installed copy runs on its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -28,5 +28,15 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build-sanitize --parallel "$jobs"
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs" --timeout 1200
+
+# The ThreadSanitizer build: the logic libraries and their tests only.
+# Debian's Qt is not built for the sanitizer and synchronises its threads in
+# ways it cannot see, which would read as races. Every race, lock order
+# inversion or misuse of a thread primitive stops the test that made it.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVELIN_BUILD_UI=OFF \
+  -DTAVELIN_BUILD_BENCH=OFF -DTAVELIN_WERROR=ON -DTAVELIN_SANITIZE=thread > /dev/null
+cmake --build build-tsan --parallel "$jobs"
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" --timeout 1200
 
 bash scripts/check-install.sh

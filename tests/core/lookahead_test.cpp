@@ -287,9 +287,9 @@ TEST_F(LookAheadTest, TooFewDescriptorsMeanFewerChildrenAtOnceNotFailedFiles)
             const std::size_t atStart = std::min<std::size_t>(8, LookAhead::descriptorRoom());
             ASSERT_GT(atStart, 1u);
             LookAhead ahead(options, [&](std::size_t position, LookAhead::Outcome& outcome) {
-                // Something else takes all but six of them meanwhile: room
+                // Something else takes all but eight of them meanwhile: room
                 // to start one child at a time.
-                while (takenLater && position == 0 && testSupport::openDescriptors() + 6 < allowed) {
+                while (takenLater && position == 0 && testSupport::openDescriptors() + 8 < allowed) {
                     const int fd = ::fcntl(0, F_DUPFD_CLOEXEC, 0);
                     if (fd < 0)
                         break;

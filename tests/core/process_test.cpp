@@ -6,19 +6,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <optional>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace std::chrono_literals;
 using testSupport::processRuns;
@@ -47,6 +52,103 @@ TEST(Process, AMissingProgramIsReportedNotTakenForSilence)
     const ProcessResult r = runProcess({"no-such-program-tavelin"});
     EXPECT_FALSE(r.started);
     EXPECT_FALSE(r.error.empty());
+}
+
+// Every descriptor this process may open taken but `spare`: the soft limit
+// is lowered first, so that filling up takes a few hundred, not a million.
+// Everything is given back when it ends.
+class ScarceDescriptors {
+public:
+    explicit ScarceDescriptors(int spare)
+    {
+        EXPECT_EQ(::getrlimit(RLIMIT_NOFILE, &m_saved), 0);
+        rlimit low = m_saved;
+        low.rlim_cur = std::min<rlim_t>(m_saved.rlim_cur, 256);
+        EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        for (;;) {
+            const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                EXPECT_EQ(errno, EMFILE);
+                break;
+            }
+            m_taken.push_back(fd);
+        }
+        for (int i = 0; i < spare && !m_taken.empty(); ++i) {
+            ::close(m_taken.back());
+            m_taken.pop_back();
+        }
+    }
+    ~ScarceDescriptors()
+    {
+        for (const int fd : m_taken)
+            ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &m_saved);
+    }
+    ScarceDescriptors(const ScarceDescriptors&) = delete;
+    ScarceDescriptors& operator=(const ScarceDescriptors&) = delete;
+
+private:
+    rlimit m_saved {};
+    std::vector<int> m_taken;
+};
+
+// A caller tells a start that failed for want of a resource, which fewer
+// children at once may cure, from one that never can.
+TEST(Process, AStartThatFailsGivesItsErrorNumber)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> argv;
+        int spareDescriptors;  // -1: as many as the test has
+        int errorNumber;
+    };
+    const std::vector<Case> cases = {
+        {"no descriptor for the output pipe", {"perl", "-e", "exit 0"}, 0, EMFILE},
+        {"no descriptor for the error pipe", {"perl", "-e", "exit 0"}, 2, EMFILE},
+        {"no descriptor for the child's input", {"perl", "-e", "exit 0"}, 4, EMFILE},
+        {"a program not on PATH", {"no-such-program-tavelin"}, -1, ENOENT},
+        {"a program that cannot be run", {"/dev/null"}, -1, EACCES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProcessResult r;
+        {
+            std::optional<ScarceDescriptors> scarce;
+            if (c.spareDescriptors >= 0)
+                scarce.emplace(c.spareDescriptors);
+            r = runProcess(c.argv);
+        }
+        EXPECT_FALSE(r.started);
+        EXPECT_FALSE(r.succeeded());
+        EXPECT_EQ(r.errorNumber, c.errorNumber) << r.error;
+        EXPECT_NE(r.error.find(std::strerror(c.errorNumber)), std::string::npos) << r.error;
+    }
+    const ProcessResult fine = runProcess({"perl", "-e", "exit 0"});
+    EXPECT_TRUE(fine.succeeded()) << fine.error;
+    EXPECT_EQ(fine.errorNumber, 0);
+}
+
+// A child whose exit status is lost is a failure whatever it did, never a
+// success: here the kernel reaps the children itself (SIGCHLD ignored), as a
+// handler elsewhere in the program that reaps every child would.
+TEST(Process, AChildThatCannotBeWaitedForHasFailed)
+{
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction saved {};
+    ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &saved), 0);
+    std::vector<ProcessResult> results;
+    for (const char* script : {"print 'done'; exit 0", "exit 3", "close STDOUT; close STDERR; exit 0"})
+        results.push_back(runProcess({"perl", "-e", script}));
+    ::sigaction(SIGCHLD, &saved, nullptr);
+
+    for (const ProcessResult& r : results) {
+        EXPECT_TRUE(r.started);
+        EXPECT_FALSE(r.succeeded());
+        EXPECT_EQ(r.exitStatus, -1);
+        EXPECT_NE(r.error.find(std::strerror(ECHILD)), std::string::npos) << r.error;
+    }
+    EXPECT_EQ(results[0].out, "done");
 }
 
 // A child that writes its process id to a file and then sleeps for an hour:

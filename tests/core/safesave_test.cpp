@@ -6,13 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -53,23 +56,109 @@ protected:
 
 } // namespace
 
-TEST_F(SafeSaveTest, NewAndExistingFilesGetTheContentAndKeepTheirMode)
-{
-    const fs::path fresh = m_folder / "fresh.txt";
-    const mode_t mask = umask(022);
-    std::string error;
-    ASSERT_TRUE(safeSave::saveBytes(fresh.string(), "new\n", &error)) << error;
-    umask(mask);
-    EXPECT_EQ(readAll(fresh), "new\n");
-    EXPECT_EQ(modeOf(fresh), 0644u);
+// The umask of the test, restored when it ends.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : m_saved(umask(mask)) {}
+    ~ScopedUmask() { umask(m_saved); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
 
-    const fs::path kept = m_folder / "kept.txt";
-    std::ofstream(kept) << "old content that is longer";
-    chmod(kept.c_str(), 0640);
-    ASSERT_TRUE(safeSave::saveBytes(kept.string(), "short", &error)) << error;
-    EXPECT_EQ(readAll(kept), "short");
-    EXPECT_EQ(modeOf(kept), 0640u);
-    EXPECT_EQ(entries(), 2u) << "no file is left beside the target";
+private:
+    mode_t m_saved;
+};
+
+TEST_F(SafeSaveTest, ANewFileGetsWhatTheUmaskGivesAnExistingOneKeepsItsMode)
+{
+    struct Case {
+        mode_t umask;
+        unsigned fresh;  // the mode of a file saved under a new name
+    };
+    const Case cases[] = {{022, 0644}, {077, 0600}, {002, 0664}, {0, 0666}, {0277, 0400}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("umask " + std::to_string(c.umask));
+        const ScopedUmask mask(c.umask);
+        const fs::path fresh = m_folder / ("fresh" + std::to_string(n++) + ".txt");
+        std::string error;
+        ASSERT_TRUE(safeSave::saveBytes(fresh.string(), "new\n", &error)) << error;
+        EXPECT_EQ(readAll(fresh), "new\n");
+        EXPECT_EQ(modeOf(fresh), c.fresh);
+        // Saved again: it is an existing file now, and keeps that mode
+        // even where the umask would give a different one.
+        chmod(fresh.c_str(), 0640);
+        ASSERT_TRUE(safeSave::saveBytes(fresh.string(), "again", &error)) << error;
+        EXPECT_EQ(readAll(fresh), "again");
+        EXPECT_EQ(modeOf(fresh), 0640u);
+    }
+    EXPECT_EQ(entries(), std::size(cases)) << "no file is left beside the targets";
+}
+
+// A private file's new content is private while it is being written too,
+// whatever the umask would allow.
+TEST_F(SafeSaveTest, TheNewContentOfAPrivateFileIsNeverOpenToOthers)
+{
+    const ScopedUmask mask(0);
+    const fs::path target = m_folder / "diary.txt";
+    std::ofstream(target) << "old secrets";
+    chmod(target.c_str(), 0600);
+    unsigned partialMode = 07777;
+    std::string error;
+    const bool saved = safeSave::save(target.string(), [&](std::FILE* file, std::string*) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(m_folder))
+            if (entry.path() != target)
+                partialMode = modeOf(entry.path());
+        return std::fputs("new secrets", file) >= 0;
+    }, &error);
+    ASSERT_TRUE(saved) << error;
+    EXPECT_EQ(partialMode & 077, 0u) << "mode while written: " << std::oct << partialMode;
+    EXPECT_EQ(readAll(target), "new secrets");
+    EXPECT_EQ(modeOf(target), 0600u);
+}
+
+// The umask belongs to the whole process: a save that changed it even for
+// a moment could hand a file that another thread creates just then to
+// everyone.
+TEST_F(SafeSaveTest, SavesLeaveTheFilesOfOtherThreadsToTheUmask)
+{
+    const ScopedUmask mask(077);
+    const fs::path others = m_folder / "others";
+    const fs::path ours = m_folder / "ours";
+    ASSERT_TRUE(fs::create_directory(others));
+    ASSERT_TRUE(fs::create_directory(ours));
+    std::atomic<bool> stop{false};
+    std::atomic<int> created{0};
+    std::atomic<unsigned> looseMode{0};
+    std::thread creator([&] {
+        const std::string path = (others / "file").string();
+        while (!stop && looseMode == 0) {
+            const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0)
+                break;
+            struct stat st {};
+            if (fstat(fd, &st) == 0 && (st.st_mode & 077) != 0)
+                looseMode = st.st_mode & 07777;
+            close(fd);
+            unlink(path.c_str());
+            ++created;
+        }
+    });
+    // New names only: a save to a new name is the one that needs the
+    // umask. Bounded; stops at the first file that got loose.
+    std::string error;
+    bool saved = true;
+    for (int i = 0; i < 150 && saved && looseMode == 0; ++i) {
+        const fs::path target = ours / ("saved" + std::to_string(i % 8) + ".txt");
+        fs::remove(target);
+        saved = safeSave::saveBytes(target.string(), "x", &error);
+        if (saved && modeOf(target) != 0600)
+            ADD_FAILURE() << target << " got mode " << std::oct << modeOf(target);
+    }
+    stop = true;
+    creator.join();
+    EXPECT_TRUE(saved) << error;
+    EXPECT_GT(created.load(), 0) << "the other thread created no file";
+    EXPECT_EQ(looseMode.load(), 0u) << "a file of another thread got mode " << std::oct << looseMode.load();
 }
 
 TEST_F(SafeSaveTest, ALinkIsWrittenThroughToItsTarget)
