@@ -95,9 +95,15 @@ QAction* addItem(QMenu* menu, const QString& name, const QString& caption, const
     return item;
 }
 
-QAction* addQuitItem(QMenu* menu, const QKeySequence& shortcut)
+QKeySequence quitShortcut()
 {
-    QAction* quit = addItem(menu, "FileQuit", "&Quit", shortcut);
+    const QKeySequence platform(QKeySequence::Quit);
+    return platform.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q) : platform;
+}
+
+QAction* addQuitItem(QMenu* menu)
+{
+    QAction* quit = addItem(menu, "FileQuit", "&Quit", quitShortcut());
     quit->setMenuRole(QAction::QuitRole);
     // Closing every window first lets each one finish as if the user closed it.
     QObject::connect(quit, &QAction::triggered, qApp, [] {
@@ -134,7 +140,7 @@ void MenuBar_wnd_messaging(QMenuBar* bar)
 {
     QMenu* file = menuBars::addMenu(bar, "FileMenu", "&File");
     menuBars::addItem(file, "FileSaveWindowContents", "Save Window Contents", QKeySequence(Qt::CTRL | Qt::Key_S));
-    menuBars::addQuitItem(file, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    menuBars::addQuitItem(file);
     addStandardEditMenu(bar);
 }
 

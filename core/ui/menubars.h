@@ -26,12 +26,12 @@ class QWidget;
 QMenu* addStandardEditMenu(QMenuBar* bar);
 
 // The general menu bar (samples window, field dialogs, file view):
-// File > "&Quit" (no shortcut) and the standard Edit menu.
+// File > "&Quit" and the standard Edit menu.
 void MenuBar_gen(QMenuBar* bar);
 
 // The message window's menu bar: File > "Save Window Contents" (Ctrl+S) and
-// "&Quit" (Ctrl+Q), then the standard Edit menu. The window connects the
-// save item itself.
+// "&Quit", then the standard Edit menu. The window connects the save item
+// itself.
 void MenuBar_wnd_messaging(QMenuBar* bar);
 
 namespace menuBars {
@@ -40,8 +40,12 @@ namespace menuBars {
 QMenu* addMenu(QMenuBar* bar, const QString& name, const QString& caption);
 // A new item named name, appended to the menu. A caption of "-" makes a separator.
 QAction* addItem(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut = {});
-// The quit item FileQuit "&Quit": quits the application.
-QAction* addQuitItem(QMenu* menu, const QKeySequence& shortcut = {});
+// The platform's key for Quit (Ctrl+Q on Linux desktops). A platform that
+// names none, as the one of the headless tests, gets Ctrl+Q all the same.
+QKeySequence quitShortcut();
+// The quit item FileQuit "&Quit" with the platform's Quit key, appended to
+// the menu: quits the application. Every menu bar's Quit item is one of these.
+QAction* addQuitItem(QMenu* menu);
 
 } // namespace menuBars
 

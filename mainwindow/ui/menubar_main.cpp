@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 namespace {
 
@@ -63,6 +64,15 @@ QList<QAction*>& actions()
     return made;
 }
 
+// The Quit item of the main window's bar: each main window's bar has its
+// own, as it has its own Edit menu; the palettes take the one of the window
+// that is open.
+QPointer<QAction>& currentQuitItem()
+{
+    static QPointer<QAction> quit;
+    return quit;
+}
+
 void addItems(QMenu* menu, const char* menuName)
 {
     for (int i = 0; i < itemSpecs().size(); ++i)
@@ -76,7 +86,7 @@ void MenuBar_main(QMenuBar* bar)
 {
     QMenu* file = menuBars::addMenu(bar, "FileMenu", "&File");
     addItems(file, "FileMenu");
-    menuBars::addQuitItem(file);
+    currentQuitItem() = menuBars::addQuitItem(file);
     addStandardEditMenu(bar);
     QMenu* operations = menuBars::addMenu(bar, "OperationsMenu", "Operations");
     addItems(operations, "OperationsMenu");
@@ -88,6 +98,8 @@ namespace menuBarMain {
 
 QAction* item(const QString& name)
 {
+    if (name == QLatin1String("FileQuit"))
+        return currentQuitItem();
     for (QAction* action : actions())
         if (action->objectName() == name)
             return action;
@@ -97,9 +109,12 @@ QAction* item(const QString& name)
 QList<QAction*> commandItems()
 {
     QList<QAction*> list;
-    for (QAction* action : actions())
+    for (QAction* action : actions()) {
         if (!action->isSeparator())
             list.append(action);
+        if (action->objectName() == QLatin1String("About") && currentQuitItem())
+            list.append(currentQuitItem());
+    }
     return list;
 }
 

@@ -14,18 +14,22 @@ class QMenuBar;
 // a palette is the active window.
 //
 // Shortcuts: Search Ctrl+S, Sample Ctrl+Shift+S, View Search Log Ctrl+L,
-// Regex Snippets Ctrl+R, Tavelin Help Ctrl+? (the Mac's Cmd is Ctrl here).
+// Regex Snippets Ctrl+R, Tavelin Help Ctrl+? (the Mac's Cmd is Ctrl here),
+// and the platform's Quit key (Ctrl+Q) on the standard Quit item.
 
-// Fills the bar: the four menus with the shared actions; the Edit menu is
-// the standard one, the Quit item the standard one.
+// Fills the bar: the four menus with the shared actions; the Edit menu and
+// the Quit item are the standard ones, made for this bar.
 void MenuBar_main(QMenuBar* bar);
 
 namespace menuBarMain {
 
-// The shared action of that item name ("OperationsSearch", "About", ...);
-// nullptr for an unknown name.
+// The action of that command item ("OperationsSearch", "About", ...; for
+// "FileQuit" the Quit item of the open main window's bar); nullptr for an
+// unknown name.
 QAction* item(const QString& name);
-// Every command item of the bar (About, File, Operations, Help), in menu order.
+// Every command item of the bar (File, Operations, Help, with the open main
+// window's Quit item), in menu order: what the palettes carry, so that
+// their keys reach the main window's commands.
 QList<QAction*> commandItems();
 
 } // namespace menuBarMain

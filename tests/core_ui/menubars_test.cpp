@@ -67,7 +67,7 @@ TEST(MenuBarTest, GeneralMenuBarIsQuitAndTheStandardEditMenu)
 {
     QMainWindow window;
     MenuBar_gen(window.menuBar());
-    std::vector<Item> expected = {{"FileMenu", "&File", ""}, {"FileQuit", "&Quit", ""}};
+    std::vector<Item> expected = {{"FileMenu", "&File", ""}, {"FileQuit", "&Quit", "Ctrl+Q"}};
     expected.insert(expected.end(), kEditMenu.begin(), kEditMenu.end());
     expectItems(window.menuBar(), expected);
     EXPECT_EQ(menuItem(&window, "FileQuit")->menuRole(), QAction::QuitRole);

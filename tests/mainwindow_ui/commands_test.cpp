@@ -247,7 +247,7 @@ TEST_F(MainCommands, MenuBarHoldsEveryItemInOrder)
     EXPECT_EQ(itemsOf("FileMenu"),
               join(QStringList{"FileChooseadirectorytosearch|Choose a Directory to Search ...|",
                            "FileOpenaSQLitedatabase|Open an SQLite Database ...|", "About|About Tavelin|",
-                           "FileQuit|&Quit|"}));
+                           "FileQuit|&Quit|Ctrl+Q"}));
     EXPECT_EQ(itemsOf("OperationsMenu"),
               join(QStringList{"OperationsSearch|Search|Ctrl+S", "OperationsSample|Sample|Ctrl+Shift+S",
                            "OperationsViewsearchlog|View Search Log|Ctrl+L",

@@ -116,7 +116,7 @@ TEST(ResultsMenuBarTest, ItemsCaptionsAndHandlers)
     EXPECT_EQ(actionTexts(w->menuItem("FileMenu")->menu()->actions()),
               (QStringList{"Send All Data to File", "Send All KWICs to File", "Send All Data to Excel", "&Quit",
                            "About Tavelin"}));
-    EXPECT_TRUE(w->menuItem("FileQuit")->shortcut().isEmpty());
+    EXPECT_EQ(w->menuItem("FileQuit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     ASSERT_TRUE(w->menuItem("EditSelectAll"));
     for (const char* name : {"FileSendDatatoFile", "FileSendAllKWICstoFile", "About", "OperationsGetAllKWICs",
                              "OperationsGetWordCounts", "FileSendDatatoExcel"}) {

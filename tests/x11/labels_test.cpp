@@ -1,5 +1,6 @@
-// No window shows a label whose text is cut: at the fonts of this desktop
-// every caption and figure fits the label that holds it.
+// No window shows a label whose text cannot be read: at the fonts of this
+// desktop every caption and figure fits the label that holds it, inside its
+// parent and clear of the controls beside it, on every tab.
 #include "x11/desktop.h"
 
 #include "concord/ui/wnd_concord.h"
@@ -14,31 +15,130 @@
 #include "viewer/ui/wnd_results_from_file.h"
 
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTextDocument>
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 namespace {
 
 using x11::Desktop;
 
-// What of a label's text does not fit its box, or an empty text.
-std::string cutText(const QLabel* label)
+// A box as a failure gives it: left, top, width x height.
+std::string boxText(const QRect& box)
 {
+    return std::to_string(box.x()) + "," + std::to_string(box.y()) + " " + std::to_string(box.width()) + "x"
+        + std::to_string(box.height());
+}
+
+// A widget as a failure names it.
+std::string nameOf(const QWidget* w)
+{
+    const QString name = w->objectName();
+    return (name.isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : name).toStdString();
+}
+
+// Where a label draws its text, in the label's own coordinates.
+QRect textArea(const QLabel* label)
+{
+    const int margin = label->margin();
+    const QRect box = label->contentsRect().adjusted(margin, margin, -margin, -margin);
+    int flags = static_cast<int>(label->alignment());
+    if (label->wordWrap())
+        flags |= Qt::TextWordWrap;
+    return label->fontMetrics().boundingRect(box, flags, label->text());
+}
+
+// Where a label's text stands in its parent's coordinates.
+QRect textInParent(const QLabel* label)
+{
+    if (label->text().isEmpty())
+        return {};
+    const QRect text = textArea(label);
+    return QRect(label->mapToParent(text.topLeft()), text.size());
+}
+
+// What a widget hides of what lies under it: of a label that paints no
+// background of its own only its text, of any other widget its whole box;
+// in its parent's coordinates.
+QRect coveredArea(const QWidget* w)
+{
+    const auto* label = qobject_cast<const QLabel*>(w);
+    if (!label || label->autoFillBackground() || label->frameShape() != QFrame::NoFrame || !label->pixmap().isNull())
+        return w->geometry();
+    return textInParent(label);
+}
+
+// What of a widget below a label's text clashes with it: of another label
+// only its text, of any other widget its whole box.
+QRect clashingArea(const QWidget* w)
+{
+    const auto* label = qobject_cast<const QLabel*>(w);
+    return label && label->pixmap().isNull() ? textInParent(label) : w->geometry();
+}
+
+// What keeps a label's text from being read, as the user sees the window:
+// the text does not fit the label's box, a parent cuts it off, a neighbour
+// lies over it, or the label lies over a neighbour or across the edge of
+// the panel it stands on. Empty when the text is there to read.
+std::vector<std::string> faultsOf(const QLabel* label, const QWidget* window)
+{
+    std::vector<std::string> faults;
     const QString text = label->text();
     if (text.isEmpty() || Qt::mightBeRichText(text))
-        return {};
-    const QRect box = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(),
-                                                     -label->margin());
-    if (label->wordWrap())
-        return label->heightForWidth(label->width()) > label->height() ? text.toStdString() : std::string();
-    const QFontMetrics metrics(label->font());
-    for (const QString& line : text.split('\n'))
-        if (metrics.horizontalAdvance(line) > box.width())
-            return line.toStdString();
-    return {};
+        return faults;
+    const QRect drawn = textArea(label);
+    const int margin = label->margin();
+    const QRect box = label->contentsRect().adjusted(margin, margin, -margin, -margin);
+    const QFontMetrics metrics = label->fontMetrics();
+    if (label->wordWrap()) {
+        if (label->heightForWidth(label->width()) > label->height())
+            faults.push_back("its wrapped text is taller than its " + std::to_string(label->height()) + " pixels");
+    } else {
+        for (const QString& line : text.split('\n'))
+            if (metrics.horizontalAdvance(line) > box.width())
+                faults.push_back("\"" + line.toStdString() + "\" is cut to " + std::to_string(box.width()) + " pixels");
+        if (drawn.height() > box.height())
+            faults.push_back("its " + std::to_string(drawn.height()) + " pixels of text are cut to "
+                             + std::to_string(box.height()));
+    }
+    // Up from the label to the window: at each level the text must lie
+    // inside the parent and clear of every sibling shown there.
+    for (const QWidget* child = label; child != window && child->parentWidget(); child = child->parentWidget()) {
+        const QWidget* parent = child->parentWidget();
+        const QRect there(label->mapTo(parent, drawn.topLeft()), drawn.size());
+        if (!parent->rect().contains(there))
+            faults.push_back("cut off by " + nameOf(parent));
+        const QObjectList& siblings = parent->children();
+        const qsizetype own = siblings.indexOf(const_cast<QWidget*>(child));
+        for (qsizetype i = 0; i < siblings.size(); ++i) {
+            const auto* sibling = qobject_cast<const QWidget*>(siblings[i]);
+            if (!sibling || sibling == child || sibling->isWindow() || !sibling->isVisibleTo(window))
+                continue;
+            const bool above = i > own;
+            const QRect other = above ? coveredArea(sibling) : clashingArea(sibling);
+            if (!other.intersects(there))
+                continue;
+            // A panel below the label is what it stands on: the text must
+            // keep to the panel's page, off its tabs and its border.
+            if (const auto* panel = qobject_cast<const QTabWidget*>(sibling); panel && !above) {
+                const QWidget* page = panel->currentWidget();
+                const QRect pageArea = page ? QRect(page->mapTo(parent, QPoint(0, 0)), page->size()) : QRect();
+                if (!pageArea.contains(there))
+                    faults.push_back("crosses the edge of the page of " + nameOf(sibling) + " (text at "
+                                     + boxText(there) + ", page at " + boxText(pageArea) + ")");
+                continue;
+            }
+            faults.push_back((above ? "covered by " : "lying over ") + nameOf(sibling) + " (text at "
+                             + boxText(there) + ", " + nameOf(sibling) + " at " + boxText(other) + ")");
+        }
+    }
+    return faults;
 }
 
 template <class W>
@@ -104,9 +204,9 @@ TEST_F(Desktop, NoWindowCutsALabel)
         for (QLabel* label : w->findChildren<QLabel*>()) {
             if (!label->isVisibleTo(w))
                 continue;
-            const std::string cut = cutText(label);
-            EXPECT_TRUE(cut.empty()) << where << " " << label->objectName().toStdString() << ": \"" << cut
-                                     << "\" is cut to " << label->width() << " pixels";
+            for (const std::string& fault : faultsOf(label, w))
+                ADD_FAILURE() << where << " " << nameOf(label) << " \"" << label->text().toStdString() << "\": "
+                              << fault;
         }
     };
     for (QWidget* w : windows) {

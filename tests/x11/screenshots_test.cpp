@@ -8,11 +8,13 @@
 #include "mainwindow/ui/wnd_fileview.h"
 #include "mainwindow/ui/wnd_header_progress.h"
 #include "settings/ui/palettes.h"
+#include "viewer/ui/wnd_results_from_file.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -118,4 +120,26 @@ TEST_F(Screenshots, MainWindowWithACorpus)
     wnd_header_progress::instance()->move(200, 200);
     shoot("header-progress");
     wnd_header_progress::instance()->close();
+}
+
+TEST_F(Screenshots, ViewerTabs)
+{
+    // An empty file: the list and the report list stay empty, the tabs are
+    // what the pictures are for.
+    const QString file = QString::fromStdString(e2e::programTempDir()) + "/screenshot.db";
+    QFile(file).open(QIODevice::WriteOnly);
+    fileDialogs::setOpenChooser([file](const QString&) { return file; });
+    auto* viewer = new wnd_results_from_file;
+    fileDialogs::setOpenChooser(nullptr);
+    // The opening's complaint about the empty file is not in the picture.
+    if (wnd_messaging* messages = wnd_messaging::existing())
+        messages->close();
+    viewer->move(40, 40);
+    const QStringList names = {"reporting", "kwics", "sql", "email-output"};
+    ASSERT_EQ(viewer->TabPanel1->count(), names.size());
+    for (int tab = 0; tab < names.size(); ++tab) {
+        viewer->TabPanel1->setCurrentIndex(tab);
+        shoot("viewer-" + names[tab]);
+    }
+    viewer->close();
 }

@@ -29,6 +29,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -102,6 +103,9 @@ wnd_results_from_file::wnd_results_from_file()
     cb_redirectkwictooutput = makeCheckBox("Always transfer KWIC to output", 20, 67, 216, 20, system12, Kwics);
     StaticText1 = makeLabel("Single click a row to see its KWIC\nDouble click a row to transfer KWIC to output", 266,
                             121, 287, 32, system12, Kwics);
+    // As high as its two lines; it stands as low on the tab as the panel's
+    // border lets it (placed once the panel is laid out, below).
+    StaticText1->setGeometry(266, 121, 287, StaticText1->sizeHint().height());
 
     // The shared SQL and e-mail controls, moved to where this window has them.
     buildSqlControls(Sql);
@@ -134,9 +138,13 @@ wnd_results_from_file::wnd_results_from_file()
     cb_smtpauthentication->setGeometry(546, 41, 228, 20);
     ef_user->setGeometry(607, 60, 192, 17);
     ef_password->setGeometry(607, 81, 192, 17);
-    // Placed anew here, the captions are fitted to their text again.
-    for (QLabel* caption : {StaticText2, StaticText3, StaticText4, StaticText6, StaticText7, StaticText8})
-        fitLabelToText(caption);
+    // Placed anew here, the captions are fitted to their text again, clear
+    // of the fields they name.
+    const std::pair<QLabel*, QLineEdit*> captions[] = {{StaticText2, ef_emailfrom}, {StaticText3, ef_emailto},
+                                                       {StaticText4, ef_emailsubject}, {StaticText6, ef_smtpserver},
+                                                       {StaticText7, ef_user}, {StaticText8, ef_password}};
+    for (const auto& [caption, field] : captions)
+        fitLabelBeside(caption, field);
     // This window reports e-mail progress in the message window; the shared
     // status label only catches what the shared Send says, never shown.
     st_emailupdate->setGeometry(0, 0, 0, 0);
@@ -155,6 +163,7 @@ wnd_results_from_file::wnd_results_from_file()
     cb_generatetabs = makeCheckBox("Report in tab format", 172, 68, 204, 20, system, Reporting);
     buildCountLabel(Reporting);
     st_lbcount->setGeometry(697, 46, 56, 10);
+    fitLabelToText(st_lbcount);
 
     buildList(242, 134, 751, 304);
     lb_1->setFont(formFont("Ariel", 10));
@@ -171,6 +180,10 @@ wnd_results_from_file::wnd_results_from_file()
     connect(PushButton2, &QPushButton::clicked, this, [this] { PushButton2_Action(); });
 
     show();
+    // Shown, the panel has laid out its pages: the help text below the KWICs
+    // tab's check boxes comes to stand on the page instead of across the
+    // panel's border, under the list.
+    keepLabelWithin(StaticText1, tabPageArea(TabPanel1, StaticText1->parentWidget()));
     Event_Open();
 }
 
