@@ -1,5 +1,6 @@
 #include "core/tempfolder.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -33,14 +34,29 @@ int openFolder(const std::string& folder)
     return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
+// Removes the folder with everything in it. A run that is being stopped
+// may still make a file there while it goes, so it is tried a few times.
+void removeFolder(const std::string& path)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+        if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec)))
+            return;
+        usleep(10 * 1000);
+    }
+}
+
 // The folder of this launch and a descriptor on it, checked once: every
 // file inside is made relative to that descriptor, so a folder swapped in
-// under the same path later is never written to.
+// under the same path later is never written to. Once removed, the
+// descriptor stays on the removed folder, where nothing more can be made.
 struct LaunchFolder {
     std::string path;
     int fd = -1;
     std::string error;
     pid_t creator = getpid();
+    std::atomic<bool> removed{false};
 
     LaunchFolder()
     {
@@ -55,17 +71,32 @@ struct LaunchFolder {
             fd = -1;
             path.clear();
         }
+        made().store(this);
     }
+    // The descriptor stays open to the end of the process: a run thread
+    // still going when the process exits may use it, and a closed number
+    // could by then name another folder.
     ~LaunchFolder()
     {
-        if (fd >= 0)
-            ::close(fd);
-        // remove_all removes links themselves, never what they point to. A
-        // forked child that ends normally leaves its parent's folder alone.
-        if (!path.empty() && getpid() == creator) {
-            std::error_code ec;
-            std::filesystem::remove_all(path, ec);
-        }
+        made().store(nullptr);
+        removeOnce();
+    }
+
+    // remove_all removes links themselves, never what they point to. A
+    // forked child that ends normally leaves its parent's folder alone.
+    void removeOnce()
+    {
+        if (path.empty() || getpid() != creator || removed.exchange(true))
+            return;
+        removeFolder(path);
+    }
+
+    // The folder of this launch once it has been made; nullptr before and
+    // after.
+    static std::atomic<LaunchFolder*>& made()
+    {
+        static std::atomic<LaunchFolder*> folder{nullptr};
+        return folder;
     }
 };
 
@@ -101,6 +132,12 @@ std::string path(std::string* error)
     if (error)
         *error = folder.error;
     return folder.path;
+}
+
+void remove()
+{
+    if (LaunchFolder* folder = LaunchFolder::made().load())
+        folder->removeOnce();
 }
 
 std::string file(const std::string& name)

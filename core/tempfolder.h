@@ -11,6 +11,12 @@ namespace tempFolder {
 // reason in *error, when it cannot be had.
 std::string path(std::string* error = nullptr);
 
+// Removes the program's temporary folder with everything in it now, when
+// this process made one, instead of at its end; nothing more can be made in
+// it afterwards. Safe to call more than once, and from any thread once the
+// folder's users have stopped.
+void remove();
+
 // A new private folder inside root (made by mkdtemp, checked to be a real
 // folder of this user with mode 0700), uncached and not removed at exit.
 std::string privateFolderIn(const std::string& root, std::string* error = nullptr);

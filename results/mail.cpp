@@ -20,6 +20,120 @@ bool hasLineBreak(std::string_view text)
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trimBlanks(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool isControl(unsigned char c)
+{
+    return c < 0x20 || c == 0x7f;
+}
+
+// The characters of an unquoted word of an address (RFC 5322 atext).
+bool isAtext(unsigned char c)
+{
+    return (c < 0x80 && std::isalnum(c)) || (c != 0 && std::strchr("!#$%&'*+-/=?^_`{|}~", c) != nullptr);
+}
+
+// A local part as SMTP takes it unquoted: words of atext joined by single
+// dots. Quoted local parts are refused: what a server makes of the quotes
+// is its own affair.
+bool isDotString(std::string_view text)
+{
+    if (text.empty() || text.size() > 64)
+        return false;
+    bool afterDot = true;
+    for (const char c : text) {
+        if (c == '.') {
+            if (afterDot)
+                return false;
+            afterDot = true;
+        } else if (isAtext(static_cast<unsigned char>(c))) {
+            afterDot = false;
+        } else {
+            return false;
+        }
+    }
+    return !afterDot;
+}
+
+// A host name of letters, digits and inner hyphens, or an address literal
+// in brackets.
+bool isDomain(std::string_view text)
+{
+    if (text.empty() || text.size() > 255)
+        return false;
+    if (text.front() == '[')
+        return text.size() > 2 && text.back() == ']'
+            && std::all_of(text.begin() + 1, text.end() - 1, [](char c) {
+                   return (static_cast<unsigned char>(c) < 0x80 && std::isalnum(static_cast<unsigned char>(c))) || c == '.'
+                       || c == ':' || c == '-';
+               });
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t dot = text.find('.', from);
+        const std::string_view label = text.substr(from, dot == std::string_view::npos ? std::string_view::npos : dot - from);
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
+            return false;
+        for (const char c : label)
+            if (!(static_cast<unsigned char>(c) < 0x80 && std::isalnum(static_cast<unsigned char>(c))) && c != '-')
+                return false;
+        if (dot == std::string_view::npos)
+            return true;
+        from = dot + 1;
+    }
+}
+
+bool isAddrSpec(std::string_view text)
+{
+    const std::size_t at = text.find('@');
+    return at != std::string_view::npos && isDotString(text.substr(0, at)) && isDomain(text.substr(at + 1));
+}
+
+// A display name: words of atext, dots and UTF-8 bytes, or quoted strings,
+// with blanks between them.
+bool isDisplayName(std::string_view text)
+{
+    std::size_t i = 0;
+    bool words = false;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (isBlank(static_cast<char>(c))) {
+            ++i;
+        } else if (c == '"') {
+            for (++i;; ++i) {
+                if (i >= text.size())
+                    return false;
+                const auto q = static_cast<unsigned char>(text[i]);
+                if (q == '"')
+                    break;
+                if (q == '\\' && ++i >= text.size())
+                    return false;
+                if (isControl(static_cast<unsigned char>(text[i])))
+                    return false;
+            }
+            ++i;
+            words = true;
+        } else if (isAtext(c) || c == '.' || c >= 0x80) {
+            ++i;
+            words = true;
+        } else {
+            return false;
+        }
+    }
+    return words;
+}
+
 bool isAscii(std::string_view text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -189,14 +303,26 @@ std::optional<std::string> checkMessage(const Message& message)
             return std::string(field) + " holds a line break";
         return std::nullopt;
     };
+    // An address goes into the envelope command as it stands, so anything
+    // beyond one mailbox would become parameters of that command.
+    const auto notOneMailbox = [](std::string_view address, const char* field) {
+        return std::string(field) + " \"" + std::string(address)
+            + "\" is no single e-mail address (name@domain or Name <name@domain>)";
+    };
     if (auto problem = why(message.from, "the From address"))
         return problem;
     if (auto problem = why(message.to, "the To address"))
         return problem;
     if (auto problem = why(message.subject, "the subject"))
         return problem;
-    if (recipients(message.to).empty())
+    if (!trimBlanks(message.from).empty() && !mailbox(message.from))
+        return notOneMailbox(trimBlanks(message.from), "the From address");
+    const std::vector<std::string> entries = recipientEntries(message.to);
+    if (entries.empty())
         return "no recipient is given";
+    for (const std::string& entry : entries)
+        if (!mailbox(entry))
+            return notOneMailbox(entry, "the To address");
     return std::nullopt;
 }
 
@@ -234,45 +360,67 @@ std::string crlfBody(std::string_view body)
     return out;
 }
 
-std::string envelopeAddress(std::string_view text)
+std::optional<std::string> mailbox(std::string_view text)
 {
+    text = trimBlanks(text);
+    if (text.empty())
+        return std::nullopt;
+    if (text.back() != '>')
+        return isAddrSpec(text) ? std::optional<std::string>(text) : std::nullopt;
+    // An address in brackets holds no "<", so the last one opens it; a "<"
+    // inside a quoted display name stays in the name.
     const std::size_t open = text.rfind('<');
-    const std::size_t close = text.rfind('>');
-    if (open != std::string_view::npos && close != std::string_view::npos && close > open)
-        return std::string(text.substr(open + 1, close - open - 1));
-    return std::string(text);
+    if (open == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view address = text.substr(open + 1, text.size() - open - 2);
+    const std::string_view name = trimBlanks(text.substr(0, open));
+    if (!isAddrSpec(address) || (!name.empty() && !isDisplayName(name)))
+        return std::nullopt;
+    return std::string(address);
 }
 
-std::vector<std::string> recipients(std::string_view to)
+std::vector<std::string> recipientEntries(std::string_view to)
 {
     // Commas inside a quoted display name or inside angle brackets do not
     // separate recipients.
     std::vector<std::string> list;
     std::string current;
     bool quoted = false;
+    bool escaped = false;
     int angle = 0;
     const auto finish = [&] {
-        const std::string address = envelopeAddress(current);
-        const std::size_t first = address.find_first_not_of(" \t");
-        if (first != std::string::npos) {
-            const std::size_t last = address.find_last_not_of(" \t");
-            list.push_back(address.substr(first, last - first + 1));
-        }
+        const std::string_view entry = trimBlanks(current);
+        if (!entry.empty())
+            list.emplace_back(entry);
         current.clear();
     };
     for (char c : to) {
-        if (c == '"')
+        if (escaped)
+            escaped = false;
+        else if (quoted && c == '\\')
+            escaped = true;
+        else if (c == '"')
             quoted = !quoted;
         else if (c == '<' && !quoted)
             ++angle;
         else if (c == '>' && !quoted && angle > 0)
             --angle;
-        if ((c == ',' || c == ';') && !quoted && angle == 0)
+        else if ((c == ',' || c == ';') && !quoted && angle == 0) {
             finish();
-        else
-            current += c;
+            continue;
+        }
+        current += c;
     }
     finish();
+    return list;
+}
+
+std::vector<std::string> recipients(std::string_view to)
+{
+    std::vector<std::string> list;
+    for (const std::string& entry : recipientEntries(to))
+        if (std::optional<std::string> address = mailbox(entry))
+            list.push_back(std::move(*address));
     return list;
 }
 
@@ -310,7 +458,7 @@ std::string send(const Server& server, const Message& message, const SendEvents&
     Progress progress{&events, abort};
     char errorBuffer[CURL_ERROR_SIZE] = {};
     const std::string url = "smtp://" + server.host + ":" + std::to_string(server.port);
-    const std::string from = "<" + envelopeAddress(message.from) + ">";
+    const std::string from = "<" + mailbox(message.from).value_or("") + ">";
     curl_slist* envelopeRecipients = nullptr;
     for (const std::string& address : recipients(message.to))
         envelopeRecipients = curl_slist_append(envelopeRecipients, ("<" + address + ">").c_str());
@@ -320,13 +468,18 @@ std::string send(const Server& server, const Message& message, const SendEvents&
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 300L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-    if (!server.user.empty())
-        curl_easy_setopt(curl, CURLOPT_USERNAME, server.user.c_str());
-    if (!server.password.empty()) {
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, server.password.c_str());
-        // A password only ever travels encrypted: without STARTTLS the
-        // transfer stops before anything is sent.
+    // A login, even a user name alone, only ever travels encrypted to a
+    // server whose certificate holds: without STARTTLS the transfer stops
+    // before the login or the mail is sent.
+    const bool login = !server.user.empty() || !server.password.empty();
+    if (login) {
         curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!server.user.empty())
+            curl_easy_setopt(curl, CURLOPT_USERNAME, server.user.c_str());
+        if (!server.password.empty())
+            curl_easy_setopt(curl, CURLOPT_PASSWORD, server.password.c_str());
     }
     if (!server.caFile.empty())
         curl_easy_setopt(curl, CURLOPT_CAINFO, server.caFile.c_str());
@@ -347,8 +500,8 @@ std::string send(const Server& server, const Message& message, const SendEvents&
         reason = curl_easy_strerror(code);
         if (errorBuffer[0] && std::strcmp(errorBuffer, reason.c_str()) != 0)
             reason += " (" + std::string(errorBuffer) + ")";
-        if (code == CURLE_USE_SSL_FAILED)
-            reason += "; the password was not sent";
+        if (login && (code == CURLE_USE_SSL_FAILED || code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CONNECT_ERROR))
+            reason += "; the user name and password were not sent";
     }
     curl_slist_free_all(envelopeRecipients);
     curl_easy_cleanup(curl);

@@ -27,12 +27,13 @@ struct Server {
     std::string host;
     int port = 25;
     std::string user;
-    std::string password; // when set, the mail goes only over TLS (STARTTLS)
+    std::string password; // with a user name or a password the mail goes only over verified STARTTLS
     std::string caFile;   // trusted certificates; empty: the system's
 };
 
 // Why the message cannot be sent as it stands (a header field holding a
-// line break or a NUL, no recipient), or nullopt.
+// line break or a NUL, no recipient, a sender or recipient that is no
+// mailbox), or nullopt. An empty sender is the null sender.
 std::optional<std::string> checkMessage(const Message& message);
 // Why the server cannot be used (no host, or a host that is no name or
 // address), or nullopt.
@@ -46,13 +47,20 @@ std::string crlfBody(std::string_view body);
 // lines that begin with ".".
 std::string messageText(const Message& message, std::string_view date, std::string_view messageId);
 
-// The address part of a sender or recipient text: what stands between
-// angle brackets, else the whole text.
-std::string envelopeAddress(std::string_view text);
+// The envelope address of a text that is one mailbox: "name@domain", or
+// the same in angle brackets after an optional display name ("Ann Smith
+// <ann@x>", "\"Smith, Ann\" <ann@x>"), blanks around it ignored. Anything
+// else (a second address, text after the address, comments, ESMTP
+// parameters) gives nullopt.
+std::optional<std::string> mailbox(std::string_view text);
+
+// The entries of a To field as typed, blanks around each trimmed and empty
+// ones left out: commas and semicolons separate them, except inside quotes
+// or angle brackets.
+std::vector<std::string> recipientEntries(std::string_view to);
 
 // The envelope recipients of a To entry: "a@x, Bea <b@y>" gives a@x and
-// b@y (commas and semicolons separate them, except inside quotes or angle
-// brackets).
+// b@y. An entry that is no mailbox is left out (checkMessage refuses it).
 std::vector<std::string> recipients(std::string_view to);
 
 struct SendEvents {

@@ -15,7 +15,16 @@ public:
     // Refuses a second running instance (a message box, exit code 1), then
     // opens the main window through openMainWindow, runs the module set-up
     // and the event loop. Returns the exit code.
+    //
+    // SIGTERM, SIGHUP and SIGINT end the program the way Quit does; once
+    // the active run has ended and the temporary folder is gone, the
+    // process ends by that signal, so whoever sent it sees it obeyed. A
+    // signal ignored at start (nohup, a background job) stays ignored.
     int run(const std::function<void()>& openMainWindow);
+
+    // File > Quit: every window closed and the event loop left; on the way
+    // out the active run is cancelled and waited for.
+    static void quitProgram();
 
     // Holds the temporary folder for this process. When another running copy
     // holds it (or there is none to hold), shows a message box that says so
@@ -36,4 +45,7 @@ public:
 private:
     // Runs a start-up step; a failure in it is reported like any other.
     void guarded(const std::function<void()>& step);
+
+    // Turns the termination signals into a Quit on the UI thread.
+    void quitOnTerminationSignals();
 };

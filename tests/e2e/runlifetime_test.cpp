@@ -1,5 +1,6 @@
 // A run's life around what the user does meanwhile: Cancel, closing the
-// main window, Quit, a killed program, failed runs, the input box.
+// main window, Quit, a logout's signals, a lost X server, a killed program,
+// failed runs, the input box.
 
 #include "e2e/harness.h"
 
@@ -16,9 +17,15 @@
 #include <QPushButton>
 
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <optional>
+#include <poll.h>
 #include <sstream>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 // The program's start-up (installSubsystems) runs once for the whole test
@@ -220,17 +227,23 @@ TEST_F(RunLifetime, EscapeOnTheInputBoxStartsNoTypeTokenRun)
     closeWindows<wnd_typetoken>();
 }
 
-// The program as a process of its own, searching the slow corpus.
+// The program as a process of its own, searching the slow corpus; on the
+// offscreen platform unless an X display is given.
 class ProgramProcess {
 public:
-    explicit ProgramProcess(const e2e::Corpus& corpus)
+    explicit ProgramProcess(const e2e::Corpus& corpus, const QString& xDisplay = {})
     {
         // A temporary folder of its own: the instance lock is not this test's.
         m_tmp = corpus.path() + "-tmp";
         std::filesystem::create_directories(m_tmp);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TMPDIR", QString::fromStdString(m_tmp));
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        if (xDisplay.isEmpty()) {
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+        } else {
+            env.insert("QT_QPA_PLATFORM", "xcb");
+            env.insert("DISPLAY", xDisplay);
+        }
         m_process.setProcessEnvironment(env);
         m_process.start(TAVELIN_E2E_PROGRAM, {QString::fromStdString(corpus.path()), kSlowPattern});
     }
@@ -266,10 +279,45 @@ public:
         return perl.front();
     }
 
+    // The program's private temporary folder: the one that holds its search
+    // log (the instance lock may have a folder beside it).
+    std::string privateFolder() const
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(m_tmp))
+            if (std::filesystem::exists(entry.path() / "db_searchlog"))
+                return entry.path().string();
+        return {};
+    }
+
 private:
     std::string m_tmp;
     QProcess m_process;
 };
+
+// Whether a process of the group is alive (no zombie).
+bool groupRuns(pid_t group)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        pid_t ppid = 0;
+        pid_t pgrp = 0;
+        rest >> state >> ppid >> pgrp;
+        if (pgrp == group && state != 'Z')
+            return true;
+    }
+    return false;
+}
 
 // The program started and its perl busy on the slow file.
 void waitForTheSlowPerl(ProgramProcess& program, std::optional<pid_t>& perl)
@@ -297,6 +345,105 @@ TEST_F(RunLifetime, QuitDuringASlowFileEndsTheProgramWithinASecond)
     EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.process().exitCode(), 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !processRuns(*perl); }, 5000)) << "perl outlived the program";
+}
+
+// A logout or shutdown (SIGHUP, SIGTERM) and Ctrl+C (SIGINT) during a search:
+// the program ends as Quit ends it, its perl and private folder gone with
+// it, and then ends by that signal, as whoever sent it expects.
+TEST_F(RunLifetime, TerminationSignalsDuringASearchEndTheProgramAsQuitDoes)
+{
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        e2e::Corpus corpus;
+        writeSlowCorpus(corpus);
+        ProgramProcess program(corpus);
+        std::optional<pid_t> perl;
+        ASSERT_NO_FATAL_FAILURE(waitForTheSlowPerl(program, perl));
+        const std::string folder = program.privateFolder();
+        ASSERT_FALSE(folder.empty()) << "no private folder with a search log";
+
+        ::kill(program.pid(), sig);
+        const bool ended = program.process().waitForFinished(30000);
+        const bool perlLeft = groupRuns(*perl);
+        if (perlLeft)
+            ::kill(-*perl, SIGKILL); // not left running after a failed test
+        ASSERT_TRUE(ended) << "the program did not end";
+        EXPECT_FALSE(perlLeft) << "perl outlived the program";
+        EXPECT_FALSE(std::filesystem::exists(folder)) << folder << " was left behind";
+        EXPECT_EQ(program.process().exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(program.process().exitCode(), sig);
+    }
+}
+
+// Xvfb on a display it picks itself; it dies with the test program.
+class XServer {
+public:
+    XServer()
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        const std::string fd = std::to_string(fds[1]);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::fcntl(fds[1], F_SETFD, 0);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string number;
+        for (;;) {
+            pollfd p{fds[0], POLLIN, 0};
+            char c = 0;
+            if (::poll(&p, 1, 30000) <= 0 || ::read(fds[0], &c, 1) != 1 || c == '\n')
+                break;
+            number += c;
+        }
+        ::close(fds[0]);
+        if (!number.empty())
+            m_display = ":" + QString::fromStdString(number);
+    }
+    ~XServer() { kill(); }
+    const QString& display() const { return m_display; }
+    void kill()
+    {
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    QString m_display;
+};
+
+// The X server gone under a search: the program cannot go on, but it still
+// stops its perl and removes its private folder on the way out.
+TEST_F(RunLifetime, ALostXServerDuringASearchLeavesNoPrivateFolderOrPerl)
+{
+    XServer x;
+    ASSERT_FALSE(x.display().isEmpty()) << "Xvfb (installed by scripts/install-deps.sh) did not start";
+    e2e::Corpus corpus;
+    writeSlowCorpus(corpus);
+    ProgramProcess program(corpus, x.display());
+    std::optional<pid_t> perl;
+    ASSERT_NO_FATAL_FAILURE(waitForTheSlowPerl(program, perl));
+    const std::string folder = program.privateFolder();
+    ASSERT_FALSE(folder.empty()) << "no private folder with a search log";
+
+    x.kill();
+    const bool ended = program.process().waitForFinished(30000);
+    // Its perl may take a moment to go once the program has ended.
+    const bool perlLeft = !QTest::qWaitFor([&] { return !groupRuns(*perl); }, 5000);
+    if (perlLeft)
+        ::kill(-*perl, SIGKILL);
+    ASSERT_TRUE(ended) << "the program did not end";
+    EXPECT_FALSE(perlLeft) << "perl outlived the program";
+    EXPECT_FALSE(std::filesystem::exists(folder)) << folder << " was left behind";
 }
 
 TEST_F(RunLifetime, Kill9OfTheProgramLeavesNoPerlBehind)

@@ -1,5 +1,6 @@
 // The program as a user starts it, with one search already under way, for
-// the end-to-end tests that end the program from outside (Quit, kill -9).
+// the end-to-end tests that end the program from outside (Quit, signals,
+// kill -9, a lost X server).
 //
 //   tavelin_e2e_program <corpus folder> <regular expression>
 //

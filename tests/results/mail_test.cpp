@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,8 @@ TEST(MailTextTest, HeadersAndCrlfBody)
               "Content-Transfer-Encoding: 8bit\r\n"
               "\r\n"
               "\r\nTotal:\r\n4\r\n.dot\r\n.");
-    EXPECT_EQ(mail::envelopeAddress("Ann <ann@example.org>"), "ann@example.org");
-    EXPECT_EQ(mail::envelopeAddress("bob@example.org"), "bob@example.org");
+    EXPECT_EQ(mail::mailbox("Ann <ann@example.org>"), "ann@example.org");
+    EXPECT_EQ(mail::mailbox("bob@example.org"), "bob@example.org");
     // Subjects outside ASCII become encoded words; lines too long for SMTP
     // make the body quoted-printable.
     m.subject = "Résumé";
@@ -96,6 +97,100 @@ TEST(MailTextTest, SeveralRecipientsAreSplit)
         EXPECT_EQ(mail::recipients(c.to), c.expected) << c.to;
 }
 
+// Each address of the From and To fields must be one mailbox: the
+// envelope address it gives, or nothing when it is refused.
+TEST(MailTextTest, EachAddressIsOneMailbox)
+{
+    const struct {
+        const char* text;
+        const char* envelope; // nullptr: refused
+    } cases[] = {
+        {"ann@example.org", "ann@example.org"},
+        {"  ann@example.org\t", "ann@example.org"},
+        {"a@x", "a@x"},
+        {"first.last+tag@mail-1.example.org", "first.last+tag@mail-1.example.org"},
+        {"o'brien!#$%&*/=?^_`{|}~@x.test", "o'brien!#$%&*/=?^_`{|}~@x.test"},
+        {"ann@[127.0.0.1]", "ann@[127.0.0.1]"},
+        {"<ann@example.org>", "ann@example.org"},
+        {"Ann <ann@example.org>", "ann@example.org"},
+        {"Ann<ann@example.org>", "ann@example.org"},
+        {"Ann Q. Smith <ann@example.org>", "ann@example.org"},
+        {"\"Smith, Ann\" <ann@x>", "ann@x"},
+        {"\"Ann \\\"the <b>\\\" Smith\" <ann@x>", "ann@x"},
+        {"Jos\xC3\xA9 M\xC3\xBCller <jose@example.org>", "jose@example.org"},
+        // What would reach the envelope beyond one address.
+        {"a@x.test> NOTIFY=SUCCESS", nullptr},
+        {"me@x.test> SIZE=1 AUTH=<x@y>", nullptr},
+        {"Ann <ann@x.test> NOTIFY=SUCCESS", nullptr},
+        {"Ann <ann@x.test NOTIFY=SUCCESS>", nullptr},
+        {"<a@x.test> <b@x.test>", nullptr},
+        {"Ann <ann@x.test", nullptr},
+        {"ann@x.test>", nullptr},
+        {"<<ann@x.test>>", nullptr},
+        {"a b@x.test", nullptr},
+        {"a@x.test b@x.test", nullptr},
+        {"a@b@x.test", nullptr},
+        {"Ann@home <ann@x.test>", nullptr},
+        {"\"Ann <ann@x.test>", nullptr},
+        {"ann", nullptr},
+        {"ann@", nullptr},
+        {"@x.test", nullptr},
+        {"a..b@x.test", nullptr},
+        {".a@x.test", nullptr},
+        {"a.@x.test", nullptr},
+        {"a@x..test", nullptr},
+        {"a@-x.test", nullptr},
+        {"a@x-.test", nullptr},
+        {"a@x_y.test", nullptr},
+        {"a@x.test.", nullptr},
+        {"\"a b\"@x.test", nullptr},
+        {"a@[127.0.0.1> NOTIFY=SUCCESS]", nullptr},
+        {"a\x01@x.test", nullptr},
+        {"Ann\x7f <a@x.test>", nullptr},
+        {"j\xC3\xA9@x.test", nullptr},
+        {"a@x.test (Ann)", nullptr},
+        {"Ann <>", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::string> got = mail::mailbox(c.text);
+        if (c.envelope)
+            EXPECT_EQ(got.value_or("(refused)"), c.envelope) << c.text;
+        else
+            EXPECT_FALSE(got) << c.text << " gave " << got.value_or("");
+    }
+}
+
+TEST(MailTextTest, AnAddressThatIsNoMailboxRefusesTheMessage)
+{
+    const struct {
+        mail::Message message;
+        const char* reason; // nullptr: accepted
+    } cases[] = {
+        {{"me@x.test", "a@x.test> NOTIFY=SUCCESS", "s", ""},
+         "the To address \"a@x.test> NOTIFY=SUCCESS\" is no single e-mail address (name@domain or Name "
+         "<name@domain>)"},
+        {{"me@x.test> SIZE=1 AUTH=<x@y>", "a@x.test", "s", ""},
+         "the From address \"me@x.test> SIZE=1 AUTH=<x@y>\" is no single e-mail address (name@domain or Name "
+         "<name@domain>)"},
+        {{"me@x.test", "a@x.test, b@x.test> NOTIFY=SUCCESS", "s", ""},
+         "the To address \"b@x.test> NOTIFY=SUCCESS\" is no single e-mail address (name@domain or Name "
+         "<name@domain>)"},
+        {{"me@x.test", "a@x.test b@x.test", "s", ""},
+         "the To address \"a@x.test b@x.test\" is no single e-mail address (name@domain or Name <name@domain>)"},
+        {{"Me <me@x.test>", "\"Smith, Ann\" <ann@x.test>; b@x.test", "s", ""}, nullptr},
+        // No sender at all is the null sender, as before.
+        {{"", "a@x.test", "s", ""}, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::string> got = mail::checkMessage(c.message);
+        if (c.reason)
+            EXPECT_EQ(got.value_or("(accepted)"), c.reason) << c.message.from << " / " << c.message.to;
+        else
+            EXPECT_FALSE(got) << *got;
+    }
+}
+
 TEST(MailSendTest, RealServerReceivesTheMessage)
 {
     fixture::SmtpServer server;
@@ -142,7 +237,7 @@ TEST(MailSendTest, FailuresAreReportedWithoutThePassword)
     const mail::Server settings = serverAt("127.0.0.1", plain.port(), "ann", "s3cret-pass");
     std::string reason = mail::send(settings, {"a@x.org", "b@x.org", "s", "body"}, {});
     EXPECT_NE(reason, "");
-    EXPECT_NE(reason.find("password was not sent"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("the user name and password were not sent"), std::string::npos) << reason;
     EXPECT_EQ(reason.find("s3cret-pass"), std::string::npos);
     EXPECT_TRUE(plain.received(0, std::chrono::milliseconds(300)).empty());
 
@@ -151,6 +246,51 @@ TEST(MailSendTest, FailuresAreReportedWithoutThePassword)
     EXPECT_NE(reason, "");
     reason = mail::send(serverAt("127.0.0.1", plain.port()), {"a@x.org", "b@x.org", "s\r\nBcc: c@x.org", "body"}, {});
     EXPECT_NE(reason.find("line break"), std::string::npos);
+}
+
+// A server that offers AUTH without TLS, as a careless one would: no login
+// of any kind may reach it, and nothing is mailed without the login asked for.
+TEST(MailSendTest, NoLoginGoesToAServerWithoutStartTls)
+{
+    fixture::SmtpServer server({"--auth-in-clear"});
+    ASSERT_TRUE(server.ready());
+    const struct {
+        const char* user;
+        const char* password;
+    } logins[] = {{"ann", ""}, {"ann", "s3cret-pass"}, {"", "s3cret-pass"}};
+    for (const auto& login : logins) {
+        const std::string reason = mail::send(serverAt("127.0.0.1", server.port(), login.user, login.password),
+                                              {"a@x.test", "b@x.test", "s", "body"}, {});
+        EXPECT_NE(reason.find("the user name and password were not sent"), std::string::npos)
+            << login.user << "/" << login.password << ": " << reason;
+        EXPECT_EQ(reason.find("s3cret-pass"), std::string::npos) << reason;
+    }
+    const std::string commands = server.commands();
+    EXPECT_NE(commands.find("EHLO"), std::string::npos) << "the server was never reached";
+    EXPECT_EQ(commands.find("AUTH"), std::string::npos) << commands;
+    EXPECT_EQ(commands.find("MAIL"), std::string::npos) << commands;
+    EXPECT_TRUE(server.received(0, std::chrono::milliseconds(300)).empty());
+
+    // Without a login the same server takes the mail, and is asked no AUTH.
+    ASSERT_EQ(mail::send(serverAt("127.0.0.1", server.port()), {"a@x.test", "b@x.test", "s", "body"}, {}), "");
+    EXPECT_EQ(server.received(1).size(), 1u);
+    EXPECT_EQ(server.commands().find("AUTH"), std::string::npos) << server.commands();
+}
+
+TEST(MailSendTest, AnAddressWithParametersNeverReachesTheServer)
+{
+    fixture::SmtpServer server;
+    ASSERT_TRUE(server.ready());
+    const mail::Message messages[] = {
+        {"me@x.test", "a@x.test> NOTIFY=SUCCESS", "s", "body"},
+        {"me@x.test> SIZE=1 AUTH=<x@y>", "a@x.test", "s", "body"},
+    };
+    for (const mail::Message& m : messages)
+        EXPECT_NE(mail::send(serverAt("127.0.0.1", server.port()), m, {}).find("is no single e-mail address"),
+                  std::string::npos)
+            << m.from << " / " << m.to;
+    EXPECT_EQ(server.commands(), "");
+    EXPECT_TRUE(server.received(0, std::chrono::milliseconds(300)).empty());
 }
 
 TEST(MailSendTest, PasswordOverStartTls)
@@ -172,9 +312,18 @@ TEST(MailSendTest, PasswordOverStartTls)
     EXPECT_NE(received[0].envelope.find("login=ann\ntls=yes"), std::string::npos) << received[0].envelope;
 
     settings.password = "wrong";
-    const std::string reason = mail::send(settings, {"a@x.org", "b@x.org", "s", "body"}, {});
+    std::string reason = mail::send(settings, {"a@x.org", "b@x.org", "s", "body"}, {});
     EXPECT_NE(reason, "");
     EXPECT_EQ(reason.find("wrong"), std::string::npos);
+
+    // A certificate that nothing vouches for gets no login either.
+    settings.password = "s3cret";
+    settings.caFile.clear();
+    const std::size_t before = server.commands().size();
+    reason = mail::send(settings, {"a@x.org", "b@x.org", "s", "body"}, {});
+    EXPECT_NE(reason.find("the user name and password were not sent"), std::string::npos) << reason;
+    EXPECT_EQ(server.commands().find("AUTH", before), std::string::npos) << server.commands();
+    EXPECT_EQ(server.received(2, std::chrono::milliseconds(300)).size(), 1u);
 }
 
 TEST(MailSendTest, QueueReportsEachMessageThenTheEnd)

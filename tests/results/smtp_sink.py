@@ -1,11 +1,18 @@
 """A small SMTP server for the mail tests: saves every message it accepts.
 
 Usage: smtp_sink.py PORT OUTDIR [--tls CERT KEY] [--auth USER PASSWORD]
+                     [--auth-in-clear]
 
 Each accepted message becomes OUTDIR/msg_N.eml (the data as received,
 after the server has undone the dot-escaping) and OUTDIR/msg_N.env (the
 envelope: MAIL FROM, each RCPT TO and the authenticated user, one per
-line). OUTDIR/ready appears once the server listens.
+line). Every EHLO, HELO, STARTTLS, AUTH, MAIL, RCPT and DATA command the
+server is given, accepted or not, is a line of OUTDIR/commands as it
+arrived. OUTDIR/ready appears once the server listens.
+
+--auth-in-clear offers AUTH without TLS and takes any user name and
+password, as a careless server would: what a client sends it there goes in
+clear.
 """
 import os
 import signal
@@ -15,7 +22,51 @@ import threading
 import warnings
 
 from aiosmtpd.controller import Controller
-from aiosmtpd.smtp import AuthResult
+from aiosmtpd.smtp import SMTP, AuthResult
+
+
+class LoggingSMTP(SMTP):
+    """Writes each command line of interest before handling it as usual."""
+
+    commands_file = None
+    lock = threading.Lock()
+
+    def log(self, verb, arg):
+        with self.lock, open(self.commands_file, "a") as out:
+            out.write(verb + ("" if arg is None else " " + arg) + "\n")
+
+    async def smtp_HELO(self, arg):
+        self.log("HELO", arg)
+        return await super().smtp_HELO(arg)
+
+    async def smtp_EHLO(self, arg):
+        self.log("EHLO", arg)
+        return await super().smtp_EHLO(arg)
+
+    async def smtp_STARTTLS(self, arg):
+        self.log("STARTTLS", arg)
+        return await super().smtp_STARTTLS(arg)
+
+    async def smtp_AUTH(self, arg):
+        self.log("AUTH", arg)
+        return await super().smtp_AUTH(arg)
+
+    async def smtp_MAIL(self, arg):
+        self.log("MAIL", arg)
+        return await super().smtp_MAIL(arg)
+
+    async def smtp_RCPT(self, arg):
+        self.log("RCPT", arg)
+        return await super().smtp_RCPT(arg)
+
+    async def smtp_DATA(self, arg):
+        self.log("DATA", arg)
+        return await super().smtp_DATA(arg)
+
+
+class LoggingController(Controller):
+    def factory(self):
+        return LoggingSMTP(self.handler, **self.SMTP_kwargs)
 
 
 class Saver:
@@ -67,7 +118,16 @@ def main():
         kwargs["authenticator"] = authenticator
         kwargs["auth_required"] = True
         kwargs["auth_require_tls"] = True
-    controller = Controller(Saver(outdir), hostname="127.0.0.1", port=port, **kwargs)
+    if "--auth-in-clear" in args:
+
+        def anyone(server, session, envelope, mechanism, auth_data):
+            return AuthResult(success=True, handled=False, auth_data=auth_data)
+
+        kwargs["authenticator"] = anyone
+        kwargs["auth_require_tls"] = False
+    LoggingSMTP.commands_file = os.path.join(outdir, "commands")
+    open(LoggingSMTP.commands_file, "w").close()
+    controller = LoggingController(Saver(outdir), hostname="127.0.0.1", port=port, **kwargs)
     controller.start()
     open(os.path.join(outdir, "ready"), "w").close()
     stop = threading.Event()

@@ -92,6 +92,10 @@ public:
         }
     }
 
+    // Every EHLO, STARTTLS, AUTH, MAIL, RCPT and DATA line the server was
+    // given so far, as it arrived, one per line.
+    std::string commands() const { return readFile(m_dir.file("commands")); }
+
 private:
     TempDir m_dir;
     int m_port;
