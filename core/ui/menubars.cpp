@@ -1,5 +1,7 @@
 #include "core/ui/menubars.h"
 
+#include "core/ui/app.h"
+
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
@@ -105,11 +107,7 @@ QAction* addQuitItem(QMenu* menu)
 {
     QAction* quit = addItem(menu, "FileQuit", "&Quit", quitShortcut());
     quit->setMenuRole(QAction::QuitRole);
-    // Closing every window first lets each one finish as if the user closed it.
-    QObject::connect(quit, &QAction::triggered, qApp, [] {
-        QApplication::closeAllWindows();
-        QApplication::quit();
-    }, Qt::QueuedConnection);
+    QObject::connect(quit, &QAction::triggered, qApp, &App::quitProgram, Qt::QueuedConnection);
     return quit;
 }
 

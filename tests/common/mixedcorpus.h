@@ -105,7 +105,10 @@ inline std::string writePerlSleepingAfterTheFirstFile(const std::filesystem::pat
     writeFile(path, "#!/usr/bin/perl\n"
                     "my ($name) = $ARGV[1] =~ m{([^/]+)$};\n"
                     "if ($name ne 'f00.txt') {\n"
-                    "    open my $f, '>', '" + pids.string() + "/' . $name . '.pid' or die; print $f $$; close $f;\n"
+                    // Written whole under another name first, so that a
+                    // pid file is never seen empty.
+                    "    my $pid = '" + pids.string() + "/' . $name . '.pid';\n"
+                    "    open my $f, '>', \"$pid.part\" or die; print $f $$; close $f; rename \"$pid.part\", $pid or die;\n"
                     "    sleep 30;\n"
                     "}\n"
                     "exec 'perl', @ARGV or die;\n");

@@ -102,8 +102,8 @@ TEST(ConcordFilesAtOnce, CancelEndsTheRunAtOnceAndLeavesNoPerlStartedAhead)
     std::atomic<bool> cancel{false};
     const auto pidFiles = [&] {
         std::size_t n = 0;
-        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(pids))
-            ++n;
+        for (const auto& entry : std::filesystem::directory_iterator(pids))
+            n += entry.path().extension() == ".pid";
         return n;
     };
     host.onUpdate = [&](int i) {
@@ -136,6 +136,8 @@ TEST(ConcordFilesAtOnce, CancelEndsTheRunAtOnceAndLeavesNoPerlStartedAhead)
     EXPECT_EQ(host.events.back(), "show");
     ASSERT_GE(pidFiles(), 4u);
     for (const auto& entry : std::filesystem::directory_iterator(pids)) {
+        if (entry.path().extension() != ".pid")
+            continue;
         std::ifstream in(entry.path());
         pid_t pid = 0;
         in >> pid;
