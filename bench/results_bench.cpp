@@ -46,6 +46,7 @@
 #include "results/kwic.h"
 #include "results/reports.h"
 #include "results/rowsource.h"
+#include "results/storedtextrows.h"
 #include "viewer/viewerkwic.h"
 
 #include <QApplication>
@@ -432,7 +433,7 @@ void BM_Report(benchmark::State& state, std::string entry)
     for (auto _ : state) {
         floor += selectSeconds(statements);
         const auto start = Clock::now();
-        reports::getReports(holder.get(), {entry}, options, host, Encoding::Utf8);
+        reports::getReports(holder.get(), {entry}, options, host);
         const double took = since(start);
         state.SetIterationTime(took);
         total += took;
@@ -566,12 +567,13 @@ void BM_GetAllKwics(benchmark::State& state)
 }
 
 // The viewer's Send All Data to File: the list's rows as its window shows
-// them.
+// them, text that is not UTF-8 read in the default encoding.
 double viewerTabExportSeconds(const std::string& path)
 {
     const auto start = Clock::now();
     std::string error;
-    if (!exports::writeTabFile(path, ListSource(filledList()), &error))
+    const ListSource rows(filledList());
+    if (!exports::writeTabFile(path, StoredTextRows(rows, Encoding::MacRoman), &error))
         std::fprintf(stderr, "viewer tab export: %s\n", error.c_str());
     return since(start);
 }
@@ -599,7 +601,7 @@ void BM_ViewerTabExport(benchmark::State& state)
 viewer::KwicOptions viewerKwicOptions()
 {
     viewer::KwicOptions options;
-    options.encoding = Encoding::Utf8;
+    options.olderText = Encoding::MacRoman;
     return options;
 }
 

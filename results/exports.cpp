@@ -112,8 +112,11 @@ bool isPlainIdentifier(std::string_view name)
 }
 
 // One table's part of the dump: its CREATE line and one INSERT line per row.
-bool writeTablePart(Database& db, const std::string& table, FileSink& sink, std::string* error)
+bool writeTablePart(Database& db, const std::string& table, FileSink& sink, std::optional<Encoding> olderText,
+                    std::string* error)
 {
+    std::string scratch;
+    const auto read = [&](std::string_view text) { return olderText ? storedTextUtf8(text, *olderText, scratch) : text; };
     Statement st(db, "select * from " + table);
     if (!st.ok()) {
         if (error)
@@ -133,7 +136,7 @@ bool writeTablePart(Database& db, const std::string& table, FileSink& sink, std:
         return text;
     };
     for (int i = 0; i < columns; ++i) {
-        const std::string original = st.columnName(i);
+        const std::string original(read(st.columnName(i)));
         const std::string base = original == "match" ? std::string("find") : original;
         std::string unique = base;
         for (int n = 2; std::find(taken.begin(), taken.end(), lower(unique)) != taken.end(); ++n)
@@ -167,7 +170,7 @@ bool writeTablePart(Database& db, const std::string& table, FileSink& sink, std:
             if (i > 0)
                 line += ',';
             line += '\'';
-            line += mysqlValue(st.text(i));
+            line += mysqlValue(read(st.textView(i)));
             line += '\'';
         }
         line += ");\r";
@@ -294,7 +297,7 @@ std::string mysqlValue(std::string_view value)
     return out;
 }
 
-std::optional<MySqlDump> MySqlDump::prepare(Database& db, std::string* error)
+std::optional<MySqlDump> MySqlDump::prepare(Database& db, std::string* error, std::optional<Encoding> olderText)
 {
     for (const char* table : {"table1", "table2"}) {
         Statement st(db, std::string("select * from ") + table);
@@ -304,7 +307,7 @@ std::optional<MySqlDump> MySqlDump::prepare(Database& db, std::string* error)
             return std::nullopt;
         }
     }
-    return MySqlDump(db);
+    return MySqlDump(db, olderText);
 }
 
 bool MySqlDump::write(std::FILE* file, std::string* error)
@@ -312,10 +315,10 @@ bool MySqlDump::write(std::FILE* file, std::string* error)
     FileSink sink(file);
     sink.add("\ruse corpus;\rDROP TABLE IF EXISTS table1;\r");
     std::string readError;
-    bool ok = writeTablePart(*m_db, "table1", sink, &readError);
+    bool ok = writeTablePart(*m_db, "table1", sink, m_olderText, &readError);
     if (ok) {
         sink.add("DROP TABLE IF EXISTS table2;\r");
-        ok = writeTablePart(*m_db, "table2", sink, &readError);
+        ok = writeTablePart(*m_db, "table2", sink, m_olderText, &readError);
     }
     const bool written = sink.finish(error);
     if (!ok && error)

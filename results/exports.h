@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/process.h"
+#include "core/textvalue.h"
 
 #include <cstdio>
 #include <optional>
@@ -46,9 +47,13 @@ std::string openWithDesktop(const std::string& dataPath,
 
 // The MySQL dump of table1 and table2. The statements are prepared first,
 // so a database without either table fails before anything is written.
+// With olderText, names and values that are not UTF-8 (a database of an
+// older version or of another program) are read in it, so the dump is
+// UTF-8 throughout.
 class MySqlDump {
 public:
-    static std::optional<MySqlDump> prepare(Database& db, std::string* error);
+    static std::optional<MySqlDump> prepare(Database& db, std::string* error,
+                                            std::optional<Encoding> olderText = std::nullopt);
 
     // Writes the whole dump text. False with the reason when reading or
     // writing fails.
@@ -59,8 +64,9 @@ public:
     std::optional<std::string> text(std::string* error);
 
 private:
-    explicit MySqlDump(Database& db) : m_db(&db) {}
+    MySqlDump(Database& db, std::optional<Encoding> olderText) : m_db(&db), m_olderText(olderText) {}
     Database* m_db;
+    std::optional<Encoding> m_olderText;
 };
 
 // A column name as the dump writes it: "match" becomes "find", a name that

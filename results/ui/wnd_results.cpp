@@ -90,7 +90,7 @@ void wnd_results::Event_Open()
 {
     mydb = std::make_shared<class_db>();
     for (const std::string& name : reports::reportEntryNames(mainWindow().mainState().header_str, host()))
-        appendReportEntry(QString::fromStdString(name));
+        appendReportEntry(name);
     i_lb_row = 0;
 }
 
@@ -110,7 +110,7 @@ void wnd_results::PushButton2_Action()
         options.generateSql = cb_generatesql->isChecked();
         options.tabs = cb_generatetabs->isChecked();
         options.divisor = ef_divisor->text().toStdString();
-        reports::getReports(mydb.get(), ticked, options, host(), databaseEncoding());
+        reports::getReports(mydb.get(), ticked, options, host());
     } catch (...) {
         myModule::output("Problem creating reports");
     }
