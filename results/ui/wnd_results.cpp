@@ -89,7 +89,11 @@ wnd_results::~wnd_results() = default;
 void wnd_results::Event_Open()
 {
     mydb = std::make_shared<class_db>();
-    for (const std::string& name : reports::reportEntryNames(mainWindow().mainState().header_str, host()))
+    // The header tags are corpus bytes. The search run makes their UTF-8 the
+    // column names, and the entries must name those columns.
+    MainWindowAccess& main = mainWindow();
+    const std::string tags = toUtf8(main.mainState().header_str, encodingFromCode(main.self_prefs().str_pm_encoding));
+    for (const std::string& name : reports::reportEntryNames(tags, host()))
         appendReportEntry(name);
     i_lb_row = 0;
 }

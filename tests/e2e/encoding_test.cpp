@@ -164,6 +164,89 @@ TEST_F(EncodingEndToEnd, MacRomanAndWindowsCorporaGiveUtf8InEveryDatabaseExportA
     }
 }
 
+TEST_F(EncodingEndToEnd, AccentedHeaderFieldsReportTheirTablesUnderEveryEncoding)
+{
+    // ">>Título:" and ">>género:" in each encoding; two files, so every
+    // report has two values to tell apart.
+    struct Case {
+        const char* code;
+        const char* titleTag; // ">>Título:" in the corpus encoding
+        const char* genreTag; // ">>género:"
+    } cases[] = {
+        {"macroman", ">>T\x92tulo:", ">>g\x8Enero:"},
+        {"ansi", ">>T\xEDtulo:", ">>g\xE9nero:"},
+        {"utf8", ">>T\xC3\xADtulo:", ">>g\xC3\xA9nero:"},
+    };
+    const QString title = QString::fromUtf8("T\u00EDtulo");
+    const QString genre = QString::fromUtf8("g\u00E9nero");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        e2e::Corpus corpus(std::string("fields-") + c.code);
+        corpus.write("a.txt", std::string(c.titleTag) + " Alba\n" + c.genreTag + " novela\nel gato come y el gato duerme\n");
+        corpus.write("b.txt", std::string(c.titleTag) + " Bruma\n" + c.genreTag + " poema\nun gato come\n");
+        changeSettings([&](class_wnd_main_prefs& p) { p.str_pm_encoding = c.code; });
+        ASSERT_TRUE(chooseFolder(corpus.path()));
+
+        typeSearch("gato");
+        wnd_results* results = pressSearchAndWait();
+        ASSERT_NE(results, nullptr);
+        ASSERT_TRUE(waitForRunsToEnd());
+        EXPECT_EQ(results->lb_1->headings().mid(5).join('|').toStdString(), (title + "|" + genre).toStdString());
+        EXPECT_EQ(results->reportEntries().join('|').toStdString(),
+                  QStringList({"match", "textname", title, genre, "textname by match", title + " by match",
+                               genre + " by match"})
+                      .join('|')
+                      .toStdString());
+
+        // Every field entry ticked, in tab format: each gives its table.
+        for (int row = 2; row < results->lb_othercounts->rowCount(); ++row)
+            results->setReportEntryTicked(row, row != 4);
+        results->cb_generatetabs->setChecked(true);
+        uiTest::MessageMark report;
+        QTest::mouseClick(results->PushButton2, Qt::LeftButton);
+        const QString text = report.added();
+        const auto words = [&](const char* file) {
+            return count(results, std::string("select words from table2 where textname = '") + file + "'");
+        };
+        const QString a = QString::fromStdString(words("a.txt"));
+        const QString b = QString::fromStdString(words("b.txt"));
+        for (const QString& expected :
+             {"\rQuery: " + title + ":\r" + title + "\tn\twords\tnormed_1000\t\r alba\t2\t" + a + "\t",
+              "\r bruma\t1\t" + b + "\t",
+              "\rQuery: " + genre + ":\r" + genre + "\tn\twords\tnormed_1000\t\r novela\t2\t" + a + "\t",
+              "\rQuery: " + title + " by match:\r" + title + "\tmatch\tn\t\r alba\t gato \t2\t\r bruma\t gato \t1\t\r",
+              "\rQuery: " + genre + " by match:\r" + genre + "\tmatch\tn\t\r novela\t gato \t2\t\r poema\t gato \t1\t\r"})
+            EXPECT_TRUE(text.contains(expected)) << "missing: " << expected.toStdString() << "\nin: " << text.toStdString();
+        EXPECT_FALSE(text.contains(kReplacement)) << text.toStdString();
+        results->close();
+
+        // The saved database in the viewer: the same entries, the same tables.
+        wnd_results_from_file* viewer = openInViewer(resultsDatabasePath());
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_EQ(viewer->reportEntries().mid(3, 2), QStringList({title, genre}));
+        viewer->setReportEntryTicked(viewer->reportEntries().indexOf(genre + " by match"), true);
+        viewer->cb_generatetabs->setChecked(true);
+        uiTest::MessageMark viewerReport;
+        viewer->PushButton2->click();
+        EXPECT_TRUE(viewerReport.added().contains("\rQuery: " + genre + " by match:\r" + genre
+                                                  + "\tmatch\tn\t\r novela\t gato \t2\t\r poema\t gato \t1\t\r"))
+            << viewerReport.addedUtf8();
+        viewer->close();
+
+        // Type/token and concordance counts name their header columns alike.
+        answerInputBoxes({"-1"});
+        wnd_typetoken* typetoken = runMenuAndWait<wnd_typetoken>("OperationsGetTypeToken");
+        ASSERT_NE(typetoken, nullptr);
+        EXPECT_EQ(typetoken->lb_1->headings().mid(0, 2), QStringList({title, genre}));
+        ASSERT_TRUE(selectFiles({"a.txt"}));
+        wnd_concord* concord = runMenuAndWait<wnd_concord>("OperationsConcordanceCountsselectedfiles");
+        ASSERT_NE(concord, nullptr);
+        EXPECT_EQ(count(concord, "select count(distinct textname) from table1 where \"" + title.toStdString()
+                                     + "\" = ' alba' and \"" + genre.toStdString() + "\" = ' novela'"),
+                  "1");
+    }
+}
+
 TEST_F(EncodingEndToEnd, OneInvalidByteUnderUtf8ShowsTheSampleWithOneReplacementCharacter)
 {
     e2e::Corpus corpus;
