@@ -46,7 +46,6 @@
 #include "results/kwic.h"
 #include "results/reports.h"
 #include "results/rowsource.h"
-#include "results/storedtextrows.h"
 #include "viewer/viewerkwic.h"
 
 #include <QApplication>
@@ -572,8 +571,7 @@ double viewerTabExportSeconds(const std::string& path)
 {
     const auto start = Clock::now();
     std::string error;
-    const ListSource rows(filledList());
-    if (!exports::writeTabFile(path, StoredTextRows(rows, Encoding::MacRoman), &error))
+    if (!exports::writeTabFile(path, ListSource(filledList()), &error, Encoding::MacRoman))
         std::fprintf(stderr, "viewer tab export: %s\n", error.c_str());
     return since(start);
 }

@@ -90,10 +90,21 @@ std::string_view iconvAll(iconv_t cd, std::string_view in, std::string& out, std
 
 bool isAscii(std::string_view bytes)
 {
-    for (char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
+    // The high bits of every byte gathered eight bytes at a time, without a
+    // branch per byte: the check runs over all corpus text that is read and
+    // over every line that an export of a database of unknown age writes.
+    const char* p = bytes.data();
+    const std::size_t size = bytes.size();
+    std::uint64_t high = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, sizeof word);
+        high |= word;
+    }
+    for (; i < size; ++i)
+        high |= static_cast<unsigned char>(p[i]);
+    return (high & 0x8080808080808080ULL) == 0;
 }
 
 Encoding encodingFromCode(std::string_view code)
@@ -170,11 +181,12 @@ std::string toUtf8(std::string_view bytes, Encoding from)
 
 bool isUtf8(std::string_view bytes)
 {
+    if (isAscii(bytes))
+        return true;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* const end = p + bytes.size();
     while (p < end) {
-        // Eight ASCII bytes at a time: nearly all of a corpus, and what
-        // keeps this check from costing an export over a big database.
+        // The ASCII runs between accented letters eight bytes at a time.
         if (end - p >= 8) {
             std::uint64_t word;
             std::memcpy(&word, p, sizeof word);

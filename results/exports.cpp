@@ -28,10 +28,22 @@ std::string lastSystemError()
     return std::strerror(errno);
 }
 
-void appendTabLine(std::string& out, const std::vector<std::string>& values)
+void appendTabLine(std::string& out, const std::vector<std::string>& values, std::optional<Encoding> olderText)
 {
+    const std::size_t start = out.size();
     for (const std::string& value : values) {
         out += value;
+        out += '\t';
+    }
+    out += '\n';
+    // The whole line is checked at once, in one pass over bytes just
+    // written: a check per value would cost an export more than its writing.
+    if (!olderText || isUtf8(std::string_view(out).substr(start)))
+        return;
+    out.resize(start);
+    std::string scratch;
+    for (const std::string& value : values) {
+        out += storedTextUtf8(value, *olderText, scratch);
         out += '\t';
     }
     out += '\n';
@@ -180,15 +192,15 @@ bool writeTablePart(Database& db, const std::string& table, FileSink& sink, std:
 
 } // namespace
 
-bool writeTabFile(std::FILE* file, const RowSource& rows, std::string* error)
+bool writeTabFile(std::FILE* file, const RowSource& rows, std::string* error, std::optional<Encoding> olderText)
 {
     FileSink sink(file);
     std::string line;
-    appendTabLine(line, rows.headings());
+    appendTabLine(line, rows.headings(), olderText);
     sink.add(line);
     const bool read = rows.readRows(0, [&](std::int64_t, const std::vector<std::string>& values) {
         line.clear();
-        appendTabLine(line, values);
+        appendTabLine(line, values, olderText);
         sink.add(line);
         return true;
     });
@@ -202,10 +214,10 @@ bool writeTabFile(std::FILE* file, const RowSource& rows, std::string* error)
     return true;
 }
 
-bool writeTabFile(const std::string& path, const RowSource& rows, std::string* error)
+bool writeTabFile(const std::string& path, const RowSource& rows, std::string* error, std::optional<Encoding> olderText)
 {
-    return safeSave::save(path, [&rows](std::FILE* file, std::string* why) { return writeTabFile(file, rows, why); },
-                          error);
+    return safeSave::save(
+        path, [&](std::FILE* file, std::string* why) { return writeTabFile(file, rows, why, olderText); }, error);
 }
 
 std::string appleScriptText(std::string_view scriptTemplate, std::string_view dataPath)
@@ -217,7 +229,8 @@ std::string appleScriptText(std::string_view scriptTemplate, std::string_view da
     return text;
 }
 
-std::optional<HandOverFiles> writeHandOverFiles(const RowSource& rows, std::string_view scriptTemplate, std::string* error)
+std::optional<HandOverFiles> writeHandOverFiles(const RowSource& rows, std::string_view scriptTemplate, std::string* error,
+                                                std::optional<Encoding> olderText)
 {
     // Unique names are taken first, then filled through the safe save, so a
     // failure leaves neither a half-written file nor an empty one behind.
@@ -233,7 +246,7 @@ std::optional<HandOverFiles> writeHandOverFiles(const RowSource& rows, std::stri
     }
     std::fclose(script);
     const bool ok = safeSave::save(files.dataPath,
-                                   [&rows](std::FILE* file, std::string* why) { return writeTabFile(file, rows, why); },
+                                   [&](std::FILE* file, std::string* why) { return writeTabFile(file, rows, why, olderText); },
                                    error)
         && safeSave::saveBytes(files.scriptPath, appleScriptText(scriptTemplate, files.dataPath) + "\n", error);
     if (!ok) {

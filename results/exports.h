@@ -22,9 +22,13 @@ inline constexpr std::string_view kExcelAppleScriptTemplate =
     "tell application \"Microsoft Excel\"\r\tactivate\r\topen \"XYZ\" as alias\rend tell";
 
 // The results tab file: the headings line, then one line per row; every
-// field followed by TAB, every line ended by LF. Bytes go out unchanged.
-bool writeTabFile(std::FILE* file, const RowSource& rows, std::string* error);
-bool writeTabFile(const std::string& path, const RowSource& rows, std::string* error);
+// field followed by TAB, every line ended by LF. Bytes go out unchanged;
+// with olderText (a database of an older version or of another program)
+// a heading or value that is not UTF-8 is read in it, so the file is UTF-8.
+bool writeTabFile(std::FILE* file, const RowSource& rows, std::string* error,
+                  std::optional<Encoding> olderText = std::nullopt);
+bool writeTabFile(const std::string& path, const RowSource& rows, std::string* error,
+                  std::optional<Encoding> olderText = std::nullopt);
 
 // The script text: the template with its first "XYZ" replaced by the path.
 std::string appleScriptText(std::string_view scriptTemplate, std::string_view dataPath);
@@ -37,7 +41,7 @@ struct HandOverFiles {
 // Writes the results tab file and the script file as two new files with
 // unique names in the program's temporary folder.
 std::optional<HandOverFiles> writeHandOverFiles(const RowSource& rows, std::string_view scriptTemplate,
-                                                std::string* error);
+                                                std::string* error, std::optional<Encoding> olderText = std::nullopt);
 
 // Opens the data file with the desktop's standard opener and waits for the
 // opener to return. The message for the message window: empty after

@@ -15,7 +15,6 @@
 #include "results/clonefield.h"
 #include "results/exports.h"
 #include "results/reports.h"
-#include "results/storedtextrows.h"
 #include "results/ui/menubar_results.h"
 #include "results/ui/smtpsocket.h"
 #include "settings/ui/fielddialogs.h"
@@ -541,8 +540,7 @@ bool ResultWindow::_FileSendDatatoFile_Action()
         return false;
     }
     std::string error;
-    const ListRows rows(lb_1);
-    if (!exports::writeTabFile(localPath(path), StoredTextRows(rows, lb_1->olderText()), &error)) {
+    if (!exports::writeTabFile(localPath(path), ListRows(lb_1), &error, lb_1->olderText())) {
         // The empty line of every failed export, then why it failed.
         myModule::output("");
         myModule::outputUtf8("Could not write the data to " + path + ": " + QString::fromStdString(error));
@@ -553,9 +551,8 @@ bool ResultWindow::_FileSendDatatoFile_Action()
 bool ResultWindow::_FileSendDatatoExcel_Action()
 {
     std::string error;
-    const ListRows rows(lb_1);
-    const auto files = exports::writeHandOverFiles(StoredTextRows(rows, lb_1->olderText()),
-                                                   ef_excelapplescript->text().toStdString(), &error);
+    const auto files = exports::writeHandOverFiles(ListRows(lb_1), ef_excelapplescript->text().toStdString(), &error,
+                                                   lb_1->olderText());
     if (!files) {
         myModule::output("");
         myModule::outputUtf8("Could not write the data for the spreadsheet: " + QString::fromStdString(error));

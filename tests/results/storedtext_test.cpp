@@ -1,57 +1,43 @@
 // A window over a database of an older version (or of another program),
-// whose text is in a corpus encoding: its rows, report text and dump are
-// UTF-8 throughout, while a database the program wrote passes untouched.
+// whose text is in a corpus encoding: its tab file, report text and dump
+// are UTF-8 throughout, while a database the program wrote passes
+// untouched.
 #include "results/fixture.h"
 
 #include "common/fakehost.h"
 #include "core/dbmodule.h"
 #include "results/exports.h"
 #include "results/reports.h"
-#include "results/storedtextrows.h"
+#include "results/rowsource.h"
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
-
-Rows readAll(const RowSource& source, std::vector<const std::vector<std::string>*>* seen = nullptr)
+TEST(OlderTextTabFileTest, TextThatIsNotUtf8IsReadInItsEncodingAndUtf8StaysAsItIs)
 {
-    Rows rows;
-    source.readRows(0, [&](std::int64_t, const std::vector<std::string>& values) {
-        rows.push_back(values);
-        if (seen)
-            seen->push_back(&values);
-        return true;
-    });
-    return rows;
-}
-
-TEST(StoredTextRowsTest, OlderTextIsReadInItsEncodingAndUtf8RowsPassAsTheyAre)
-{
-    const TableRowSource table({"g\x8Enero", "v"}, {{"caf\x8E", "x"}, {"caf\xC3\xA9", "ni\xC3\xB1os"}, {"", "\x96"}});
-
-    const StoredTextRows untouched(table, std::nullopt);
-    EXPECT_EQ(untouched.headings(), table.headings());
-    EXPECT_EQ(readAll(untouched), readAll(table));
-
-    const StoredTextRows roman(table, Encoding::MacRoman);
-    EXPECT_EQ(roman.headings(), (std::vector<std::string>{"g\u00E9nero", "v"}));
-    EXPECT_EQ(roman.rowCount(), 3);
-    std::vector<const std::vector<std::string>*> seen;
-    EXPECT_EQ(readAll(roman, &seen), (Rows{{"caf\u00E9", "x"}, {"caf\u00E9", "ni\u00F1os"}, {"", "\u00F1"}}));
-    // The UTF-8 row is the table's own, not a copy.
-    std::vector<const std::vector<std::string>*> tableRows;
-    readAll(table, &tableRows);
-    EXPECT_EQ(seen[1], tableRows[1]);
-
-    EXPECT_EQ(readAll(StoredTextRows(table, Encoding::WindowsAnsi))[0][0], "caf\u017D");
-
+    // The last row has one value of each kind.
+    const TableRowSource table({"g\x8Enero", "v"}, {{"caf\x8E", "x"}, {"caf\xC3\xA9", "ni\xC3\xB1os"}, {"caf\xC3\xA9", "\x96"}});
     fixture::TempDir dir;
     std::string error;
-    ASSERT_TRUE(exports::writeTabFile(dir.file("data.txt"), roman, &error)) << error;
-    EXPECT_EQ(fixture::readFile(dir.file("data.txt")),
-              "g\u00E9nero\tv\t\ncaf\u00E9\tx\t\ncaf\u00E9\tni\u00F1os\t\n\t\u00F1\t\n");
+    ASSERT_TRUE(exports::writeTabFile(dir.file("roman.txt"), table, &error, Encoding::MacRoman)) << error;
+    EXPECT_EQ(fixture::readFile(dir.file("roman.txt")),
+              "g\u00E9nero\tv\t\ncaf\u00E9\tx\t\ncaf\u00E9\tni\u00F1os\t\ncaf\u00E9\t\u00F1\t\n");
+    ASSERT_TRUE(exports::writeTabFile(dir.file("ansi.txt"), table, &error, Encoding::WindowsAnsi)) << error;
+    EXPECT_EQ(fixture::readFile(dir.file("ansi.txt")),
+              "g\u017Dnero\tv\t\ncaf\u017D\tx\t\ncaf\u00E9\tni\u00F1os\t\ncaf\u00E9\t\u2013\t\n");
+    // A database the program wrote: the bytes as they are.
+    ASSERT_TRUE(exports::writeTabFile(dir.file("stored.txt"), table, &error)) << error;
+    EXPECT_EQ(fixture::readFile(dir.file("stored.txt")),
+              "g\x8Enero\tv\t\ncaf\x8E\tx\t\ncaf\xC3\xA9\tni\xC3\xB1os\t\ncaf\xC3\xA9\t\x96\t\n");
+
+    const auto files = exports::writeHandOverFiles(table, "XYZ", &error, Encoding::MacRoman);
+    ASSERT_TRUE(files) << error;
+    EXPECT_EQ(fixture::readFile(files->dataPath), fixture::readFile(dir.file("roman.txt")));
+    std::remove(files->dataPath.c_str());
+    std::remove(files->scriptPath.c_str());
 }
 
 class OlderDatabaseTest : public ::testing::Test {
