@@ -10,6 +10,10 @@
 //   export/tab        the results tab file of the list.
 //   export/kwic       Send All KWICs to File (and with the tags stripped).
 //   kwic/get_all      Get All KWICs: every row's block into the KWIC area.
+//   viewer/export_tab   the saved-database viewer's Send All Data to File of
+//                       the same list.
+//   viewer/export_kwic  the viewer's Send All KWICs to File (its padded
+//                       parts, three lookups per row).
 //
 // Each runs beside its floor, measured in the same iteration by the
 // plainest independent means, never through the program's own code:
@@ -20,7 +24,9 @@
 //   the KWIC export     the same text written by a plain sqlite3/stdio loop
 //                       (also beside the shell's export of the three columns
 //                       and the program's tab export of the list);
-//   Get All KWICs       the same text built by a plain loop in memory.
+//   Get All KWICs       the same text built by a plain loop in memory;
+//   the viewer's exports  as the results window's (its KWIC export text has
+//                       padded parts, so same_text does not apply).
 //
 // Counters: floor_s, ratio (time / floor); the exports also same_text (1 when
 // the floor's file is byte for byte the program's); every benchmark rss_MB
@@ -40,6 +46,7 @@
 #include "results/kwic.h"
 #include "results/reports.h"
 #include "results/rowsource.h"
+#include "viewer/viewerkwic.h"
 
 #include <QApplication>
 
@@ -425,7 +432,7 @@ void BM_Report(benchmark::State& state, std::string entry)
     for (auto _ : state) {
         floor += selectSeconds(statements);
         const auto start = Clock::now();
-        reports::getReports(holder.get(), {entry}, options, host, Encoding::Utf8);
+        reports::getReports(holder.get(), {entry}, options, host);
         const double took = since(start);
         state.SetIterationTime(took);
         total += took;
@@ -558,6 +565,71 @@ void BM_GetAllKwics(benchmark::State& state)
     memoryCounters(state);
 }
 
+// The viewer's Send All Data to File: the list's rows as its window shows
+// them, text that is not UTF-8 read in the default encoding.
+double viewerTabExportSeconds(const std::string& path)
+{
+    const auto start = Clock::now();
+    std::string error;
+    if (!exports::writeTabFile(path, ListSource(filledList()), &error, Encoding::MacRoman))
+        std::fprintf(stderr, "viewer tab export: %s\n", error.c_str());
+    return since(start);
+}
+
+void BM_ViewerTabExport(benchmark::State& state)
+{
+    filledList();
+    const std::string out = g_data->folder + "/viewer_export.txt";
+    const std::string floorOut = g_data->folder + "/floor.txt";
+    double floor = 0;
+    double total = 0;
+    for (auto _ : state) {
+        floor += shellExportSeconds("select * from table1", floorOut);
+        const double took = viewerTabExportSeconds(out);
+        state.SetIterationTime(took);
+        total += took;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["floor_s"] = floor / n;
+    state.counters["ratio"] = total / floor;
+    state.counters["rows"] = filledList().rowCount();
+    memoryCounters(state);
+}
+
+viewer::KwicOptions viewerKwicOptions()
+{
+    viewer::KwicOptions options;
+    options.olderText = Encoding::MacRoman;
+    return options;
+}
+
+void BM_ViewerKwicExport(benchmark::State& state)
+{
+    filledList();
+    const std::string out = g_data->folder + "/viewer_kwics.txt";
+    const std::string floorOut = g_data->folder + "/floor.txt";
+    double floor = 0;
+    double total = 0;
+    for (auto _ : state) {
+        floor += kwicFileLoopSeconds(floorOut);
+        const auto start = Clock::now();
+        QuietHost host;
+        viewer::KwicLookup lookup(g_data->db.get(), viewerKwicOptions(), host);
+        std::FILE* file = std::fopen(out.c_str(), "wb");
+        lookup.exportAllRows(ListSource(filledList()),
+                             [&](const std::string& record) { std::fwrite(record.data(), 1, record.size(), file); });
+        std::fclose(file);
+        const double took = since(start);
+        state.SetIterationTime(took);
+        total += took;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["floor_s"] = floor / n;
+    state.counters["ratio"] = total / floor;
+    state.counters["rows"] = filledList().rowCount();
+    memoryCounters(state);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -588,6 +660,14 @@ int main(int argc, char** argv)
         ->UseManualTime()
         ->Iterations(3);
     benchmark::RegisterBenchmark("kwic/get_all", BM_GetAllKwics)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+    benchmark::RegisterBenchmark("viewer/export_tab", BM_ViewerTabExport)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("viewer/export_kwic", BM_ViewerKwicExport)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(3);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_data = nullptr;

@@ -3,6 +3,8 @@
 #include <array>
 #include <cerrno>
 #include <clocale>
+#include <cstdint>
+#include <cstring>
 #include <cwctype>
 #include <iconv.h>
 #include <locale.h>
@@ -88,10 +90,21 @@ std::string_view iconvAll(iconv_t cd, std::string_view in, std::string& out, std
 
 bool isAscii(std::string_view bytes)
 {
-    for (char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
+    // The high bits of every byte gathered eight bytes at a time, without a
+    // branch per byte: the check runs over all corpus text that is read and
+    // over every line that an export of a database of unknown age writes.
+    const char* p = bytes.data();
+    const std::size_t size = bytes.size();
+    std::uint64_t high = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, sizeof word);
+        high |= word;
+    }
+    for (; i < size; ++i)
+        high |= static_cast<unsigned char>(p[i]);
+    return (high & 0x8080808080808080ULL) == 0;
 }
 
 Encoding encodingFromCode(std::string_view code)
@@ -170,20 +183,70 @@ bool isUtf8(std::string_view bytes)
 {
     if (isAscii(bytes))
         return true;
-    bool valid = true;
-    thread_local const std::unique_ptr<void, int (*)(iconv_t)> check(openConverter("UTF-8", "UTF-8"), iconv_close);
-    std::string out;
-    const std::string_view cut =
-        iconvAll(static_cast<iconv_t>(check.get()), bytes, out, 1, [&](std::string&) { valid = false; });
-    iconv(static_cast<iconv_t>(check.get()), nullptr, nullptr, nullptr, nullptr);
-    return valid && cut.empty();
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    while (p < end) {
+        // The ASCII runs between accented letters eight bytes at a time.
+        if (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                p += 8;
+                continue;
+            }
+        }
+        const unsigned lead = *p;
+        if (lead < 0x80) {
+            ++p;
+            continue;
+        }
+        std::ptrdiff_t length = 0;
+        unsigned low = 0x80, high = 0xBF; // the range of the byte after the lead
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0)
+                low = 0xA0; // shorter forms exist
+            else if (lead == 0xED)
+                high = 0x9F; // surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F; // past U+10FFFF
+        } else {
+            return false;
+        }
+        if (end - p < length || p[1] < low || p[1] > high)
+            return false;
+        for (std::ptrdiff_t k = 2; k < length; ++k)
+            if ((p[k] & 0xC0) != 0x80)
+                return false;
+        p += length;
+    }
+    return true;
+}
+
+std::string_view storedTextUtf8(std::string_view bytes, Encoding older, std::string& scratch)
+{
+    if (isUtf8(bytes))
+        return bytes;
+    scratch = toUtf8(bytes, older);
+    return scratch;
+}
+
+std::string storedTextUtf8(std::string_view bytes, Encoding older)
+{
+    if (isUtf8(bytes))
+        return std::string(bytes);
+    return toUtf8(bytes, older);
 }
 
 std::string nameToUtf8(std::string_view bytes, Encoding corpus)
 {
-    if (isUtf8(bytes))
-        return std::string(bytes);
-    return toUtf8(bytes, corpus);
+    return storedTextUtf8(bytes, corpus);
 }
 
 namespace {

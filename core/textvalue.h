@@ -48,8 +48,17 @@ private:
 // encoding here, UTF-8 included, and needs no conversion.
 bool isAscii(std::string_view bytes);
 
-// True when the bytes are UTF-8 throughout.
+// True when the bytes are UTF-8 throughout (no overlong forms, surrogates
+// or code points past U+10FFFF).
 bool isUtf8(std::string_view bytes);
+
+// Text read back from a database, as UTF-8. Every database this program
+// writes holds UTF-8, which is kept as it is: the result is a view of the
+// bytes themselves, no copy. One written by an older version or by another
+// program may hold a corpus encoding; text that is not UTF-8 is read in
+// `older` by toUtf8, into scratch, and the view is of that.
+std::string_view storedTextUtf8(std::string_view bytes, Encoding older, std::string& scratch);
+std::string storedTextUtf8(std::string_view bytes, Encoding older);
 
 // A name from the file system (a corpus file, a folder path) as UTF-8:
 // kept as it is when it is UTF-8 already, else read in the corpus encoding

@@ -28,10 +28,22 @@ std::string lastSystemError()
     return std::strerror(errno);
 }
 
-void appendTabLine(std::string& out, const std::vector<std::string>& values)
+void appendTabLine(std::string& out, const std::vector<std::string>& values, std::optional<Encoding> olderText)
 {
+    const std::size_t start = out.size();
     for (const std::string& value : values) {
         out += value;
+        out += '\t';
+    }
+    out += '\n';
+    // The whole line is checked at once, in one pass over bytes just
+    // written: a check per value would cost an export more than its writing.
+    if (!olderText || isUtf8(std::string_view(out).substr(start)))
+        return;
+    out.resize(start);
+    std::string scratch;
+    for (const std::string& value : values) {
+        out += storedTextUtf8(value, *olderText, scratch);
         out += '\t';
     }
     out += '\n';
@@ -112,8 +124,11 @@ bool isPlainIdentifier(std::string_view name)
 }
 
 // One table's part of the dump: its CREATE line and one INSERT line per row.
-bool writeTablePart(Database& db, const std::string& table, FileSink& sink, std::string* error)
+bool writeTablePart(Database& db, const std::string& table, FileSink& sink, std::optional<Encoding> olderText,
+                    std::string* error)
 {
+    std::string scratch;
+    const auto read = [&](std::string_view text) { return olderText ? storedTextUtf8(text, *olderText, scratch) : text; };
     Statement st(db, "select * from " + table);
     if (!st.ok()) {
         if (error)
@@ -133,7 +148,7 @@ bool writeTablePart(Database& db, const std::string& table, FileSink& sink, std:
         return text;
     };
     for (int i = 0; i < columns; ++i) {
-        const std::string original = st.columnName(i);
+        const std::string original(read(st.columnName(i)));
         const std::string base = original == "match" ? std::string("find") : original;
         std::string unique = base;
         for (int n = 2; std::find(taken.begin(), taken.end(), lower(unique)) != taken.end(); ++n)
@@ -167,7 +182,7 @@ bool writeTablePart(Database& db, const std::string& table, FileSink& sink, std:
             if (i > 0)
                 line += ',';
             line += '\'';
-            line += mysqlValue(st.text(i));
+            line += mysqlValue(read(st.textView(i)));
             line += '\'';
         }
         line += ");\r";
@@ -177,15 +192,15 @@ bool writeTablePart(Database& db, const std::string& table, FileSink& sink, std:
 
 } // namespace
 
-bool writeTabFile(std::FILE* file, const RowSource& rows, std::string* error)
+bool writeTabFile(std::FILE* file, const RowSource& rows, std::string* error, std::optional<Encoding> olderText)
 {
     FileSink sink(file);
     std::string line;
-    appendTabLine(line, rows.headings());
+    appendTabLine(line, rows.headings(), olderText);
     sink.add(line);
     const bool read = rows.readRows(0, [&](std::int64_t, const std::vector<std::string>& values) {
         line.clear();
-        appendTabLine(line, values);
+        appendTabLine(line, values, olderText);
         sink.add(line);
         return true;
     });
@@ -199,10 +214,10 @@ bool writeTabFile(std::FILE* file, const RowSource& rows, std::string* error)
     return true;
 }
 
-bool writeTabFile(const std::string& path, const RowSource& rows, std::string* error)
+bool writeTabFile(const std::string& path, const RowSource& rows, std::string* error, std::optional<Encoding> olderText)
 {
-    return safeSave::save(path, [&rows](std::FILE* file, std::string* why) { return writeTabFile(file, rows, why); },
-                          error);
+    return safeSave::save(
+        path, [&](std::FILE* file, std::string* why) { return writeTabFile(file, rows, why, olderText); }, error);
 }
 
 std::string appleScriptText(std::string_view scriptTemplate, std::string_view dataPath)
@@ -214,7 +229,8 @@ std::string appleScriptText(std::string_view scriptTemplate, std::string_view da
     return text;
 }
 
-std::optional<HandOverFiles> writeHandOverFiles(const RowSource& rows, std::string_view scriptTemplate, std::string* error)
+std::optional<HandOverFiles> writeHandOverFiles(const RowSource& rows, std::string_view scriptTemplate, std::string* error,
+                                                std::optional<Encoding> olderText)
 {
     // Unique names are taken first, then filled through the safe save, so a
     // failure leaves neither a half-written file nor an empty one behind.
@@ -230,7 +246,7 @@ std::optional<HandOverFiles> writeHandOverFiles(const RowSource& rows, std::stri
     }
     std::fclose(script);
     const bool ok = safeSave::save(files.dataPath,
-                                   [&rows](std::FILE* file, std::string* why) { return writeTabFile(file, rows, why); },
+                                   [&](std::FILE* file, std::string* why) { return writeTabFile(file, rows, why, olderText); },
                                    error)
         && safeSave::saveBytes(files.scriptPath, appleScriptText(scriptTemplate, files.dataPath) + "\n", error);
     if (!ok) {
@@ -294,7 +310,7 @@ std::string mysqlValue(std::string_view value)
     return out;
 }
 
-std::optional<MySqlDump> MySqlDump::prepare(Database& db, std::string* error)
+std::optional<MySqlDump> MySqlDump::prepare(Database& db, std::string* error, std::optional<Encoding> olderText)
 {
     for (const char* table : {"table1", "table2"}) {
         Statement st(db, std::string("select * from ") + table);
@@ -304,7 +320,7 @@ std::optional<MySqlDump> MySqlDump::prepare(Database& db, std::string* error)
             return std::nullopt;
         }
     }
-    return MySqlDump(db);
+    return MySqlDump(db, olderText);
 }
 
 bool MySqlDump::write(std::FILE* file, std::string* error)
@@ -312,10 +328,10 @@ bool MySqlDump::write(std::FILE* file, std::string* error)
     FileSink sink(file);
     sink.add("\ruse corpus;\rDROP TABLE IF EXISTS table1;\r");
     std::string readError;
-    bool ok = writeTablePart(*m_db, "table1", sink, &readError);
+    bool ok = writeTablePart(*m_db, "table1", sink, m_olderText, &readError);
     if (ok) {
         sink.add("DROP TABLE IF EXISTS table2;\r");
-        ok = writeTablePart(*m_db, "table2", sink, &readError);
+        ok = writeTablePart(*m_db, "table2", sink, m_olderText, &readError);
     }
     const bool written = sink.finish(error);
     if (!ok && error)

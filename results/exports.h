@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/process.h"
+#include "core/textvalue.h"
 
 #include <cstdio>
 #include <optional>
@@ -21,9 +22,13 @@ inline constexpr std::string_view kExcelAppleScriptTemplate =
     "tell application \"Microsoft Excel\"\r\tactivate\r\topen \"XYZ\" as alias\rend tell";
 
 // The results tab file: the headings line, then one line per row; every
-// field followed by TAB, every line ended by LF. Bytes go out unchanged.
-bool writeTabFile(std::FILE* file, const RowSource& rows, std::string* error);
-bool writeTabFile(const std::string& path, const RowSource& rows, std::string* error);
+// field followed by TAB, every line ended by LF. Bytes go out unchanged;
+// with olderText (a database of an older version or of another program)
+// a heading or value that is not UTF-8 is read in it, so the file is UTF-8.
+bool writeTabFile(std::FILE* file, const RowSource& rows, std::string* error,
+                  std::optional<Encoding> olderText = std::nullopt);
+bool writeTabFile(const std::string& path, const RowSource& rows, std::string* error,
+                  std::optional<Encoding> olderText = std::nullopt);
 
 // The script text: the template with its first "XYZ" replaced by the path.
 std::string appleScriptText(std::string_view scriptTemplate, std::string_view dataPath);
@@ -36,7 +41,7 @@ struct HandOverFiles {
 // Writes the results tab file and the script file as two new files with
 // unique names in the program's temporary folder.
 std::optional<HandOverFiles> writeHandOverFiles(const RowSource& rows, std::string_view scriptTemplate,
-                                                std::string* error);
+                                                std::string* error, std::optional<Encoding> olderText = std::nullopt);
 
 // Opens the data file with the desktop's standard opener and waits for the
 // opener to return. The message for the message window: empty after
@@ -46,9 +51,13 @@ std::string openWithDesktop(const std::string& dataPath,
 
 // The MySQL dump of table1 and table2. The statements are prepared first,
 // so a database without either table fails before anything is written.
+// With olderText, names and values that are not UTF-8 (a database of an
+// older version or of another program) are read in it, so the dump is
+// UTF-8 throughout.
 class MySqlDump {
 public:
-    static std::optional<MySqlDump> prepare(Database& db, std::string* error);
+    static std::optional<MySqlDump> prepare(Database& db, std::string* error,
+                                            std::optional<Encoding> olderText = std::nullopt);
 
     // Writes the whole dump text. False with the reason when reading or
     // writing fails.
@@ -59,8 +68,9 @@ public:
     std::optional<std::string> text(std::string* error);
 
 private:
-    explicit MySqlDump(Database& db) : m_db(&db) {}
+    MySqlDump(Database& db, std::optional<Encoding> olderText) : m_db(&db), m_olderText(olderText) {}
     Database* m_db;
+    std::optional<Encoding> m_olderText;
 };
 
 // A column name as the dump writes it: "match" becomes "find", a name that

@@ -15,6 +15,11 @@ std::string column(std::string_view table, std::string_view field)
     return std::string(table) + "." + quoteIdentifier(field);
 }
 
+std::string shown(const std::string& text, std::optional<Encoding> olderText)
+{
+    return olderText ? storedTextUtf8(text, *olderText) : text;
+}
+
 } // namespace
 
 namespace reports {
@@ -79,8 +84,33 @@ std::string normedQuery(std::string_view field, std::string_view multiplier)
         + " from table1 left join " + t + " where (" + f + " = " + t + ".factor) group by " + f;
 }
 
+std::string resultText(std::string_view sql, Database* db, bool tabs, Host& host, std::optional<Encoding> olderText)
+{
+    if (!olderText)
+        return dbModule::execSQLGetString(sql, db, tabs, host, Encoding::Utf8);
+    if (!db) {
+        host.output("Error producing SQL result");
+        return {};
+    }
+    std::optional<RecordSet> records = dbModule::query(*db, sql);
+    if (!records) {
+        host.output("");
+        return {};
+    }
+    const auto read = [&](std::string& text) {
+        if (!isUtf8(text))
+            text = toUtf8(text, *olderText);
+    };
+    for (std::string& name : records->names)
+        read(name);
+    for (auto& row : records->rows)
+        for (std::string& value : row)
+            read(value);
+    return tabs ? dbModule::convertRecordSetToTabs(*records) : dbModule::convertRecordSetToString(*records, Encoding::Utf8);
+}
+
 void writeReports(class_db* mydb, const std::vector<std::string>& tickedEntries, const ReportStatements& statements,
-                  bool generateSql, bool tabs, Host& host, Encoding encoding)
+                  bool generateSql, bool tabs, Host& host, std::optional<Encoding> olderText)
 {
     host.output("Total matches:");
     if (generateSql)
@@ -90,11 +120,11 @@ void writeReports(class_db* mydb, const std::vector<std::string>& tickedEntries,
         return;
     }
     Database* db = mydb->db.get();
-    host.output(dbModule::execSQLGetString(statements.totalQuery, db, tabs, host, encoding));
+    host.output(resultText(statements.totalQuery, db, tabs, host, olderText));
 
     for (const std::string& entry : tickedEntries) {
         const std::string name = whiteSpace::trimmed(entry, statements.blanks);
-        host.output("Query: " + name + ":");
+        host.output("Query: " + shown(name, olderText) + ":");
         std::optional<std::string> statement;
         const std::string field = regexModule::replaceAllText(name, " by match", "");
         if (field != name)
@@ -105,16 +135,15 @@ void writeReports(class_db* mydb, const std::vector<std::string>& tickedEntries,
             statement = statements.normed(name);
         if (statement) {
             if (generateSql)
-                host.output("\rSQL: \r" + *statement + "\r");
-            host.output(dbModule::execSQLGetString(*statement, db, tabs, host, encoding));
+                host.output("\rSQL: \r" + shown(*statement, olderText) + "\r");
+            host.output(resultText(*statement, db, tabs, host, olderText));
         }
         host.output("");
         host.output(kDashes);
     }
 }
 
-void getReports(class_db* mydb, const std::vector<std::string>& tickedEntries, const ReportOptions& options, Host& host,
-                Encoding encoding)
+void getReports(class_db* mydb, const std::vector<std::string>& tickedEntries, const ReportOptions& options, Host& host)
 {
     ReportStatements statements{kCountQuery, " \t", &fieldByMatchQuery,
                                 [&](const std::string& field) -> std::optional<std::string> {
@@ -128,15 +157,15 @@ void getReports(class_db* mydb, const std::vector<std::string>& tickedEntries, c
                                         mydb->db->exec(wordsPerFieldStatement(field));
                                     return normedQuery(field, *multiplier);
                                 }};
-    writeReports(mydb, tickedEntries, statements, options.generateSql, options.tabs, host, encoding);
+    writeReports(mydb, tickedEntries, statements, options.generateSql, options.tabs, host, options.olderText);
 }
 
-void getWordCounts(class_db* mydb, bool generateSql, bool tabs, Host& host, Encoding encoding)
+void getWordCounts(class_db* mydb, bool generateSql, bool tabs, Host& host, std::optional<Encoding> olderText)
 {
     host.output("Word counts:");
     if (generateSql)
         host.output(std::string("[SQL: ") + kWordCountsQuery + "]");
-    host.output(dbModule::execSQLGetString(kWordCountsQuery, mydb ? mydb->db.get() : nullptr, tabs, host, encoding));
+    host.output(resultText(kWordCountsQuery, mydb ? mydb->db.get() : nullptr, tabs, host, olderText));
 }
 
 } // namespace reports

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+class Database;
 class Host;
 class class_db;
 
@@ -46,7 +47,15 @@ struct ReportOptions {
     bool generateSql = false; // "Generate SQL with report"
     bool tabs = false;        // "Report in tab format"
     std::string divisor = "1000";
+    // Where the database may hold text that is not UTF-8 (one of an older
+    // version or of another program), the encoding it is read in.
+    std::optional<Encoding> olderText;
 };
+
+// A statement's result as report text (dbModule::execSQLGetString): with
+// olderText, every name and value that is not UTF-8 is read in it first,
+// so widths count the characters that show.
+std::string resultText(std::string_view sql, Database* db, bool tabs, Host& host, std::optional<Encoding> olderText);
 
 // The report of "Get reports" as both the results window and the viewer
 // write it; what differs between them are the statements.
@@ -61,17 +70,20 @@ struct ReportStatements {
 
 // The total, then per ticked entry (in list order) its name, its statement
 // when generateSql is on, its result, an empty line and a line of dashes.
+// The entries are column names as the database holds them; with olderText
+// the name and the statement are shown as resultText shows text.
 // Without a database holder it stops after the total's heading with
 // "Problem creating reports".
 void writeReports(class_db* mydb, const std::vector<std::string>& tickedEntries, const ReportStatements& statements,
-                  bool generateSql, bool tabs, Host& host, Encoding encoding);
+                  bool generateSql, bool tabs, Host& host, std::optional<Encoding> olderText);
 
 // "Get reports": the total, then one report per ticked entry, in list order.
 // Without a database holder the report stops with "Problem creating reports".
 void getReports(class_db* mydb, const std::vector<std::string>& tickedEntries, const ReportOptions& options,
-                Host& host, Encoding encoding);
+                Host& host);
 
 // "Get Word Counts": every row of table2.
-void getWordCounts(class_db* mydb, bool generateSql, bool tabs, Host& host, Encoding encoding);
+void getWordCounts(class_db* mydb, bool generateSql, bool tabs, Host& host,
+                   std::optional<Encoding> olderText = std::nullopt);
 
 } // namespace reports

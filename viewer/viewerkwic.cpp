@@ -100,7 +100,7 @@ struct KwicLookup::Impl {
         for (;;) {
             const Statement::Step step = st.step();
             if (step == Statement::Step::Row) {
-                records.rows.push_back({st.text(0)});
+                records.rows.push_back({storedTextUtf8(st.textView(0), options.olderText)});
                 continue;
             }
             if (step == Statement::Step::Error) {
@@ -111,7 +111,7 @@ struct KwicLookup::Impl {
             break;
         }
         st.reset();
-        const std::string text = dbModule::convertRecordSetToString(records, options.encoding) + "\r";
+        const std::string text = dbModule::convertRecordSetToString(records, Encoding::Utf8) + "\r";
         return text.substr(text.find('\r') + 1);
     }
 

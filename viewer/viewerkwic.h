@@ -15,8 +15,8 @@ class RowSource;
 
 // The viewer's keyword-in-context blocks. The list gives a row's _rowid
 // only; pretext, match and posttext are read afresh from table1 of the
-// opened file. Each part keeps the look of a one-column report: the value
-// padded with blanks, then two line ends.
+// opened file, as UTF-8. Each part keeps the look of a one-column report:
+// the value padded with blanks, then two line ends.
 namespace viewer {
 
 // Shown in the KWIC area when the list lacks a key column.
@@ -34,7 +34,9 @@ std::optional<int> rowIdColumn(const std::vector<std::string>& headings);
 struct KwicOptions {
     bool stripTags = false;      // the settings' bool_cb_kwiksnotags
     std::string separator;       // the settings' str_ef_tagfield_separator (export text only)
-    Encoding encoding = Encoding::MacRoman; // for the width of the padded parts
+    // A file of an older version or of another program may hold its text
+    // in a corpus encoding: a part that is not UTF-8 is read in this one.
+    Encoding olderText = Encoding::MacRoman;
 };
 
 // Builds blocks for the rows of one list. The three lookups are prepared

@@ -62,8 +62,7 @@ std::string normedQuery(std::string_view field)
         + ".factor) group by " + f;
 }
 
-void getReports(class_db* mydb, const std::vector<std::string>& tickedEntries, const ReportFlags& flags, Host& host,
-                Encoding encoding)
+void getReports(class_db* mydb, const std::vector<std::string>& tickedEntries, const ReportFlags& flags, Host& host)
 {
     reports::ReportStatements statements{kTotalQuery, " \t\r\n", &byMatchQuery,
                                          [&](const std::string& field) -> std::optional<std::string> {
@@ -75,7 +74,7 @@ void getReports(class_db* mydb, const std::vector<std::string>& tickedEntries, c
                                                  mydb->db->exec(wordsPerValueStatement(field));
                                              return normedQuery(field);
                                          }};
-    reports::writeReports(mydb, tickedEntries, statements, flags.generateSql, flags.tabs, host, encoding);
+    reports::writeReports(mydb, tickedEntries, statements, flags.generateSql, flags.tabs, host, flags.olderText);
 }
 
 } // namespace viewer

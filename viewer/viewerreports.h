@@ -31,11 +31,14 @@ std::string normedQuery(std::string_view field);
 struct ReportFlags {
     bool generateSql = false; // "Generate SQL with report"
     bool tabs = false;        // "Report in tab format"
+    // The file may be of an older version or of another program: names
+    // and values that are not UTF-8 are read in this encoding.
+    Encoding olderText = Encoding::MacRoman;
 };
 
-// Writes the report to host, line by line. The normed entries leave
-// tempo_table in the database (the last one filled).
-void getReports(class_db* mydb, const std::vector<std::string>& tickedEntries, const ReportFlags& flags, Host& host,
-                Encoding encoding);
+// Writes the report to host, line by line. The entries are column names as
+// the file holds them. The normed entries leave tempo_table in the
+// database (the last one filled).
+void getReports(class_db* mydb, const std::vector<std::string>& tickedEntries, const ReportFlags& flags, Host& host);
 
 } // namespace viewer

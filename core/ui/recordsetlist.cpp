@@ -53,12 +53,13 @@ public:
         const auto& names = m_pages.names();
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
             && section < static_cast<int>(names.size()))
-            return QString::fromUtf8(names[static_cast<std::size_t>(section)]);
+            return display(names[static_cast<std::size_t>(section)]);
         return {};
     }
 
     bool load(const std::shared_ptr<Database>& db, std::string_view sql)
     {
+        m_olderText = m_olderTextNow ? m_olderTextNow() : std::nullopt;
         beginResetModel();
         const bool ok = m_pages.load(db, sql);
         endResetModel();
@@ -87,13 +88,22 @@ public:
     QString display(const std::string& raw) const
     {
         // The program writes UTF-8; a database from elsewhere (or from before)
-        // may hold other bytes, which show as U+FFFD.
-        return QString::fromStdString(toUtf8(raw, Encoding::Utf8));
+        // may hold other bytes, which are read as the list was told or show
+        // as U+FFFD.
+        return QString::fromStdString(m_olderText ? storedTextUtf8(raw, *m_olderText) : toUtf8(raw, Encoding::Utf8));
     }
+
+    void setOlderTextSource(std::function<std::optional<Encoding>()> encodingNow)
+    {
+        m_olderTextNow = std::move(encodingNow);
+    }
+    std::optional<Encoding> olderText() const { return m_olderText; }
 
 private:
     ResultPages m_pages;
     bool m_striped = true;
+    std::function<std::optional<Encoding>()> m_olderTextNow;
+    std::optional<Encoding> m_olderText;
 };
 
 RecordSetList::RecordSetList(QWidget* parent) : QTableView(parent), m_model(new Model(this))
@@ -131,8 +141,18 @@ QStringList RecordSetList::headings() const
 {
     QStringList list;
     for (const std::string& name : m_model->pages().names())
-        list << QString::fromUtf8(name);
+        list << m_model->display(name);
     return list;
+}
+
+void RecordSetList::setOlderTextSource(std::function<std::optional<Encoding>()> encodingNow)
+{
+    m_model->setOlderTextSource(std::move(encodingNow));
+}
+
+std::optional<Encoding> RecordSetList::olderText() const
+{
+    return m_model->olderText();
 }
 
 QString RecordSetList::cell(int row, int column) const

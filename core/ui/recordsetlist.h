@@ -1,11 +1,14 @@
 #pragma once
 
+#include "core/textvalue.h"
+
 #include <QStringList>
 #include <QTableView>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +31,15 @@ public:
     QString cell(int row, int column) const; // as shown (UTF-8)
     void clear();                     // DeleteAllRows: the headings stay
 
-    // The same as bytes, as the database holds them (what exports write).
+    // Where the list's database may hold text that is not UTF-8 (one
+    // written by an older version or by another program): the encoding such
+    // text is read in, asked for at every fill and kept for the rows of that
+    // fill. Without it the list shows UTF-8, any other byte as U+FFFD.
+    void setOlderTextSource(std::function<std::optional<Encoding>()> encodingNow);
+    // What the rows shown were read with: nullopt for UTF-8 alone.
+    std::optional<Encoding> olderText() const;
+
+    // The same as bytes, as the database holds them.
     std::vector<std::string> rawHeadings() const;
     std::string rawCell(int row, int column) const;
     // Streams the rows first, first + 1, ... to visit while it returns true.
@@ -59,8 +70,8 @@ namespace dbModule {
 
 // Replaces the list's rows by the result of the SELECT. The values are read
 // as UTF-8 with or without convert, since every database the program writes
-// holds UTF-8; a byte that is not (a database from elsewhere) shows as
-// U+FFFD. A failing
+// holds UTF-8; text that is not (a database from elsewhere) is read as the
+// list's older-text source says, or shows as U+FFFD. A failing
 // statement empties the list (its headings stay) and writes "SQL syntax
 // error (dbModule)"; so does a missing connection or list. Returns false then.
 // A statement that returns no rows (UPDATE, CREATE ...) is carried out and

@@ -120,12 +120,6 @@ const char* ResultWindow::defaultSmtpServer()
     return "localhost";
 }
 
-Encoding ResultWindow::databaseEncoding()
-{
-    // Runs convert corpus text once, when they load it.
-    return Encoding::Utf8;
-}
-
 Database* ResultWindow::database() const
 {
     return mydb ? mydb->db.get() : nullptr;
@@ -213,6 +207,7 @@ void ResultWindow::buildList(int x, int y, int w, int h)
 {
     lb_1 = new RecordSetList(m_content);
     lb_1->setObjectName("lb_1");
+    lb_1->setOlderTextSource([this] { return olderTextEncoding(); });
     lb_1->setGeometry(x, y, w, h);
 }
 
@@ -320,15 +315,17 @@ void ResultWindow::buildReportList(int x, int y, int w, int h)
     lb_othercounts->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 }
 
-void ResultWindow::appendReportEntry(const QString& name)
+void ResultWindow::appendReportEntry(const std::string& name)
 {
+    const std::optional<Encoding> older = olderTextEncoding();
     const int row = lb_othercounts->rowCount();
     lb_othercounts->insertRow(row);
     auto* box = new QTableWidgetItem;
     box->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     box->setCheckState(Qt::Unchecked);
     lb_othercounts->setItem(row, 0, box);
-    auto* label = new QTableWidgetItem(name);
+    auto* label = new QTableWidgetItem(QString::fromStdString(older ? storedTextUtf8(name, *older) : name));
+    label->setData(Qt::UserRole, QByteArray::fromStdString(name));
     label->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     lb_othercounts->setItem(row, 1, label);
 }
@@ -351,7 +348,7 @@ std::vector<std::string> ResultWindow::tickedReportEntries() const
     std::vector<std::string> ticked;
     for (int row = 0; row < lb_othercounts->rowCount(); ++row)
         if (lb_othercounts->item(row, 0)->checkState() == Qt::Checked)
-            ticked.push_back(lb_othercounts->item(row, 1)->text().toStdString());
+            ticked.push_back(lb_othercounts->item(row, 1)->data(Qt::UserRole).toByteArray().toStdString());
     return ticked;
 }
 
@@ -427,7 +424,7 @@ void ResultWindow::executeSQLField()
             throw std::runtime_error("no database holder");
         if (cb_redirectsqlmeswindow->isChecked()) {
             myModule::output("[SQL: " + sql + "]");
-            myModule::output(dbModule::execSQLGetString(sql, mydb->db.get(), false, m_host, databaseEncoding()));
+            myModule::output(reports::resultText(sql, mydb->db.get(), false, m_host, olderTextEncoding()));
         } else {
             dbModule::execSQL(sql, mydb->db, lb_1, true);
         }
@@ -446,7 +443,7 @@ const char* ResultWindow::sqlFailureText() const
 bool ResultWindow::_OperationsGetWordCounts_Action()
 {
     reports::getWordCounts(mydb.get(), cb_generatesql->isChecked(), cb_generatetabs->isChecked(), m_host,
-                           databaseEncoding());
+                           olderTextEncoding());
     return true;
 }
 
@@ -494,9 +491,17 @@ namespace {
 template <class Dialog>
 std::string askField(Dialog& dialog, const RecordSetList* list)
 {
-    for (const QString& heading : list->headings())
+    const QStringList headings = list->headings();
+    for (const QString& heading : headings)
         dialog.pm_columns->addItem(heading);
-    return dialog.getInput("Select the field to clone");
+    std::string answer = dialog.getInput("Select the field to clone");
+    // The source is chosen as the list shows it; a heading read from older
+    // text names its column by the bytes the database holds.
+    const std::size_t tab = answer.find('\t');
+    const int column = headings.indexOf(QString::fromStdString(answer.substr(0, tab)));
+    if (tab != std::string::npos && column >= 0)
+        answer.replace(0, tab, list->rawHeadings()[static_cast<std::size_t>(column)]);
+    return answer;
 }
 
 } // namespace
@@ -535,7 +540,7 @@ bool ResultWindow::_FileSendDatatoFile_Action()
         return false;
     }
     std::string error;
-    if (!exports::writeTabFile(localPath(path), ListRows(lb_1), &error)) {
+    if (!exports::writeTabFile(localPath(path), ListRows(lb_1), &error, lb_1->olderText())) {
         // The empty line of every failed export, then why it failed.
         myModule::output("");
         myModule::outputUtf8("Could not write the data to " + path + ": " + QString::fromStdString(error));
@@ -546,7 +551,8 @@ bool ResultWindow::_FileSendDatatoFile_Action()
 bool ResultWindow::_FileSendDatatoExcel_Action()
 {
     std::string error;
-    const auto files = exports::writeHandOverFiles(ListRows(lb_1), ef_excelapplescript->text().toStdString(), &error);
+    const auto files = exports::writeHandOverFiles(ListRows(lb_1), ef_excelapplescript->text().toStdString(), &error,
+                                                   lb_1->olderText());
     if (!files) {
         myModule::output("");
         myModule::outputUtf8("Could not write the data for the spreadsheet: " + QString::fromStdString(error));
@@ -570,7 +576,7 @@ void ResultWindow::mysqlDumpCommand()
 {
     Database* db = database();
     std::string error = "the window has no database";
-    auto dump = db ? exports::MySqlDump::prepare(*db, &error) : std::nullopt;
+    auto dump = db ? exports::MySqlDump::prepare(*db, &error, olderTextEncoding()) : std::nullopt;
     if (!dump) {
         myModule::output("Oh man!");
         myModule::outputUtf8("The dump needs table1 and table2: " + QString::fromStdString(error));

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -160,9 +161,11 @@ public:
     // What the window's logic calls use of the UI: the message window and
     // message boxes.
     Host& host() { return m_host; }
-    // The encoding of the text in the window's database: UTF-8, as every
-    // database the program writes holds it.
-    static Encoding databaseEncoding();
+    // Where the window's database may hold text that is not UTF-8 (a file
+    // of an older version or of another program), the encoding it is read
+    // in, asked for at each use. The windows that runs fill have none: the
+    // program wrote their databases, in UTF-8.
+    virtual std::optional<Encoding> olderTextEncoding() const { return std::nullopt; }
 
 protected:
     // A new tab; its index.
@@ -194,7 +197,10 @@ protected:
     // The KWIC area below the list, the report list, and the entries in it.
     void buildKwicArea();
     void buildReportList(int x, int y, int w, int h);
-    void appendReportEntry(const QString& name);
+    // An entry named as the database names its column; it shows as the
+    // list shows text.
+    void appendReportEntry(const std::string& name);
+    // The ticked entries' names as the database holds them.
     std::vector<std::string> tickedReportEntries() const;
     // The handlers of Get All KWICs, Send All KWICs to File and Get Word
     // Counts.

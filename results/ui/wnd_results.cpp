@@ -89,8 +89,12 @@ wnd_results::~wnd_results() = default;
 void wnd_results::Event_Open()
 {
     mydb = std::make_shared<class_db>();
-    for (const std::string& name : reports::reportEntryNames(mainWindow().mainState().header_str, host()))
-        appendReportEntry(QString::fromStdString(name));
+    // The header tags are corpus bytes. The search run makes their UTF-8 the
+    // column names, and the entries must name those columns.
+    MainWindowAccess& main = mainWindow();
+    const std::string tags = toUtf8(main.mainState().header_str, encodingFromCode(main.self_prefs().str_pm_encoding));
+    for (const std::string& name : reports::reportEntryNames(tags, host()))
+        appendReportEntry(name);
     i_lb_row = 0;
 }
 
@@ -110,7 +114,7 @@ void wnd_results::PushButton2_Action()
         options.generateSql = cb_generatesql->isChecked();
         options.tabs = cb_generatetabs->isChecked();
         options.divisor = ef_divisor->text().toStdString();
-        reports::getReports(mydb.get(), ticked, options, host(), databaseEncoding());
+        reports::getReports(mydb.get(), ticked, options, host());
     } catch (...) {
         myModule::output("Problem creating reports");
     }

@@ -81,6 +81,65 @@ TEST(Encodings, NamesKeepTheirUtf8OrAreReadInTheCorpusEncoding)
     EXPECT_FALSE(isUtf8("\xE9t\xE9"));
 }
 
+TEST(Encodings, Utf8IsToldFromEveryOtherByteSequence)
+{
+    // The ASCII runs put a bad byte before, at and after an eight-byte step.
+    const struct {
+        std::string bytes;
+        bool utf8;
+    } cases[] = {
+        {"", true},
+        {"abcdefgh", true},
+        {"abcdefghijklmnop\xC3\xA9", true},
+        {"abcdefg\xC3\xA9z", true},                 // a character across the step
+        {"\xE2\x82\xAC \xF0\x9F\x98\x80 \xEF\xBF\xBF", true}, // three and four bytes
+        {"\xF4\x8F\xBF\xBF", true},                 // U+10FFFF
+        {"abcdefgh\x8E", false},
+        {"abcdefg\x8E", false},
+        {"caf\xE9 y m\xE1s", false},
+        {"\xC3\xA9\xC3", false},                    // cut short
+        {"\xE2\x82", false},
+        {"\xC0\xAF", false},                        // overlong forms
+        {"\xC1\xBF", false},
+        {"\xE0\x9F\xBF", false},
+        {"\xF0\x8F\xBF\xBF", false},
+        {"\xED\xA0\x80", false},                    // a surrogate
+        {"\xF4\x90\x80\x80", false},                // past U+10FFFF
+        {"\xF5\x80\x80\x80", false},
+        {"\xE2\x28\xA1", false},                    // a continuation byte missing
+        {"\xBF", false},                            // one standing alone
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isUtf8(c.bytes), c.utf8) << testing::PrintToString(c.bytes);
+}
+
+TEST(Encodings, StoredTextKeepsItsUtf8AndReadsOlderBytesInTheirEncoding)
+{
+    const struct {
+        std::string bytes;
+        Encoding older;
+        std::string utf8;
+    } cases[] = {
+        {"caf\xC3\xA9", Encoding::MacRoman, "caf\u00E9"},
+        {"caf\xC3\xA9", Encoding::WindowsAnsi, "caf\u00E9"},
+        {"caf\x8E ni\x96os", Encoding::MacRoman, "caf\u00E9 ni\u00F1os"},
+        {"caf\xE9 ni\xF1os", Encoding::WindowsAnsi, "caf\u00E9 ni\u00F1os"},
+        // One byte that is not UTF-8 makes the whole text older text.
+        {"\xC3\xA9 \x8E", Encoding::MacRoman, "\u221A\u00A9 \u00E9"},
+        {"caf\xE9", Encoding::Utf8, "caf\uFFFD"},
+        {"plain", Encoding::MacRoman, "plain"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(storedTextUtf8(c.bytes, c.older), c.utf8) << testing::PrintToString(c.bytes);
+        std::string scratch;
+        EXPECT_EQ(storedTextUtf8(c.bytes, c.older, scratch), c.utf8) << testing::PrintToString(c.bytes);
+    }
+    // Text that is UTF-8 already is not copied.
+    const std::string kept = "ni\xC3\xB1os";
+    std::string scratch;
+    EXPECT_EQ(storedTextUtf8(kept, Encoding::MacRoman, scratch).data(), kept.data());
+}
+
 TEST(Encodings, LowercaseCoversAccentedCapitals)
 {
     EXPECT_EQ(lowercaseUtf8("\u00C9MILE \u00DCBER \u0411"), "\u00E9mile \u00FCber \u0431");

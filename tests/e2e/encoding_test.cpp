@@ -12,7 +12,11 @@
 #include "typetoken/ui/wnd_typetoken.h"
 #include "viewer/ui/wnd_results_from_file.h"
 
+#include <QCheckBox>
+#include <QTableWidget>
 #include <QTreeWidget>
+
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -160,6 +164,89 @@ TEST_F(EncodingEndToEnd, MacRomanAndWindowsCorporaGiveUtf8InEveryDatabaseExportA
     }
 }
 
+TEST_F(EncodingEndToEnd, AccentedHeaderFieldsReportTheirTablesUnderEveryEncoding)
+{
+    // ">>Título:" and ">>género:" in each encoding; two files, so every
+    // report has two values to tell apart.
+    struct Case {
+        const char* code;
+        const char* titleTag; // ">>Título:" in the corpus encoding
+        const char* genreTag; // ">>género:"
+    } cases[] = {
+        {"macroman", ">>T\x92tulo:", ">>g\x8Enero:"},
+        {"ansi", ">>T\xEDtulo:", ">>g\xE9nero:"},
+        {"utf8", ">>T\xC3\xADtulo:", ">>g\xC3\xA9nero:"},
+    };
+    const QString title = QString::fromUtf8("T\u00EDtulo");
+    const QString genre = QString::fromUtf8("g\u00E9nero");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        e2e::Corpus corpus(std::string("fields-") + c.code);
+        corpus.write("a.txt", std::string(c.titleTag) + " Alba\n" + c.genreTag + " novela\nel gato come y el gato duerme\n");
+        corpus.write("b.txt", std::string(c.titleTag) + " Bruma\n" + c.genreTag + " poema\nun gato come\n");
+        changeSettings([&](class_wnd_main_prefs& p) { p.str_pm_encoding = c.code; });
+        ASSERT_TRUE(chooseFolder(corpus.path()));
+
+        typeSearch("gato");
+        wnd_results* results = pressSearchAndWait();
+        ASSERT_NE(results, nullptr);
+        ASSERT_TRUE(waitForRunsToEnd());
+        EXPECT_EQ(results->lb_1->headings().mid(5).join('|').toStdString(), (title + "|" + genre).toStdString());
+        EXPECT_EQ(results->reportEntries().join('|').toStdString(),
+                  QStringList({"match", "textname", title, genre, "textname by match", title + " by match",
+                               genre + " by match"})
+                      .join('|')
+                      .toStdString());
+
+        // Every field entry ticked, in tab format: each gives its table.
+        for (int row = 2; row < results->lb_othercounts->rowCount(); ++row)
+            results->setReportEntryTicked(row, row != 4);
+        results->cb_generatetabs->setChecked(true);
+        uiTest::MessageMark report;
+        QTest::mouseClick(results->PushButton2, Qt::LeftButton);
+        const QString text = report.added();
+        const auto words = [&](const char* file) {
+            return count(results, std::string("select words from table2 where textname = '") + file + "'");
+        };
+        const QString a = QString::fromStdString(words("a.txt"));
+        const QString b = QString::fromStdString(words("b.txt"));
+        for (const QString& expected :
+             {"\rQuery: " + title + ":\r" + title + "\tn\twords\tnormed_1000\t\r alba\t2\t" + a + "\t",
+              "\r bruma\t1\t" + b + "\t",
+              "\rQuery: " + genre + ":\r" + genre + "\tn\twords\tnormed_1000\t\r novela\t2\t" + a + "\t",
+              "\rQuery: " + title + " by match:\r" + title + "\tmatch\tn\t\r alba\t gato \t2\t\r bruma\t gato \t1\t\r",
+              "\rQuery: " + genre + " by match:\r" + genre + "\tmatch\tn\t\r novela\t gato \t2\t\r poema\t gato \t1\t\r"})
+            EXPECT_TRUE(text.contains(expected)) << "missing: " << expected.toStdString() << "\nin: " << text.toStdString();
+        EXPECT_FALSE(text.contains(kReplacement)) << text.toStdString();
+        results->close();
+
+        // The saved database in the viewer: the same entries, the same tables.
+        wnd_results_from_file* viewer = openInViewer(resultsDatabasePath());
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_EQ(viewer->reportEntries().mid(3, 2), QStringList({title, genre}));
+        viewer->setReportEntryTicked(viewer->reportEntries().indexOf(genre + " by match"), true);
+        viewer->cb_generatetabs->setChecked(true);
+        uiTest::MessageMark viewerReport;
+        viewer->PushButton2->click();
+        EXPECT_TRUE(viewerReport.added().contains("\rQuery: " + genre + " by match:\r" + genre
+                                                  + "\tmatch\tn\t\r novela\t gato \t2\t\r poema\t gato \t1\t\r"))
+            << viewerReport.addedUtf8();
+        viewer->close();
+
+        // Type/token and concordance counts name their header columns alike.
+        answerInputBoxes({"-1"});
+        wnd_typetoken* typetoken = runMenuAndWait<wnd_typetoken>("OperationsGetTypeToken");
+        ASSERT_NE(typetoken, nullptr);
+        EXPECT_EQ(typetoken->lb_1->headings().mid(0, 2), QStringList({title, genre}));
+        ASSERT_TRUE(selectFiles({"a.txt"}));
+        wnd_concord* concord = runMenuAndWait<wnd_concord>("OperationsConcordanceCountsselectedfiles");
+        ASSERT_NE(concord, nullptr);
+        EXPECT_EQ(count(concord, "select count(distinct textname) from table1 where \"" + title.toStdString()
+                                     + "\" = ' alba' and \"" + genre.toStdString() + "\" = ' novela'"),
+                  "1");
+    }
+}
+
 TEST_F(EncodingEndToEnd, OneInvalidByteUnderUtf8ShowsTheSampleWithOneReplacementCharacter)
 {
     e2e::Corpus corpus;
@@ -180,28 +267,122 @@ TEST_F(EncodingEndToEnd, OneInvalidByteUnderUtf8ShowsTheSampleWithOneReplacement
     EXPECT_TRUE(messageLines().isEmpty()) << messageLines().join('|').toStdString();
 }
 
-TEST_F(EncodingEndToEnd, TheViewerShowsOldBytesAsReplacementCharactersAndChangesNothing)
+// A results database written before the program held UTF-8, or by another
+// program: its TEXT cells hold corpus bytes, put in with the sqlite3 C API.
+std::string writeOlderDatabase(const std::string& path, const std::vector<std::vector<std::string>>& table1)
 {
-    // A results database written before the program held UTF-8 (or by
-    // another program): Mac OS Roman bytes in its text.
-    const std::string path = e2e::programTempDir() + "/old-results.db";
     std::filesystem::remove(path);
-    {
-        auto db = Database::open(path);
-        ASSERT_TRUE(db);
-        ASSERT_TRUE(db->exec("create table table1 (_rowid INTEGER PRIMARY KEY, textname VarChar, match VarChar, "
-                             "posttext VarChar, pretext VarChar); create table table2 (textname VarChar, words "
-                             "Integer); insert into table1 (textname, match, posttext, pretext) values ('a.txt', "
-                             "' man ', 'x', cast(x'6361668E' as text)); insert into table2 values ('a.txt', 3)"));
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db,
+                           "create table table1 (_rowid INTEGER PRIMARY KEY, textname VarChar, match VarChar, "
+                           "posttext VarChar, pretext VarChar, genre VarChar); "
+                           "create table table2 (textname VarChar, words Integer, genre VarChar)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "insert into table1 (textname, match, posttext, pretext, genre) values (?, ?, ?, ?, ?)", -1,
+                       &insert, nullptr);
+    for (const auto& row : table1) {
+        for (int i = 0; i < 5; ++i)
+            sqlite3_bind_text(insert, i + 1, row[static_cast<std::size_t>(i)].data(),
+                              static_cast<int>(row[static_cast<std::size_t>(i)].size()), SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_reset(insert);
     }
-    const std::string before = readFile(path);
-    wnd_results_from_file* viewer = openInViewer(path);
-    ASSERT_NE(viewer, nullptr);
-    EXPECT_EQ(cell(viewer->lb_1, 0, "pretext"), "caf" + kReplacement);
-    EXPECT_EQ(cell(viewer->lb_1, 0, "match"), " man ");
-    viewer->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(readFile(path), before) << "the viewer changed the file";
+    sqlite3_finalize(insert);
+    EXPECT_EQ(sqlite3_exec(db, "insert into table2 values ('a.txt', 9, 'x')", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    return readFile(path);
+}
+
+TEST_F(EncodingEndToEnd, TheViewerReadsOlderTextInTheSettingsEncodingEverywhereAndChangesNothing)
+{
+    // "café" and "niños" in the corpus encoding; a second row already
+    // holds UTF-8 (a newer row, or plain ASCII), which stays as it is.
+    struct Case {
+        const char* code;
+        std::string cafe, ninos;
+    } cases[] = {
+        {"macroman", "caf\x8E", "ni\x96os"},
+        {"ansi", "caf\xE9", "ni\xF1os"},
+    };
+    const QString cafe = QString::fromUtf8("caf\u00E9");
+    const QString ninos = QString::fromUtf8("ni\u00F1os");
+    const std::string cafeUtf8 = "caf\xC3\xA9";
+    const std::string ninosUtf8 = "ni\xC3\xB1os";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        changeSettings([&](class_wnd_main_prefs& p) { p.str_pm_encoding = c.code; });
+        const std::string path = e2e::programTempDir() + "/older-" + c.code + ".db";
+        const std::string before = writeOlderDatabase(
+            path, {{"a.txt", " " + c.cafe + " ", c.ninos, "el", c.ninos},
+                   {"a.txt", " t\xC3\xA9 ", ninosUtf8 + " y", "la", "plain"}});
+
+        wnd_results_from_file* viewer = openInViewer(path);
+        ASSERT_NE(viewer, nullptr);
+        RecordSetList* list = viewer->lb_1;
+        ASSERT_EQ(list->rowCount(), 2);
+        EXPECT_EQ(cell(list, 0, "match"), " " + cafe + " ");
+        EXPECT_EQ(cell(list, 0, "posttext"), ninos);
+        EXPECT_EQ(cell(list, 0, "genre"), ninos);
+        EXPECT_EQ(cell(list, 1, "match"), QString::fromUtf8(" t\u00E9 "));
+        EXPECT_EQ(cell(list, 1, "posttext"), ninos + " y");
+
+        // A click shows the row's KWIC; Get All KWICs every row's.
+        const QRect first = list->visualRect(list->model()->index(0, 2));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
+        viewer->menuCommand("OperationsGetAllKWICs");
+        const QString kwic = viewer->ef_kwic->text();
+        EXPECT_EQ(kwic.count(">> " + cafe), 2) << kwic.toStdString();
+        EXPECT_EQ(kwic.count(ninos), 3) << kwic.toStdString();
+
+        // The reports and the SQL field show the same text.
+        clearMessages();
+        viewer->setReportEntryTicked(0, true);
+        viewer->setReportEntryTicked(6, true); // "genre by match"
+        viewer->cb_generatetabs->setChecked(true);
+        viewer->PushButton2->click();
+        viewer->cb_redirectsqlmeswindow->setChecked(true);
+        viewer->ef_sql->setText("select posttext from table1 order by _rowid");
+        viewer->PushButton1->click();
+        viewer->cb_redirectsqlmeswindow->setChecked(false);
+        const QString messages = messageLines().join('\n');
+        EXPECT_TRUE(messages.contains(QString("\n ") + cafe + " \t1\t\n")) << messages.toStdString();
+        EXPECT_TRUE(messages.contains("\n" + ninos + "\t " + cafe + " \t1\t\n")) << messages.toStdString();
+        EXPECT_TRUE(messages.contains("\n" + ninos + " y ")) << messages.toStdString();
+        EXPECT_FALSE(messages.contains(kReplacement)) << messages.toStdString();
+
+        // Every export writes what the window shows, as UTF-8.
+        const std::string data = path + "-data.txt";
+        const std::string kwics = path + "-kwics.txt";
+        const std::string dump = path + "-dump.txt";
+        for (const auto& [item, file] : {std::pair{"FileSendDatatoFile", data}, std::pair{"FileSendAllKWICstoFile", kwics}}) {
+            fileDialogs::setSaveChooser([file](const QString&) { return QFile::decodeName(file.c_str()); });
+            viewer->menuCommand(item);
+        }
+        fileDialogs::setSaveChooser([dump](const QString&) { return QFile::decodeName(dump.c_str()); });
+        viewer->PushButton4->click();
+        fileDialogs::setSaveChooser({});
+        const std::string dataText = readFile(data);
+        EXPECT_NE(dataText.find("\t " + cafeUtf8 + " \t" + ninosUtf8 + "\tel\t" + ninosUtf8 + "\t\n"), std::string::npos)
+            << dataText;
+        const std::string kwicText = readFile(kwics);
+        EXPECT_NE(kwicText.find("row: 1\rKWIC\rel"), std::string::npos) << kwicText;
+        EXPECT_NE(kwicText.find(">> " + cafeUtf8 + " "), std::string::npos) << kwicText;
+        EXPECT_NE(kwicText.find("\r" + ninosUtf8 + " "), std::string::npos) << kwicText;
+        const std::string dumpText = readFile(dump);
+        EXPECT_NE(dumpText.find("'" + cafeUtf8 + "','" + ninosUtf8 + "','el','" + ninosUtf8 + "'"), std::string::npos)
+            << dumpText;
+        for (const std::string* written : {&dataText, &kwicText, &dumpText}) {
+            EXPECT_TRUE(isUtf8(*written)) << *written;
+            EXPECT_EQ(written->find(c.cafe), std::string::npos) << *written;
+        }
+
+        viewer->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(readFile(path), before) << "the viewer changed the file";
+    }
 }
 
 } // namespace

@@ -28,7 +28,7 @@ struct ReportsTest : ::testing::Test {
     Lines run(const Lines& ticked, reports::ReportOptions options = {})
     {
         host.clear();
-        reports::getReports(&holder, ticked, options, host, Encoding::Utf8);
+        reports::getReports(&holder, ticked, options, host);
         return host.outputs();
     }
 };
@@ -156,12 +156,12 @@ TEST_F(ReportsTest, FieldThatIsNoColumnFailsInsteadOfCountingItsName)
 TEST_F(ReportsTest, WithoutHolderOrConnection)
 {
     host.clear();
-    reports::getReports(nullptr, {"match"}, {}, host, Encoding::Utf8);
+    reports::getReports(nullptr, {"match"}, {}, host);
     EXPECT_EQ(host.outputs(), (Lines{"Total matches:", "Problem creating reports"}));
 
     class_db empty;
     host.clear();
-    reports::getReports(&empty, {"textname"}, {}, host, Encoding::Utf8);
+    reports::getReports(&empty, {"textname"}, {}, host);
     EXPECT_EQ(host.outputs(), (Lines{"Total matches:", "Error producing SQL result", "", "Query: textname:",
                                      "Error creating temporary table", "Error producing SQL result", "", "",
                                      "-------------------------------------"}));
@@ -170,13 +170,13 @@ TEST_F(ReportsTest, WithoutHolderOrConnection)
 TEST_F(ReportsTest, WordCounts)
 {
     host.clear();
-    reports::getWordCounts(&holder, true, true, host, Encoding::Utf8);
+    reports::getWordCounts(&holder, true, true, host);
     EXPECT_EQ(host.outputs(),
               (Lines{"Word counts:", "[SQL: select * from table2]",
                      "textname\twords\tgenre\tauth'or x\t\ra.txt\t100\tnews\tO'Brien\t\rb.txt\t50\tfiction\tSmith\t\r"
                      "c.txt\t20\tNULL\tNULL\t\r"}));
     host.clear();
-    reports::getWordCounts(&holder, false, false, host, Encoding::Utf8);
+    reports::getWordCounts(&holder, false, false, host);
     ASSERT_EQ(host.outputs().size(), 2u);
     EXPECT_EQ(host.outputs()[1].substr(0, host.outputs()[1].find('\r')), "textname     words     genre       auth'or x     ");
 }

@@ -20,7 +20,9 @@ protected:
                                                {{"a.txt", "de", "mi padre", "la casa", {" novel"}},
                                                 {"a.txt", "de^P", "mi^POS padre^N", "la^DET casa^N", {" novel"}},
                                                 {"b.txt", "de_P", "mi_POS padre_N", "la_DET casa_N", {" poem"}},
-                                                {"b.txt", "de^P", "mi^POS\tpadre^N", "^DET la casa", {" poem"}}},
+                                                {"b.txt", "de^P", "mi^POS\tpadre^N", "^DET la casa", {" poem"}},
+                                                // Mac OS Roman, as an older version wrote it.
+                                                {"c.txt", "ni\x96o", "y m\x87s", "el caf\x8E", {" poem"}}},
                                                {{"a.txt", 100, {" novel"}}});
         m_db = Database::open(path);
         ASSERT_TRUE(m_db);
@@ -36,7 +38,6 @@ protected:
         viewer::KwicOptions o;
         o.stripTags = strip;
         o.separator = std::move(separator);
-        o.encoding = Encoding::MacRoman;
         return o;
     }
 
@@ -79,6 +80,22 @@ TEST_F(ViewerKwic, OnlyCaretTagsLeaveTheShownBlockButTheExportFollowsTheSeparato
     viewer::KwicLookup lookup(m_db.get(), options(true, "_"), host);
     EXPECT_EQ(lookup.forRow(*m_list, 2), "KWIC\rla_DET casa_N \r>>de_P \rmi_POS padre_N \r");
     EXPECT_EQ(lookup.exportForRow(*m_list, 2), " KWIC\rla casa \r>>de \rmi padre \r ");
+}
+
+TEST_F(ViewerKwic, OlderTextIsReadInItsEncodingAndPaddedByItsCharacters)
+{
+    viewer::KwicOptions roman = options(false);
+    roman.olderText = Encoding::MacRoman;
+    viewer::KwicLookup lookup(m_db.get(), roman, host);
+    EXPECT_EQ(lookup.displayBlock("5"), "KWIC\rel caf\u00E9     \r\r>>ni\u00F1o      \r\ry m\u00E1s        \r\r");
+    EXPECT_EQ(lookup.exportText("5"), lookup.displayBlock("5"));
+    // UTF-8 stays as it is.
+    EXPECT_EQ(lookup.displayBlock("1"), "KWIC\rla casa     \r\r>>de        \r\rmi padre     \r\r");
+
+    viewer::KwicOptions ansi = options(true);
+    ansi.olderText = Encoding::WindowsAnsi;
+    viewer::KwicLookup windows(m_db.get(), ansi, host);
+    EXPECT_EQ(windows.exportText("5"), " KWIC\rel caf\u017D \r>>ni\u2013o \ry m\u2021s \r ");
 }
 
 TEST_F(ViewerKwic, KeyColumnsInAnyOrderAmongOthers)

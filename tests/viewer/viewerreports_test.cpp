@@ -29,7 +29,7 @@ protected:
 
     std::vector<std::string> report(const std::vector<std::string>& entries, viewer::ReportFlags flags = {})
     {
-        viewer::getReports(&m_holder, entries, flags, host, Encoding::MacRoman);
+        viewer::getReports(&m_holder, entries, flags, host);
         return host.outputs();
     }
 
@@ -110,7 +110,7 @@ TEST_F(ViewerReports, FailingStatementsWriteAnEmptyLineAndTheReportGoesOn)
 TEST(ViewerReportsWithoutHolder, SaysTheReportFailed)
 {
     RecordingHost host;
-    viewer::getReports(nullptr, {"match"}, {}, host, Encoding::MacRoman);
+    viewer::getReports(nullptr, {"match"}, {}, host);
     EXPECT_THAT(host.outputs(), ElementsAre("Total matches:", "Problem creating reports"));
 }
 

@@ -38,13 +38,13 @@ enum Tab { Reporting = 0, Kwics = 1, Sql = 2, Email = 3 };
 constexpr int kFormHeight = 716;
 constexpr const char* kDefaultSql = "select text, match, posttext, pretext, filename, mode, register from table1";
 
-viewer::KwicOptions kwicOptions(Encoding encoding)
+viewer::KwicOptions kwicOptions()
 {
     const class_wnd_main_prefs& prefs = mainWindow().self_prefs();
     viewer::KwicOptions options;
     options.stripTags = prefs.bool_cb_kwiksnotags;
     options.separator = prefs.str_ef_tagfield_separator;
-    options.encoding = encoding;
+    options.olderText = encodingFromCode(prefs.str_pm_encoding);
     return options;
 }
 
@@ -209,7 +209,7 @@ void wnd_results_from_file::Event_Open()
     if (mydb->db)
         columns = mydb->db->columnNames("table1");
     for (const std::string& entry : viewer::reportEntries(columns))
-        appendReportEntry(QString::fromStdString(entry));
+        appendReportEntry(entry);
     i_lb_row = 0;
 }
 
@@ -222,7 +222,8 @@ void wnd_results_from_file::PushButton2_Action()
         viewer::ReportFlags flags;
         flags.generateSql = cb_generatesql->isChecked();
         flags.tabs = cb_generatetabs->isChecked();
-        viewer::getReports(mydb.get(), ticked, flags, host(), databaseEncoding());
+        flags.olderText = *olderTextEncoding();
+        viewer::getReports(mydb.get(), ticked, flags, host());
     } catch (...) {
         myModule::output("Problem creating reports");
     }
@@ -233,11 +234,16 @@ const char* wnd_results_from_file::sqlFailureText() const
     return "Oh man!";
 }
 
+std::optional<Encoding> wnd_results_from_file::olderTextEncoding() const
+{
+    return encodingFromCode(mainWindow().self_prefs().str_pm_encoding);
+}
+
 // --- KWIC ---------------------------------------------------------------------------
 
 void wnd_results_from_file::getKwic(int row)
 {
-    viewer::KwicLookup lookup(database(), kwicOptions(databaseEncoding()), host());
+    viewer::KwicLookup lookup(database(), kwicOptions(), host());
     const std::optional<std::string> block = lookup.forRow(ListRows(lb_1), row);
     if (!block) {
         myModule::appendToTextEdit(std::string(viewer::kKwicMissingColumns), ef_kwic);
@@ -250,7 +256,7 @@ void wnd_results_from_file::getKwic(int row)
 
 std::string wnd_results_from_file::returnKwic(int row)
 {
-    viewer::KwicLookup lookup(database(), kwicOptions(databaseEncoding()), host());
+    viewer::KwicLookup lookup(database(), kwicOptions(), host());
     return lookup.exportForRow(ListRows(lb_1), row);
 }
 
@@ -287,7 +293,7 @@ bool wnd_results_from_file::_OperationsGetAllKWICs_Action()
         return false;
     const bool keys = viewer::rowIdColumn(rows.headings()).has_value();
     showAllKwics(keys && cb_redirectkwictooutput->isChecked(), [&](Host& messages, const KwicSink& sink) {
-        viewer::KwicLookup lookup(database(), kwicOptions(databaseEncoding()), messages);
+        viewer::KwicLookup lookup(database(), kwicOptions(), messages);
         lookup.forAllRows(rows, sink);
     });
     return false;
@@ -302,7 +308,7 @@ bool wnd_results_from_file::_FileSendAllKWICstoFile_Action()
     }
     std::string error;
     const bool saved = safeSave::save(QFile::encodeName(path).toStdString(), [&](std::FILE* file, std::string* why) {
-        viewer::KwicLookup lookup(database(), kwicOptions(databaseEncoding()), host());
+        viewer::KwicLookup lookup(database(), kwicOptions(), host());
         lookup.exportAllRows(ListRows(lb_1), [&](const std::string& record) {
             if (why->empty() && std::fwrite(record.data(), 1, record.size(), file) != record.size())
                 *why = std::strerror(errno);

@@ -60,6 +60,11 @@ public:
     // The file this window opened; empty when none was chosen.
     QString fileName() const { return m_fileName; }
 
+    // The file may come from an older version or another program, whose
+    // text is in a corpus encoding: what is not UTF-8 is read in the
+    // encoding of the settings.
+    std::optional<Encoding> olderTextEncoding() const override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void getKwic(int row) override;
