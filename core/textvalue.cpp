@@ -1,3 +1,4 @@
+#define PCRE2_CODE_UNIT_WIDTH 8
 #include "core/textvalue.h"
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <cwctype>
 #include <iconv.h>
 #include <locale.h>
+#include <pcre2.h>
 #include <memory>
 #include <stdexcept>
 #include <wctype.h>
@@ -183,50 +185,19 @@ bool isUtf8(std::string_view bytes)
 {
     if (isAscii(bytes))
         return true;
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* const end = p + bytes.size();
-    while (p < end) {
-        // The ASCII runs between accented letters eight bytes at a time.
-        if (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, sizeof word);
-            if ((word & 0x8080808080808080ULL) == 0) {
-                p += 8;
-                continue;
-            }
-        }
-        const unsigned lead = *p;
-        if (lead < 0x80) {
-            ++p;
-            continue;
-        }
-        std::ptrdiff_t length = 0;
-        unsigned low = 0x80, high = 0xBF; // the range of the byte after the lead
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0)
-                low = 0xA0; // shorter forms exist
-            else if (lead == 0xED)
-                high = 0x9F; // surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0)
-                low = 0x90;
-            else if (lead == 0xF4)
-                high = 0x8F; // past U+10FFFF
-        } else {
-            return false;
-        }
-        if (end - p < length || p[1] < low || p[1] > high)
-            return false;
-        for (std::ptrdiff_t k = 2; k < length; ++k)
-            if ((p[k] & 0xC0) != 0x80)
-                return false;
-        p += length;
-    }
-    return true;
+    // PCRE2 checks a subject strictly (no code point past U+10FFFF, no
+    // surrogate, no longer form than needed) before it matches in UTF mode;
+    // iconv lets some of those through. The empty pattern then matches at
+    // once.
+    static pcre2_code* const anything = [] {
+        int error = 0;
+        PCRE2_SIZE offset = 0;
+        return pcre2_compile(reinterpret_cast<PCRE2_SPTR>(""), 0, PCRE2_UTF, &error, &offset, nullptr);
+    }();
+    thread_local const std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)> match(
+        pcre2_match_data_create(1, nullptr), pcre2_match_data_free);
+    return pcre2_match(anything, reinterpret_cast<PCRE2_SPTR>(bytes.data()), bytes.size(), 0, 0, match.get(),
+                       nullptr) >= 0;
 }
 
 std::string_view storedTextUtf8(std::string_view bytes, Encoding older, std::string& scratch)
