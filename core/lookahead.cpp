@@ -175,6 +175,9 @@ void LookAhead::prepareAndRun(std::size_t position, Entry& entry, std::unique_lo
             entry.state = State::Done;
             return;
         }
+        // Only a file that lacked a resource while no other child was at
+        // work from its start to its failure has failed for good.
+        const bool alone = m_working == 0;
         ++m_working;
         entry.state = State::Working;
         lock.unlock();
@@ -203,7 +206,7 @@ void LookAhead::prepareAndRun(std::size_t position, Entry& entry, std::unique_lo
 
         lock.lock();
         --m_working;
-        if (shortage && m_working > 0 && !m_kill) {
+        if (shortage && (m_working > 0 || !alone) && !m_kill) {
             // The others hold what this one lacked: from now on one fewer
             // at once, and this file waits for its turn again.
             m_limit = std::max<std::size_t>(1, std::min(m_limit - 1, m_working));

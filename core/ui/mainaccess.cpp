@@ -18,29 +18,11 @@ std::function<MainWindowAccess&()>& accessor()
     return registered;
 }
 
-std::function<MainWindowAccess*()>& existing()
-{
-    static std::function<MainWindowAccess*()> registered;
-    return registered;
-}
-
 } // namespace
 
 void registerMainWindowAccessor(std::function<MainWindowAccess&()> f)
 {
     accessor() = std::move(f);
-}
-
-void registerExistingMainWindow(std::function<MainWindowAccess*()> f)
-{
-    existing() = std::move(f);
-}
-
-MainWindowAccess* existingMainWindow()
-{
-    if (existing())
-        return existing()();
-    return accessor() ? &accessor()() : nullptr;
 }
 
 MainWindowAccess& mainWindow()

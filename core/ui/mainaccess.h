@@ -17,12 +17,8 @@ public:
 // The main window registers its accessor at start-up; until then (and in
 // tests that show no main window) a stand-in holding a default record serves.
 void registerMainWindowAccessor(std::function<MainWindowAccess&()> accessor);
-// How to find the open main window without making one (nullptr: none open).
-void registerExistingMainWindow(std::function<MainWindowAccess*()> existing);
 
 // The main window; the registered accessor builds a new one when none is
 // open. A run never reaches it: it reads what the main window publishes
 // (activeRun::LiveInputs).
 MainWindowAccess& mainWindow();
-// The open main window, or nullptr; never builds one.
-MainWindowAccess* existingMainWindow();

@@ -213,7 +213,6 @@ wnd_main* wnd_main::instance()
         return g_current;
     static const bool registered = [] {
         registerMainWindowAccessor([]() -> MainWindowAccess& { return *wnd_main::instance(); });
-        registerExistingMainWindow([]() -> MainWindowAccess* { return wnd_main::existing(); });
         return true;
     }();
     (void)registered;

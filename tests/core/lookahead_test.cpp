@@ -275,6 +275,7 @@ TEST_F(LookAheadTest, TooFewDescriptorsMeanFewerChildrenAtOnceNotFailedFiles)
 {
     for (const bool takenLater : {false, true}) {
         SCOPED_TRACE(takenLater ? "descriptors taken after the start" : "few descriptors from the start");
+        const std::filesystem::path go = marker(takenLater ? "go-later" : "go-first");
         std::vector<int> held;
         const std::size_t files = 16;
         {
@@ -286,31 +287,36 @@ TEST_F(LookAheadTest, TooFewDescriptorsMeanFewerChildrenAtOnceNotFailedFiles)
             options.outputPath = slots();
             const std::size_t atStart = std::min<std::size_t>(8, LookAhead::descriptorRoom());
             ASSERT_GT(atStart, 1u);
+            std::atomic<bool> begin{!takenLater};
+            // Each child holds its descriptors until the go.
             LookAhead ahead(options, [&](std::size_t position, LookAhead::Outcome& outcome) {
-                // Something else takes all but eight of them meanwhile: room
-                // to start one child at a time.
-                while (takenLater && position == 0 && testSupport::openDescriptors() + 8 < allowed) {
+                while (!begin)
+                    std::this_thread::sleep_for(1ms);
+                return std::vector<std::string>{"perl", "-e",
+                                                "select undef, undef, undef, 0.01 until -e $ARGV[2];"
+                                                "open my $f, '>', $ARGV[0] or die; print $f $ARGV[1]; print $ARGV[1]",
+                                                outcome.outputPath, std::to_string(position), go.string()};
+            });
+            if (takenLater) {
+                // Something else takes all but eight of them before any child
+                // starts: room to start one child at a time.
+                while (testSupport::openDescriptors() + 8 < allowed) {
                     const int fd = ::fcntl(0, F_DUPFD_CLOEXEC, 0);
                     if (fd < 0)
                         break;
                     held.push_back(fd);
                 }
-                return std::vector<std::string>{"perl", "-e",
-                                                "select undef, undef, undef, 0.05; open my $f, '>', $ARGV[0] or die;"
-                                                "print $f $ARGV[1]; print $ARGV[1]",
-                                                outcome.outputPath, std::to_string(position)};
-            });
-            if (!takenLater) {
+                begin = true;
+                EXPECT_TRUE(waitFor([&] { return ahead.childrenAtOnce() < atStart; }));
+            } else {
                 EXPECT_LT(atStart, 8u) << "more children than descriptors allow";
             }
+            std::ofstream(go).put('x');
             for (std::size_t p = 0; p < files; ++p) {
                 const LookAhead::Outcome& outcome = ahead.take(p);
                 EXPECT_TRUE(outcome.result.succeeded()) << "file " << p << ": " << outcome.result.error;
                 EXPECT_EQ(outcome.result.out, std::to_string(p));
                 EXPECT_EQ(readAll(outcome.outputPath), std::to_string(p));
-            }
-            if (takenLater) {
-                EXPECT_LT(ahead.childrenAtOnce(), atStart);
             }
         }
         for (const int fd : held)

@@ -91,7 +91,6 @@ protected:
             }
             return *m_main;
         });
-        registerExistingMainWindow([this]() -> MainWindowAccess* { return m_main.data(); });
         m_main = new ClosableMain;
         wnd_sampling_prefs::instance()->update_controls();
     }
@@ -103,7 +102,6 @@ protected:
         while (activeRun::running())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         registerMainWindowAccessor(nullptr);
-        registerExistingMainWindow(nullptr);
         delete m_main.data();
         wnd_sampling_prefs::instance()->update_controls();
     }
