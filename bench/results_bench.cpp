@@ -62,6 +62,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <spawn.h>
 #include <string>
@@ -443,25 +444,27 @@ void BM_Report(benchmark::State& state, std::string entry)
     memoryCounters(state);
 }
 
-double tabExportSeconds(const std::string& path)
+// The results window's Send All Data to File; with olderText, the viewer's,
+// which reads text that is not UTF-8 in that encoding.
+double tabExportSeconds(const std::string& path, std::optional<Encoding> olderText = std::nullopt)
 {
     const auto start = Clock::now();
     std::string error;
-    if (!exports::writeTabFile(path, ListSource(filledList()), &error))
+    if (!exports::writeTabFile(path, ListSource(filledList()), &error, olderText))
         std::fprintf(stderr, "tab export: %s\n", error.c_str());
     return since(start);
 }
 
-void BM_TabExport(benchmark::State& state)
+void measureTabExport(benchmark::State& state, const std::string& outName, std::optional<Encoding> olderText)
 {
     filledList();
-    const std::string out = g_data->folder + "/export.txt";
+    const std::string out = g_data->folder + "/" + outName;
     const std::string floorOut = g_data->folder + "/floor.txt";
     double floor = 0;
     double total = 0;
     for (auto _ : state) {
         floor += shellExportSeconds("select * from table1", floorOut);
-        const double took = tabExportSeconds(out);
+        const double took = tabExportSeconds(out, olderText);
         state.SetIterationTime(took);
         total += took;
     }
@@ -471,6 +474,11 @@ void BM_TabExport(benchmark::State& state)
     state.counters["rows"] = filledList().rowCount();
     state.counters["MB_per_s"] = static_cast<double>(fs::file_size(out)) / (1024.0 * 1024.0) / (total / n);
     memoryCounters(state);
+}
+
+void BM_TabExport(benchmark::State& state)
+{
+    measureTabExport(state, "export.txt", std::nullopt);
 }
 
 void BM_KwicExport(benchmark::State& state, bool stripTags)
@@ -567,33 +575,9 @@ void BM_GetAllKwics(benchmark::State& state)
 
 // The viewer's Send All Data to File: the list's rows as its window shows
 // them, text that is not UTF-8 read in the default encoding.
-double viewerTabExportSeconds(const std::string& path)
-{
-    const auto start = Clock::now();
-    std::string error;
-    if (!exports::writeTabFile(path, ListSource(filledList()), &error, Encoding::MacRoman))
-        std::fprintf(stderr, "viewer tab export: %s\n", error.c_str());
-    return since(start);
-}
-
 void BM_ViewerTabExport(benchmark::State& state)
 {
-    filledList();
-    const std::string out = g_data->folder + "/viewer_export.txt";
-    const std::string floorOut = g_data->folder + "/floor.txt";
-    double floor = 0;
-    double total = 0;
-    for (auto _ : state) {
-        floor += shellExportSeconds("select * from table1", floorOut);
-        const double took = viewerTabExportSeconds(out);
-        state.SetIterationTime(took);
-        total += took;
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["floor_s"] = floor / n;
-    state.counters["ratio"] = total / floor;
-    state.counters["rows"] = filledList().rowCount();
-    memoryCounters(state);
+    measureTabExport(state, "viewer_export.txt", Encoding::MacRoman);
 }
 
 viewer::KwicOptions viewerKwicOptions()

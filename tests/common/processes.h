@@ -1,8 +1,12 @@
 #pragma once
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace testSupport {
 
@@ -17,6 +21,43 @@ inline bool processRuns(pid_t pid)
     // found after the last ')'.
     const std::size_t close = line.rfind(')');
     return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+// One process as /proc shows it.
+struct ProcessEntry {
+    pid_t pid = 0;
+    char state = 0;
+    pid_t parent = 0;
+    pid_t group = 0;
+    std::string commandLine; // the arguments, each ended by a NUL
+};
+
+// Every process alive now that has not yet become a zombie.
+inline std::vector<ProcessEntry> liveProcesses()
+{
+    std::vector<ProcessEntry> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        ProcessEntry process;
+        process.pid = static_cast<pid_t>(std::stol(name));
+        std::istringstream rest(line.substr(close + 2));
+        rest >> process.state >> process.parent >> process.group;
+        if (process.state == 'Z')
+            continue;
+        std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
+        process.commandLine.assign(std::istreambuf_iterator<char>(cmdline), std::istreambuf_iterator<char>());
+        found.push_back(std::move(process));
+    }
+    return found;
 }
 
 } // namespace testSupport

@@ -328,6 +328,7 @@ TEST_F(LookAheadTest, TooFewDescriptorsMeanFewerChildrenAtOnceNotFailedFiles)
 // number, and the run can name it.
 TEST_F(LookAheadTest, WhenNotEvenOneChildStartsTheFileSaysWhy)
 {
+    std::mutex heldMutex;
     std::vector<int> held;
     LookAhead::Options options;
     options.files = 2;
@@ -335,6 +336,7 @@ TEST_F(LookAheadTest, WhenNotEvenOneChildStartsTheFileSaysWhy)
     {
         const testSupport::FewDescriptors few(30);
         LookAhead ahead(options, [&](std::size_t, LookAhead::Outcome&) {
+            std::lock_guard lock(heldMutex);
             while (held.size() < 200) {
                 const int fd = ::fcntl(0, F_DUPFD_CLOEXEC, 0);
                 if (fd < 0)

@@ -43,28 +43,9 @@ const std::string kFastText = "x aab y\n";
 std::vector<pid_t> childrenWith(pid_t parent, const std::string& needle)
 {
     std::vector<pid_t> found;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line))
-            continue;
-        const std::size_t close = line.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        std::istringstream rest(line.substr(close + 2));
-        char state = 0;
-        pid_t ppid = 0;
-        rest >> state >> ppid;
-        if (ppid != parent || state == 'Z')
-            continue;
-        std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
-        const std::string args((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
-        if (args.find(needle) != std::string::npos)
-            found.push_back(static_cast<pid_t>(std::stol(name)));
-    }
+    for (const testSupport::ProcessEntry& process : testSupport::liveProcesses())
+        if (process.parent == parent && process.commandLine.find(needle) != std::string::npos)
+            found.push_back(process.pid);
     return found;
 }
 
@@ -297,25 +278,9 @@ private:
 // Whether a process of the group is alive (no zombie).
 bool groupRuns(pid_t group)
 {
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line))
-            continue;
-        const std::size_t close = line.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        std::istringstream rest(line.substr(close + 2));
-        char state = 0;
-        pid_t ppid = 0;
-        pid_t pgrp = 0;
-        rest >> state >> ppid >> pgrp;
-        if (pgrp == group && state != 'Z')
+    for (const testSupport::ProcessEntry& process : testSupport::liveProcesses())
+        if (process.group == group)
             return true;
-    }
     return false;
 }
 
