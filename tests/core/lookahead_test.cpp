@@ -328,20 +328,20 @@ TEST_F(LookAheadTest, TooFewDescriptorsMeanFewerChildrenAtOnceNotFailedFiles)
 // number, and the run can name it.
 TEST_F(LookAheadTest, WhenNotEvenOneChildStartsTheFileSaysWhy)
 {
-    std::mutex heldMutex;
     std::vector<int> held;
     LookAhead::Options options;
-    options.files = 2;
-    options.limit = 2;
+    options.files = 1;
+    options.limit = 1;
     {
         const testSupport::FewDescriptors few(30);
         LookAhead ahead(options, [&](std::size_t, LookAhead::Outcome&) {
-            std::lock_guard lock(heldMutex);
-            while (held.size() < 200) {
-                const int fd = ::fcntl(0, F_DUPFD_CLOEXEC, 0);
-                if (fd < 0)
-                    break;
+            // All but two taken: a child's first pipe, no more. (The
+            // sanitizers need a pipe of their own when a thread ends.)
+            for (int fd; held.size() < 200 && (fd = ::fcntl(0, F_DUPFD_CLOEXEC, 0)) >= 0;)
                 held.push_back(fd);
+            for (int i = 0; i < 2 && !held.empty(); ++i) {
+                ::close(held.back());
+                held.pop_back();
             }
             return std::vector<std::string>{"perl", "-e", "1"};
         });
