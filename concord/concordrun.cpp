@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/textvalue.h"
 #include "engine/filepipeline.h"
+#include "engine/filetransaction.h"
 #include "engine/headers.h"
 #include "engine/perlcommand.h"
 #include "engine/runerrors.h"
@@ -145,17 +146,15 @@ void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cance
 {
     auto mydb = std::make_shared<class_db>();
     FilePipeline::Plan plan;
-    // The tokens come from the corpus files, in their encoding.
-    plan.headerTokens =
-        headerRules::tokens(toUtf8(host.mainState().header_str, encodingFromCode(host.prefs().str_pm_encoding)));
+    plan.headerValues = true;
     plan.stopped = "The word counts stopped";
     plan.outputName = "the counts file";
     plan.perl = inputs.perl;
     plan.timeout = inputs.fileTimeout;
     plan.filesAtOnce = inputs.filesAtOnce;
-    const std::vector<std::string> columns = concordColumnNames(plan.headerTokens);
     ConcordProgress progress(host, cancel);
     FilePipeline files(host, progress, std::move(plan), &cancel);
+    const std::vector<std::string> columns = concordColumnNames(files.headerTokens());
     try {
         mydb->db = Database::open("");
         if (mydb->db) {
@@ -176,17 +175,10 @@ void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cance
                     const std::string counted = toUtf8(files.readOutput(turn), turn.corpus);
                     const std::string textname = nameToUtf8(turn.name, turn.corpus);
 
-                    // A row the table refuses is skipped; memory that runs
-                    // out would leave rows out without a word, so it stops
-                    // the run.
-                    const auto storage = [&](bool ok) {
-                        if (!ok && db.lastFailureWasStorage())
-                            files.stop(db.lastError());
-                    };
                     // Bound in place: the name and values stay for the
                     // whole file, the counts for the row (a row is the one
                     // cost that grows with the corpus).
-                    storage(db.exec("begin"));
+                    FileTransaction transaction(db);
                     insert.reset();
                     insert.bindTextInPlace(1, textname);
                     for (std::size_t k = 0; k < turn.values().size(); ++k)
@@ -194,20 +186,15 @@ void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cance
                     for (const WordCount& wc : parseWordCounts(counted)) {
                         insert.bindTextInPlace(2, wc.token);
                         insert.bindTextInPlace(3, wc.n);
-                        if (!insert.execute() && insert.storageFailed()) {
-                            db.exec("rollback");
+                        // A row the table refuses is skipped; memory that
+                        // runs out would leave rows out without a word, so
+                        // it stops the run.
+                        if (!insert.execute() && insert.storageFailed())
                             files.stop(insert.error());
-                        }
                         insert.rewind();
                     }
                     insert.reset();
-                    if (!db.exec("commit")) {
-                        const bool lost = db.lastFailureWasStorage();
-                        const std::string why = db.lastError();
-                        db.exec("rollback");
-                        if (lost)
-                            files.stop(why);
-                    }
+                    transaction.commit();
                 },
                 [](const std::string& name, const std::string& folder, const std::exception& failure) {
                     std::string text = fileErrorText(name, folder);

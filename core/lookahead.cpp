@@ -125,7 +125,6 @@ void LookAhead::finish()
 {
     {
         std::lock_guard lock(m_mutex);
-        m_stopping = true;
         m_kill = true;
     }
     m_changed.notify_all();
@@ -150,8 +149,8 @@ void LookAhead::work()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [this] { return m_stopping || m_kill || m_next >= m_options.files || mayClaim(); });
-        if (m_stopping || m_kill || m_next >= m_options.files)
+        m_changed.wait(lock, [this] { return m_kill || m_next >= m_options.files || mayClaim(); });
+        if (m_kill || m_next >= m_options.files)
             return;
         const std::size_t position = m_next++;
         m_queue.insert(position);
@@ -166,10 +165,10 @@ void LookAhead::prepareAndRun(std::size_t position, Entry& entry, std::unique_lo
 {
     for (;;) {
         m_changed.wait(lock, [&] {
-            return m_stopping || m_kill || (m_working < m_limit && *m_queue.begin() == position);
+            return m_kill || (m_working < m_limit && *m_queue.begin() == position);
         });
         m_queue.erase(position);
-        if (m_stopping || m_kill) {
+        if (m_kill) {
             // Cancel came first: nothing more is started.
             entry.outcome = m_cancelled;
             entry.state = State::Done;
@@ -250,7 +249,7 @@ const LookAhead::Outcome& LookAhead::take(std::size_t position)
             break;
         // After a kill no worker claims a position any more, and the one
         // that holds this position is done soon: its child is killed.
-        if ((m_kill || m_stopping) && position >= m_next)
+        if (m_kill && position >= m_next)
             break;
         m_changed.wait_for(lock, kCancelTick);
     }
@@ -280,7 +279,7 @@ bool LookAhead::easeOff()
     if (working == 0)
         return false;
     m_limit = std::max<std::size_t>(1, std::min(m_limit, working) - 1);
-    m_changed.wait(lock, [&] { return m_stopping || m_kill || m_working < working; });
+    m_changed.wait(lock, [&] { return m_kill || m_working < working; });
     return true;
 }
 

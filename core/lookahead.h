@@ -161,8 +161,8 @@ private:
     // Claimed positions whose worker waits for room; the lowest goes first,
     // since the run waits for it.
     std::set<std::size_t> m_queue;
-    bool m_stopping = false;
-    // Handed to every child: raised, it kills them all.
+    // Raised by Cancel or by the look-ahead's end: no file is claimed or
+    // started any more, and every child (each watches it) is killed.
     std::atomic<bool> m_kill{false};
     std::vector<std::thread> m_workers;
 };

@@ -190,7 +190,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, std::chrono::mill
     Pipe err;
     if (!out.open() || !err.open()) {
         result.errorNumber = errno;
-        result.error = std::strerror(result.errorNumber);
+        result.error = "cannot start " + argv[0] + ": " + std::strerror(result.errorNumber);
         return result;
     }
     std::vector<char*> args;
@@ -201,7 +201,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, std::chrono::mill
     Pipe report;
     if (kStartReportsThroughPipe && !report.open()) {
         result.errorNumber = errno;
-        result.error = std::strerror(result.errorNumber);
+        result.error = "cannot start " + argv[0] + ": " + std::strerror(result.errorNumber);
         return result;
     }
 

@@ -13,8 +13,9 @@ struct ProcessResult {
     int exitStatus = -1;     // exit code, or -1 when killed by a signal
     std::string out;         // standard output, as bytes
     std::string err;         // standard error, as bytes
-    // Why it could not be started, or, for one that started, why its exit
-    // status is unknown (the wait for it failed; exitStatus is then -1).
+    // Why it could not be started ("cannot start perl: " and the reason),
+    // or, for one that started, why its exit status is unknown (the wait for
+    // it failed; exitStatus is then -1).
     std::string error;
     // The errno behind a start that failed (0 when it started): a pipe, the
     // fork, /dev/null or the exec in the child, ENOENT for a program not on

@@ -42,9 +42,20 @@ std::string secondsText(std::chrono::milliseconds limit)
 
 } // namespace
 
+namespace {
+
+// The tokens come from the corpus files, in their encoding; the text they
+// are looked up in and the column names made of them are UTF-8.
+std::vector<std::string> corpusHeaderTokens(RunHost& host)
+{
+    return headerRules::tokens(toUtf8(host.mainState().header_str, encodingFromCode(host.prefs().str_pm_encoding)));
+}
+
+} // namespace
+
 FilePipeline::FilePipeline(RunHost& host, ProgressHost& progress, Plan plan, const std::atomic<bool>* cancel)
     : m_host(host), m_progress(progress), m_plan(std::move(plan)), m_cancel(cancel ? cancel : host.cancelFlag()),
-      m_lookup(m_plan.headerTokens)
+      m_tokens(m_plan.headerValues ? corpusHeaderTokens(host) : std::vector<std::string>{}), m_lookup(m_tokens)
 {
     // The corpus folder does not change while a run is active.
     const MainState state = m_host.mainState();
@@ -180,7 +191,7 @@ void FilePipeline::check(const Turn& turn) const
         return;
     const ProcessResult& result = turn.outcome.result;
     if (!result.started)
-        stop(result.error.rfind("cannot start", 0) == 0 ? result.error : "cannot start perl: " + result.error);
+        stop(result.error);
     if (const std::string regexError = scriptRegexError(result); !regexError.empty()) {
         if (m_plan.patternFailsFile.empty())
             throw RegexFailure(cleanedRegexMessage(regexError));

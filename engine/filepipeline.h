@@ -34,9 +34,10 @@
 class FilePipeline {
 public:
     struct Plan {
-        // The header tokens whose values each file gets; without any the
-        // file is only opened, which tells whether perl can read it.
-        std::vector<std::string> headerTokens;
+        // Whether each file gets the values of the corpus header fields;
+        // without them the file is only opened, which tells whether perl
+        // can read it.
+        bool headerValues = false;
         // The script's arguments after the corpus file (and its output
         // file), from the settings as they stand when the file's turn
         // comes: a setting committed during the run applies from the next
@@ -109,6 +110,10 @@ public:
                    const std::function<void(std::vector<std::string>&)>& shuffle = {});
     const std::vector<std::string>& files() const { return m_files; }
 
+    // The corpus header tokens, in UTF-8, when the plan asks for header
+    // values (none otherwise).
+    const std::vector<std::string>& headerTokens() const { return m_tokens; }
+
     // Opens the progress window: its bar up to the last position, its
     // " of " label the sample size when sampling, else the last position;
     // or the caption given.
@@ -134,7 +139,6 @@ public:
     // Stops the run for a reason that the run's words frame (StopReason):
     // a full disk or memory, or no perl at all.
     [[noreturn]] void stop(const std::string& why) const;
-    std::string stopText(const std::string& why) const;
 
     // The one answer to a failure that ends a run: the message box (a
     // pattern perl cannot compile, a stop with its own text, else
@@ -151,6 +155,7 @@ private:
         bool operator==(const FileSettings&) const = default;
     };
 
+    std::string stopText(const std::string& why) const;
     bool sampling(const class_wnd_main_prefs& prefs) const;
     std::size_t filesWanted(const class_wnd_main_prefs& prefs, std::size_t position) const;
     void startAhead(std::size_t position, const FileSettings& settings);
@@ -162,6 +167,7 @@ private:
     ProgressHost& m_progress;
     Plan m_plan;
     const std::atomic<bool>* m_cancel;
+    std::vector<std::string> m_tokens;
     headerRules::ValueLookup m_lookup;
     std::string m_folder;       // st_path: the corpus folder and "/"
     std::string m_searchFolder; // the corpus folder as the per-file message names it

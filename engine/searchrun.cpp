@@ -7,6 +7,7 @@
 #include "core/whitespace.h"
 #include "core/textvalue.h"
 #include "engine/embeddedscripts.h"
+#include "engine/filetransaction.h"
 #include "engine/headers.h"
 #include "engine/randomsample.h"
 #include "engine/runerrors.h"
@@ -105,36 +106,6 @@ private:
 {
     throw StopReason(why);
 }
-
-// Commits what one file loaded, also when the file fails half-way.
-class FileTransaction {
-public:
-    explicit FileTransaction(Database& db) : m_db(db)
-    {
-        if (!m_db.exec("begin"))
-            storageFailed(m_db.lastError());
-    }
-    ~FileTransaction()
-    {
-        if (!m_done)
-            m_db.exec("commit");
-    }
-    void commit()
-    {
-        m_done = true;
-        if (!m_db.exec("commit")) {
-            const std::string why = m_db.lastError();
-            m_db.exec("rollback");
-            storageFailed(why);
-        }
-    }
-    FileTransaction(const FileTransaction&) = delete;
-    FileTransaction& operator=(const FileTransaction&) = delete;
-
-private:
-    Database& m_db;
-    bool m_done = false;
-};
 
 // Reads the output file line by line (LF ends a line; a CR stays inside
 // it), without holding the whole file.
@@ -261,11 +232,8 @@ void SearchRun::run(SearchHost& host)
     m_total = 0;
     m_stats = {};
 
-    // The tokens come from the corpus files, in their encoding; the text
-    // they are looked up in and the column names are UTF-8.
     FilePipeline::Plan plan;
-    plan.headerTokens =
-        headerRules::tokens(toUtf8(host.mainState().header_str, encodingFromCode(host.prefs().str_pm_encoding)));
+    plan.headerValues = true;
     plan.arguments = [this](const class_wnd_main_prefs& prefs) {
         std::vector<std::string> tail = {paddedPattern(m_inputs.searchPattern)};
         const std::string items = prefs.bool_cb_randomsample ? prefs.str_ef_randomitemsperfile : "-1";
@@ -283,9 +251,8 @@ void SearchRun::run(SearchHost& host)
     plan.filesAtOnce = m_inputs.filesAtOnce;
 
     FilePipeline files(host, host, std::move(plan));
-    m_files = &files;
     try {
-        body(host);
+        body(host, files);
     } catch (...) {
         const bool loading = files.progressOpen();
         // The log keeps what a search stopped while loading did load.
@@ -296,14 +263,12 @@ void SearchRun::run(SearchHost& host)
         }
         host.discardResultsWindow();
     }
-    m_files = nullptr;
     m_stats.perlSeconds = files.timing().waitingSeconds;
     m_stats.headerSeconds = files.timing().preparingSeconds;
 }
 
-void SearchRun::body(SearchHost& host)
+void SearchRun::body(SearchHost& host, FilePipeline& files)
 {
-    FilePipeline& files = *m_files;
     host.createResultsWindow();
 
     const class_wnd_main_prefs prefs = host.prefs();
@@ -318,8 +283,7 @@ void SearchRun::body(SearchHost& host)
                 throw StopFailure(why);
     }
 
-    const std::vector<std::string> columns = headerRules::columnNames(
-        headerRules::tokens(toUtf8(host.mainState().header_str, encodingFromCode(prefs.str_pm_encoding))));
+    const std::vector<std::string> columns = headerRules::columnNames(files.headerTokens());
 
     std::shared_ptr<Database> db = Database::open(m_inputs.f.value_or(std::string()));
     host.attachDatabase(db);

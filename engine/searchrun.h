@@ -73,11 +73,10 @@ public:
 private:
     class Loader;
 
-    void body(SearchHost& host);
+    void body(SearchHost& host, FilePipeline& files);
     void loadFile(SearchHost& host, Loader& loader, FilePipeline& files, const FilePipeline::Turn& turn);
 
     SearchInputs m_inputs;
     std::int64_t m_total = 0;
     SearchStats m_stats;
-    FilePipeline* m_files = nullptr; // the run's pipeline while it lives
 };

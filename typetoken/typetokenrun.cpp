@@ -53,9 +53,7 @@ void runTypeToken(const TypeTokenInput& input, TypeTokenHost& host, const TypeTo
 {
     const bool filtered = !input.regex_filter_s.empty();
     FilePipeline::Plan plan;
-    // The tokens come from the corpus files, in their encoding.
-    plan.headerTokens =
-        headerRules::tokens(toUtf8(host.mainState().header_str, encodingFromCode(host.prefs().str_pm_encoding)));
+    plan.headerValues = true;
     plan.arguments = [&](const class_wnd_main_prefs&) {
         std::vector<std::string> tail = {input.words_to_process_s};
         if (filtered)
@@ -68,8 +66,8 @@ void runTypeToken(const TypeTokenInput& input, TypeTokenHost& host, const TypeTo
     plan.perl = options.perl;
     plan.timeout = options.perFileTimeout;
     plan.filesAtOnce = options.filesAtOnce;
-    const std::vector<std::string> columns = typetokenSql::headerColumns(plan.headerTokens);
     FilePipeline files(host, host, std::move(plan));
+    const std::vector<std::string> columns = typetokenSql::headerColumns(files.headerTokens());
     try {
         host.createResultsWindow();
 
