@@ -79,7 +79,8 @@ bool eachRow(Statement& st, OnRow&& onRow)
 
 } // namespace
 
-std::string execSQLGetString(std::string_view sql, Database* db, bool tabs, Host& host, Encoding encoding)
+std::string execSQLGetString(std::string_view sql, Database* db, bool tabs, Host& host, Encoding encoding,
+                             std::optional<Encoding> olderText)
 {
     if (!db) {
         host.output("Error producing SQL result");
@@ -90,17 +91,22 @@ std::string execSQLGetString(std::string_view sql, Database* db, bool tabs, Host
         host.output("");
         return {};
     }
+    std::string scratch;
+    const auto shown = [&](std::string_view text) {
+        return olderText ? storedTextUtf8(text, *olderText, scratch) : text;
+    };
+    const auto cell = [&](int i) { return shown(st.textView(i)); };
     const int count = st.columnCount();
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i)
-        names.push_back(st.columnName(i));
+        names.emplace_back(shown(st.columnName(i)));
 
     if (tabs) {
         RecordSet header{names, {}};
         std::string text = convertRecordSetToTabs(header);
         const bool read = eachRow(st, [&] {
             for (int i = 0; i < count; ++i) {
-                text += st.text(i);
+                text += cell(i);
                 text += '\t';
             }
             text += '\r';
@@ -119,7 +125,7 @@ std::string execSQLGetString(std::string_view sql, Database* db, bool tabs, Host
         const bool read = eachRow(st, [&] {
             std::vector<std::string> row;
             for (int i = 0; i < count; ++i)
-                row.push_back(st.text(i));
+                row.emplace_back(cell(i));
             records.rows.push_back(std::move(row));
         });
         if (!read) {
@@ -140,7 +146,7 @@ std::string execSQLGetString(std::string_view sql, Database* db, bool tabs, Host
     std::vector<std::size_t> lengths;
     const bool read = eachRow(st, [&] {
         for (int i = 0; i < count; ++i) {
-            const std::string_view value = st.textView(i);
+            const std::string_view value = cell(i);
             values.append(value);
             ends.push_back(values.size());
             const std::size_t length = characterCount(value, encoding);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,8 +40,11 @@ std::optional<RecordSet> query(Database& db, std::string_view sql, std::string* 
 // measure and once to write, so a value that grew in between comes out as
 // "FORMAT ERR". A failing SELECT writes one empty line and yields the empty
 // text; no database writes "Error producing SQL result".
-// Widths count characters in `encoding`.
-std::string execSQLGetString(std::string_view sql, Database* db, bool tabs, Host& host, Encoding encoding);
+// Widths count characters in `encoding`. With olderText (a database of an
+// older version or of another program), a name or value that is not UTF-8
+// is read in that encoding first.
+std::string execSQLGetString(std::string_view sql, Database* db, bool tabs, Host& host, Encoding encoding,
+                             std::optional<Encoding> olderText = std::nullopt);
 
 // Record-set padded text: columns as wide as their longest name or value
 // plus 5, left-aligned, every line ended by CR.

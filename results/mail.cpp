@@ -1,5 +1,7 @@
 #include "results/mail.h"
 
+#include "core/whitespace.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -25,13 +27,10 @@ bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
+// Only blanks and tabs: a line break in an address is refused on its own.
 std::string_view trimBlanks(std::string_view text)
 {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
+    return whiteSpace::trimmedView(text, " \t");
 }
 
 bool isControl(unsigned char c)

@@ -86,27 +86,7 @@ std::string normedQuery(std::string_view field, std::string_view multiplier)
 
 std::string resultText(std::string_view sql, Database* db, bool tabs, Host& host, std::optional<Encoding> olderText)
 {
-    if (!olderText)
-        return dbModule::execSQLGetString(sql, db, tabs, host, Encoding::Utf8);
-    if (!db) {
-        host.output("Error producing SQL result");
-        return {};
-    }
-    std::optional<RecordSet> records = dbModule::query(*db, sql);
-    if (!records) {
-        host.output("");
-        return {};
-    }
-    const auto read = [&](std::string& text) {
-        if (!isUtf8(text))
-            text = toUtf8(text, *olderText);
-    };
-    for (std::string& name : records->names)
-        read(name);
-    for (auto& row : records->rows)
-        for (std::string& value : row)
-            read(value);
-    return tabs ? dbModule::convertRecordSetToTabs(*records) : dbModule::convertRecordSetToString(*records, Encoding::Utf8);
+    return dbModule::execSQLGetString(sql, db, tabs, host, Encoding::Utf8, olderText);
 }
 
 void writeReports(class_db* mydb, const std::vector<std::string>& tickedEntries, const ReportStatements& statements,
