@@ -175,8 +175,11 @@ void LookAhead::prepareAndRun(std::size_t position, Entry& entry, std::unique_lo
             return;
         }
         // Only a file that lacked a resource while no other child was at
-        // work from its start to its failure has failed for good.
-        const bool alone = m_working == 0;
+        // work from its start to its failure has failed for good: nobody
+        // at work when it begins, and nobody begun since, even one that
+        // has ended again by the time it fails.
+        const bool nobodyAtWork = m_working == 0;
+        const std::size_t begun = ++m_begun;
         ++m_working;
         entry.state = State::Working;
         lock.unlock();
@@ -205,7 +208,8 @@ void LookAhead::prepareAndRun(std::size_t position, Entry& entry, std::unique_lo
 
         lock.lock();
         --m_working;
-        if (shortage && (m_working > 0 || !alone) && !m_kill) {
+        const bool alone = nobodyAtWork && m_begun == begun;
+        if (shortage && !alone && !m_kill) {
             // The others hold what this one lacked: from now on one fewer
             // at once, and this file waits for its turn again.
             m_limit = std::max<std::size_t>(1, std::min(m_limit - 1, m_working));

@@ -157,6 +157,7 @@ private:
     std::size_t m_end = 0;    // positions from here on are not claimed
     std::size_t m_taken = 0;  // the run holds this position; earlier ones are given up
     std::size_t m_working = 0; // children being prepared or at work
+    std::size_t m_begun = 0;   // files begun (tries included) so far
     std::size_t m_limit = 1;   // at most this many at work
     // Claimed positions whose worker waits for room; the lowest goes first,
     // since the run waits for it.

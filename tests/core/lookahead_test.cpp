@@ -324,6 +324,41 @@ TEST_F(LookAheadTest, TooFewDescriptorsMeanFewerChildrenAtOnceNotFailedFiles)
     }
 }
 
+// A file that ran short while another child came and went in the meantime
+// did not lack the resource alone: the other may have held what it lacked.
+// It waits for its turn again instead of failing, even though it started
+// first and nobody is at work when it fails.
+TEST_F(LookAheadTest, AShortageWhileAnotherChildCameAndWentIsTriedAgain)
+{
+    std::atomic<bool> firstEntered{false};
+    std::atomic<bool> secondFailed{false};
+    std::atomic<int> firstTries{0};
+    std::atomic<int> secondTries{0};
+    LookAhead::Options options;
+    options.files = 2;
+    options.limit = 2;
+    LookAhead ahead(options, [&](std::size_t position, LookAhead::Outcome&) -> std::optional<std::vector<std::string>> {
+        if (position == 0 && firstTries++ == 0) {
+            firstEntered = true;
+            waitFor([&] { return secondFailed.load(); });
+            throw ResourceShortage("cannot open: Too many open files", EMFILE);
+        }
+        if (position == 1 && secondTries++ == 0) {
+            waitFor([&] { return firstEntered.load(); });
+            secondFailed = true;
+            throw ResourceShortage("cannot open: Too many open files", EMFILE);
+        }
+        return std::vector<std::string>{"perl", "-e", "print $ARGV[0]", std::to_string(position)};
+    });
+    for (std::size_t p = 0; p < 2; ++p) {
+        std::string out;
+        EXPECT_NO_THROW(out = ahead.take(p).result.out) << "file " << p << " failed for good";
+        EXPECT_EQ(out, std::to_string(p));
+    }
+    EXPECT_EQ(firstTries, 2);
+    EXPECT_EQ(ahead.childrenAtOnce(), 1u);
+}
+
 // Not even one child can start: the file says why, with the system's error
 // number, and the run can name it.
 TEST_F(LookAheadTest, WhenNotEvenOneChildStartsTheFileSaysWhy)
