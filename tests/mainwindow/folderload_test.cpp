@@ -7,6 +7,7 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -151,10 +152,27 @@ TEST_F(FolderLoadTest, OldMacLineEndsEndLines)
     EXPECT_EQ(headersOf(corpus.path()), ">>genre: >>title: >>year:");
 }
 
+namespace {
+
+// Processor time (user and system) of the children waited for so far: a
+// measure of their work that other processes on a busy machine leave alone.
+double childrenProcessorSeconds()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+} // namespace
+
 TEST_F(FolderLoadTest, AFileWithoutLineEndsIsReadInTimeGrowingWithItsSize)
 {
     // Its one line is read whole; counting the line ends of everything read
-    // so far after every block took half a minute on this file.
+    // so far after every block took about ten seconds of processor time on
+    // this file, against half a second when each block is counted once.
+    // Processor time, not the clock: a busy machine stretches the one and
+    // not the other.
     {
         std::ofstream big(corpus.file("one-line.txt"), std::ios::binary);
         big << ">>title: x";
@@ -167,9 +185,10 @@ TEST_F(FolderLoadTest, AFileWithoutLineEndsIsReadInTimeGrowingWithItsSize)
     in.f = corpus.path();
     in.scriptTemplate = engine::scriptTemplate("getheaders");
     in.scriptPath = scripts.file("getheaders.pl");
-    in.timeout = std::chrono::milliseconds(8000);
     RecordingHost host;
+    const double before = childrenProcessorSeconds();
     folderLoad::run(in, host);
+    EXPECT_LT(childrenProcessorSeconds() - before, 4.0) << "reading the file took time growing with its size squared";
     EXPECT_TRUE(host.lines.empty()) << "the header script ran out of time";
     EXPECT_EQ(host.header_str, ">>title: >>late:");
 }
