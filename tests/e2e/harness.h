@@ -57,6 +57,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTest>
 #include <QTimer>
 
@@ -71,6 +73,9 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <sys/types.h>
+#include <system_error>
+#include <utility>
 
 namespace e2e {
 
@@ -106,6 +111,50 @@ public:
 
 private:
     std::string m_path;
+};
+
+// A program of this project as a process of its own, with a temporary
+// folder of its own (the instance lock is not the test program's): on the
+// X display given, else offscreen. Killed if it still runs at the end, and
+// its folder removed.
+class ProgramProcess {
+public:
+    ProgramProcess(const QString& path, const QStringList& arguments, std::string tmp, const QString& xDisplay = {},
+                   QProcess::ProcessChannelMode channels = QProcess::SeparateChannels)
+        : m_tmp(std::move(tmp))
+    {
+        std::filesystem::create_directories(m_tmp);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", QString::fromStdString(m_tmp));
+        if (xDisplay.isEmpty()) {
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+        } else {
+            env.insert("QT_QPA_PLATFORM", "xcb");
+            env.insert("DISPLAY", xDisplay);
+        }
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(channels);
+        m_process.start(path, arguments);
+    }
+    ~ProgramProcess()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(m_tmp, ec);
+    }
+    ProgramProcess(const ProgramProcess&) = delete;
+    ProgramProcess& operator=(const ProgramProcess&) = delete;
+
+    QProcess& process() { return m_process; }
+    pid_t pid() const { return static_cast<pid_t>(m_process.processId()); }
+    const std::string& tmp() const { return m_tmp; }
+
+private:
+    std::string m_tmp;
+    QProcess m_process;
 };
 
 class Harness : public ::testing::Test {

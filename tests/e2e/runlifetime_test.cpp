@@ -13,7 +13,6 @@
 
 #include <QLabel>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
 
 #include <csignal>
@@ -210,35 +209,13 @@ TEST_F(RunLifetime, EscapeOnTheInputBoxStartsNoTypeTokenRun)
 
 // The program as a process of its own, searching the slow corpus; on the
 // offscreen platform unless an X display is given.
-class ProgramProcess {
+class SearchingProgram : public e2e::ProgramProcess {
 public:
-    explicit ProgramProcess(const e2e::Corpus& corpus, const QString& xDisplay = {})
+    explicit SearchingProgram(const e2e::Corpus& corpus, const QString& xDisplay = {})
+        : e2e::ProgramProcess(TAVELIN_E2E_PROGRAM, {QString::fromStdString(corpus.path()), kSlowPattern},
+                              corpus.path() + "-tmp", xDisplay)
     {
-        // A temporary folder of its own: the instance lock is not this test's.
-        m_tmp = corpus.path() + "-tmp";
-        std::filesystem::create_directories(m_tmp);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TMPDIR", QString::fromStdString(m_tmp));
-        if (xDisplay.isEmpty()) {
-            env.insert("QT_QPA_PLATFORM", "offscreen");
-        } else {
-            env.insert("QT_QPA_PLATFORM", "xcb");
-            env.insert("DISPLAY", xDisplay);
-        }
-        m_process.setProcessEnvironment(env);
-        m_process.start(TAVELIN_E2E_PROGRAM, {QString::fromStdString(corpus.path()), kSlowPattern});
     }
-    ~ProgramProcess()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-        std::error_code ec;
-        std::filesystem::remove_all(m_tmp, ec);
-    }
-    QProcess& process() { return m_process; }
-    pid_t pid() const { return static_cast<pid_t>(m_process.processId()); }
 
     // perl on the slow file, started by the program, once the run itself has
     // come to that file (files are searched ahead of the one the run
@@ -249,10 +226,10 @@ public:
         QByteArray said;
         const bool found = QTest::qWaitFor(
             [&] {
-                said += m_process.readAllStandardOutput();
+                said += process().readAllStandardOutput();
                 if (said.contains("file 2\n"))
                     perl = childrenWith(pid(), "m_slow.txt");
-                return !perl.empty() || m_process.state() == QProcess::NotRunning;
+                return !perl.empty() || process().state() == QProcess::NotRunning;
             },
             60000);
         if (!found || perl.empty())
@@ -264,15 +241,11 @@ public:
     // log (the instance lock may have a folder beside it).
     std::string privateFolder() const
     {
-        for (const auto& entry : std::filesystem::directory_iterator(m_tmp))
+        for (const auto& entry : std::filesystem::directory_iterator(tmp()))
             if (std::filesystem::exists(entry.path() / "db_searchlog"))
                 return entry.path().string();
         return {};
     }
-
-private:
-    std::string m_tmp;
-    QProcess m_process;
 };
 
 // Whether a process of the group is alive (no zombie).
@@ -285,7 +258,7 @@ bool groupRuns(pid_t group)
 }
 
 // The program started and its perl busy on the slow file.
-void waitForTheSlowPerl(ProgramProcess& program, std::optional<pid_t>& perl)
+void waitForTheSlowPerl(SearchingProgram& program, std::optional<pid_t>& perl)
 {
     ASSERT_TRUE(program.process().waitForStarted(10000));
     perl = program.slowPerl();
@@ -296,7 +269,7 @@ TEST_F(RunLifetime, QuitDuringASlowFileEndsTheProgramWithinASecond)
 {
     e2e::Corpus corpus;
     writeSlowCorpus(corpus);
-    ProgramProcess program(corpus);
+    SearchingProgram program(corpus);
     std::optional<pid_t> perl;
     ASSERT_NO_FATAL_FAILURE(waitForTheSlowPerl(program, perl));
 
@@ -321,7 +294,7 @@ TEST_F(RunLifetime, TerminationSignalsDuringASearchEndTheProgramAsQuitDoes)
         SCOPED_TRACE(strsignal(sig));
         e2e::Corpus corpus;
         writeSlowCorpus(corpus);
-        ProgramProcess program(corpus);
+        SearchingProgram program(corpus);
         std::optional<pid_t> perl;
         ASSERT_NO_FATAL_FAILURE(waitForTheSlowPerl(program, perl));
         const std::string folder = program.privateFolder();
@@ -394,7 +367,7 @@ TEST_F(RunLifetime, ALostXServerDuringASearchLeavesNoPrivateFolderOrPerl)
     ASSERT_FALSE(x.display().isEmpty()) << "Xvfb (installed by scripts/install-deps.sh) did not start";
     e2e::Corpus corpus;
     writeSlowCorpus(corpus);
-    ProgramProcess program(corpus, x.display());
+    SearchingProgram program(corpus, x.display());
     std::optional<pid_t> perl;
     ASSERT_NO_FATAL_FAILURE(waitForTheSlowPerl(program, perl));
     const std::string folder = program.privateFolder();
@@ -415,7 +388,7 @@ TEST_F(RunLifetime, Kill9OfTheProgramLeavesNoPerlBehind)
 {
     e2e::Corpus corpus;
     writeSlowCorpus(corpus);
-    ProgramProcess program(corpus);
+    SearchingProgram program(corpus);
     std::optional<pid_t> perl;
     ASSERT_NO_FATAL_FAILURE(waitForTheSlowPerl(program, perl));
 

@@ -4,8 +4,6 @@
 #include "e2e/harness.h"
 #include "x11/xsession.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -16,33 +14,13 @@
 
 namespace {
 
-// A program of this project started on the test display, with a temporary
-// folder of its own (the instance lock is not the test program's).
-class Program {
+// A program of this project started on the test display.
+class Program : public e2e::ProgramProcess {
 public:
-    Program(const QString& path, const QStringList& arguments, const std::string& tmp) : m_tmp(tmp)
+    Program(const QString& path, const QStringList& arguments, const std::string& tmp)
+        : e2e::ProgramProcess(path, arguments, tmp, qEnvironmentVariable("DISPLAY"), QProcess::ForwardedErrorChannel)
     {
-        std::filesystem::create_directories(m_tmp);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TMPDIR", QString::fromStdString(m_tmp));
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(path, arguments);
     }
-    ~Program()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-        std::error_code ec;
-        std::filesystem::remove_all(m_tmp, ec);
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    QProcess& process() { return m_process; }
 
     // Its shown window whose inner area is that wide; 0 when none comes up.
     unsigned long waitForWindow(int width, int ceilingMs = 60000)
@@ -50,10 +28,10 @@ public:
         unsigned long found = 0;
         const bool ended = QTest::qWaitFor(
             [&] {
-                if (m_process.state() == QProcess::NotRunning)
+                if (process().state() == QProcess::NotRunning)
                     return true;
                 const QString ids = x11::runTool(
-                    "xdotool", {"search", "--onlyvisible", "--pid", QString::number(m_process.processId())});
+                    "xdotool", {"search", "--onlyvisible", "--pid", QString::number(process().processId())});
                 for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
                     const unsigned long window = id.trimmed().toULong();
                     if (window && x11::rootGeometry(window).width() == width) {
@@ -79,17 +57,13 @@ public:
     // Whether the program ended by itself, normally and with exit code 0.
     ::testing::AssertionResult endsCleanly(int ceilingMs = 20000)
     {
-        if (!QTest::qWaitFor([&] { return m_process.state() == QProcess::NotRunning; }, ceilingMs))
+        if (!QTest::qWaitFor([&] { return process().state() == QProcess::NotRunning; }, ceilingMs))
             return ::testing::AssertionFailure() << "the program is still running";
-        if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0)
-            return ::testing::AssertionFailure() << "the program ended with status " << m_process.exitStatus()
-                                                 << ", code " << m_process.exitCode();
+        if (process().exitStatus() != QProcess::NormalExit || process().exitCode() != 0)
+            return ::testing::AssertionFailure() << "the program ended with status " << process().exitStatus()
+                                                 << ", code " << process().exitCode();
         return ::testing::AssertionSuccess();
     }
-
-private:
-    std::string m_tmp;
-    QProcess m_process;
 };
 
 constexpr int kMainWindowWidth = 882;
