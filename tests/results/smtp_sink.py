@@ -35,33 +35,19 @@ class LoggingSMTP(SMTP):
         with self.lock, open(self.commands_file, "a") as out:
             out.write(verb + ("" if arg is None else " " + arg) + "\n")
 
-    async def smtp_HELO(self, arg):
-        self.log("HELO", arg)
-        return await super().smtp_HELO(arg)
 
-    async def smtp_EHLO(self, arg):
-        self.log("EHLO", arg)
-        return await super().smtp_EHLO(arg)
+def _logged(verb):
+    """The server's own handler of verb, with the command line written first."""
 
-    async def smtp_STARTTLS(self, arg):
-        self.log("STARTTLS", arg)
-        return await super().smtp_STARTTLS(arg)
+    async def handler(self, arg):
+        self.log(verb, arg)
+        return await getattr(super(LoggingSMTP, self), "smtp_" + verb)(arg)
 
-    async def smtp_AUTH(self, arg):
-        self.log("AUTH", arg)
-        return await super().smtp_AUTH(arg)
+    return handler
 
-    async def smtp_MAIL(self, arg):
-        self.log("MAIL", arg)
-        return await super().smtp_MAIL(arg)
 
-    async def smtp_RCPT(self, arg):
-        self.log("RCPT", arg)
-        return await super().smtp_RCPT(arg)
-
-    async def smtp_DATA(self, arg):
-        self.log("DATA", arg)
-        return await super().smtp_DATA(arg)
+for _verb in ("HELO", "EHLO", "STARTTLS", "AUTH", "MAIL", "RCPT", "DATA"):
+    setattr(LoggingSMTP, "smtp_" + _verb, _logged(_verb))
 
 
 class LoggingController(Controller):
