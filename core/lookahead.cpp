@@ -1,5 +1,7 @@
 #include "core/lookahead.h"
 
+#include "core/elapsed.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
@@ -42,11 +44,6 @@ std::size_t openDescriptors()
     ::closedir(dir);
     // The listing's own descriptor is gone again.
     return count > 0 ? count - 1 : 0;
-}
-
-double secondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "engine/filepipeline.h"
 
+#include "core/elapsed.h"
 #include "core/whitespace.h"
 #include "engine/randomsample.h"
 #include "engine/runerrors.h"
@@ -9,11 +10,6 @@
 #include <cstring>
 
 namespace {
-
-double secondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Perl's message for a pattern it cannot compile, without the script's
 // file and line, which mean nothing to the user.
@@ -39,10 +35,6 @@ std::string secondsText(std::chrono::milliseconds limit)
     text.erase(text.find_last_not_of('0') + 1);
     return text + " seconds";
 }
-
-} // namespace
-
-namespace {
 
 // The tokens come from the corpus files, in their encoding; the text they
 // are looked up in and the column names made of them are UTF-8.

@@ -1,6 +1,7 @@
 #include "engine/searchrun.h"
 
 #include "core/database.h"
+#include "core/elapsed.h"
 #include "core/lookahead.h"
 #include "core/prefs.h"
 #include "core/textsplit.h"
@@ -60,11 +61,6 @@ std::pair<std::int64_t, std::int64_t> countLine(std::string_view printed)
         return i < fields.size() ? static_cast<std::int64_t>(leadingNumber(fields[i])) : 0;
     };
     return {number(0), number(1)};
-}
-
-double secondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 double threadCpuSeconds()
