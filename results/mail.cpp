@@ -38,10 +38,16 @@ bool isControl(unsigned char c)
     return c < 0x20 || c == 0x7f;
 }
 
+// A letter or digit of ASCII, whatever the locale says of other bytes.
+bool isAsciiAlnum(unsigned char c)
+{
+    return c < 0x80 && std::isalnum(c);
+}
+
 // The characters of an unquoted word of an address (RFC 5322 atext).
 bool isAtext(unsigned char c)
 {
-    return (c < 0x80 && std::isalnum(c)) || (c != 0 && std::strchr("!#$%&'*+-/=?^_`{|}~", c) != nullptr);
+    return isAsciiAlnum(c) || (c != 0 && std::strchr("!#$%&'*+-/=?^_`{|}~", c) != nullptr);
 }
 
 // A local part as SMTP takes it unquoted: words of atext joined by single
@@ -75,8 +81,7 @@ bool isDomain(std::string_view text)
     if (text.front() == '[')
         return text.size() > 2 && text.back() == ']'
             && std::all_of(text.begin() + 1, text.end() - 1, [](char c) {
-                   return (static_cast<unsigned char>(c) < 0x80 && std::isalnum(static_cast<unsigned char>(c))) || c == '.'
-                       || c == ':' || c == '-';
+                   return isAsciiAlnum(static_cast<unsigned char>(c)) || c == '.' || c == ':' || c == '-';
                });
     std::size_t from = 0;
     for (;;) {
@@ -85,7 +90,7 @@ bool isDomain(std::string_view text)
         if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
             return false;
         for (const char c : label)
-            if (!(static_cast<unsigned char>(c) < 0x80 && std::isalnum(static_cast<unsigned char>(c))) && c != '-')
+            if (!isAsciiAlnum(static_cast<unsigned char>(c)) && c != '-')
                 return false;
         if (dot == std::string_view::npos)
             return true;
