@@ -26,6 +26,9 @@ constexpr int kCancelLookMs = 20;
 // After a kill, how long output still held open by something outside the
 // child's group is waited for.
 constexpr auto kAfterKill = std::chrono::seconds(1);
+// At the time-out, how many reads of each output may still collect what a
+// child that has already ended left in its pipes (a pipe holds 64 KiB).
+constexpr int kCollectRounds = 64;
 
 class Fd {
 public:
@@ -273,6 +276,20 @@ ProcessResult runProcess(const std::vector<std::string>& argv, std::chrono::mill
         killed = true;
         killedAt = Clock::now();
     };
+    // One read from each output that poll found ready.
+    const auto readReady = [&] {
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            const ssize_t r = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (r > 0) {
+                sinks[i]->append(buffer, static_cast<std::size_t>(r));
+            } else if (r == 0 || errno != EINTR) {
+                fds[i].fd = -1;
+                --openOutputs;
+            }
+        }
+    };
     const auto tryReap = [&](bool block) {
         for (;;) {
             const pid_t done = ::waitpid(pid, &status, block ? 0 : WNOHANG);
@@ -290,6 +307,23 @@ ProcessResult runProcess(const std::vector<std::string>& argv, std::chrono::mill
         }
     };
 
+    // Reads what the outputs hold and reaps an exit that has happened,
+    // without waiting for anything more. A few rounds at most: a child that
+    // is still writing is not waited for.
+    const auto collectReady = [&] {
+        for (int round = 0; round < kCollectRounds && (openOutputs > 0 || !reaped); ++round) {
+            if (!reaped)
+                tryReap(false);
+            fds[2].fd = -1;
+            const int n = ::poll(fds, 2, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return;
+            readReady();
+        }
+    };
+
     while (openOutputs > 0 || !reaped) {
         if (cancel && cancel->load() && !killed) {
             result.cancelled = true;
@@ -299,6 +333,13 @@ ProcessResult runProcess(const std::vector<std::string>& argv, std::chrono::mill
         if (timeout.count() > 0 && !killed) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0) {
+                // This thread may have missed the deadline itself (the
+                // program stopped or starved): what the child did by now is
+                // collected first, and only a child still at work is too
+                // slow.
+                collectReady();
+                if (openOutputs == 0 && reaped)
+                    break;
                 result.timedOut = true;
                 killGroup();
             } else {
@@ -332,17 +373,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, std::chrono::mill
             killGroup();
             continue;
         }
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
-                continue;
-            const ssize_t r = ::read(fds[i].fd, buffer, sizeof buffer);
-            if (r > 0) {
-                sinks[i]->append(buffer, static_cast<std::size_t>(r));
-            } else if (r == 0 || errno != EINTR) {
-                fds[i].fd = -1;
-                --openOutputs;
-            }
-        }
+        readReady();
         if (fds[2].fd >= 0 && (fds[2].revents & POLLIN))
             tryReap(false);
     }

@@ -247,6 +247,40 @@ TEST(Process, TimeOutKills)
     EXPECT_TRUE(child.gone("child"));
 }
 
+// The whole program stopped (kill -STOP, a machine that stalls) longer than
+// the time-out while the child ends: when the program goes on, the child
+// that had ended in time is collected with everything it wrote, and only
+// one still at work is killed as too slow. The child stops this test
+// process itself, so the stop surely falls after its start and before the
+// runner has looked at its end; a grandchild that holds no output resumes
+// the process well after the time-out.
+TEST(Process, AChildThatEndedWhileTheProgramWasStoppedHasNotTimedOut)
+{
+    const std::string stopParent = "my $p = getppid(); kill 'STOP', $p; "
+                                   "if (!fork) { close STDOUT; close STDERR; select(undef, undef, undef, 1); "
+                                   "kill 'CONT', $p; exit 0 } ";
+    struct Case {
+        const char* what;
+        std::string script;
+        bool timedOut;
+        int exitStatus;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"ended at once", stopParent + "print 'done'; print STDERR 'note'; exit 3", false, 3, "done"},
+        {"ended with a full pipe", stopParent + "print 'x' x 60000; exit 0", false, 0, std::string(60000, 'x')},
+        {"still at work", stopParent + "$| = 1; print 'started'; sleep 3600", true, -1, "started"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProcessResult r = runProcess({"perl", "-e", c.script}, 300ms);
+        ASSERT_TRUE(r.started) << r.error;
+        EXPECT_EQ(r.timedOut, c.timedOut);
+        EXPECT_EQ(r.exitStatus, c.exitStatus);
+        EXPECT_EQ(r.out, c.out);
+    }
+}
+
 TEST(Process, TimeOutAndCancelStillApplyAfterTheChildClosesItsOutputs)
 {
     {
