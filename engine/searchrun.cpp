@@ -234,8 +234,7 @@ void SearchRun::run(SearchHost& host)
         std::vector<std::string> tail = {paddedPattern(m_inputs.searchPattern)};
         const std::string items = prefs.bool_cb_randomsample ? prefs.str_ef_randomitemsperfile : "-1";
         if (m_inputs.contextFilters)
-            tail.insert(tail.end(), {prefs.bool_cb_searchRegexPretext ? "1" : "0",
-                                     prefs.bool_cb_searchRegexPosttext ? "1" : "0", m_inputs.searchPatternPretext,
+            tail.insert(tail.end(), {m_filterFlags.first, m_filterFlags.second, m_inputs.searchPatternPretext,
                                      m_inputs.searchPatternPosttext, items});
         else
             tail.insert(tail.end(), {prefs.str_ef_contextlength, items});
@@ -306,6 +305,13 @@ void SearchRun::body(SearchHost& host, FilePipeline& files)
         files.listFolder();
         files.openProgress();
         files.writeScript(engine::scriptTemplate(m_inputs.contextFilters ? "search_file_regexcontext" : "search_file"));
+        // The filters themselves were fixed when the search started, so the
+        // boxes that say which of them apply are read once as well: every
+        // file is filtered alike, whatever the palette says later.
+        if (m_inputs.contextFilters) {
+            const class_wnd_main_prefs now = host.prefs();
+            m_filterFlags = {now.bool_cb_searchRegexPretext ? "1" : "0", now.bool_cb_searchRegexPosttext ? "1" : "0"};
+        }
         m_total = 0;
 
         Loader loader(db, columns);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class SearchHost;
@@ -77,6 +78,9 @@ private:
     void loadFile(SearchHost& host, Loader& loader, FilePipeline& files, const FilePipeline::Turn& turn);
 
     SearchInputs m_inputs;
+    // The search with context filters: "1" or "0" for the pretext and the
+    // posttext filter, read once per run.
+    std::pair<std::string, std::string> m_filterFlags;
     std::int64_t m_total = 0;
     SearchStats m_stats;
 };

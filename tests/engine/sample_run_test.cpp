@@ -445,6 +445,22 @@ TEST_F(SampleRunWithFilters, MatchesPerFileCountOnlyKeptMatches)
     EXPECT_EQ(host.matchesCaptions().back(), "Matches = 2");
 }
 
+// Unlike the search, the sample reads its filter boxes at every file: with
+// both unticked from the second file on, that file keeps no match.
+TEST_F(SampleRunWithFilters, AFilterBoxCommittedDuringTheRunAppliesFromTheNextFile)
+{
+    host.onUpdate = [&](int position) {
+        if (position == 1)
+            host.base.editPrefs([](class_wnd_main_prefs& p) { p.bool_cb_searchRegexPosttext = false; });
+    };
+    sampleRun::runSampleRegexContext({"c", "2", "d"}, host);
+    ASSERT_EQ(host.samples().size(), 1u);
+    const std::vector<std::string> captions = host.matchesCaptions();
+    ASSERT_EQ(captions.size(), 2u);
+    EXPECT_NE(captions[0], "Matches = 0");
+    EXPECT_EQ(captions[1], captions[0]) << "the second file adds no match";
+}
+
 TEST_F(SampleRunWithFilters, CancelAndFailures)
 {
     host.cancelWhileAt(0);

@@ -658,6 +658,54 @@ TEST_F(SearchRunTest, ContextFiltersKeepOnlyPassingMatches)
     EXPECT_EQ(m_host.logRows.at(0).matches, 1);
 }
 
+// The filter boxes are read once, as the run starts its files: a box
+// ticked or unticked in the palette while the run works changes the next
+// search only, never the files of this one, however many perl has
+// searched ahead.
+TEST_F(SearchRunTest, FilterBoxesCommittedDuringTheRunLeaveItsFilesFilteredAsItStarted)
+{
+    for (int i = 0; i < 6; ++i)
+        add("f" + std::to_string(i) + ".txt", "the big man left . a small man came\n");
+    m_host.base.editPrefs([](class_wnd_main_prefs& p) {
+        p.bool_cb_searchRegexPretext = true;
+        p.str_ef_searchRegexPretext = "big";
+        p.str_ef_contextlength = "2";
+    });
+    SearchInputs inputs;
+    inputs.searchPattern = "man";
+    inputs.f = m_db;
+    inputs.contextFilters = true;
+    inputs.searchPatternPretext = "big";
+    inputs.searchPatternPosttext = "2";
+    inputs.filesAtOnce = 4;
+    struct Commit {
+        const char* what;
+        std::function<void(class_wnd_main_prefs&)> change;
+    };
+    const Commit commits[] = {
+        {"pretext box unticked", [](class_wnd_main_prefs& p) { p.bool_cb_searchRegexPretext = false; }},
+        {"posttext box ticked", [](class_wnd_main_prefs& p) { p.bool_cb_searchRegexPosttext = true; }},
+    };
+    for (const Commit& commit : commits) {
+        SCOPED_TRACE(commit.what);
+        m_host.base.editPrefs([](class_wnd_main_prefs& p) {
+            p.bool_cb_searchRegexPretext = true;
+            p.bool_cb_searchRegexPosttext = false;
+        });
+        m_host.onUpdate = [&](int position) {
+            if (position == 1)
+                m_host.base.editPrefs(commit.change);
+        };
+        SearchRun run(inputs);
+        run.run(m_host);
+        Rows expected;
+        for (int i = 0; i < 6; ++i)
+            expected.push_back({"f" + std::to_string(i) + ".txt", "big", "man", " left"});
+        EXPECT_EQ(select(m_db, "select textname, pretext, match, posttext from table1 order by _rowid"), expected);
+        EXPECT_EQ(run.totalMatches(), 6);
+    }
+}
+
 TEST_F(SearchRunTest, FilterPerlCannotCompileShowsTheRegexMessage)
 {
     add("a.txt", "the big man left\n");
