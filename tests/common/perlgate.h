@@ -3,7 +3,9 @@
 // A gate in front of perl: while it lives, every perl the program starts
 // (looked up on PATH) waits at its start until the test opens the gate, so
 // a run is certainly still busy while the test looks at it. The gate opens
-// when it goes, and PATH is put back.
+// when it goes, and PATH is put back. Given a script name, only perl for
+// that script waits (a run's file list is then made at once), and
+// scriptWaiting() tells when one is there.
 
 #include <gtest/gtest.h>
 
@@ -19,7 +21,7 @@ namespace testSupport {
 
 class PerlGate {
 public:
-    PerlGate()
+    explicit PerlGate(const std::string& onlyScript = {})
     {
         const char* path = std::getenv("PATH");
         m_oldPath = path ? path : "";
@@ -31,9 +33,16 @@ public:
         const std::string wrapper = (m_folder / "perl").string();
         {
             std::ofstream out(wrapper);
-            out << "#!/bin/sh\n"
-                << "while [ ! -e '" << (m_folder / "open").string() << "' ]; do sleep 0.02; done\n"
-                << "exec '" << realPerl << "' \"$@\"\n";
+            const std::string wait =
+                "while [ ! -e '" + (m_folder / "open").string() + "' ]; do sleep 0.02; done\n";
+            out << "#!/bin/sh\n";
+            if (onlyScript.empty())
+                out << wait;
+            else
+                out << "case \"$1\" in */" << onlyScript << ")\n"
+                    << ": > '" << (m_folder / "waiting").string() << "'\n"
+                    << wait << ";;\nesac\n";
+            out << "exec '" << realPerl << "' \"$@\"\n";
         }
         std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
         ::setenv("PATH", (m_folder.string() + ":" + m_oldPath).c_str(), 1);
@@ -51,6 +60,8 @@ public:
     PerlGate& operator=(const PerlGate&) = delete;
 
     void open() { std::ofstream(m_folder / "open").close(); }
+    // A perl for the script given has come to the gate.
+    bool scriptWaiting() const { return std::filesystem::exists(m_folder / "waiting"); }
 
 private:
     static std::string findOnPath(const std::string& name)

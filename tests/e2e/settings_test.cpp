@@ -8,6 +8,8 @@
 #include "settings/ui/palettes.h"
 #include "typetoken/ui/wnd_typetoken.h"
 
+#include "common/perlgate.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -285,6 +287,47 @@ TEST_F(SettingsEndToEnd, SearchPaletteSettingsChangeTheNextSearch)
     retype(palette->ef_searchRegexPosttext, "w5");
     search("c.t");
     EXPECT_EQ(column("select match from table1"), (std::vector<std::string>{"cat"}));
+}
+
+// The pre-match filter box unticked in the palette while a search works:
+// that search filters every file as it started, and the next one goes
+// without the filter. Perl waits at its start until the box is unticked, so
+// every file but the first is still to be searched when it is.
+TEST_F(SettingsEndToEnd, AFilterBoxUntickedDuringASearchLeavesEveryFileOfItFiltered)
+{
+    e2e::Corpus corpus;
+    const int files = 12;
+    for (int i = 0; i < files; ++i)
+        corpus.write("f" + std::to_string(10 + i) + ".txt", "the big man left . a small man came\n");
+    ASSERT_TRUE(chooseFolder(corpus.path()));
+    wnd_search_prefs* palette = searchPalette();
+    retype(palette->ef_contextlength, "2");
+    click(palette->cb_searchRegexPretext);
+    retype(palette->ef_searchRegexPretext, "big");
+    typeSearch("man");
+
+    // Open, the gate lets every later perl pass; it stays until the run
+    // has ended, so that none comes to it after it has gone.
+    testSupport::PerlGate gate("search_file.pl");
+    clearMessages();
+    wnd_results* results = waitForNewWindow<wnd_results>([&] {
+        pressSearch();
+        const bool waiting = QTest::qWaitFor([&] { return gate.scriptWaiting(); }, 30000);
+        click(searchPalette()->cb_searchRegexPretext);
+        gate.open();
+        ASSERT_TRUE(waiting) << "no file was searched";
+        ASSERT_FALSE(prefs().bool_cb_searchRegexPretext);
+    });
+    ASSERT_NE(results, nullptr);
+    EXPECT_TRUE(waitForRunsToEnd());
+    EXPECT_EQ(messageLines(), QStringList{});
+    const RecordSet rows = queryResults("select pretext, match, posttext, count(*) from table1 group by 1, 2, 3");
+    EXPECT_EQ(rows.rows, (std::vector<std::vector<std::string>>{{"big", "man", " left", std::to_string(files)}}));
+    EXPECT_EQ(column("select count(*) from table2"), std::vector<std::string>{std::to_string(files)});
+
+    // The next search goes without the filter.
+    search("man");
+    EXPECT_EQ(column("select count(*) from table1"), std::vector<std::string>{std::to_string(2 * files)});
 }
 
 // The close box ends the search palette after committing it; the toggle's
