@@ -2,6 +2,7 @@
 // over a small corpus each test builds.
 #include "concordhost.h"
 #include "common/fulldatabase.h"
+#include "common/fulltemporarydisk.h"
 #include "common/scratchfolder.h"
 
 #include "core/dbmodule.h"
@@ -256,6 +257,48 @@ TEST_F(ConcordRun, ATableThatCannotGrowStopsTheRunWithTheReason)
     EXPECT_EQ(host.base.outputs(), std::vector<std::string>{message});
     EXPECT_FALSE(host.shownDb) << "nothing claims success";
     EXPECT_EQ(host.events.back(), "close");
+}
+
+// The final query sorts every stored row; over a large selection the sort
+// spills into temporary files, and with the temporary folder on a full disk
+// it fails. The run stops with that reason, as under the counts, and shows
+// no window with an empty list.
+TEST_F(ConcordRun, AFullDiskUnderTheFinalQueryStopsTheRunWithTheReason)
+{
+    // More rows than SQLite sorts in memory: each file has 25,000 words of
+    // its own, long ones.
+    std::vector<std::string> names;
+    for (int f = 0; f < 4; ++f) {
+        std::string text;
+        for (int w = 0; w < 25000; ++w) {
+            std::string word = "concordancecountsword";
+            for (int k = f * 25000 + w, d = 0; d < 5; ++d, k /= 26)
+                word += static_cast<char>('a' + k % 26);
+            text += word + " ";
+        }
+        names.push_back("f" + std::to_string(f) + ".txt");
+        file(names.back(), text);
+    }
+    {
+        const testSupport::TemporaryFilesOnAFullDisk full;
+        run(inputs(names));
+    }
+    const std::string message =
+        "The word counts stopped: database or disk is full. The results are incomplete and are not shown.";
+    EXPECT_EQ(host.base.messageBoxes(), std::vector<std::string>{message});
+    EXPECT_EQ(host.base.outputs(), std::vector<std::string>{message});
+    EXPECT_FALSE(host.shownDb) << "nothing claims success";
+    EXPECT_EQ(host.events.back(), "close");
+
+    // With room on the disk the same files show every word.
+    RecordingConcordHost roomy;
+    roomy.base.setMainState(host.base.mainState());
+    concord::run(inputs(names), roomy, m_cancel);
+    ASSERT_TRUE(roomy.shownDb && roomy.shownDb->db);
+    EXPECT_EQ(dbModule::query(*roomy.shownDb->db, "select count(*) from (" + std::string(concord::kFinalQuery) + ")")
+                  ->rows,
+              (Rows{{"100000"}}));
+    EXPECT_EQ(roomy.base.outputs(), std::vector<std::string>{});
 }
 
 TEST_F(ConcordRun, MoreHeaderFieldsThanATableHoldsStopTheRunWithItsOwnMessage)

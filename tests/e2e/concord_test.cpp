@@ -8,6 +8,8 @@
 #include "concord/ui/wnd_processing_concord.h"
 #include "core/ui/recordsetlist.h"
 
+#include "common/fulltemporarydisk.h"
+
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -108,6 +110,46 @@ TEST_F(ConcordEndToEnd, AVanishedFileIsReportedAndTheOthersCounted)
     ASSERT_EQ(concord->lb_1->rowCount(), 2);
     EXPECT_EQ(listRow(concord->lb_1, 0), QStringList({"dos", "2"}));
     EXPECT_EQ(listRow(concord->lb_1, 1), QStringList({"uno", "1"}));
+}
+
+// All files selected, and the temporary folder on a full disk: the final
+// query's sort, which spills there, fails. The run stops naming the reason
+// and opens no window, rather than one with an empty list.
+TEST_F(ConcordEndToEnd, AFullDiskUnderTheFinalQueryStopsTheRunNamingIt)
+{
+    e2e::Corpus corpus;
+    QStringList names;
+    for (int f = 0; f < 4; ++f) {
+        // More distinct long words than SQLite sorts in memory.
+        std::string text;
+        for (int w = 0; w < 25000; ++w) {
+            std::string word = "concordancecountsword";
+            for (int k = f * 25000 + w, d = 0; d < 5; ++d, k /= 26)
+                word += static_cast<char>('a' + k % 26);
+            text += word + " ";
+        }
+        names.append(QString("f%1.txt").arg(f));
+        corpus.write(names.back().toStdString(), text);
+    }
+    ASSERT_TRUE(chooseFolder(corpus.path()));
+    selectFiles(names);
+    ASSERT_EQ(window()->lb_files->selectedItems().size(), 4);
+    clearMessages();
+    closeMessageBoxes();
+    const int windowsBefore = static_cast<int>(visibleWindows<wnd_concord>().size());
+    {
+        const testSupport::TemporaryFilesOnAFullDisk full;
+        ASSERT_TRUE(triggerMenu("OperationsConcordanceCountsselectedfiles"));
+        ASSERT_TRUE(waitForRunsToEnd());
+    }
+    QApplication::processEvents();
+    const std::string stop =
+        "The word counts stopped: database or disk is full. The results are incomplete and are not shown.";
+    EXPECT_EQ(messageLines().join(" | ").toStdString(), stop);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messageBoxTexts.isEmpty(); }, 10000)) << "no message box";
+    EXPECT_EQ(messageBoxTexts.join(" | ").toStdString(), stop);
+    EXPECT_EQ(static_cast<int>(visibleWindows<wnd_concord>().size()), windowsBefore) << "a window claims results";
+    EXPECT_TRUE(visibleWindows<wnd_processing_concord>().empty());
 }
 
 TEST_F(ConcordEndToEnd, NoSelectionStillOpensAnEmptyWindow)
