@@ -206,9 +206,10 @@ void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cance
             files.closeProgress();
 
             // The final query sorts every row stored, and over many files
-            // the sort spills into temporary files. Run here first, a full
-            // disk or memory under it stops the run with the reason, as one
-            // under the counts does, instead of leaving an empty list.
+            // the sort spills into temporary files. Run here first, so that
+            // a full disk or memory under it stops the run with the reason,
+            // as one under the counts does, instead of leaving the window
+            // an empty list.
             Statement totals(db, kFinalQuery);
             if (!totals.execute() && totals.storageFailed())
                 files.stop(totals.error());
