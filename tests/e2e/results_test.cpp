@@ -420,8 +420,8 @@ TEST_F(ResultsEndToEnd, DataExportsHandOverAndDump)
     EXPECT_TRUE(unwritable.added().startsWith("\r\rCould not write the data to ")) << unwritable.added().toStdString();
 
     // File > Send All Data to Excel: the data file and the script file in
-    // the temporary folder, the data file handed to the desktop's opener by
-    // an argument vector.
+    // the system's temporary folder, the data file handed to the desktop's
+    // opener by an argument vector.
     const std::string opened = e2e::programTempDir() + "/opened_by.txt";
     ResultWindow::desktopOpener() = {"/bin/sh", "-c", "printf %s \"$1\" > '" + opened + "'", "opener"};
     Mark handedOver;
@@ -429,10 +429,10 @@ TEST_F(ResultsEndToEnd, DataExportsHandOverAndDump)
     ASSERT_TRUE(QTest::qWaitFor([&] { return handedOver.added() == "\r"; }, 10000)) << handedOver.added().toStdString();
     const std::string dataPath = readFile(opened);
     ASSERT_FALSE(dataPath.empty());
-    EXPECT_EQ(std::filesystem::path(dataPath).parent_path(), std::filesystem::path(tempFolder::path()));
+    EXPECT_EQ(std::filesystem::path(dataPath).parent_path(), std::filesystem::path(tempFolder::systemFolder()));
     EXPECT_EQ(readFile(dataPath), table);
     std::string script;
-    for (const auto& entry : std::filesystem::directory_iterator(tempFolder::path()))
+    for (const auto& entry : std::filesystem::directory_iterator(tempFolder::systemFolder()))
         if (entry.path().extension() == ".applescript" && readFile(entry.path()).find(dataPath) != std::string::npos)
             script = readFile(entry.path());
     EXPECT_EQ(script, "tell application \"Microsoft Excel\"\r\tactivate\r\topen \"" + dataPath + "\" as alias\rend tell\n");
