@@ -179,7 +179,7 @@ bool writeTablePart(Database& db, const std::string& table, FileSink& sink, std:
         create += name + (original == "words" ? " int" : " text");
         names += name;
     }
-    create += ") TYPE=MyISAM;\r";
+    create += ") ENGINE=MyISAM;\r";
     names += ')';
     sink.add(create);
 

@@ -459,12 +459,12 @@ TEST_F(ResultsEndToEnd, DataExportsHandOverAndDump)
     EXPECT_EQ(dump[1], "use corpus;");
     EXPECT_EQ(dump[2], "DROP TABLE IF EXISTS table1;");
     EXPECT_EQ(dump[3], "CREATE TABLE table1 (_rowid text,textname text,find text,posttext text,pretext text,genre "
-                       "text,year text) TYPE=MyISAM;");
+                       "text,year text) ENGINE=MyISAM;");
     EXPECT_TRUE(dump[4].startsWith("INSERT INTO table1 (_rowid,textname,find,posttext,pretext,genre,year) VALUES "
                                    "('1','austen.txt','cat^NN',"))
         << dump[4].toStdString();
     EXPECT_EQ(dump[7], "DROP TABLE IF EXISTS table2;");
-    EXPECT_EQ(dump[8], "CREATE TABLE table2 (textname text,words int,genre text,year text) TYPE=MyISAM;");
+    EXPECT_EQ(dump[8], "CREATE TABLE table2 (textname text,words int,genre text,year text) ENGINE=MyISAM;");
     EXPECT_TRUE(dump[9].startsWith("INSERT INTO table2 (textname,words,genre,year) VALUES ('austen.txt','"));
     EXPECT_EQ(dump[11], "") << "the text ends with the last line's CR";
 

@@ -149,10 +149,10 @@ TEST(MySqlDumpTest, WorkedExample)
               "\r"
               "use corpus;\r"
               "DROP TABLE IF EXISTS table1;\r"
-              "CREATE TABLE table1 (_rowid text,textname text,find text,posttext text,pretext text) TYPE=MyISAM;\r"
+              "CREATE TABLE table1 (_rowid text,textname text,find text,posttext text,pretext text) ENGINE=MyISAM;\r"
               "INSERT INTO table1 (_rowid,textname,find,posttext,pretext) VALUES ('1','a.txt','dog','ran off','the big');\r"
               "DROP TABLE IF EXISTS table2;\r"
-              "CREATE TABLE table2 (textname text,words int) TYPE=MyISAM;\r"
+              "CREATE TABLE table2 (textname text,words int) ENGINE=MyISAM;\r"
               "INSERT INTO table2 (textname,words) VALUES ('a.txt','120');\r");
 }
 
@@ -167,10 +167,10 @@ TEST(MySqlDumpTest, ValuesAndNamesCannotEscapeTheirQuotes)
     ASSERT_TRUE(text) << error;
     EXPECT_EQ(*text,
               "\ruse corpus;\rDROP TABLE IF EXISTS table1;\r"
-              "CREATE TABLE table1 (find text,`order` text,keywords text,`a b` text,`x``y` text) TYPE=MyISAM;\r"
+              "CREATE TABLE table1 (find text,`order` text,keywords text,`a b` text,`x``y` text) ENGINE=MyISAM;\r"
               "INSERT INTO table1 (find,`order`,keywords,`a b`,`x``y`) VALUES "
               "('it-s','-q-','match text,match,','ends\\\\',',) words text');\r"
-              "DROP TABLE IF EXISTS table2;\rCREATE TABLE table2 (textname text,words int) TYPE=MyISAM;\r");
+              "DROP TABLE IF EXISTS table2;\rCREATE TABLE table2 (textname text,words int) ENGINE=MyISAM;\r");
 }
 
 TEST(MySqlDumpTest, MissingTableFailsBeforeWriting)
@@ -282,10 +282,10 @@ TEST(MySqlDumpTest, ColumnNamesStayDistinct)
     const auto text = exports::MySqlDump::prepare(*db, &error)->text(&error);
     ASSERT_TRUE(text) << error;
     EXPECT_NE(text->find("CREATE TABLE table1 (_rowid text,textname text,find text,posttext text,pretext text,"
-                         "find_2 text,FIND_2_2 text,`Order` text,order_2 text) TYPE=MyISAM;\r"),
+                         "find_2 text,FIND_2_2 text,`Order` text,order_2 text) ENGINE=MyISAM;\r"),
               std::string::npos)
         << *text;
-    EXPECT_NE(text->find("CREATE TABLE table2 (textname text,words int,find text) TYPE=MyISAM;\r"), std::string::npos)
+    EXPECT_NE(text->find("CREATE TABLE table2 (textname text,words int,find text) ENGINE=MyISAM;\r"), std::string::npos)
         << *text;
 }
 
