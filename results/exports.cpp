@@ -312,6 +312,9 @@ std::string mysqlValue(std::string_view value)
         // turn corpus text into statements.
         case '\\': out += "\\\\"; break;
         case '\0': out += "\\0"; break;
+        // The mysql client reads a CR before a line end as part of the line
+        // end and drops it, inside a quoted value too.
+        case '\r': out += "\\r"; break;
         default: out += c; break;
         }
     }

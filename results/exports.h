@@ -79,7 +79,7 @@ private:
 // is no plain identifier or is a MySQL reserved word is quoted in backticks.
 std::string mysqlColumnName(std::string_view name);
 // A value as the dump writes it between single quotes: trimmed, quotes made
-// "-", backslashes doubled and NUL bytes escaped.
+// "-", backslashes doubled, NUL bytes and CRs escaped.
 std::string mysqlValue(std::string_view value);
 
 } // namespace exports

@@ -173,6 +173,26 @@ TEST(MySqlDumpTest, ValuesAndNamesCannotEscapeTheirQuotes)
               "DROP TABLE IF EXISTS table2;\rCREATE TABLE table2 (textname text,words int) ENGINE=MyISAM;\r");
 }
 
+// The mysql client takes a CR before a line end for part of the line end
+// and drops it, even inside a quoted value: written as \r it stays. A line
+// end alone, a NUL and a backslash come back as they were.
+TEST(MySqlDumpTest, ValuesComeBackWholeThroughTheMysqlClient)
+{
+    const struct {
+        std::string value;
+        std::string dumped;
+    } cases[] = {
+        {"crlf\r\nin", "crlf\\r\nin"},
+        {"lf\ncr\r", "lf\ncr"},
+        {"a\rb", "a\\rb"},
+        {std::string("nul\0x", 5), "nul\\0x"},
+        {"ends\\", "ends\\\\"},
+        {" \r\n spaced \r\n", "spaced"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(exports::mysqlValue(c.value), c.dumped) << c.value;
+}
+
 TEST(MySqlDumpTest, MissingTableFailsBeforeWriting)
 {
     auto db = Database::open("");
