@@ -134,6 +134,11 @@ std::string path(std::string* error)
     return folder.path;
 }
 
+std::string systemFolder()
+{
+    return systemRoot();
+}
+
 void remove()
 {
     if (LaunchFolder* folder = LaunchFolder::made().load())

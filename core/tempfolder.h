@@ -11,6 +11,10 @@ namespace tempFolder {
 // reason in *error, when it cannot be had.
 std::string path(std::string* error = nullptr);
 
+// The folder the program's temporary folder is made in: $TMPDIR, else
+// /tmp, with no trailing "/". What must outlast the program goes here.
+std::string systemFolder();
+
 // Removes the program's temporary folder with everything in it now, when
 // this process made one, instead of at its end; nothing more can be made in
 // it afterwards. Safe to call more than once, and from any thread once the

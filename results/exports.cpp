@@ -1,6 +1,7 @@
 #include "results/exports.h"
 
 #include "core/database.h"
+#include "core/detachedstart.h"
 #include "core/safesave.h"
 #include "core/tempfolder.h"
 #include "core/whitespace.h"
@@ -10,13 +11,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <filesystem>
 #include <fcntl.h>
-#include <random>
 #include <unistd.h>
 
 namespace exports {
@@ -49,21 +49,18 @@ void appendTabLine(std::string& out, const std::vector<std::string>& values, std
     out += '\n';
 }
 
-// A file with a new unique name in the temporary folder, opened for writing.
-std::FILE* createUniqueFile(const std::string& prefix, const std::string& suffix, std::string* path, std::string* error)
+// A new file with a unique name in the system's temporary folder, opened
+// for writing. That folder is shared: the file is made there with
+// O_EXCL|O_NOFOLLOW and mode 0600, so nothing found under the name is
+// written through and nobody else may read it.
+std::FILE* createLastingFile(const std::string& prefix, const std::string& suffix, std::string* path,
+                             std::string* error)
 {
-    std::string folderError;
-    const std::string folder = tempFolder::path(&folderError);
-    if (folder.empty()) {
-        if (error)
-            *error = folderError;
-        return nullptr;
-    }
-    std::string name = folder + "/" + prefix + "XXXXXX" + suffix;
-    const int fd = mkstemps(name.data(), static_cast<int>(suffix.size()));
+    std::string name = tempFolder::systemFolder() + "/" + prefix + "XXXXXX" + suffix;
+    const int fd = mkostemps(name.data(), static_cast<int>(suffix.size()), O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         if (error)
-            *error = lastSystemError();
+            *error = name + ": " + lastSystemError();
         return nullptr;
     }
     std::FILE* file = fdopen(fd, "wb");
@@ -71,10 +68,30 @@ std::FILE* createUniqueFile(const std::string& prefix, const std::string& suffix
         if (error)
             *error = lastSystemError();
         ::close(fd);
+        ::unlink(name.c_str());
         return nullptr;
     }
     *path = name;
     return file;
+}
+
+// Writes one new lasting file; a failure removes it again, so no half-written
+// file is left behind.
+bool writeLastingFile(const std::string& prefix, const std::string& suffix, std::string* path,
+                      const std::function<bool(std::FILE*, std::string*)>& write, std::string* error)
+{
+    std::FILE* file = createLastingFile(prefix, suffix, path, error);
+    if (!file)
+        return false;
+    bool ok = write(file, error);
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        if (error)
+            *error = lastSystemError();
+    }
+    if (!ok)
+        ::unlink(path->c_str());
+    return ok;
 }
 
 constexpr std::string_view kMySqlReserved[] = {
@@ -162,7 +179,7 @@ bool writeTablePart(Database& db, const std::string& table, FileSink& sink, std:
         create += name + (original == "words" ? " int" : " text");
         names += name;
     }
-    create += ") TYPE=MyISAM;\r";
+    create += ") ENGINE=MyISAM;\r";
     names += ')';
     sink.add(create);
 
@@ -232,26 +249,19 @@ std::string appleScriptText(std::string_view scriptTemplate, std::string_view da
 std::optional<HandOverFiles> writeHandOverFiles(const RowSource& rows, std::string_view scriptTemplate, std::string* error,
                                                 std::optional<Encoding> olderText)
 {
-    // Unique names are taken first, then filled through the safe save, so a
-    // failure leaves neither a half-written file nor an empty one behind.
     HandOverFiles files;
-    std::FILE* data = createUniqueFile("search_data_", ".txt", &files.dataPath, error);
-    if (!data)
+    if (!writeLastingFile(
+            "search_data_", ".txt", &files.dataPath,
+            [&](std::FILE* file, std::string* why) { return writeTabFile(file, rows, why, olderText); }, error))
         return std::nullopt;
-    std::fclose(data);
-    std::FILE* script = createUniqueFile("open_data_", ".applescript", &files.scriptPath, error);
-    if (!script) {
-        std::remove(files.dataPath.c_str());
-        return std::nullopt;
-    }
-    std::fclose(script);
-    const bool ok = safeSave::save(files.dataPath,
-                                   [&](std::FILE* file, std::string* why) { return writeTabFile(file, rows, why, olderText); },
-                                   error)
-        && safeSave::saveBytes(files.scriptPath, appleScriptText(scriptTemplate, files.dataPath) + "\n", error);
-    if (!ok) {
-        std::remove(files.dataPath.c_str());
-        std::remove(files.scriptPath.c_str());
+    const std::string script = appleScriptText(scriptTemplate, files.dataPath) + "\n";
+    const auto writeScript = [&](std::FILE* file, std::string* why) {
+        FileSink sink(file);
+        sink.add(script);
+        return sink.finish(why);
+    };
+    if (!writeLastingFile("open_data_", ".applescript", &files.scriptPath, writeScript, error)) {
+        ::unlink(files.dataPath.c_str());
         return std::nullopt;
     }
     return files;
@@ -261,17 +271,15 @@ std::string openWithDesktop(const std::string& dataPath, const std::vector<std::
 {
     std::vector<std::string> argv = opener;
     argv.push_back(dataPath);
-    const ProcessResult result = runProcess(argv, std::chrono::seconds(100));
+    const detachedStart::Outcome outcome = detachedStart::start(argv);
+    if (outcome.started())
+        return {};
     const std::string program = opener.empty() ? std::string() : opener.front();
-    if (!result.started)
+    if (outcome.errorNumber == ENOENT)
         return "Could not open the data with a spreadsheet program: " + program
             + " is not available on this system. The data is in " + dataPath;
-    if (result.timedOut)
-        return "Opening the data with " + program + " took too long. The data is in " + dataPath;
-    if (result.exitStatus != 0)
-        return "Could not open the data with " + program + " (exit status " + std::to_string(result.exitStatus)
-            + "). The data is in " + dataPath;
-    return {};
+    return "Could not open the data with " + program + " (" + std::strerror(outcome.errorNumber)
+        + "). The data is in " + dataPath;
 }
 
 std::string mysqlColumnName(std::string_view name)
@@ -304,6 +312,9 @@ std::string mysqlValue(std::string_view value)
         // turn corpus text into statements.
         case '\\': out += "\\\\"; break;
         case '\0': out += "\\0"; break;
+        // The mysql client reads a CR before a line end as part of the line
+        // end and drops it, inside a quoted value too.
+        case '\r': out += "\\r"; break;
         default: out += c; break;
         }
     }

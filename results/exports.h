@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/process.h"
 #include "core/textvalue.h"
 
 #include <cstdio>
@@ -39,13 +38,16 @@ struct HandOverFiles {
 };
 
 // Writes the results tab file and the script file as two new files with
-// unique names in the program's temporary folder.
+// unique names, private to the user, in the system's temporary folder
+// beside the program's own: they outlive the program, whose own folder
+// goes at Quit while the spreadsheet may still have the data open.
 std::optional<HandOverFiles> writeHandOverFiles(const RowSource& rows, std::string_view scriptTemplate,
                                                 std::string* error, std::optional<Encoding> olderText = std::nullopt);
 
-// Opens the data file with the desktop's standard opener and waits for the
-// opener to return. The message for the message window: empty after
-// success, else why the file could not be opened.
+// Hands the data file to the desktop's standard opener, started detached
+// (core/detachedstart.h): what it then does is the user's. The message for
+// the message window: empty once the opener runs, else why it could not be
+// started and where the data is.
 std::string openWithDesktop(const std::string& dataPath,
                             const std::vector<std::string>& opener = {"xdg-open"});
 
@@ -77,7 +79,7 @@ private:
 // is no plain identifier or is a MySQL reserved word is quoted in backticks.
 std::string mysqlColumnName(std::string_view name);
 // A value as the dump writes it between single quotes: trimmed, quotes made
-// "-", backslashes doubled and NUL bytes escaped.
+// "-", backslashes doubled, NUL bytes and CRs escaped.
 std::string mysqlValue(std::string_view value);
 
 } // namespace exports

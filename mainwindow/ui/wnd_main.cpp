@@ -1,5 +1,6 @@
 #include "mainwindow/ui/wnd_main.h"
 
+#include "core/detachedstart.h"
 #include "core/searchlog.h"
 #include "core/tempfolder.h"
 #include "core/textvalue.h"
@@ -42,12 +43,13 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProcess>
+#include <QUrl>
 #include <QTreeWidget>
 #include <QWindow>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <unistd.h>
 
@@ -60,8 +62,6 @@ std::vector<std::string>& helpOpener()
     static std::vector<std::string> argv{"xdg-open"};
     return argv;
 }
-
-int g_helpOpenersRunning = 0;
 
 wnd_main::UrlOpener& urlOpener()
 {
@@ -827,14 +827,9 @@ void wnd_main::setHelpOpener(std::vector<std::string> argv)
     helpOpener() = std::move(argv);
 }
 
-int wnd_main::helpOpenersRunning()
-{
-    return g_helpOpenersRunning;
-}
-
-// The opener runs on its own; a failure to open the page (no browser, no
-// opener at all) is said in the message window, with the opener's own
-// reason and where the page is, so the user can open it by hand.
+// The opener (and the browser it may run itself) is started and let be;
+// a failure to start it (no opener at all) is said in the message window,
+// with the reason and where the page is, so the user can open it by hand.
 void wnd_main::openHelp(const QString& relativePath)
 {
     QString why;
@@ -847,42 +842,20 @@ void wnd_main::openHelp(const QString& relativePath)
         urlOpener()(QUrl::fromLocalFile(page));
         return;
     }
-    const std::vector<std::string> argv = helpOpener();
+    std::vector<std::string> argv = helpOpener();
     if (argv.empty())
         return;
-    const QString program = QString::fromStdString(argv.front());
-    QStringList arguments;
-    for (std::size_t i = 1; i < argv.size(); ++i)
-        arguments << QString::fromStdString(argv[i]);
-    arguments << page;
-
-    auto* opener = new QProcess(qApp);
-    opener->setProcessChannelMode(QProcess::SeparateChannels);
-    opener->setStandardInputFile(QProcess::nullDevice());
-    ++g_helpOpenersRunning;
-    const auto done = [opener](const QString& failure) {
-        if (!failure.isEmpty())
-            myModule::outputUtf8(failure);
-        --g_helpOpenersRunning;
-        opener->deleteLater();
-    };
-    connect(opener, &QProcess::errorOccurred, opener, [=](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            done("Could not open the help page: " + program + " is not available on this system. The page is in "
-                 + page);
-    });
-    connect(opener, &QProcess::finished, opener, [=](int exitCode, QProcess::ExitStatus status) {
-        if (status == QProcess::NormalExit && exitCode == 0) {
-            done(QString());
-            return;
-        }
-        const QString reason = QString::fromLocal8Bit(opener->readAllStandardError()).trimmed().section('\n', 0, 0);
-        const QString how = status == QProcess::NormalExit ? "exit status " + QString::number(exitCode)
-                                                           : QStringLiteral("it was stopped");
-        done("Could not open the help page with " + program + " (" + how + (reason.isEmpty() ? "" : ": " + reason)
-             + "). The page is in " + page);
-    });
-    opener->start(program, arguments);
+    const std::string program = argv.front();
+    argv.push_back(page.toStdString());
+    const detachedStart::Outcome outcome = detachedStart::start(argv);
+    if (outcome.started())
+        return;
+    if (outcome.errorNumber == ENOENT)
+        say("Could not open the help page: " + program + " is not available on this system. The page is in "
+            + page.toStdString());
+    else
+        say("Could not open the help page with " + program + " (" + std::strerror(outcome.errorNumber)
+            + "). The page is in " + page.toStdString());
 }
 
 bool wnd_main::_HelpTavelinHelp_Action()

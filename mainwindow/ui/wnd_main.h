@@ -111,8 +111,6 @@ public:
     // The desktop's opener that shows a help page in the browser, as an
     // argument vector to which the page's path is added ("xdg-open").
     static void setHelpOpener(std::vector<std::string> argv);
-    // How many openers started for help pages have not ended yet.
-    static int helpOpenersRunning();
 
     // Called by the folder load (on the UI thread).
     void setCorpusFolder(const std::string& folder);

@@ -1,6 +1,5 @@
 #include "results/ui/resultwindow.h"
 
-#include "core/ui/backgroundtasks.h"
 #include "core/ui/filedialogs.h"
 #include "core/ui/labelfit.h"
 #include "core/ui/mainaccess.h"
@@ -8,7 +7,6 @@
 #include "core/ui/mymodule.h"
 #include "core/ui/recordsetlist.h"
 #include "core/ui/textarea.h"
-#include "core/ui/uithread.h"
 #include "core/ui/windowtitle.h"
 #include "core/ui/wnd_about.h"
 #include "core/ui/wnd_messaging.h"
@@ -558,17 +556,14 @@ bool ResultWindow::_FileSendDatatoExcel_Action()
         myModule::outputUtf8("Could not write the data for the spreadsheet: " + QString::fromStdString(error));
         return false;
     }
-    // The opener may take its time; the window stays usable meanwhile. The
-    // hand-over ends with an empty line in the message window, after it the
-    // reason when the opener could not open the file.
-    backgroundTasks::start([dataPath = files->dataPath, opener = desktopOpener()] {
-        const std::string message = exports::openWithDesktop(dataPath, opener);
-        postToUiThread([message] {
-            myModule::output("");
-            if (!message.empty())
-                myModule::outputUtf8(QString::fromStdString(message));
-        });
-    });
+    // The opener is started and let be: it may run the spreadsheet itself
+    // for as long as the user works in it, after Quit too. The hand-over
+    // ends with an empty line in the message window, after it the reason
+    // when the opener could not be started.
+    const std::string message = exports::openWithDesktop(files->dataPath, desktopOpener());
+    myModule::output("");
+    if (!message.empty())
+        myModule::outputUtf8(QString::fromStdString(message));
     return false;
 }
 

@@ -420,8 +420,8 @@ TEST_F(ResultsEndToEnd, DataExportsHandOverAndDump)
     EXPECT_TRUE(unwritable.added().startsWith("\r\rCould not write the data to ")) << unwritable.added().toStdString();
 
     // File > Send All Data to Excel: the data file and the script file in
-    // the temporary folder, the data file handed to the desktop's opener by
-    // an argument vector.
+    // the system's temporary folder, the data file handed to the desktop's
+    // opener by an argument vector.
     const std::string opened = e2e::programTempDir() + "/opened_by.txt";
     ResultWindow::desktopOpener() = {"/bin/sh", "-c", "printf %s \"$1\" > '" + opened + "'", "opener"};
     Mark handedOver;
@@ -429,10 +429,10 @@ TEST_F(ResultsEndToEnd, DataExportsHandOverAndDump)
     ASSERT_TRUE(QTest::qWaitFor([&] { return handedOver.added() == "\r"; }, 10000)) << handedOver.added().toStdString();
     const std::string dataPath = readFile(opened);
     ASSERT_FALSE(dataPath.empty());
-    EXPECT_EQ(std::filesystem::path(dataPath).parent_path(), std::filesystem::path(tempFolder::path()));
+    EXPECT_EQ(std::filesystem::path(dataPath).parent_path(), std::filesystem::path(tempFolder::systemFolder()));
     EXPECT_EQ(readFile(dataPath), table);
     std::string script;
-    for (const auto& entry : std::filesystem::directory_iterator(tempFolder::path()))
+    for (const auto& entry : std::filesystem::directory_iterator(tempFolder::systemFolder()))
         if (entry.path().extension() == ".applescript" && readFile(entry.path()).find(dataPath) != std::string::npos)
             script = readFile(entry.path());
     EXPECT_EQ(script, "tell application \"Microsoft Excel\"\r\tactivate\r\topen \"" + dataPath + "\" as alias\rend tell\n");
@@ -459,12 +459,12 @@ TEST_F(ResultsEndToEnd, DataExportsHandOverAndDump)
     EXPECT_EQ(dump[1], "use corpus;");
     EXPECT_EQ(dump[2], "DROP TABLE IF EXISTS table1;");
     EXPECT_EQ(dump[3], "CREATE TABLE table1 (_rowid text,textname text,find text,posttext text,pretext text,genre "
-                       "text,year text) TYPE=MyISAM;");
+                       "text,year text) ENGINE=MyISAM;");
     EXPECT_TRUE(dump[4].startsWith("INSERT INTO table1 (_rowid,textname,find,posttext,pretext,genre,year) VALUES "
                                    "('1','austen.txt','cat^NN',"))
         << dump[4].toStdString();
     EXPECT_EQ(dump[7], "DROP TABLE IF EXISTS table2;");
-    EXPECT_EQ(dump[8], "CREATE TABLE table2 (textname text,words int,genre text,year text) TYPE=MyISAM;");
+    EXPECT_EQ(dump[8], "CREATE TABLE table2 (textname text,words int,genre text,year text) ENGINE=MyISAM;");
     EXPECT_TRUE(dump[9].startsWith("INSERT INTO table2 (textname,words,genre,year) VALUES ('austen.txt','"));
     EXPECT_EQ(dump[11], "") << "the text ends with the last line's CR";
 

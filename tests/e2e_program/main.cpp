@@ -6,14 +6,20 @@
 //
 // Starts like the program, loads the folder, searches for the expression
 // with regular expressions on, and then does what its standard input says:
-// "quit" chooses File > Quit. It prints "searching" when the search starts
-// and "file N" when the run has come to the file at position N.
+// "quit" chooses File > Quit, "excel" chooses File > "Send All Data to
+// Excel" in the results window. It prints "searching" when the search
+// starts, "file N" when the run has come to the file at position N,
+// "results" when the results window is shown, and "message: " and each
+// line the message window gains.
 
 #include "app/startup.h"
 #include "core/ui/activerun.h"
 #include "core/ui/app.h"
 #include "engine/ui/wnd_processing_progress.h"
+#include "core/ui/wnd_messaging.h"
+#include "core/ui/textarea.h"
 #include "mainwindow/ui/wnd_main.h"
+#include "results/ui/wnd_results.h"
 #include "settings/ui/palettes.h"
 
 #include <QAction>
@@ -47,7 +53,17 @@ int main(int argc, char** argv)
             commands.setEnabled(false);
             return;
         }
-        if (std::string(buffer, static_cast<std::size_t>(got)).find("quit") == std::string::npos)
+        const std::string said(buffer, static_cast<std::size_t>(got));
+        if (said.find("excel") != std::string::npos) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* results = qobject_cast<wnd_results*>(w); results && results->isVisible())
+                    if (QAction* item = results->menuItem("FileSendDatatoExcel")) {
+                        results->activateWindow();
+                        item->trigger();
+                        break;
+                    }
+        }
+        if (said.find("quit") == std::string::npos)
             return;
         // File > Quit of the main window's own menu bar.
         if (wnd_main* main = wnd_main::existing())
@@ -88,6 +104,33 @@ int main(int argc, char** argv)
             }
         });
         watchProgress->start(10);
+        auto* watchResults = new QTimer(&app);
+        QObject::connect(watchResults, &QTimer::timeout, watchResults, [watchResults] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<wnd_results*>(w) && w->isVisible()) {
+                    watchResults->stop();
+                    std::printf("results\n");
+                    std::fflush(stdout);
+                    return;
+                }
+        });
+        watchResults->start(10);
+        auto* watchMessages = new QTimer(&app);
+        auto seen = std::make_shared<qsizetype>(0);
+        QObject::connect(watchMessages, &QTimer::timeout, watchMessages, [seen] {
+            wnd_messaging* messages = wnd_messaging::existing();
+            const QString text = messages ? messages->EditField1()->text() : QString();
+            if (text.size() < *seen)
+                *seen = 0;
+            if (text.size() == *seen)
+                return;
+            for (const QString& line : text.mid(*seen).split(QChar(u'\r')))
+                if (!line.isEmpty())
+                    std::printf("message: %s\n", line.toUtf8().constData());
+            std::fflush(stdout);
+            *seen = text.size();
+        });
+        watchMessages->start(10);
         waitForLoad->start(20);
     });
 }

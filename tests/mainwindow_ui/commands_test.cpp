@@ -1,5 +1,6 @@
 #include "e2e/harness.h"
 
+#include "common/processes.h"
 #include "core/ui/activerun.h"
 #include "core/ui/wnd_about.h"
 #include "settings/ui/palettes.h"
@@ -9,6 +10,7 @@
 #include <QTreeWidget>
 
 #include <atomic>
+#include <csignal>
 
 namespace {
 
@@ -398,34 +400,37 @@ TEST_F(MainCommands, OpenDatabaseMakesAViewerEachTimeAndAboutShowsTheAboutBox)
     wnd_about::instance()->close();
 }
 
-// Without a browser the desktop's opener fails; the user reads why in the
+// The opener is started and let be: a browser it runs itself is neither
+// waited for nor killed. Without an opener the user reads why in the
 // message window instead of seeing nothing happen.
-TEST_F(MainCommands, HelpPageThatDoesNotOpenSaysWhy)
+TEST_F(MainCommands, HelpPageOpenerIsLetBeAndAFailureToStartSaysWhy)
 {
     wnd_main* w = window();
     wnd_main::setUrlOpener({});
-    const struct {
-        std::vector<std::string> opener;
-        const char* says; // nullptr: the page opened, nothing is said
-    } cases[] = {
-        {{"sh", "-c", "echo 'xdg-open: no method available' >&2; exit 3", "opener"},
-         "Could not open the help page with sh (exit status 3: xdg-open: no method available). The page is in "},
-        {{"/nonexistent/opener"},
-         "Could not open the help page: /nonexistent/opener is not available on this system. The page is in "},
-        {{"sh", "-c", "test -f \"$1\"", "opener"}, nullptr},
-    };
-    for (const auto& c : cases) {
-        wnd_main::setHelpOpener(c.opener);
-        clearMessages();
-        EXPECT_TRUE(w->_HelpTavelinsite_Action());
-        if (c.says) {
-            const QString expected = QString::fromUtf8(c.says) + wnd_main::helpPage("corpus/index.html");
-            EXPECT_TRUE(QTest::qWaitFor([&] { return messageLines().contains(expected); }, 30000))
-                << messageLines().join("|").toStdString();
-        } else {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return wnd_main::helpOpenersRunning() == 0; }, 30000));
-            EXPECT_TRUE(messageLines().join("").isEmpty()) << messageLines().join("|").toStdString();
-        }
-    }
+    const e2e::Corpus scratch;
+    const std::string note = scratch.file("opened");
+    const QString page = wnd_main::helpPage("corpus/index.html");
+
+    // The page's path comes last, after the note's.
+    wnd_main::setHelpOpener({"sh", "-c", "cp \"$2\" \"$1.page\"; echo $$ > \"$1\"; exec sleep 300", "opener", note});
+    clearMessages();
+    EXPECT_TRUE(w->_HelpTavelinsite_Action());
+    std::string pid;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            pid = testSupport::readFile(note);
+            return !pid.empty() && pid.back() == '\n';
+        },
+        30000));
+    EXPECT_TRUE(testSupport::processRuns(static_cast<pid_t>(std::stol(pid))));
+    ::kill(static_cast<pid_t>(std::stol(pid)), SIGKILL);
+    EXPECT_EQ(testSupport::readFile(note + ".page"), testSupport::readFile(page.toStdString()));
+    EXPECT_TRUE(messageLines().join("").isEmpty()) << messageLines().join("|").toStdString();
+
+    wnd_main::setHelpOpener({"/nonexistent/opener"});
+    clearMessages();
+    EXPECT_TRUE(w->_HelpTavelinsite_Action());
+    EXPECT_EQ(messageLines(), QStringList{"Could not open the help page: /nonexistent/opener is not available on this "
+                                          "system. The page is in " + page});
     wnd_main::setHelpOpener({"xdg-open"});
 }

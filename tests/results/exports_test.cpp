@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <iterator>
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -62,29 +65,75 @@ TEST(HandOverTest, ScriptTemplateAndFirstPlaceholder)
     EXPECT_EQ(exports::appleScriptText("no placeholder", "p"), "no placeholder");
 }
 
-TEST(HandOverTest, TwoNewTemporaryFilesEachTime)
+// The files are handed to a program that may read them after this one has
+// ended: they lie beside the program's private folder, which goes at Quit,
+// not in it, and only their owner may read them.
+TEST(HandOverTest, TwoNewPrivateFilesBesideTheProgramsFolderEachTime)
 {
     const TableRowSource rows({"a", "b"}, {{"x", "y"}});
     std::string error;
     auto first = exports::writeHandOverFiles(rows, exports::kExcelAppleScriptTemplate, &error);
     auto second = exports::writeHandOverFiles(rows, exports::kExcelAppleScriptTemplate, &error);
     ASSERT_TRUE(first && second) << error;
-    EXPECT_EQ(std::filesystem::path(first->dataPath).parent_path(), tempFolder::path());
+    for (const std::string& path : {first->dataPath, first->scriptPath}) {
+        EXPECT_EQ(std::filesystem::path(path).parent_path(), tempFolder::systemFolder()) << path;
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << path;
+    }
+    EXPECT_NE(tempFolder::systemFolder(), tempFolder::path());
     EXPECT_NE(first->dataPath, second->dataPath);
     EXPECT_NE(first->scriptPath, second->scriptPath);
     EXPECT_EQ(fixture::readFile(first->dataPath), "a\tb\t\nx\ty\t\n");
     EXPECT_EQ(fixture::readFile(first->scriptPath),
               "tell application \"Microsoft Excel\"\r\tactivate\r\topen \"" + first->dataPath
                   + "\" as alias\rend tell\n");
+    for (const auto& files : {*first, *second}) {
+        std::remove(files.dataPath.c_str());
+        std::remove(files.scriptPath.c_str());
+    }
 }
 
+// Rows that cannot be read, or a temporary folder that cannot be written:
+// no file stays behind, and the reason is given.
+TEST(HandOverTest, AFailureLeavesNoFileBehind)
+{
+    class UnreadableRows : public TableRowSource {
+    public:
+        UnreadableRows() : TableRowSource({"a"}, {{"x"}}) {}
+        bool readRows(std::int64_t, const Visitor&) const override { return false; }
+    };
+    const auto entries = [] {
+        return std::distance(std::filesystem::directory_iterator(tempFolder::systemFolder()), {});
+    };
+    const auto before = entries();
+    std::string error;
+    EXPECT_FALSE(exports::writeHandOverFiles(UnreadableRows(), exports::kExcelAppleScriptTemplate, &error));
+    EXPECT_NE(error.find("could not be read"), std::string::npos) << error;
+    EXPECT_EQ(entries(), before);
+
+    const std::string tmpdir = tempFolder::systemFolder();
+    setenv("TMPDIR", (tmpdir + "/missing").c_str(), 1);
+    error.clear();
+    EXPECT_FALSE(exports::writeHandOverFiles(TableRowSource({"a"}, {{"x"}}), exports::kExcelAppleScriptTemplate,
+                                             &error));
+    setenv("TMPDIR", tmpdir.c_str(), 1);
+    EXPECT_NE(error.find(tmpdir + "/missing/search_data_"), std::string::npos) << error;
+    EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+    EXPECT_EQ(entries(), before);
+}
+
+// The opener is started and let be; only a failure to start it is said,
+// with where the data is.
 TEST(HandOverTest, OpenerOutcomes)
 {
     EXPECT_EQ(exports::openWithDesktop("/tmp/x.txt", {"true"}), "");
-    EXPECT_NE(exports::openWithDesktop("/tmp/x.txt", {"false"}).find("exit status 1"), std::string::npos);
+    EXPECT_EQ(exports::openWithDesktop("/tmp/x.txt", {"false"}), "") << "what the opener does is its own";
     const std::string missing = exports::openWithDesktop("/tmp/x.txt", {"tavelin-no-such-opener"});
-    EXPECT_NE(missing.find("tavelin-no-such-opener is not available"), std::string::npos) << missing;
-    EXPECT_NE(missing.find("/tmp/x.txt"), std::string::npos) << "says where the data is";
+    EXPECT_EQ(missing, "Could not open the data with a spreadsheet program: tavelin-no-such-opener is not available "
+                       "on this system. The data is in /tmp/x.txt");
+    EXPECT_EQ(exports::openWithDesktop("/tmp/x.txt", {"/"}),
+              "Could not open the data with / (Permission denied). The data is in /tmp/x.txt");
 }
 
 TEST(MySqlDumpTest, WorkedExample)
@@ -100,10 +149,10 @@ TEST(MySqlDumpTest, WorkedExample)
               "\r"
               "use corpus;\r"
               "DROP TABLE IF EXISTS table1;\r"
-              "CREATE TABLE table1 (_rowid text,textname text,find text,posttext text,pretext text) TYPE=MyISAM;\r"
+              "CREATE TABLE table1 (_rowid text,textname text,find text,posttext text,pretext text) ENGINE=MyISAM;\r"
               "INSERT INTO table1 (_rowid,textname,find,posttext,pretext) VALUES ('1','a.txt','dog','ran off','the big');\r"
               "DROP TABLE IF EXISTS table2;\r"
-              "CREATE TABLE table2 (textname text,words int) TYPE=MyISAM;\r"
+              "CREATE TABLE table2 (textname text,words int) ENGINE=MyISAM;\r"
               "INSERT INTO table2 (textname,words) VALUES ('a.txt','120');\r");
 }
 
@@ -118,10 +167,30 @@ TEST(MySqlDumpTest, ValuesAndNamesCannotEscapeTheirQuotes)
     ASSERT_TRUE(text) << error;
     EXPECT_EQ(*text,
               "\ruse corpus;\rDROP TABLE IF EXISTS table1;\r"
-              "CREATE TABLE table1 (find text,`order` text,keywords text,`a b` text,`x``y` text) TYPE=MyISAM;\r"
+              "CREATE TABLE table1 (find text,`order` text,keywords text,`a b` text,`x``y` text) ENGINE=MyISAM;\r"
               "INSERT INTO table1 (find,`order`,keywords,`a b`,`x``y`) VALUES "
               "('it-s','-q-','match text,match,','ends\\\\',',) words text');\r"
-              "DROP TABLE IF EXISTS table2;\rCREATE TABLE table2 (textname text,words int) TYPE=MyISAM;\r");
+              "DROP TABLE IF EXISTS table2;\rCREATE TABLE table2 (textname text,words int) ENGINE=MyISAM;\r");
+}
+
+// The mysql client takes a CR before a line end for part of the line end
+// and drops it, even inside a quoted value: written as \r it stays. A line
+// end alone, a NUL and a backslash come back as they were.
+TEST(MySqlDumpTest, ValuesComeBackWholeThroughTheMysqlClient)
+{
+    const struct {
+        std::string value;
+        std::string dumped;
+    } cases[] = {
+        {"crlf\r\nin", "crlf\\r\nin"},
+        {"lf\ncr\r", "lf\ncr"},
+        {"a\rb", "a\\rb"},
+        {std::string("nul\0x", 5), "nul\\0x"},
+        {"ends\\", "ends\\\\"},
+        {" \r\n spaced \r\n", "spaced"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(exports::mysqlValue(c.value), c.dumped) << c.value;
 }
 
 TEST(MySqlDumpTest, MissingTableFailsBeforeWriting)
@@ -233,10 +302,10 @@ TEST(MySqlDumpTest, ColumnNamesStayDistinct)
     const auto text = exports::MySqlDump::prepare(*db, &error)->text(&error);
     ASSERT_TRUE(text) << error;
     EXPECT_NE(text->find("CREATE TABLE table1 (_rowid text,textname text,find text,posttext text,pretext text,"
-                         "find_2 text,FIND_2_2 text,`Order` text,order_2 text) TYPE=MyISAM;\r"),
+                         "find_2 text,FIND_2_2 text,`Order` text,order_2 text) ENGINE=MyISAM;\r"),
               std::string::npos)
         << *text;
-    EXPECT_NE(text->find("CREATE TABLE table2 (textname text,words int,find text) TYPE=MyISAM;\r"), std::string::npos)
+    EXPECT_NE(text->find("CREATE TABLE table2 (textname text,words int,find text) ENGINE=MyISAM;\r"), std::string::npos)
         << *text;
 }
 

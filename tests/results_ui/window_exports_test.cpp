@@ -123,13 +123,13 @@ TEST_F(ExportTest, SendAllDataToFileWritesWhatTheListShows)
 
 TEST_F(ExportTest, SendAllDataToExcelHandsTheFileOver)
 {
-    const auto before = std::distance(std::filesystem::directory_iterator(tempFolder::path()), {});
+    const auto before = std::distance(std::filesystem::directory_iterator(tempFolder::systemFolder()), {});
     ResultWindow::desktopOpener() = {"true"};
     MessageMark opened;
     w->menuCommand("FileSendDatatoExcel");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.added().isEmpty(); }, 10000));
     EXPECT_EQ(opened.added(), QString("\r"));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tempFolder::path()), {}), before + 2);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tempFolder::systemFolder()), {}), before + 2);
 
     ResultWindow::desktopOpener() = {"tavelin-no-such-opener"};
     MessageMark missing;

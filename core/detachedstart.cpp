@@ -1,0 +1,149 @@
+#include "core/detachedstart.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace detachedStart {
+
+namespace {
+
+// The program file for argv[0], looked up on PATH the way execvp does;
+// done before the fork, since the processes after it may only make
+// async-signal-safe calls until the exec.
+std::string programPath(const std::string& name)
+{
+    if (name.find('/') != std::string::npos)
+        return name;
+    const char* path = std::getenv("PATH");
+    const std::string dirs = path ? path : "/usr/local/bin:/bin:/usr/bin";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        std::size_t end = dirs.find(':', start);
+        if (end == std::string::npos)
+            end = dirs.size();
+        const std::string dir = dirs.substr(start, end - start);
+        const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+Outcome failed(const std::string& program, int error)
+{
+    return {error, "cannot start " + program + ": " + std::strerror(error)};
+}
+
+[[noreturn]] void reportAndExit(int report, int error)
+{
+    while (::write(report, &error, sizeof error) < 0 && errno == EINTR) {
+    }
+    ::_exit(127);
+}
+
+// The started program: the program's own signal handlers must not run in
+// it before the exec (a termination signal would be taken for one sent to
+// the program), so it begins with default handling and the caller's mask.
+[[noreturn]] void becomeProgram(const char* program, char* const* args, int devNull, const sigset_t* callerMask,
+                                int report)
+{
+    for (int sig = 1; sig < NSIG; ++sig) {
+        struct sigaction current {};
+        if (::sigaction(sig, nullptr, &current) != 0)
+            continue;
+        if (current.sa_handler != SIG_DFL && (current.sa_handler != SIG_IGN || sig == SIGPIPE)) {
+            struct sigaction dfl {};
+            dfl.sa_handler = SIG_DFL;
+            ::sigaction(sig, &dfl, nullptr);
+        }
+    }
+    ::sigprocmask(SIG_SETMASK, callerMask, nullptr);
+    for (int target = STDIN_FILENO; target <= STDERR_FILENO; ++target) {
+        const int done = devNull == target ? ::fcntl(target, F_SETFD, 0) : ::dup2(devNull, target);
+        if (done < 0)
+            reportAndExit(report, errno);
+    }
+    ::execve(program, args, environ);
+    reportAndExit(report, errno);
+}
+
+} // namespace
+
+Outcome start(const std::vector<std::string>& argv)
+{
+    if (argv.empty())
+        return {EINVAL, "no program to start"};
+    const std::string program = programPath(argv[0]);
+    if (program.empty())
+        return failed(argv[0], ENOENT);
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+
+    const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (devNull < 0)
+        return failed(argv[0], errno);
+    // Closed on the exec, so its end tells that the program runs; before
+    // that, a failure to start comes through it as an errno.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        const int error = errno;
+        ::close(devNull);
+        return failed(argv[0], error);
+    }
+
+    sigset_t all;
+    sigset_t callerMask;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &callerMask);
+    const pid_t intermediate = ::fork();
+    if (intermediate == 0) {
+        // The intermediate leads the new session and leaves at once: the
+        // program it starts is then nobody's child but init's, and can
+        // never take a terminal as its controlling one.
+        ::close(report[0]);
+        if (::setsid() < 0)
+            reportAndExit(report[1], errno);
+        const pid_t child = ::_Fork();
+        if (child < 0)
+            reportAndExit(report[1], errno);
+        if (child == 0)
+            becomeProgram(program.c_str(), args.data(), devNull, &callerMask, report[1]);
+        ::_exit(0);
+    }
+    const int forkError = errno;
+    ::pthread_sigmask(SIG_SETMASK, &callerMask, nullptr);
+    ::close(report[1]);
+    ::close(devNull);
+    if (intermediate < 0) {
+        ::close(report[0]);
+        return failed(argv[0], forkError);
+    }
+
+    int reported = 0;
+    ssize_t n = 0;
+    while ((n = ::read(report[0], &reported, sizeof reported)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+    // The intermediate ends right after its fork; with SIGCHLD ignored the
+    // system has reaped it already (ECHILD), which is as good.
+    while (::waitpid(intermediate, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    if (n == static_cast<ssize_t>(sizeof reported) && reported != 0)
+        return failed(argv[0], reported);
+    return {};
+}
+
+} // namespace detachedStart

@@ -1,0 +1,173 @@
+// "Send All Data to Excel" through the program as a process of its own: the
+// desktop's opener (xdg-open, looked up on PATH) is left running at Quit,
+// and the data file it was given, or that a failure names, outlives the
+// program.
+
+#include "e2e/harness.h"
+
+#include "common/processes.h"
+
+#include <QProcess>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <optional>
+#include <sys/stat.h>
+
+namespace {
+
+using testSupport::processRuns;
+using testSupport::readFile;
+
+// The expression the program searches for, and the table it shows for it.
+constexpr const char* kPattern = "cat";
+constexpr const char* kTable = "_rowid\ttextname\tmatch\tposttext\tpretext\t\n1\ta.txt\t cat \tsat\tthe\t\n";
+
+// Puts PATH back when the test ends.
+class PathFor {
+public:
+    explicit PathFor(const std::string& path) : m_old(qgetenv("PATH")) { qputenv("PATH", path.c_str()); }
+    ~PathFor() { qputenv("PATH", m_old); }
+    PathFor(const PathFor&) = delete;
+    PathFor& operator=(const PathFor&) = delete;
+
+private:
+    QByteArray m_old;
+};
+
+// The program, its search of a one-file corpus done and its results window
+// shown, with what it has printed so far.
+class HandOffProgram : public e2e::ProgramProcess {
+public:
+    explicit HandOffProgram(const e2e::Corpus& corpus)
+        : e2e::ProgramProcess(TAVELIN_E2E_PROGRAM, {QString::fromStdString(corpus.path()), kPattern},
+                              corpus.path() + "-tmp")
+    {
+    }
+
+    // Waits until the program has printed a line that starts with prefix;
+    // the rest of that line, or nothing.
+    std::optional<std::string> waitForLine(const std::string& prefix, int timeoutMs = 60000)
+    {
+        std::optional<std::string> found;
+        (void)QTest::qWaitFor(
+            [&] {
+                m_said += process().readAllStandardOutput().toStdString();
+                std::size_t at = 0;
+                while ((at = m_said.find(prefix, at)) != std::string::npos) {
+                    if (at == 0 || m_said[at - 1] == '\n') {
+                        const std::size_t end = m_said.find('\n', at);
+                        if (end != std::string::npos) {
+                            found = m_said.substr(at + prefix.size(), end - at - prefix.size());
+                            return true;
+                        }
+                    }
+                    ++at;
+                }
+                return process().state() == QProcess::NotRunning;
+            },
+            timeoutMs);
+        return found;
+    }
+
+    const std::string& said() const { return m_said; }
+
+    // File > Quit; true when the program then ended normally in time.
+    bool quit(int timeoutMs)
+    {
+        process().write("quit\n");
+        return process().waitForFinished(timeoutMs) && process().exitStatus() == QProcess::NormalExit
+            && process().exitCode() == 0;
+    }
+
+private:
+    std::string m_said;
+};
+
+// Waits for the opener's note: its pid, then the file it was given, each on
+// a line.
+std::optional<std::pair<pid_t, std::string>> waitForOpener(const std::string& note)
+{
+    std::string text;
+    (void)QTest::qWaitFor(
+        [&] {
+            text = readFile(note);
+            return std::count(text.begin(), text.end(), '\n') >= 2;
+        },
+        60000);
+    const std::size_t first = text.find('\n');
+    if (first == std::string::npos || text.find('\n', first + 1) == std::string::npos)
+        return std::nullopt;
+    return std::make_pair(static_cast<pid_t>(std::stol(text.substr(0, first))),
+                          text.substr(first + 1, text.find('\n', first + 1) - first - 1));
+}
+
+// On a desktop xdg-open does not know, it runs the spreadsheet itself and
+// returns only when the user closes it: here an opener that stays. Quit
+// neither waits for it nor kills it, and the file it was given stays.
+TEST(SpreadsheetHandOff, AnOpenerThatStaysIsNeitherKilledNorWaitedForAtQuit)
+{
+    e2e::Corpus corpus;
+    corpus.write("a.txt", "the cat sat\n");
+    const std::string bin = corpus.path() + "-bin";
+    const std::string note = corpus.path() + "-opened";
+    testSupport::writeFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n%s\\n' \"$$\" \"$1\" > '" + note
+                                                   + "'\nexec sleep 600\n");
+    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+    const PathFor path(bin + ":" + qgetenv("PATH").toStdString());
+
+    HandOffProgram program(corpus);
+    ASSERT_TRUE(program.waitForLine("results")) << program.said();
+    program.process().write("excel\n");
+    const auto opener = waitForOpener(note);
+    ASSERT_TRUE(opener) << program.said();
+    const auto [pid, dataPath] = *opener;
+    ASSERT_TRUE(processRuns(pid));
+
+    // The test allows a busy machine plenty; the opener sleeps far longer.
+    const bool ended = program.quit(60000);
+    const bool openerRuns = processRuns(pid);
+    ::kill(pid, SIGKILL);
+    ASSERT_TRUE(ended) << "Quit waited for the opener";
+    EXPECT_TRUE(openerRuns) << "Quit killed the opener";
+    EXPECT_EQ(std::filesystem::path(dataPath).parent_path(), std::filesystem::path(program.tmp()));
+    EXPECT_EQ(readFile(dataPath), kTable);
+    struct stat st {};
+    ASSERT_EQ(::stat(dataPath.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// No opener at all: the message says so and where the data is, and the
+// file it names is there after Quit.
+TEST(SpreadsheetHandOff, TheFileAFailedStartNamesIsThereAfterQuit)
+{
+    e2e::Corpus corpus;
+    corpus.write("a.txt", "the cat sat\n");
+    // Only perl on PATH, which the search needs: no xdg-open.
+    const std::string bin = corpus.path() + "-bin";
+    std::filesystem::create_directories(bin);
+    QProcess which;
+    which.start("/bin/sh", {"-c", "command -v perl"});
+    ASSERT_TRUE(which.waitForFinished(10000));
+    const std::string perl = which.readAllStandardOutput().trimmed().toStdString();
+    ASSERT_FALSE(perl.empty());
+    std::filesystem::create_symlink(perl, bin + "/perl");
+    const PathFor path(bin);
+
+    HandOffProgram program(corpus);
+    ASSERT_TRUE(program.waitForLine("results")) << program.said();
+    program.process().write("excel\n");
+    const std::optional<std::string> said =
+        program.waitForLine("message: Could not open the data with a spreadsheet program: ");
+    ASSERT_TRUE(said) << program.said();
+    const std::string where = "xdg-open is not available on this system. The data is in ";
+    ASSERT_EQ(said->rfind(where, 0), 0u) << *said;
+    const std::string dataPath = said->substr(where.size());
+
+    ASSERT_TRUE(program.quit(60000)) << program.said();
+    EXPECT_EQ(std::filesystem::path(dataPath).parent_path(), std::filesystem::path(program.tmp()));
+    EXPECT_EQ(readFile(dataPath), kTable);
+}
+
+} // namespace
