@@ -432,7 +432,9 @@ TEST(MailSendTest, FifteenLongRecipientsAndALongSubjectArriveWhole)
     for (int i = 0; subject.size() < 2000; ++i)
         subject += "word" + std::to_string(i) + " ";
     subject = subject.substr(0, 2000);
-    ASSERT_EQ(mail::send(serverAt("127.0.0.1", server.port()), {"Ann <ann@example.org>", to, subject, "body"}, {}), "");
+    ASSERT_EQ(mail::send(serverAt("127.0.0.1", server.port()), {"Jos\xC3\xA9 M\xC3\xBCller <jose@example.org>", to, subject, "body"},
+                         {}),
+              "");
     const auto received = server.received(1);
     ASSERT_EQ(received.size(), 1u);
     for (const std::string& address : envelope)
@@ -440,6 +442,19 @@ TEST(MailSendTest, FifteenLongRecipientsAndALongSubjectArriveWhole)
     EXPECT_EQ(unfoldedHeader(received[0].message, "To"), to);
     EXPECT_EQ(unfoldedHeader(received[0].message, "Subject"), subject);
     EXPECT_LE(longestHeaderLine(received[0].message), 78u);
+
+    // A mail reader's parser gets the recipients and the subject back whole,
+    // and the display name outside ASCII decoded.
+    const std::string eml = server.folder().file("msg_1.eml");
+    const ProcessResult parsed = runProcess(
+        {"/usr/bin/python3", "-c",
+         "import sys, email, email.policy\n"
+         "m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.default)\n"
+         "sys.stdout.buffer.write((str(m['From']) + '\\n' + str(len(m['To'].addresses)) + '\\n' + str(m['Subject'])).encode())\n",
+         eml},
+        std::chrono::seconds(60));
+    ASSERT_EQ(parsed.exitStatus, 0) << parsed.err;
+    EXPECT_EQ(parsed.out, "Jos\xC3\xA9 M\xC3\xBCller <jose@example.org>\n15\n" + subject);
 
     // A hundred bare addresses, and a subject of one word no line can hold.
     to.clear();
