@@ -3,12 +3,14 @@
 #include "core/whitespace.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <locale.h>
 #include <random>
 
 namespace mail {
@@ -38,104 +40,92 @@ bool isControl(unsigned char c)
     return c < 0x20 || c == 0x7f;
 }
 
-// A letter or digit of ASCII, whatever the locale says of other bytes.
+// The character classes of host names, by their ASCII codes alone: a locale
+// that calls other bytes letters changes nothing.
 bool isAsciiAlnum(unsigned char c)
 {
-    return c < 0x80 && std::isalnum(c);
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// The characters of an unquoted word of an address (RFC 5322 atext).
-bool isAtext(unsigned char c)
+bool isAsciiHexDigit(unsigned char c)
 {
-    return isAsciiAlnum(c) || (c != 0 && std::strchr("!#$%&'*+-/=?^_`{|}~", c) != nullptr);
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
-// A local part as SMTP takes it unquoted: words of atext joined by single
-// dots. Quoted local parts are refused: what a server makes of the quotes
-// is its own affair.
-bool isDotString(std::string_view text)
+// A mailbox as typed, read as far as the envelope needs it: quoted strings
+// and (comments) are skipped over, so a bracket or comma in a display name
+// or comment counts for nothing.
+struct ParsedMailbox {
+    std::string address;                      // the envelope address as typed
+    std::size_t open = std::string_view::npos; // where "<" opens the address, when it does
+    const char* problem = nullptr;            // why the address cannot go into the envelope
+};
+
+ParsedMailbox parseMailbox(std::string_view text)
 {
-    if (text.empty() || text.size() > 64)
-        return false;
-    bool afterDot = true;
-    for (const char c : text) {
-        if (c == '.') {
-            if (afterDot)
-                return false;
-            afterDot = true;
-        } else if (isAtext(static_cast<unsigned char>(c))) {
-            afterDot = false;
-        } else {
-            return false;
+    ParsedMailbox parsed;
+    std::size_t close = std::string_view::npos;
+    std::string bare; // the text less its comments
+    bool quoted = false;
+    int comment = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (comment > 0) {
+            if (c == '\\')
+                ++i;
+            else if (c == '(')
+                ++comment;
+            else if (c == ')')
+                --comment;
+            continue;
         }
-    }
-    return !afterDot;
-}
-
-// A host name of letters, digits and inner hyphens, or an address literal
-// in brackets.
-bool isDomain(std::string_view text)
-{
-    if (text.empty() || text.size() > 255)
-        return false;
-    if (text.front() == '[')
-        return text.size() > 2 && text.back() == ']'
-            && std::all_of(text.begin() + 1, text.end() - 1, [](char c) {
-                   return isAsciiAlnum(static_cast<unsigned char>(c)) || c == '.' || c == ':' || c == '-';
-               });
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t dot = text.find('.', from);
-        const std::string_view label = text.substr(from, dot == std::string_view::npos ? std::string_view::npos : dot - from);
-        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
-            return false;
-        for (const char c : label)
-            if (!isAsciiAlnum(static_cast<unsigned char>(c)) && c != '-')
-                return false;
-        if (dot == std::string_view::npos)
-            return true;
-        from = dot + 1;
-    }
-}
-
-bool isAddrSpec(std::string_view text)
-{
-    const std::size_t at = text.find('@');
-    return at != std::string_view::npos && isDotString(text.substr(0, at)) && isDomain(text.substr(at + 1));
-}
-
-// A display name: words of atext, dots and UTF-8 bytes, or quoted strings,
-// with blanks between them.
-bool isDisplayName(std::string_view text)
-{
-    std::size_t i = 0;
-    bool words = false;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (isBlank(static_cast<char>(c))) {
-            ++i;
-        } else if (c == '"') {
-            for (++i;; ++i) {
-                if (i >= text.size())
-                    return false;
-                const auto q = static_cast<unsigned char>(text[i]);
-                if (q == '"')
-                    break;
-                if (q == '\\' && ++i >= text.size())
-                    return false;
-                if (isControl(static_cast<unsigned char>(text[i])))
-                    return false;
+        if (quoted) {
+            if (c == '\\' && i + 1 < text.size()) {
+                bare += c;
+                bare += text[++i];
+                continue;
             }
-            ++i;
-            words = true;
-        } else if (isAtext(c) || c == '.' || c >= 0x80) {
-            ++i;
-            words = true;
-        } else {
-            return false;
+            if (c == '"')
+                quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '(') {
+            ++comment;
+            continue;
+        } else if (c == '<') {
+            if (parsed.open != std::string_view::npos) {
+                parsed.problem = "has more than one address in angle brackets";
+                return parsed;
+            }
+            parsed.open = i;
+        } else if (c == '>') {
+            if (parsed.open == std::string_view::npos || close != std::string_view::npos) {
+                parsed.problem = "has an angle bracket in the address itself";
+                return parsed;
+            }
+            close = i;
         }
+        bare += c;
     }
-    return words;
+    if (parsed.open != std::string_view::npos) {
+        if (close == std::string_view::npos) {
+            parsed.problem = "has a \"<\" without a \">\" after it";
+            return parsed;
+        }
+        parsed.address = text.substr(parsed.open + 1, close - parsed.open - 1);
+    } else {
+        parsed.address = trimBlanks(bare);
+    }
+    const std::string& a = parsed.address;
+    if (a.empty())
+        parsed.problem = "has no address";
+    else if (std::any_of(a.begin(), a.end(), [](char c) { return isBlank(c); }))
+        parsed.problem = "has a blank in the address itself";
+    else if (std::any_of(a.begin(), a.end(), [](char c) { return isControl(static_cast<unsigned char>(c)); }))
+        parsed.problem = "has a control character in the address itself";
+    else if (a.find_first_of("<>") != std::string::npos)
+        parsed.problem = "has an angle bracket in the address itself";
+    return parsed;
 }
 
 bool isAscii(std::string_view text)
@@ -169,23 +159,101 @@ std::string base64(std::string_view bytes)
     return out;
 }
 
-// A header value outside ASCII as RFC 2047 encoded words, each holding whole
-// UTF-8 characters.
+// A header line is folded before a blank, so that the reader gets the value
+// back whole; a word longer than this cannot be folded into a line SMTP
+// takes and is sent as encoded words instead.
+constexpr std::size_t kFoldWidth = 78;
+constexpr std::size_t kLongestWord = 900;
+
+bool hasLongWord(std::string_view text)
+{
+    std::size_t run = 0;
+    for (const char c : text) {
+        run = isBlank(c) ? 0 : run + 1;
+        if (run > kLongestWord)
+            return true;
+    }
+    return false;
+}
+
+// Text as RFC 2047 encoded words separated by blanks, each holding whole
+// UTF-8 characters and short enough to stand on a folded line of its own.
 std::string encodedWords(std::string_view text)
 {
-    if (isAscii(text))
-        return std::string(text);
     std::string out;
     std::size_t from = 0;
     while (from < text.size()) {
-        std::size_t end = std::min(text.size(), from + 45);
-        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        std::size_t end = std::min(text.size(), from + 42);
+        while (end < text.size() && end > from + 1 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
             --end;
         if (!out.empty())
-            out += "\r\n ";
+            out += ' ';
         out += "=?UTF-8?B?" + base64(text.substr(from, end - from)) + "?=";
         from = end;
     }
+    return out;
+}
+
+// Unstructured text (a subject, a display name) as a header takes it.
+std::string headerText(std::string_view text)
+{
+    return isAscii(text) && !hasLongWord(text) ? std::string(text) : encodedWords(text);
+}
+
+// A quoted display name's text without its quotes and escapes, as an
+// encoded word carries it.
+std::string unquoted(std::string_view phrase)
+{
+    std::string out;
+    for (std::size_t i = 0; i < phrase.size(); ++i) {
+        if (phrase[i] == '"')
+            continue;
+        if (phrase[i] == '\\' && i + 1 < phrase.size())
+            ++i;
+        out += phrase[i];
+    }
+    return out;
+}
+
+// One mailbox of the From or To header: as typed, but a display name
+// outside ASCII (or with a word too long for any line) as encoded words.
+std::string headerMailbox(std::string_view entry)
+{
+    const ParsedMailbox parsed = parseMailbox(entry);
+    if (parsed.open == std::string_view::npos)
+        return std::string(entry);
+    const std::string_view phrase = trimBlanks(entry.substr(0, parsed.open));
+    if (phrase.empty() || (isAscii(phrase) && !hasLongWord(phrase)))
+        return std::string(entry);
+    return encodedWords(unquoted(phrase)) + " " + std::string(entry.substr(parsed.open));
+}
+
+// "Name: value" folded before blanks, so that every line stays under the
+// fold width where a blank allows it, and CRLF at the end.
+std::string headerLine(std::string_view name, std::string_view value)
+{
+    std::string out = std::string(name) + ": ";
+    std::size_t lineLength = out.size();
+    bool lineHasWord = false;
+    std::size_t i = 0;
+    while (i < value.size()) {
+        std::size_t wordStart = i;
+        while (wordStart < value.size() && isBlank(value[wordStart]))
+            ++wordStart;
+        std::size_t wordEnd = wordStart;
+        while (wordEnd < value.size() && !isBlank(value[wordEnd]))
+            ++wordEnd;
+        const std::string_view piece = value.substr(i, wordEnd - i);
+        if (lineHasWord && wordStart > i && wordEnd > wordStart && lineLength + piece.size() > kFoldWidth) {
+            out += "\r\n";
+            lineLength = 0;
+        }
+        out += piece;
+        lineLength += piece.size();
+        lineHasWord = true;
+        i = wordEnd;
+    }
+    out += "\r\n";
     return out;
 }
 
@@ -273,7 +341,7 @@ std::size_t readUpload(char* buffer, std::size_t size, std::size_t count, void* 
 
 struct Progress {
     const SendEvents* events;
-    const std::atomic<bool>* abort;
+    const Cancel* cancel;
 };
 
 int onPrerequest(void* userData, char*, char*, int, int)
@@ -284,11 +352,47 @@ int onPrerequest(void* userData, char*, char*, int, int)
     return CURL_PREREQFUNC_OK;
 }
 
+// Also asked while a reply is awaited in the middle of a transfer.
 int onProgress(void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     const auto* progress = static_cast<Progress*>(userData);
-    return progress->abort && progress->abort->load() ? 1 : 0;
+    return progress->cancel && progress->cancel->raised() ? 1 : 0;
 }
+
+curl_socket_t onOpenSocket(void* userData, curlsocktype, curl_sockaddr* address)
+{
+    return static_cast<Cancel*>(userData)->openSocket(address->family, address->socktype, address->protocol);
+}
+
+int onCloseSocket(void* userData, curl_socket_t socket)
+{
+    return static_cast<Cancel*>(userData)->closeSocket(socket);
+}
+
+// curl hands a domain outside ASCII to libidn2 for its punycode form, which
+// reads the text in the thread's locale; the addresses are UTF-8 whatever
+// locale the program runs in, so the transfer's thread reads them so.
+class Utf8Text {
+public:
+    Utf8Text() : m_utf8(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr)))
+    {
+        if (m_utf8)
+            m_before = uselocale(m_utf8);
+    }
+    ~Utf8Text()
+    {
+        if (m_utf8) {
+            uselocale(m_before);
+            freelocale(m_utf8);
+        }
+    }
+    Utf8Text(const Utf8Text&) = delete;
+    Utf8Text& operator=(const Utf8Text&) = delete;
+
+private:
+    locale_t m_utf8;
+    locale_t m_before = static_cast<locale_t>(nullptr);
+};
 
 void initCurlOnce()
 {
@@ -307,11 +411,10 @@ std::optional<std::string> checkMessage(const Message& message)
             return std::string(field) + " holds a line break";
         return std::nullopt;
     };
-    // An address goes into the envelope command as it stands, so anything
-    // beyond one mailbox would become parameters of that command.
-    const auto notOneMailbox = [](std::string_view address, const char* field) {
-        return std::string(field) + " \"" + std::string(address)
-            + "\" is no single e-mail address (name@domain or Name <name@domain>)";
+    const auto refused = [](std::string_view entry, const char* field) -> std::optional<std::string> {
+        if (const char* problem = parseMailbox(trimBlanks(entry)).problem)
+            return std::string(field) + " \"" + std::string(trimBlanks(entry)) + "\" " + problem;
+        return std::nullopt;
     };
     if (auto problem = why(message.from, "the From address"))
         return problem;
@@ -319,14 +422,15 @@ std::optional<std::string> checkMessage(const Message& message)
         return problem;
     if (auto problem = why(message.subject, "the subject"))
         return problem;
-    if (!trimBlanks(message.from).empty() && !mailbox(message.from))
-        return notOneMailbox(trimBlanks(message.from), "the From address");
+    if (!trimBlanks(message.from).empty())
+        if (auto problem = refused(message.from, "the From address"))
+            return problem;
     const std::vector<std::string> entries = recipientEntries(message.to);
     if (entries.empty())
         return "no recipient is given";
     for (const std::string& entry : entries)
-        if (!mailbox(entry))
-            return notOneMailbox(entry, "the To address");
+        if (auto problem = refused(entry, "the To address"))
+            return problem;
     return std::nullopt;
 }
 
@@ -336,9 +440,11 @@ std::optional<std::string> checkServer(const Server& server)
         return "no SMTP server is given";
     const std::string& h = server.host;
     const bool bracketed = h.size() > 2 && h.front() == '[' && h.back() == ']'
-        && std::all_of(h.begin() + 1, h.end() - 1, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.'; });
+        && std::all_of(h.begin() + 1, h.end() - 1, [](char c) {
+               return isAsciiHexDigit(static_cast<unsigned char>(c)) || c == ':' || c == '.';
+           });
     const bool name = std::all_of(h.begin(), h.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_';
+        return isAsciiAlnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_';
     });
     if (!bracketed && !name)
         return "the SMTP server \"" + h + "\" is no host name or address";
@@ -366,31 +472,28 @@ std::string crlfBody(std::string_view body)
 
 std::optional<std::string> mailbox(std::string_view text)
 {
-    text = trimBlanks(text);
-    if (text.empty())
+    ParsedMailbox parsed = parseMailbox(trimBlanks(text));
+    if (parsed.problem)
         return std::nullopt;
-    if (text.back() != '>')
-        return isAddrSpec(text) ? std::optional<std::string>(text) : std::nullopt;
-    // An address in brackets holds no "<", so the last one opens it; a "<"
-    // inside a quoted display name stays in the name.
-    const std::size_t open = text.rfind('<');
-    if (open == std::string_view::npos)
-        return std::nullopt;
-    const std::string_view address = text.substr(open + 1, text.size() - open - 2);
-    const std::string_view name = trimBlanks(text.substr(0, open));
-    if (!isAddrSpec(address) || (!name.empty() && !isDisplayName(name)))
-        return std::nullopt;
-    return std::string(address);
+    // "name@example.org." names the same domain, but SMTP servers want it
+    // without the root's dot.
+    std::string& address = parsed.address;
+    const std::size_t at = address.rfind('@');
+    if (at != std::string::npos && address.size() - at > 2 && address.back() == '.'
+        && address[address.size() - 2] != '.')
+        address.pop_back();
+    return std::move(address);
 }
 
 std::vector<std::string> recipientEntries(std::string_view to)
 {
-    // Commas inside a quoted display name or inside angle brackets do not
-    // separate recipients.
+    // Commas inside a quoted display name, a comment or angle brackets do
+    // not separate recipients.
     std::vector<std::string> list;
     std::string current;
     bool quoted = false;
     bool escaped = false;
+    int comment = 0;
     int angle = 0;
     const auto finish = [&] {
         const std::string_view entry = trimBlanks(current);
@@ -398,22 +501,28 @@ std::vector<std::string> recipientEntries(std::string_view to)
             list.emplace_back(entry);
         current.clear();
     };
-    for (char c : to) {
-        if (escaped)
-            escaped = false;
-        else if (quoted && c == '\\')
-            escaped = true;
-        else if (c == '"')
-            quoted = !quoted;
-        else if (c == '<' && !quoted)
-            ++angle;
-        else if (c == '>' && !quoted && angle > 0)
-            --angle;
-        else if ((c == ',' || c == ';') && !quoted && angle == 0) {
-            finish();
-            continue;
-        }
+    for (const char c : to) {
         current += c;
+        if (escaped) {
+            escaped = false;
+        } else if (c == '\\' && (quoted || comment > 0)) {
+            escaped = true;
+        } else if (comment > 0) {
+            comment += (c == '(') - (c == ')');
+        } else if (quoted) {
+            quoted = c != '"';
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '(') {
+            comment = 1;
+        } else if (c == '<') {
+            ++angle;
+        } else if (c == '>' && angle > 0) {
+            --angle;
+        } else if ((c == ',' || c == ';') && angle == 0) {
+            current.pop_back();
+            finish();
+        }
     }
     finish();
     return list;
@@ -432,13 +541,17 @@ std::string messageText(const Message& message, std::string_view date, std::stri
 {
     const std::string body = crlfBody(message.body);
     const bool quoted = hasLongLine(body);
+    std::string to;
+    for (const std::string& entry : recipientEntries(message.to))
+        to += (to.empty() ? "" : ", ") + headerMailbox(entry);
+    const std::string_view from = trimBlanks(message.from);
     std::string text;
-    text += "Date: " + std::string(date) + "\r\n";
-    text += "From: " + message.from + "\r\n";
-    text += "To: " + message.to + "\r\n";
-    text += "Subject: " + encodedWords(message.subject) + "\r\n";
-    text += "Message-ID: " + std::string(messageId) + "\r\n";
-    text += std::string("X-Mailer: ") + kMailerName + "\r\n";
+    text += headerLine("Date", date);
+    text += headerLine("From", from.empty() ? std::string() : headerMailbox(from));
+    text += headerLine("To", to);
+    text += headerLine("Subject", headerText(message.subject));
+    text += headerLine("Message-ID", messageId);
+    text += headerLine("X-Mailer", kMailerName);
     text += "MIME-Version: 1.0\r\n";
     text += "Content-Type: text/plain; charset=UTF-8\r\n";
     text += std::string("Content-Transfer-Encoding: ") + (quoted ? "quoted-printable" : "8bit") + "\r\n";
@@ -447,19 +560,79 @@ std::string messageText(const Message& message, std::string_view date, std::stri
     return text;
 }
 
-std::string send(const Server& server, const Message& message, const SendEvents& events, const std::atomic<bool>* abort)
+void Cancel::raise()
 {
+    std::lock_guard lock(m_mutex);
+    m_raised = true;
+    // Shut down, not closed: the descriptor stays curl's until it closes
+    // it, but every wait on it ends now and the goodbye cannot be sent.
+    for (const int socket : m_sockets)
+        ::shutdown(socket, SHUT_RDWR);
+    if (m_multi)
+        curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+}
+
+bool Cancel::raised() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_raised;
+}
+
+int Cancel::openSocket(int family, int type, int protocol)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_raised)
+        return CURL_SOCKET_BAD;
+    const int socket = ::socket(family, type | SOCK_CLOEXEC, protocol);
+    if (socket >= 0)
+        m_sockets.push_back(socket);
+    return socket;
+}
+
+int Cancel::closeSocket(int socket)
+{
+    std::lock_guard lock(m_mutex);
+    m_sockets.erase(std::remove(m_sockets.begin(), m_sockets.end(), socket), m_sockets.end());
+    return ::close(socket);
+}
+
+void Cancel::attachWait(void* multi)
+{
+    std::lock_guard lock(m_mutex);
+    m_multi = multi;
+}
+
+void Cancel::detachWait()
+{
+    std::lock_guard lock(m_mutex);
+    m_multi = nullptr;
+}
+
+std::string send(const Server& server, const Message& message, const SendEvents& events, Cancel* cancel)
+{
+    const auto finish = [&](std::string reason) {
+        if (events.finished)
+            events.finished(reason);
+        return reason;
+    };
     if (auto problem = checkServer(server))
-        return *problem;
+        return finish(*problem);
     if (auto problem = checkMessage(message))
-        return *problem;
+        return finish(*problem);
     initCurlOnce();
+    Cancel ownCancel;
+    if (!cancel)
+        cancel = &ownCancel;
     CURL* curl = curl_easy_init();
-    if (!curl)
-        return "the mail library could not start";
+    CURLM* multi = curl_multi_init();
+    if (!curl || !multi) {
+        curl_easy_cleanup(curl);
+        curl_multi_cleanup(multi);
+        return finish("the mail library could not start");
+    }
 
     Upload upload{messageText(message, rfc5322Date(), newMessageId())};
-    Progress progress{&events, abort};
+    Progress progress{&events, cancel};
     char errorBuffer[CURL_ERROR_SIZE] = {};
     const std::string url = "smtp://" + server.host + ":" + std::to_string(server.port);
     const std::string from = "<" + mailbox(message.from).value_or("") + ">";
@@ -497,8 +670,39 @@ std::string send(const Server& server, const Message& message, const SendEvents&
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
+    // The sockets go through the cancel, which can shut them down from
+    // another thread; a name lookup still running is left behind, not
+    // waited for.
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, onOpenSocket);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, cancel);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, onCloseSocket);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, cancel);
+    curl_easy_setopt(curl, CURLOPT_QUICK_EXIT, 1L);
 
-    const CURLcode code = curl_easy_perform(curl);
+    // The transfer runs in a multi handle because its wait can be woken
+    // from another thread, which the easy interface's cannot.
+    const Utf8Text utf8;
+    curl_multi_add_handle(multi, curl);
+    cancel->attachWait(multi);
+    CURLcode code = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            const CURLMsg* done = curl_multi_info_read(multi, &left);
+            code = done && done->msg == CURLMSG_DONE ? done->data.result : CURLE_FAILED_INIT;
+            break;
+        }
+        if (cancel->raised()) {
+            code = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
     std::string reason;
     if (code != CURLE_OK) {
         reason = curl_easy_strerror(code);
@@ -507,8 +711,14 @@ std::string send(const Server& server, const Message& message, const SendEvents&
         if (login && (code == CURLE_USE_SSL_FAILED || code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CONNECT_ERROR))
             reason += "; the user name and password were not sent";
     }
-    curl_slist_free_all(envelopeRecipients);
+    finish(reason);
+    // Closing the connection says goodbye to the server and waits for its
+    // answer, unless the cancel has shut the socket down.
+    curl_multi_remove_handle(multi, curl);
     curl_easy_cleanup(curl);
+    cancel->detachWait();
+    curl_multi_cleanup(multi);
+    curl_slist_free_all(envelopeRecipients);
     return reason;
 }
 
@@ -520,6 +730,7 @@ Sender::~Sender()
         std::lock_guard lock(m_mutex);
         m_stop = true;
     }
+    m_cancel.raise();
     m_wake.notify_all();
     m_thread.join();
 }
@@ -553,17 +764,24 @@ void Sender::work()
             next = std::move(m_queue.front());
             m_queue.pop_front();
         }
-        SendEvents events{m_callbacks.connectionEstablished};
-        const std::string reason = send(next.first, next.second, events, &m_stop);
-        if (m_stop)
+        // The message's fate is reported as soon as the server has
+        // answered, not after the goodbye that follows.
+        SendEvents events;
+        events.connected = m_callbacks.connectionEstablished;
+        events.finished = [this, &lastSent](const std::string& reason) {
+            if (m_cancel.raised())
+                return;
+            lastSent = reason.empty();
+            if (lastSent) {
+                if (m_callbacks.messageSent)
+                    m_callbacks.messageSent();
+            } else if (m_callbacks.messageFailed) {
+                m_callbacks.messageFailed(reason);
+            }
+        };
+        send(next.first, next.second, events, &m_cancel);
+        if (m_cancel.raised())
             return;
-        lastSent = reason.empty();
-        if (lastSent) {
-            if (m_callbacks.messageSent)
-                m_callbacks.messageSent();
-        } else if (m_callbacks.messageFailed) {
-            m_callbacks.messageFailed(reason);
-        }
     }
 }
 

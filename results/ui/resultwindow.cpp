@@ -621,24 +621,33 @@ void ResultWindow::PushButton3_Action()
     SMTPSocket1->sendMail(message);
 }
 
+void ResultWindow::setEmailStatus(const QString& text)
+{
+    setLabelText(st_emailupdate, text);
+    // A long reason (a host that is not found, a certificate that has
+    // expired, a refused address) runs past the tab's edge: the tooltip
+    // holds it whole.
+    st_emailupdate->setToolTip(text);
+}
+
 void ResultWindow::SMTPSocket1_ConnectionEstablished()
 {
-    setLabelText(st_emailupdate, "Connection established...");
+    setEmailStatus("Connection established...");
 }
 
 void ResultWindow::SMTPSocket1_MessageSent()
 {
-    setLabelText(st_emailupdate, "Processing mail ...");
+    setEmailStatus("Processing mail ...");
 }
 
 void ResultWindow::SMTPSocket1_MailSent()
 {
-    setLabelText(st_emailupdate, "Sent...");
+    setEmailStatus("Sent...");
 }
 
 void ResultWindow::SMTPSocket1_SendFailed(const QString& reason)
 {
-    setLabelText(st_emailupdate, "Not sent: " + reason);
+    setEmailStatus("Not sent: " + reason);
 }
 
 // --- About ------------------------------------------------------------------

@@ -130,6 +130,8 @@ public:
     void SMTPSocket1_MessageSent();
     void SMTPSocket1_MailSent();
     void SMTPSocket1_SendFailed(const QString& reason);
+    // The e-mail status label's text, also as its tooltip.
+    void setEmailStatus(const QString& text);
 
     bool _About_Action();
 

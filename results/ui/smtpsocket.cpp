@@ -1,5 +1,6 @@
 #include "results/ui/smtpsocket.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -19,7 +20,14 @@ QString& testCaFile()
 
 } // namespace
 
-SMTPSocket::SMTPSocket(QObject* parent) : QObject(parent) {}
+SMTPSocket::SMTPSocket(QObject* parent) : QObject(parent)
+{
+    // Quit never waits on a mail server, also for a window that stays open
+    // until the program's end: the send in progress is abandoned with the
+    // event loop.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { m_sender.reset(); });
+}
 
 SMTPSocket::~SMTPSocket() = default;
 

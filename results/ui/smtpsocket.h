@@ -9,8 +9,9 @@
 
 // A result window's SMTP client: keeps the server settings between sends
 // and sends the queued messages one after the other on a thread of its own,
-// reporting on the UI thread. The password is set for one Send and goes
-// with that message only; it is never written anywhere.
+// reporting on the UI thread. Closing the window (destroying the socket) or
+// quitting abandons a send in progress at once. The password is set for one
+// Send and goes with that message only; it is never written anywhere.
 class SMTPSocket : public QObject {
     Q_OBJECT
 public:

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -97,9 +100,10 @@ TEST(MailTextTest, SeveralRecipientsAreSplit)
         EXPECT_EQ(mail::recipients(c.to), c.expected) << c.to;
 }
 
-// Each address of the From and To fields must be one mailbox: the
-// envelope address it gives, or nothing when it is refused.
-TEST(MailTextTest, EachAddressIsOneMailbox)
+// What of an address as typed goes into the envelope: the bare address or
+// what stands between the angle brackets. Refused is only what would change
+// the SMTP command it goes into; the rest is the server's to judge.
+TEST(MailTextTest, TheEnvelopeAddressOfAnAddressAsTyped)
 {
     const struct {
         const char* text;
@@ -107,7 +111,6 @@ TEST(MailTextTest, EachAddressIsOneMailbox)
     } cases[] = {
         {"ann@example.org", "ann@example.org"},
         {"  ann@example.org\t", "ann@example.org"},
-        {"a@x", "a@x"},
         {"first.last+tag@mail-1.example.org", "first.last+tag@mail-1.example.org"},
         {"o'brien!#$%&*/=?^_`{|}~@x.test", "o'brien!#$%&*/=?^_`{|}~@x.test"},
         {"ann@[127.0.0.1]", "ann@[127.0.0.1]"},
@@ -118,38 +121,44 @@ TEST(MailTextTest, EachAddressIsOneMailbox)
         {"\"Smith, Ann\" <ann@x>", "ann@x"},
         {"\"Ann \\\"the <b>\\\" Smith\" <ann@x>", "ann@x"},
         {"Jos\xC3\xA9 M\xC3\xBCller <jose@example.org>", "jose@example.org"},
-        // What would reach the envelope beyond one address.
+        // As users type them and servers take them.
+        {"bob@b\xC3\xBC" "cher.example", "bob@b\xC3\xBC" "cher.example"},
+        {"j\xC3\xA9@x.test", "j\xC3\xA9@x.test"},
+        {"bob@example.org (Bob)", "bob@example.org"},
+        {"(Bob) bob@example.org", "bob@example.org"},
+        {"bob@example.org (Bob (the <builder>), \\) x)", "bob@example.org"},
+        {"\"john.doe\"@example.org", "\"john.doe\"@example.org"},
+        {"ann@x.org <ann@x.org>", "ann@x.org"},
+        {"Ann@home <ann@x.test>", "ann@x.test"},
+        {"a@x_y.test", "a@x_y.test"},
+        {"bob@example.org.", "bob@example.org"},
+        {"Bob <bob@example.org.>", "bob@example.org"},
+        {"ann", "ann"},
+        {"a..b@x.test", "a..b@x.test"},
+        // Text after the brackets stays in the header only.
+        {"Ann <ann@x.test> NOTIFY=SUCCESS", "ann@x.test"},
+        // What would change the command: a blank, a control character or
+        // an angle bracket in the address, or no address at all.
         {"a@x.test> NOTIFY=SUCCESS", nullptr},
         {"me@x.test> SIZE=1 AUTH=<x@y>", nullptr},
-        {"Ann <ann@x.test> NOTIFY=SUCCESS", nullptr},
         {"Ann <ann@x.test NOTIFY=SUCCESS>", nullptr},
         {"<a@x.test> <b@x.test>", nullptr},
         {"Ann <ann@x.test", nullptr},
         {"ann@x.test>", nullptr},
         {"<<ann@x.test>>", nullptr},
+        {"<a<b@x.test>", nullptr},
         {"a b@x.test", nullptr},
         {"a@x.test b@x.test", nullptr},
-        {"a@b@x.test", nullptr},
-        {"Ann@home <ann@x.test>", nullptr},
-        {"\"Ann <ann@x.test>", nullptr},
-        {"ann", nullptr},
-        {"ann@", nullptr},
-        {"@x.test", nullptr},
-        {"a..b@x.test", nullptr},
-        {".a@x.test", nullptr},
-        {"a.@x.test", nullptr},
-        {"a@x..test", nullptr},
-        {"a@-x.test", nullptr},
-        {"a@x-.test", nullptr},
-        {"a@x_y.test", nullptr},
-        {"a@x.test.", nullptr},
         {"\"a b\"@x.test", nullptr},
+        {"Ann <\"a b\"@x.test>", nullptr},
+        {"\"Ann <ann@x.test>", nullptr},
         {"a@[127.0.0.1> NOTIFY=SUCCESS]", nullptr},
         {"a\x01@x.test", nullptr},
-        {"Ann\x7f <a@x.test>", nullptr},
-        {"j\xC3\xA9@x.test", nullptr},
-        {"a@x.test (Ann)", nullptr},
+        {"Ann <a\x7f@x.test>", nullptr},
+        {"a@x.test\tb", nullptr},
         {"Ann <>", nullptr},
+        {"<>", nullptr},
+        {"(Bob)", nullptr},
         {"", nullptr},
     };
     for (const auto& c : cases) {
@@ -161,24 +170,27 @@ TEST(MailTextTest, EachAddressIsOneMailbox)
     }
 }
 
-TEST(MailTextTest, AnAddressThatIsNoMailboxRefusesTheMessage)
+TEST(MailTextTest, AnAddressThatWouldChangeTheCommandRefusesTheMessage)
 {
     const struct {
         mail::Message message;
         const char* reason; // nullptr: accepted
     } cases[] = {
         {{"me@x.test", "a@x.test> NOTIFY=SUCCESS", "s", ""},
-         "the To address \"a@x.test> NOTIFY=SUCCESS\" is no single e-mail address (name@domain or Name "
-         "<name@domain>)"},
+         "the To address \"a@x.test> NOTIFY=SUCCESS\" has an angle bracket in the address itself"},
         {{"me@x.test> SIZE=1 AUTH=<x@y>", "a@x.test", "s", ""},
-         "the From address \"me@x.test> SIZE=1 AUTH=<x@y>\" is no single e-mail address (name@domain or Name "
-         "<name@domain>)"},
+         "the From address \"me@x.test> SIZE=1 AUTH=<x@y>\" has an angle bracket in the address itself"},
         {{"me@x.test", "a@x.test, b@x.test> NOTIFY=SUCCESS", "s", ""},
-         "the To address \"b@x.test> NOTIFY=SUCCESS\" is no single e-mail address (name@domain or Name "
-         "<name@domain>)"},
+         "the To address \"b@x.test> NOTIFY=SUCCESS\" has an angle bracket in the address itself"},
         {{"me@x.test", "a@x.test b@x.test", "s", ""},
-         "the To address \"a@x.test b@x.test\" is no single e-mail address (name@domain or Name <name@domain>)"},
+         "the To address \"a@x.test b@x.test\" has a blank in the address itself"},
+        {{"me@x.test", "Ann <ann@x.test", "s", ""}, "the To address \"Ann <ann@x.test\" has a \"<\" without a \">\" after it"},
+        {{"me@x.test", "<a@x.test> <b@x.test>", "s", ""},
+         "the To address \"<a@x.test> <b@x.test>\" has more than one address in angle brackets"},
+        {{"me@x.test", "a\x01@x.test", "s", ""}, "the To address \"a\x01@x.test\" has a control character in the address itself"},
+        {{"Ann <>", "a@x.test", "s", ""}, "the From address \"Ann <>\" has no address"},
         {{"Me <me@x.test>", "\"Smith, Ann\" <ann@x.test>; b@x.test", "s", ""}, nullptr},
+        {{"me@x.test", "bob@example.org (Bob, the builder), ann@x.org <ann@x.org>", "s", ""}, nullptr},
         // No sender at all is the null sender, as before.
         {{"", "a@x.test", "s", ""}, nullptr},
     };
@@ -189,6 +201,78 @@ TEST(MailTextTest, AnAddressThatIsNoMailboxRefusesTheMessage)
         else
             EXPECT_FALSE(got) << *got;
     }
+    EXPECT_EQ(mail::recipients("bob@example.org (Bob, the builder), ann@x.org <ann@x.org>; c@x.test."),
+              (std::vector<std::string>{"bob@example.org", "ann@x.org", "c@x.test"}));
+}
+
+// The header lines of a message, unfolded, by name; and whether any line
+// of the message's header is longer than limit.
+std::string unfoldedHeader(const std::string& eml, const std::string& name)
+{
+    const std::string head = eml.substr(0, eml.find("\r\n\r\n") + 2);
+    const std::size_t at = head.find("\r\n" + name + ": ") != std::string::npos
+        ? head.find("\r\n" + name + ": ") + 2
+        : (head.rfind(name + ": ", 0) == 0 ? 0 : std::string::npos);
+    if (at == std::string::npos)
+        return "(none)";
+    std::string value;
+    std::size_t i = at + name.size() + 2;
+    for (;;) {
+        const std::size_t end = head.find("\r\n", i);
+        value += head.substr(i, end - i);
+        if (end + 2 >= head.size() || (head[end + 2] != ' ' && head[end + 2] != '\t'))
+            return value;
+        i = end + 2;
+    }
+}
+
+std::size_t longestHeaderLine(const std::string& eml)
+{
+    const std::string head = eml.substr(0, eml.find("\r\n\r\n") + 2);
+    std::size_t longest = 0;
+    for (std::size_t from = 0; from < head.size();) {
+        const std::size_t end = head.find("\r\n", from);
+        longest = std::max(longest, end - from);
+        from = end + 2;
+    }
+    return longest;
+}
+
+TEST(MailTextTest, LongHeaderLinesAreFoldedAndNamesOutsideAsciiEncoded)
+{
+    std::string to;
+    for (int i = 1; i <= 15; ++i) {
+        const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+        to += (i > 1 ? ", " : "") + ("Firstname" + n + " Lastname <firstname" + n + ".lastname@university.example.edu>");
+    }
+    std::string subject;
+    while (subject.size() < 2000)
+        subject += "Counts of every match per corpus file ";
+    subject = subject.substr(0, 2000);
+    const std::string text = mail::messageText({"Ann <ann@example.org>", to, subject, "body"}, "d", "<i>");
+    EXPECT_LE(longestHeaderLine(text), 78u) << text;
+    EXPECT_EQ(unfoldedHeader(text, "To"), to);
+    EXPECT_EQ(unfoldedHeader(text, "Subject"), subject);
+
+    // Semicolons separate recipients as commas do; the header lists them
+    // with commas.
+    EXPECT_EQ(unfoldedHeader(mail::messageText({"", "a@x.test;b@x.test ; Cy <c@x.test>", "s", ""}, "d", "<i>"), "To"),
+              "a@x.test, b@x.test, Cy <c@x.test>");
+
+    // Display names outside ASCII become encoded words, in From and To; a
+    // quoted one loses its quotes inside the encoding.
+    const std::string named = mail::messageText(
+        {"Jos\xC3\xA9 M\xC3\xBCller <jose@example.org>", "\"M\xC3\xBCller, Ann\" <ann@x.test>, bob@x.test", "s", ""}, "d",
+        "<i>");
+    EXPECT_EQ(unfoldedHeader(named, "From"), "=?UTF-8?B?Sm9zw6kgTcO8bGxlcg==?= <jose@example.org>");
+    EXPECT_EQ(unfoldedHeader(named, "To"), "=?UTF-8?B?TcO8bGxlciwgQW5u?= <ann@x.test>, bob@x.test");
+
+    // A word no line can hold is sent as encoded words rather than as one
+    // line longer than SMTP takes.
+    const std::string word(2000, 'x');
+    const std::string longWord = mail::messageText({"a@x.test", "b@x.test", word, ""}, "d", "<i>");
+    EXPECT_LE(longestHeaderLine(longWord), 78u);
+    EXPECT_EQ(unfoldedHeader(longWord, "Subject").rfind("=?UTF-8?B?eHh4", 0), 0u);
 }
 
 TEST(MailSendTest, RealServerReceivesTheMessage)
@@ -199,7 +283,7 @@ TEST(MailSendTest, RealServerReceivesTheMessage)
     const std::string body = "\rTotal matches:\rmatches     \r4           \r.hidden line\r.\r\nlast";
     bool connected = false;
     const std::string reason = mail::send(settings, {"ann@example.org", "bob@example.org", "Regex Output Log", body},
-                                          {[&] { connected = true; }});
+                                          {[&] { connected = true; }, {}});
     ASSERT_EQ(reason, "");
     EXPECT_TRUE(connected);
     const auto received = server.received(1);
@@ -277,20 +361,111 @@ TEST(MailSendTest, NoLoginGoesToAServerWithoutStartTls)
     EXPECT_EQ(server.commands().find("AUTH"), std::string::npos) << server.commands();
 }
 
-TEST(MailSendTest, AnAddressWithParametersNeverReachesTheServer)
+// The addresses users type reach a real server, which takes them; what
+// would change an SMTP command never reaches it.
+TEST(MailSendTest, AddressesAsTypedReachTheServerAndNoCommandChanges)
 {
     fixture::SmtpServer server;
     ASSERT_TRUE(server.ready());
-    const mail::Message messages[] = {
-        {"me@x.test", "a@x.test> NOTIFY=SUCCESS", "s", "body"},
-        {"me@x.test> SIZE=1 AUTH=<x@y>", "a@x.test", "s", "body"},
+    const struct {
+        const char* to;
+        const char* received; // the address of the RCPT command; nullptr: nothing may reach the server
+    } cases[] = {
+        {"bob@b\xC3\xBC" "cher.example", "bob@xn--bcher-kva.example"},
+        {"j\xC3\xA9@x.test", "j\xC3\xA9@x.test"},
+        {"bob@example.org (Bob)", "bob@example.org"},
+        {"\"john.doe\"@example.org", "\"john.doe\"@example.org"},
+        {"ann@x.org <ann@x.org>", "ann@x.org"},
+        {"bob@mail_1.example.org", "bob@mail_1.example.org"},
+        {"bob@example.org.", "bob@example.org"},
+        {"a@x.test> NOTIFY=SUCCESS", nullptr},
+        {"Ann <a@x.test NOTIFY=SUCCESS>", nullptr},
+        {"a b@x.test", nullptr},
+        {"Ann <a<b@x.test>", nullptr},
+        {"<a@x.test\r\nRCPT TO:<c@x.test>>", nullptr},
+        {"a@x.test\nRSET", nullptr},
     };
-    for (const mail::Message& m : messages)
-        EXPECT_NE(mail::send(serverAt("127.0.0.1", server.port()), m, {}).find("is no single e-mail address"),
-                  std::string::npos)
-            << m.from << " / " << m.to;
-    EXPECT_EQ(server.commands(), "");
-    EXPECT_TRUE(server.received(0, std::chrono::milliseconds(300)).empty());
+    std::size_t taken = 0;
+    for (const auto& c : cases) {
+        const std::size_t before = server.commands().size();
+        const std::string reason = mail::send(serverAt("127.0.0.1", server.port()), {"me@x.test", c.to, "s", "body"}, {});
+        if (!c.received) {
+            EXPECT_NE(reason, "") << c.to;
+            EXPECT_EQ(server.commands().substr(before), "") << c.to;
+            continue;
+        }
+        ASSERT_EQ(reason, "") << c.to;
+        EXPECT_EQ(server.received(++taken).size(), taken) << c.to;
+        EXPECT_NE(server.commands().find("\nRCPT TO:<" + std::string(c.received) + ">\n", before), std::string::npos)
+            << c.to << ": " << server.commands().substr(before);
+    }
+    // Nor as a sender.
+    const std::size_t before = server.commands().size();
+    EXPECT_NE(mail::send(serverAt("127.0.0.1", server.port()), {"me@x.test> SIZE=1 AUTH=<x@y>", "a@x.test", "s", "b"}, {}),
+              "");
+    EXPECT_EQ(server.commands().substr(before), "");
+}
+
+// An address the server refuses goes to it, and its answer is reported.
+TEST(MailSendTest, TheServersRefusalOfAnAddressIsReported)
+{
+    fixture::SmtpServer server;
+    ASSERT_TRUE(server.ready());
+    const std::string reason = mail::send(serverAt("127.0.0.1", server.port()), {"me@x.test", "ann@", "s", "b"}, {});
+    EXPECT_NE(server.commands().find("RCPT TO:<ann@>"), std::string::npos) << server.commands();
+    EXPECT_NE(reason.find("553"), std::string::npos) << reason;
+    EXPECT_TRUE(server.received(0, std::chrono::milliseconds(200)).empty());
+}
+
+TEST(MailSendTest, FifteenLongRecipientsAndALongSubjectArriveWhole)
+{
+    fixture::SmtpServer server;
+    ASSERT_TRUE(server.ready());
+    std::string to;
+    std::vector<std::string> envelope;
+    for (int i = 1; i <= 15; ++i) {
+        const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+        envelope.push_back("firstname" + n + ".lastname@university.example.edu");
+        to += (i > 1 ? ", " : "") + ("Firstname" + n + " Lastname <" + envelope.back() + ">");
+    }
+    std::string subject;
+    for (int i = 0; subject.size() < 2000; ++i)
+        subject += "word" + std::to_string(i) + " ";
+    subject = subject.substr(0, 2000);
+    ASSERT_EQ(mail::send(serverAt("127.0.0.1", server.port()), {"Jos\xC3\xA9 M\xC3\xBCller <jose@example.org>", to, subject, "body"},
+                         {}),
+              "");
+    const auto received = server.received(1);
+    ASSERT_EQ(received.size(), 1u);
+    for (const std::string& address : envelope)
+        EXPECT_NE(received[0].envelope.find("\nto=" + address + "\n"), std::string::npos) << address;
+    EXPECT_EQ(unfoldedHeader(received[0].message, "To"), to);
+    EXPECT_EQ(unfoldedHeader(received[0].message, "Subject"), subject);
+    EXPECT_LE(longestHeaderLine(received[0].message), 78u);
+
+    // A mail reader's parser gets the recipients and the subject back whole,
+    // and the display name outside ASCII decoded.
+    const std::string eml = server.folder().file("msg_1.eml");
+    const ProcessResult parsed = runProcess(
+        {"/usr/bin/python3", "-c",
+         "import sys, email, email.policy\n"
+         "m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.default)\n"
+         "sys.stdout.buffer.write((str(m['From']) + '\\n' + str(len(m['To'].addresses)) + '\\n' + str(m['Subject'])).encode())\n",
+         eml},
+        std::chrono::seconds(60));
+    ASSERT_EQ(parsed.exitStatus, 0) << parsed.err;
+    EXPECT_EQ(parsed.out, "Jos\xC3\xA9 M\xC3\xBCller <jose@example.org>\n15\n" + subject);
+
+    // A hundred bare addresses, and a subject of one word no line can hold.
+    to.clear();
+    for (int i = 0; i < 100; ++i)
+        to += (i ? "," : "") + ("reader" + std::to_string(i) + "@example.org");
+    ASSERT_EQ(mail::send(serverAt("127.0.0.1", server.port()), {"ann@example.org", to, std::string(2000, 'x'), "b"}, {}),
+              "");
+    const auto second = server.received(2);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_NE(second[1].envelope.find("\nto=reader99@example.org\n"), std::string::npos);
+    EXPECT_LE(longestHeaderLine(second[1].message), 998u);
 }
 
 TEST(MailSendTest, PasswordOverStartTls)
@@ -366,6 +541,43 @@ TEST(MailSendTest, QueueReportsEachMessageThenTheEnd)
             changed.wait_for(lock, std::chrono::seconds(40), [&] { return events.back() == "done"; }));
     }
     EXPECT_EQ(events, (std::vector<std::string>{"failed", "connected", "sent", "done"}));
+}
+
+// A server that falls silent: ending the queue abandons the send at once,
+// at whatever point the server stalls, and what the server had taken stays
+// taken. The old wait was the server's two-minute reply time-out and then
+// the goodbye's.
+TEST(MailSendTest, EndingTheQueueAbandonsASendToAStalledServerAtOnce)
+{
+    const struct {
+        const char* stall;
+        const char* lastCommand; // what the server was given before it fell silent
+        std::size_t taken;       // messages the server saved
+    } cases[] = {{"data", "DATA", 0}, {"end", "DATA", 1}, {"quit", "QUIT", 1}};
+    for (const auto& c : cases) {
+        fixture::SmtpServer server({"--stall", c.stall});
+        ASSERT_TRUE(server.ready());
+        std::atomic<int> sent{0};
+        std::atomic<int> failed{0};
+        auto sender = std::make_unique<mail::Sender>(
+            mail::Sender::Callbacks{{}, [&] { ++sent; }, [&](const std::string&) { ++failed; }, {}});
+        sender->enqueue(serverAt("127.0.0.1", server.port()), {"a@x.org", "b@x.org", "s", "body"});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (server.commands().find(c.lastCommand) == std::string::npos && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_NE(server.commands().find(c.lastCommand), std::string::npos) << c.stall << ": " << server.commands();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+        const auto start = std::chrono::steady_clock::now();
+        sender.reset();
+        // Far below the server's silence, which lasts an hour, and curl's
+        // own reply time-out of two minutes.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.stall;
+        EXPECT_EQ(server.received(c.taken, std::chrono::milliseconds(500)).size(), c.taken) << c.stall;
+        EXPECT_EQ(failed.load(), 0) << c.stall;
+        // Taken before its goodbye: reported as sent without waiting for it.
+        EXPECT_EQ(sent.load(), c.taken && std::string(c.stall) == "quit" ? 1 : 0) << c.stall;
+    }
 }
 
 } // namespace

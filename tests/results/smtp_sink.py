@@ -1,19 +1,24 @@
 """A small SMTP server for the mail tests: saves every message it accepts.
 
 Usage: smtp_sink.py PORT OUTDIR [--tls CERT KEY] [--auth USER PASSWORD]
-                     [--auth-in-clear]
+                     [--auth-in-clear] [--stall data|end|quit]
 
 Each accepted message becomes OUTDIR/msg_N.eml (the data as received,
 after the server has undone the dot-escaping) and OUTDIR/msg_N.env (the
 envelope: MAIL FROM, each RCPT TO and the authenticated user, one per
-line). Every EHLO, HELO, STARTTLS, AUTH, MAIL, RCPT and DATA command the
-server is given, accepted or not, is a line of OUTDIR/commands as it
+line). Every EHLO, HELO, STARTTLS, AUTH, MAIL, RCPT, DATA and QUIT command
+the server is given, accepted or not, is a line of OUTDIR/commands as it
 arrived. OUTDIR/ready appears once the server listens.
 
 --auth-in-clear offers AUTH without TLS and takes any user name and
 password, as a careless server would: what a client sends it there goes in
 clear.
+
+--stall makes the server fall silent, as a stalled one does, and never
+answer: after the DATA command ("data"), after the whole message, which is
+saved ("end"), or at QUIT after the message was taken ("quit").
 """
+import asyncio
 import os
 import signal
 import ssl
@@ -46,8 +51,18 @@ def _logged(verb):
     return handler
 
 
-for _verb in ("HELO", "EHLO", "STARTTLS", "AUTH", "MAIL", "RCPT", "DATA"):
+for _verb in ("HELO", "EHLO", "STARTTLS", "AUTH", "MAIL", "RCPT", "DATA", "QUIT"):
     setattr(LoggingSMTP, "smtp_" + _verb, _logged(_verb))
+
+
+def _stalled(verb):
+    """A handler of verb that logs the command and never answers."""
+
+    async def handler(self, arg):
+        self.log(verb, arg)
+        await asyncio.sleep(3600)
+
+    return handler
 
 
 class LoggingController(Controller):
@@ -56,8 +71,9 @@ class LoggingController(Controller):
 
 
 class Saver:
-    def __init__(self, outdir):
+    def __init__(self, outdir, stall_at_end=False):
         self.outdir = outdir
+        self.stall_at_end = stall_at_end
         self.count = 0
         self.lock = threading.Lock()
 
@@ -78,6 +94,8 @@ class Saver:
             eml.write(envelope.original_content or envelope.content)
         os.rename(base + ".eml.tmp", base + ".eml")
         os.rename(base + ".env.tmp", base + ".env")
+        if self.stall_at_end:
+            await asyncio.sleep(3600)
         return "250 OK"
 
 
@@ -111,9 +129,14 @@ def main():
 
         kwargs["authenticator"] = anyone
         kwargs["auth_require_tls"] = False
+    stall = args[args.index("--stall") + 1] if "--stall" in args else None
+    if stall == "data":
+        LoggingSMTP.smtp_DATA = _stalled("DATA")
+    elif stall == "quit":
+        LoggingSMTP.smtp_QUIT = _stalled("QUIT")
     LoggingSMTP.commands_file = os.path.join(outdir, "commands")
     open(LoggingSMTP.commands_file, "w").close()
-    controller = LoggingController(Saver(outdir), hostname="127.0.0.1", port=port, **kwargs)
+    controller = LoggingController(Saver(outdir, stall == "end"), hostname="127.0.0.1", port=port, **kwargs)
     controller.start()
     open(os.path.join(outdir, "ready"), "w").close()
     stop = threading.Event()

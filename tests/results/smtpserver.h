@@ -92,7 +92,7 @@ public:
         }
     }
 
-    // Every EHLO, STARTTLS, AUTH, MAIL, RCPT and DATA line the server was
+    // Every EHLO, STARTTLS, AUTH, MAIL, RCPT, DATA and QUIT line the server was
     // given so far, as it arrived, one per line.
     std::string commands() const { return readFile(m_dir.file("commands")); }
 

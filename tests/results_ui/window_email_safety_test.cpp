@@ -62,7 +62,7 @@ TEST_F(EmailSafetyTest, AUserNameWithoutPasswordIsNotSentWithoutStartTls)
     EXPECT_EQ(server.commands().find("AUTH"), std::string::npos) << server.commands();
 }
 
-TEST_F(EmailSafetyTest, AnAddressThatIsNoMailboxIsRefusedBeforeTheServer)
+TEST_F(EmailSafetyTest, AnAddressThatWouldChangeTheCommandIsRefusedBeforeTheServer)
 {
     const struct {
         const char* from;
@@ -70,11 +70,9 @@ TEST_F(EmailSafetyTest, AnAddressThatIsNoMailboxIsRefusedBeforeTheServer)
         const char* status;
     } cases[] = {
         {"ann@example.org", "a@x.test> NOTIFY=SUCCESS",
-         "Not sent: the To address \"a@x.test> NOTIFY=SUCCESS\" is no single e-mail address (name@domain or Name "
-         "<name@domain>)"},
+         "Not sent: the To address \"a@x.test> NOTIFY=SUCCESS\" has an angle bracket in the address itself"},
         {" me@x.test> SIZE=1 AUTH=<x@y> ", "bob@example.org",
-         "Not sent: the From address \"me@x.test> SIZE=1 AUTH=<x@y>\" is no single e-mail address (name@domain or "
-         "Name <name@domain>)"},
+         "Not sent: the From address \"me@x.test> SIZE=1 AUTH=<x@y>\" has an angle bracket in the address itself"},
     };
     for (const auto& c : cases) {
         w->ef_emailfrom->setText(c.from);
