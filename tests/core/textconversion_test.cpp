@@ -221,12 +221,12 @@ TEST(SearchTextConversion, RegularExpressionTable)
         {"", ""},
     };
     for (const auto& [in, out] : rows)
-        EXPECT_EQ(regexModule::convertCharacters(in, "[^ ]+"), out) << in;
+        EXPECT_EQ(regexModule::convertCharacters(in, "[^ ]+", Encoding::MacRoman), out) << in;
 }
 
 TEST(SearchTextConversion, WordClassComesFromTheCaller)
 {
-    EXPECT_EQ(regexModule::convertCharacters("\\w\\^V", "[a-z]+"), "[a-z]+\\^V");
+    EXPECT_EQ(regexModule::convertCharacters("\\w\\^V", "[a-z]+", Encoding::MacRoman), "[a-z]+\\^V");
 }
 
 TEST(SearchTextConversion, LiteralTable)
@@ -241,7 +241,7 @@ TEST(SearchTextConversion, LiteralTable)
         {"", ""},
     };
     for (const auto& [in, out] : rows)
-        EXPECT_EQ(regexModule::convertCharactersNoRegex(in), out) << in;
+        EXPECT_EQ(regexModule::convertCharactersNoRegex(in, Encoding::MacRoman), out) << in;
 }
 
 TEST(RegexSubstitute, ReplacesEveryMatch)

@@ -20,6 +20,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -244,6 +245,65 @@ TEST_F(EncodingEndToEnd, AccentedHeaderFieldsReportTheirTablesUnderEveryEncoding
         EXPECT_EQ(count(concord, "select count(distinct textname) from table1 where \"" + title.toStdString()
                                      + "\" = ' alba' and \"" + genre.toStdString() + "\" = ' novela'"),
                   "1");
+    }
+}
+
+TEST_F(EncodingEndToEnd, AccentedSearchTextsFindTheSameWordsInACorpusOfEveryEncoding)
+{
+    // "le café noir / une crème brûlée / une œuvre rara" in each encoding.
+    // The Windows-1252 corpus has a second file with "cafŽ": Ž is the byte
+    // that é has in Mac OS Roman, and must not pass for é there.
+    struct Case {
+        const char* code;
+        std::string bytes;
+        std::string decoy;
+    } cases[] = {
+        {"macroman", "le caf\x8E noir\nune cr\x8Fme br\x9El\x8E" "e\nune \xCFuvre rara\n", {}},
+        {"ansi", "le caf\xE9 noir\nune cr\xE8me br\xFBl\xE9" "e\nune \x9Cuvre rara\n", "le caf\x8E bleu\n"},
+        {"utf8", "le caf\xC3\xA9 noir\nune cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e\nune \xC5\x93uvre rara\n", {}},
+    };
+    // Each search as a regular expression and as a literal text.
+    const std::pair<QString, bool> searches[] = {
+        {QString::fromUtf8("caf\u00E9"), true},
+        {QString::fromUtf8("caf\u00E9"), false},
+        {QString::fromUtf8("br\u00FBl\u00E9e"), true},
+        {QString::fromUtf8("\u0153uvre"), false},
+        {QString::fromUtf8("cr\u00E8me br\u00FBl\u00E9e"), false},
+    };
+    std::map<std::string, RecordSet> macRoman;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        e2e::Corpus corpus(std::string("accents-") + c.code);
+        corpus.write("a.txt", c.bytes);
+        if (!c.decoy.empty())
+            corpus.write("b.txt", c.decoy);
+        ASSERT_TRUE(chooseFolder(corpus.path()));
+        for (const auto& [text, regex] : searches) {
+            SCOPED_TRACE(text.toStdString() + (regex ? " (regex)" : " (literal)"));
+            changeSettings([&, regex = regex](class_wnd_main_prefs& p) {
+                p.str_pm_encoding = c.code;
+                p.bool_cb_useregex = regex;
+            });
+            typeSearch(text);
+            wnd_results* results = pressSearchAndWait();
+            ASSERT_NE(results, nullptr);
+            ASSERT_TRUE(waitForRunsToEnd());
+            const RecordSet rows =
+                query(results, "select textname, pretext, match, posttext from table1 order by _rowid");
+            EXPECT_EQ(rows.rows.size(), 1u);
+            if (rows.rows.size() == 1) {
+                EXPECT_EQ(rows.rows[0][0], "a.txt");
+                EXPECT_NE(rows.rows[0][2].find(text.toStdString()), std::string::npos) << rows.rows[0][2];
+            }
+            const std::string key = text.toStdString() + (regex ? "/regex" : "/literal");
+            if (std::string(c.code) == "macroman")
+                macRoman[key] = rows;
+            else
+                EXPECT_EQ(rows.rows, macRoman[key].rows);
+            // Gone before the next search, whose window may take its address.
+            results->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 }
 

@@ -675,7 +675,7 @@ TEST_F(SearchRunTest, SearchTextWithShellCharactersSearchesForItself)
 {
     const std::string text = "it's $(touch pwned); `touch pwned` a\\b \"q\"";
     add("a.txt", "before " + text + " after\n");
-    search(regexModule::convertCharactersNoRegex(text));
+    search(regexModule::convertCharactersNoRegex(text, Encoding::MacRoman));
     EXPECT_EQ(select(m_db, "select pretext, match, posttext from table1"), (Rows{{"before", " " + text + " ", "after"}}));
     EXPECT_FALSE(std::filesystem::exists(m_scratch / "pwned"));
     EXPECT_FALSE(std::filesystem::exists(m_corpus / "pwned"));
@@ -688,9 +688,9 @@ TEST_F(SearchRunTest, SearchTextWithLineEndsSearchesForItself)
     // a blank to the script, so a text holding one is found nowhere.
     add("a.txt", "a one\rtwo b\n");
     add("b.txt", "a one\ntwo b\n");
-    search(regexModule::convertCharactersNoRegex("one\rtwo"));
+    search(regexModule::convertCharactersNoRegex("one\rtwo", Encoding::MacRoman));
     EXPECT_EQ(select(m_db, "select textname, match from table1"), (Rows{{"a.txt", " one\rtwo "}}));
-    search(regexModule::convertCharactersNoRegex("one\ntwo"));
+    search(regexModule::convertCharactersNoRegex("one\ntwo", Encoding::MacRoman));
     EXPECT_EQ(select(m_db, "select count(*) from table1"), (Rows{{"0"}}));
     EXPECT_EQ(select(m_db, "select textname, words from table2"), (Rows{{"a.txt", "3"}, {"b.txt", "4"}}));
     EXPECT_TRUE(m_host.base.puts().empty());
