@@ -307,6 +307,52 @@ TEST_F(EncodingEndToEnd, AccentedSearchTextsFindTheSameWordsInACorpusOfEveryEnco
     }
 }
 
+TEST_F(EncodingEndToEnd, HeaderFieldsWithAnAccentedCapitalGetTheirValuesInEveryTable)
+{
+    // ">>Época: 1900", ">>Übersetzer: Ana", ">>Éditeur: Gallimard" in each encoding.
+    struct Case {
+        const char* code;
+        std::string bytes;
+    } cases[] = {
+        {"macroman", ">>\x83poca: 1900\n>>\x86" "bersetzer: Ana\n>>\x83" "diteur: Gallimard\nel gato come\n"},
+        {"ansi", ">>\xC9poca: 1900\r\n>>\xDC" "bersetzer: Ana\r\n>>\xC9" "diteur: Gallimard\r\nel gato come\r\n"},
+        {"utf8", ">>\xC3\x89poca: 1900\n>>\xC3\x9C" "bersetzer: Ana\n>>\xC3\x89" "diteur: Gallimard\nel gato come\n"},
+    };
+    const std::string epoca = "\"\xC3\x89poca\"";
+    const std::string ubersetzer = "\"\xC3\x9C" "bersetzer\"";
+    const std::string editeur = "\"\xC3\x89" "diteur\"";
+    const std::string where = " where " + epoca + " = ' 1900' and " + ubersetzer + " = ' ana' and " + editeur
+                              + " = ' gallimard'";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        e2e::Corpus corpus(std::string("capitals-") + c.code);
+        corpus.write("a.txt", c.bytes);
+        changeSettings([&](class_wnd_main_prefs& p) { p.str_pm_encoding = c.code; });
+        ASSERT_TRUE(chooseFolder(corpus.path()));
+
+        typeSearch("gato");
+        wnd_results* results = pressSearchAndWait();
+        ASSERT_NE(results, nullptr);
+        ASSERT_TRUE(waitForRunsToEnd());
+        EXPECT_EQ(count(results, "select count(*) from table1" + where), "1")
+            << testing::PrintToString(query(results, "select * from table1").rows);
+        EXPECT_EQ(count(results, "select count(*) from table2" + where), "1")
+            << testing::PrintToString(query(results, "select * from table2").rows);
+        results->close();
+
+        answerInputBoxes({"-1"});
+        wnd_typetoken* typetoken = runMenuAndWait<wnd_typetoken>("OperationsGetTypeToken");
+        ASSERT_NE(typetoken, nullptr);
+        EXPECT_EQ(count(typetoken, "select count(*) from table1" + where), "1")
+            << testing::PrintToString(query(typetoken, "select * from table1").rows);
+
+        ASSERT_TRUE(selectFiles({"a.txt"}));
+        wnd_concord* concord = runMenuAndWait<wnd_concord>("OperationsConcordanceCountsselectedfiles");
+        ASSERT_NE(concord, nullptr);
+        EXPECT_EQ(count(concord, "select count(*) from table1" + where + " and token = 'gato'"), "1");
+    }
+}
+
 TEST_F(EncodingEndToEnd, OneInvalidByteUnderUtf8ShowsTheSampleWithOneReplacementCharacter)
 {
     e2e::Corpus corpus;

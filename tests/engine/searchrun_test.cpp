@@ -761,6 +761,21 @@ TEST(HeaderRules, ValuesAndColumnNames)
               std::vector<std::string>{" \xC3\xA9\xEF\xBF\xBDmile"});
     EXPECT_EQ(author.values(">>author: \xC9MILE\n", Encoding::Utf8), std::vector<std::string>{" \xEF\xBF\xBDmile"});
 
+    // A field name with a capital beyond ASCII finds its value in the
+    // lowered text in every encoding; its ASCII escapes keep their case.
+    headerRules::ValueLookup accented(
+        headerRules::tokens(">>\xC3\x89poca: >>\xC3\x9C" "bersetzer: >>\xC3\x89" "DITEUR: >>\xC5\x92uvre: >>T\\S+lo:"));
+    const std::pair<std::string, Encoding> accentedFiles[] = {
+        {">>\xC3\x89poca: 1900\n>>\xC3\x9C" "bersetzer: Ana\n>>\xC3\x89" "diteur: Gallimard\n>>\xC5\x92uvre: X\n>>Titulo: T",
+         Encoding::Utf8},
+        {">>\xC9poca: 1900\n>>\xDC" "bersetzer: Ana\n>>\xC9" "diteur: Gallimard\n>>\x8Cuvre: X\n>>Titulo: T", Encoding::WindowsAnsi},
+        {">>\x83poca: 1900\n>>\x86" "bersetzer: Ana\n>>\x83" "diteur: Gallimard\n>>\xCEuvre: X\n>>Titulo: T", Encoding::MacRoman},
+    };
+    for (const auto& [bytes, encoding] : accentedFiles)
+        EXPECT_EQ(accented.values(bytes, encoding),
+                  (std::vector<std::string>{" 1900", " ana", " gallimard", " x", " t"}))
+            << bytes;
+
     headerRules::ValueLookup broken(headerRules::tokens(">>a(:"));
     EXPECT_THROW(broken.values("x", Encoding::Utf8), FileFailure);
 }
