@@ -353,6 +353,45 @@ TEST_F(EncodingEndToEnd, HeaderFieldsWithAnAccentedCapitalGetTheirValuesInEveryT
     }
 }
 
+TEST_F(EncodingEndToEnd, BytesPastTheLastCodePointUnderUtf8AreStoredAsOneReplacementCharacterEach)
+{
+    // A file name and a line with code points past U+10FFFF and a five-byte
+    // form: every byte of them is one U+FFFD in the database, so the viewer
+    // takes the file for the UTF-8 it is.
+    const std::string beyond = "\xF4\x90\x80\x80";
+    const std::string fiveBytes = "\xF8\x88\x80\x80\x80";
+    const std::string r = "\xEF\xBF\xBD";
+    e2e::Corpus corpus;
+    corpus.write("a" + beyond + ".txt", "x" + beyond + " man " + fiveBytes + "y \xF5\x80\x80\x80\n");
+    changeSettings([](class_wnd_main_prefs& p) { p.str_pm_encoding = "utf8"; });
+    ASSERT_TRUE(chooseFolder(corpus.path()));
+    typeSearch("man");
+    wnd_results* results = pressSearchAndWait();
+    ASSERT_NE(results, nullptr);
+    ASSERT_TRUE(waitForRunsToEnd());
+    const RecordSet rows = query(results, "select textname, pretext, match, posttext from table1");
+    const std::vector<std::vector<std::string>> expected = {
+        {"a" + r + r + r + r + ".txt", "x" + r + r + r + r, " man ", r + r + r + r + r + "y " + r + r + r + r}};
+    EXPECT_EQ(rows.rows, expected);
+    EXPECT_EQ(count(results, "select textname from table2"), "a" + r + r + r + r + ".txt");
+    for (const auto& row : rows.rows)
+        for (const std::string& value : row)
+            EXPECT_TRUE(isUtf8(value)) << testing::PrintToString(value);
+
+    // Type/token and concordance tokens alike.
+    answerInputBoxes({"-1"});
+    wnd_typetoken* typetoken = runMenuAndWait<wnd_typetoken>("OperationsGetTypeToken");
+    ASSERT_NE(typetoken, nullptr);
+    EXPECT_EQ(count(typetoken, "select count(*) from table1 where textname = 'a" + r + r + r + r + ".txt'"), "1");
+    ASSERT_TRUE(selectFiles({"a" + beyond + ".txt"}));
+    wnd_concord* concord = runMenuAndWait<wnd_concord>("OperationsConcordanceCountsselectedfiles");
+    ASSERT_NE(concord, nullptr);
+    EXPECT_EQ(count(concord, "select count(*) from table1 where token = 'x" + r + r + r + r + "'"), "1");
+    for (const auto& row : query(concord, "select * from table1").rows)
+        for (const std::string& value : row)
+            EXPECT_TRUE(isUtf8(value)) << testing::PrintToString(value);
+}
+
 TEST_F(EncodingEndToEnd, OneInvalidByteUnderUtf8ShowsTheSampleWithOneReplacementCharacter)
 {
     e2e::Corpus corpus;
