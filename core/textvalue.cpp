@@ -1,6 +1,6 @@
-#define PCRE2_CODE_UNIT_WIDTH 8
 #include "core/textvalue.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <clocale>
@@ -9,7 +9,6 @@
 #include <cwctype>
 #include <iconv.h>
 #include <locale.h>
-#include <pcre2.h>
 #include <memory>
 #include <stdexcept>
 #include <wctype.h>
@@ -59,33 +58,131 @@ locale_t unicodeLocale()
     return locale;
 }
 
-// Runs iconv over the whole input, growing out as needed; a byte that does
-// not convert is handed to onBad and skipped. Returns the unconverted tail
-// when the input ends inside a character.
-template <class OnBad>
-std::string_view iconvAll(iconv_t cd, std::string_view in, std::string& out, std::size_t perByte, OnBad onBad)
+// UTF-8 as Unicode defines it, one rule for reading and for checking: no
+// overlong form, no surrogate, nothing past U+10FFFF (so no lead byte above
+// F4 and none of the old five- and six-byte forms). glibc's iconv lets some
+// of these through, so UTF-8 is never read through it. The length of the
+// character at p when it is whole and well formed; 0 when its first bytes
+// already break the rule (the first byte then stands for itself, one
+// U+FFFD); -1 when the bytes end before the character does but follow the
+// rule so far (a block cut inside a character).
+int utf8Sequence(const unsigned char* p, std::size_t left)
+{
+    const unsigned lead = p[0];
+    if (lead < 0x80)
+        return 1;
+    int length = 0;
+    unsigned low = 0x80;
+    unsigned high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0; // overlong below
+        else if (lead == 0xED)
+            high = 0x9F; // surrogates above
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90; // overlong below
+        else if (lead == 0xF4)
+            high = 0x8F; // past U+10FFFF above
+    } else {
+        return 0;
+    }
+    for (int k = 1; k < length; ++k) {
+        if (static_cast<std::size_t>(k) >= left)
+            return -1;
+        const unsigned next = p[k];
+        if (next < low || next > high)
+            return 0;
+        low = 0x80;
+        high = 0xBF;
+    }
+    return length;
+}
+
+// Skips the bytes below 0x80 from i on, eight at a time where it can.
+std::size_t skipAscii(const unsigned char* p, std::size_t i, std::size_t size)
+{
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, sizeof word);
+        if ((word & 0x8080808080808080ULL) != 0)
+            break;
+    }
+    while (i < size && p[i] < 0x80)
+        ++i;
+    return i;
+}
+
+// UTF-8 bytes checked by the rule above and appended to out; every byte
+// that starts no well-formed character becomes one U+FFFD. Returns the
+// start of a character cut by the end of the bytes, which waits for the
+// next piece unless this is the last one.
+std::string_view appendStrictUtf8(std::string_view bytes, std::string& out, bool last)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    std::size_t kept = 0;
+    std::size_t i = 0;
+    while ((i = skipAscii(p, i, size)) < size) {
+        const int length = utf8Sequence(p + i, size - i);
+        if (length > 0) {
+            i += static_cast<std::size_t>(length);
+            continue;
+        }
+        out.append(bytes.substr(kept, i - kept));
+        if (length < 0 && !last)
+            return bytes.substr(i);
+        out += kReplacement;
+        kept = ++i;
+    }
+    out.append(bytes.substr(kept));
+    return {};
+}
+
+// Runs iconv over the whole input into out; a byte that does not convert
+// is skipped and its replacement (onBad's bytes) written in its place.
+// Returns the unconverted tail when the input ends inside a character.
+// The buffer is sized for the whole input at once and grows only when
+// iconv finds it full: a text with many bad bytes costs no more than one
+// without.
+std::string_view iconvAll(iconv_t cd, std::string_view in, std::string& out, std::size_t perByte,
+                          std::string_view onBad)
 {
     char* inPtr = const_cast<char*>(in.data());
     std::size_t inLeft = in.size();
+    std::size_t written = out.size();
+    out.resize(written + inLeft * perByte + onBad.size() + 16);
+    std::string_view cut;
     while (inLeft > 0) {
-        const std::size_t used = out.size();
-        out.resize(used + inLeft * perByte + 16);
-        char* outPtr = out.data() + used;
-        std::size_t outLeft = out.size() - used;
+        char* outPtr = out.data() + written;
+        std::size_t outLeft = out.size() - written;
         const std::size_t result = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
         const int error = errno;
-        out.resize(static_cast<std::size_t>(outPtr - out.data()));
+        written = static_cast<std::size_t>(outPtr - out.data());
         if (result != static_cast<std::size_t>(-1))
             break;
-        if (error == E2BIG)
-            continue;
-        if (error == EINVAL)
-            return std::string_view(inPtr, inLeft);
-        onBad(out);
-        ++inPtr;
-        --inLeft;
+        if (error == EINVAL) {
+            cut = std::string_view(inPtr, inLeft);
+            break;
+        }
+        if (error != E2BIG) {
+            ++inPtr;
+            --inLeft;
+        }
+        const std::size_t room = out.size() - written;
+        if (error == E2BIG || room < onBad.size())
+            out.resize(out.size() + std::max(out.size() / 2, inLeft * perByte + onBad.size() + 16));
+        if (error != E2BIG) {
+            std::memcpy(out.data() + written, onBad.data(), onBad.size());
+            written += onBad.size();
+        }
     }
-    return {};
+    out.resize(written);
+    return cut;
 }
 
 } // namespace
@@ -119,21 +216,26 @@ Encoding encodingFromCode(std::string_view code)
 }
 
 Utf8Decoder::Utf8Decoder(Encoding from)
-    : m_from(from == Encoding::None ? Encoding::Utf8 : from), m_cd(openConverter("UTF-8", iconvName(from)))
+    : m_from(from == Encoding::None ? Encoding::Utf8 : from),
+      m_cd(m_from == Encoding::Utf8 ? nullptr : openConverter("UTF-8", iconvName(from)))
 {
 }
 
 Utf8Decoder::~Utf8Decoder()
 {
-    iconv_close(static_cast<iconv_t>(m_cd));
+    if (m_cd)
+        iconv_close(static_cast<iconv_t>(m_cd));
 }
 
 void Utf8Decoder::convert(std::string_view bytes, std::string& out, bool last)
 {
+    if (m_from == Encoding::Utf8) {
+        m_pending.assign(appendStrictUtf8(bytes, out, last));
+        return;
+    }
     const auto cd = static_cast<iconv_t>(m_cd);
-    const auto replace = [](std::string& text) { text += kReplacement; };
     // Every byte gives at most three bytes of UTF-8 (U+FFFD included).
-    std::string_view cut = iconvAll(cd, bytes, out, 3, replace);
+    std::string_view cut = iconvAll(cd, bytes, out, 3, kReplacement);
     if (last) {
         for (std::size_t i = 0; i < cut.size(); ++i)
             out += kReplacement;
@@ -183,21 +285,16 @@ std::string toUtf8(std::string_view bytes, Encoding from)
 
 bool isUtf8(std::string_view bytes)
 {
-    if (isAscii(bytes))
-        return true;
-    // PCRE2 checks a subject strictly (no code point past U+10FFFF, no
-    // surrogate, no longer form than needed) before it matches in UTF mode;
-    // iconv lets some of those through. The empty pattern then matches at
-    // once.
-    static pcre2_code* const anything = [] {
-        int error = 0;
-        PCRE2_SIZE offset = 0;
-        return pcre2_compile(reinterpret_cast<PCRE2_SPTR>(""), 0, PCRE2_UTF, &error, &offset, nullptr);
-    }();
-    thread_local const std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)> match(
-        pcre2_match_data_create(1, nullptr), pcre2_match_data_free);
-    return pcre2_match(anything, reinterpret_cast<PCRE2_SPTR>(bytes.data()), bytes.size(), 0, 0, match.get(),
-                       nullptr) >= 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    std::size_t i = 0;
+    while ((i = skipAscii(p, i, size)) < size) {
+        const int length = utf8Sequence(p + i, size - i);
+        if (length <= 0)
+            return false;
+        i += static_cast<std::size_t>(length);
+    }
+    return true;
 }
 
 std::string_view storedTextUtf8(std::string_view bytes, Encoding older, std::string& scratch)
@@ -231,13 +328,11 @@ std::string lowercaseThroughWide(std::string_view utf8)
     const auto utf8Cd = static_cast<iconv_t>(fromWide.get());
 
     std::string wideBytes;
-    const auto replace = [](std::string& text) {
-        const wchar_t replacement = 0xFFFD;
-        text.append(reinterpret_cast<const char*>(&replacement), sizeof replacement);
-    };
-    const std::string_view cut = iconvAll(wideCd, utf8, wideBytes, sizeof(wchar_t), replace);
+    const wchar_t replacement = 0xFFFD;
+    const std::string_view wideReplacement(reinterpret_cast<const char*>(&replacement), sizeof replacement);
+    const std::string_view cut = iconvAll(wideCd, utf8, wideBytes, sizeof(wchar_t), wideReplacement);
     for (std::size_t i = 0; i < cut.size(); ++i)
-        replace(wideBytes);
+        wideBytes += wideReplacement;
     iconv(wideCd, nullptr, nullptr, nullptr, nullptr);
 
     const locale_t locale = unicodeLocale();
@@ -249,7 +344,7 @@ std::string lowercaseThroughWide(std::string_view utf8)
 
     std::string out;
     out.reserve(utf8.size());
-    iconvAll(utf8Cd, wideBytes, out, 4, [](std::string& text) { text += kReplacement; });
+    iconvAll(utf8Cd, wideBytes, out, 4, kReplacement);
     iconv(utf8Cd, nullptr, nullptr, nullptr, nullptr);
     return out;
 }
@@ -292,15 +387,16 @@ std::string lowercaseUtf8(std::string_view utf8)
             out += pairs[static_cast<std::size_t>((c & 0x1F) * 64 + (trail & 0x3F))];
             i += 2;
         } else {
-            // Longer characters, and bytes that start none, which the slow
-            // path shows as U+FFFD.
-            std::size_t length = 1;
-            if ((c & 0xF0) == 0xE0 && isTrail(i + 1) && isTrail(i + 2))
-                length = 3;
-            else if ((c & 0xF8) == 0xF0 && isTrail(i + 1) && isTrail(i + 2) && isTrail(i + 3))
-                length = 4;
-            out += lowercaseThroughWide(utf8.substr(i, length));
-            i += length;
+            // Longer characters; a byte that starts none is U+FFFD, as
+            // when the text was read.
+            const int length = utf8Sequence(reinterpret_cast<const unsigned char*>(utf8.data()) + i, utf8.size() - i);
+            if (length <= 0) {
+                out += kReplacement;
+                ++i;
+            } else {
+                out += lowercaseThroughWide(utf8.substr(i, static_cast<std::size_t>(length)));
+                i += static_cast<std::size_t>(length);
+            }
         }
     }
     return out;

@@ -16,7 +16,9 @@ Encoding encodingFromCode(std::string_view code);
 // UTF-8. It never fails: every byte that does not start a character of the
 // encoding (a broken UTF-8 sequence, one of Windows-1252's five undefined
 // bytes 0x81 0x8D 0x8F 0x90 0x9D) becomes one U+FFFD, and the rest of the
-// text stays as it is.
+// text stays as it is. UTF-8 is read strictly, by the rule of isUtf8: an
+// overlong form, a surrogate, a code point past U+10FFFF or a five- or
+// six-byte form is broken too, one U+FFFD per byte.
 std::string toUtf8(std::string_view bytes, Encoding from);
 
 // The same conversion for a text that arrives in pieces (a file read block
@@ -49,7 +51,8 @@ private:
 bool isAscii(std::string_view bytes);
 
 // True when the bytes are UTF-8 throughout (no overlong forms, surrogates
-// or code points past U+10FFFF).
+// or code points past U+10FFFF): exactly the text that toUtf8 keeps as it
+// is under Encoding::Utf8.
 bool isUtf8(std::string_view bytes);
 
 // Text read back from a database, as UTF-8. Every database this program

@@ -31,6 +31,31 @@ bool equalIgnoringAsciiCase(std::string_view a, std::string_view b)
     return true;
 }
 
+// A token as the lowercased file text holds it. The expression's caseless
+// match covers ASCII letters only, so the token ">>\xC3\x89poca:" ("Época")
+// would never meet the text's ">>\xC3\xA9poca:": its other characters are
+// lowered here as the text's are. Its ASCII stays as written: lowering would
+// turn an escape such as "\S" into "\s", and the caseless match already
+// covers those letters.
+std::string lowercaseBeyondAscii(std::string_view token)
+{
+    std::string out;
+    out.reserve(token.size());
+    std::size_t i = 0;
+    while (i < token.size()) {
+        std::size_t end = i;
+        while (end < token.size() && static_cast<unsigned char>(token[end]) >= 0x80)
+            ++end;
+        if (end == i) {
+            out += token[i++];
+            continue;
+        }
+        out += lowercaseUtf8(token.substr(i, end - i));
+        i = end;
+    }
+    return out;
+}
+
 Regex compiled(std::string_view pattern)
 {
     auto result = Regex::compile(pattern);
@@ -107,7 +132,7 @@ ValueLookup::ValueLookup(const std::vector<std::string>& tokenList)
     : m_prefix(compiled("^>*[\\x21-\\xFF]+:"))
 {
     for (const std::string& token : tokenList) {
-        auto result = Regex::compile(token + "[\\x21-\\xFF ]+");
+        auto result = Regex::compile(lowercaseBeyondAscii(token) + "[\\x21-\\xFF ]+");
         Lookup lookup;
         lookup.token = token;
         if (auto* regex = std::get_if<Regex>(&result))

@@ -13,9 +13,10 @@ RunInputs contextInputs(const class_wnd_main_prefs& prefs, std::string_view ef_r
         prefs.bool_cb_searchRegexPretext ? prefs.str_ef_searchRegexPretext : prefs.str_ef_contextlength;
     in.searchPatternPosttext =
         prefs.bool_cb_searchRegexPosttext ? prefs.str_ef_searchRegexPosttext : prefs.str_ef_contextlength;
-    in.searchPattern = regexModule::convertCharacters(in.searchPattern, prefs.str_ef_w);
-    in.searchPatternPretext = regexModule::convertCharacters(in.searchPatternPretext, prefs.str_ef_w);
-    in.searchPatternPosttext = regexModule::convertCharacters(in.searchPatternPosttext, prefs.str_ef_w);
+    const Encoding corpus = encodingFromCode(prefs.str_pm_encoding);
+    in.searchPattern = regexModule::convertCharacters(in.searchPattern, prefs.str_ef_w, corpus);
+    in.searchPatternPretext = regexModule::convertCharacters(in.searchPatternPretext, prefs.str_ef_w, corpus);
+    in.searchPatternPosttext = regexModule::convertCharacters(in.searchPatternPosttext, prefs.str_ef_w, corpus);
     return in;
 }
 
@@ -41,9 +42,10 @@ std::optional<RunInputs> planSearch(class_wnd_main_prefs& prefs, std::string_vie
         prefs.bool_cb_useregex = true;
         return contextInputs(prefs, ef_regex);
     }
+    const Encoding corpus = encodingFromCode(prefs.str_pm_encoding);
     RunInputs in;
-    in.searchPattern = prefs.bool_cb_useregex ? regexModule::convertCharacters(ef_regex, prefs.str_ef_w)
-                                              : regexModule::convertCharactersNoRegex(ef_regex);
+    in.searchPattern = prefs.bool_cb_useregex ? regexModule::convertCharacters(ef_regex, prefs.str_ef_w, corpus)
+                                              : regexModule::convertCharactersNoRegex(ef_regex, corpus);
     return in;
 }
 
@@ -55,7 +57,7 @@ std::optional<RunInputs> planSample(const class_wnd_main_prefs& prefs, std::stri
     if (anyFilter(prefs))
         return contextInputs(prefs, ef_regex);
     RunInputs in;
-    in.searchPattern = regexModule::convertCharacters(ef_regex, prefs.str_ef_w);
+    in.searchPattern = regexModule::convertCharacters(ef_regex, prefs.str_ef_w, encodingFromCode(prefs.str_pm_encoding));
     return in;
 }
 

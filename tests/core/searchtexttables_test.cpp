@@ -1,5 +1,6 @@
 // The two search-text conversions against their full tables: the 57
-// accented-letter escapes and the 25 escaped metacharacters.
+// accented-letter escapes in each corpus encoding and the 25 escaped
+// metacharacters.
 
 #include "core/regexmodule.h"
 #include "core/textvalue.h"
@@ -39,10 +40,11 @@ const Escape kAccentTable[57] = {
 const char* const kNotInTheTable[] = {"\u00E6", "\u00F8", "\u00DF", "\u00BF", "\u00A1", "\u00A9", "\u00AB", "\u2211",
                                       "\u00B5", "e\u0301"};
 
-// The Mac OS Roman byte of a character, from iconv's own table.
-std::string macRomanEscapeOf(const char* utf8)
+// The escape of a character's single byte in a one-byte encoding, from
+// iconv's own table.
+std::string escapeOf(const char* utf8, const char* encoding)
 {
-    iconv_t cd = iconv_open("MACINTOSH", "UTF-8");
+    iconv_t cd = iconv_open(encoding, "UTF-8");
     char out[8];
     char* in = const_cast<char*>(utf8);
     std::size_t inLeft = std::strlen(utf8);
@@ -51,7 +53,7 @@ std::string macRomanEscapeOf(const char* utf8)
     const bool converted = iconv(cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
     iconv_close(cd);
     if (!converted || outPtr - out != 1)
-        return "(no single Mac OS Roman byte)";
+        return std::string("(no single byte in ") + encoding + ")";
     char escape[5];
     std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(out[0]));
     return escape;
@@ -61,12 +63,44 @@ TEST(AccentTable, EveryEntryBecomesItsMacRomanEscapeInBothConversions)
 {
     for (const Escape& e : kAccentTable) {
         // The escape is the letter's own Mac OS Roman byte, upper-case hex.
-        EXPECT_EQ(macRomanEscapeOf(e.letter), e.escape) << e.letter;
+        EXPECT_EQ(escapeOf(e.letter, "MACINTOSH"), e.escape) << e.letter;
         const std::string in = std::string("<") + e.letter + e.letter + ">";
         const std::string out = std::string("<") + e.escape + e.escape + ">";
-        EXPECT_EQ(regexModule::convertCharacters(in, "[^ ]+"), out) << e.letter;
-        EXPECT_EQ(regexModule::convertCharactersNoRegex(in), out) << e.letter;
+        EXPECT_EQ(regexModule::convertCharacters(in, "[^ ]+", Encoding::MacRoman), out) << e.letter;
+        EXPECT_EQ(regexModule::convertCharactersNoRegex(in, Encoding::MacRoman), out) << e.letter;
     }
+}
+
+TEST(AccentTable, UnderWindowsAnsiEveryEntryBecomesItsWindows1252Escape)
+{
+    // The integral sign has no Windows-1252 byte and stays as typed.
+    for (const Escape& e : kAccentTable) {
+        const bool integral = std::string(e.letter) == "\u222B";
+        const std::string escape = integral ? std::string(e.letter) : escapeOf(e.letter, "CP1252");
+        if (!integral) {
+            EXPECT_EQ(escape.size(), 4u) << e.letter;
+        }
+        const std::string in = std::string("<") + e.letter + e.letter + ">";
+        const std::string out = "<" + escape + escape + ">";
+        EXPECT_EQ(regexModule::convertCharacters(in, "[^ ]+", Encoding::WindowsAnsi), out) << e.letter;
+        EXPECT_EQ(regexModule::convertCharactersNoRegex(in, Encoding::WindowsAnsi), out) << e.letter;
+    }
+    // Those that differ from Latin-1 or whose byte means another letter in
+    // Mac OS Roman.
+    EXPECT_EQ(regexModule::convertCharacters("\u0152\u0153\u0178 caf\u00E9", "", Encoding::WindowsAnsi),
+              "\\x8C\\x9C\\x9F caf\\xE9");
+}
+
+TEST(AccentTable, UnderUtf8EveryLetterStaysItsOwnBytes)
+{
+    std::string letters;
+    for (const Escape& e : kAccentTable)
+        letters += e.letter;
+    EXPECT_EQ(regexModule::convertCharacters(letters, "[^ ]+", Encoding::Utf8), letters);
+    EXPECT_EQ(regexModule::convertCharactersNoRegex(letters, Encoding::Utf8), letters);
+    // The word class and the metacharacters are what they are in every encoding.
+    EXPECT_EQ(regexModule::convertCharacters("\\w caf\u00E9", "[^ ]+", Encoding::Utf8), "[^ ]+ caf\u00E9");
+    EXPECT_EQ(regexModule::convertCharactersNoRegex("caf\u00E9 (x)", Encoding::Utf8), "caf\u00E9 \\(x\\)");
 }
 
 TEST(AccentTable, AllFiftySevenInOneText)
@@ -77,17 +111,18 @@ TEST(AccentTable, AllFiftySevenInOneText)
         in += e.letter;
         out += e.escape;
     }
-    EXPECT_EQ(regexModule::convertCharacters(in, "[^ ]+"), out);
+    EXPECT_EQ(regexModule::convertCharacters(in, "[^ ]+", Encoding::MacRoman), out);
     // The backslashes of the escapes come after the metacharacter step and stay single.
-    EXPECT_EQ(regexModule::convertCharactersNoRegex(in), out);
+    EXPECT_EQ(regexModule::convertCharactersNoRegex(in, Encoding::MacRoman), out);
 }
 
 TEST(AccentTable, OtherCharactersPassUnchanged)
 {
-    for (const char* c : kNotInTheTable) {
-        EXPECT_EQ(regexModule::convertCharacters(c, "[^ ]+"), c) << c;
-        EXPECT_EQ(regexModule::convertCharactersNoRegex(c), c) << c;
-    }
+    for (const Encoding corpus : {Encoding::MacRoman, Encoding::WindowsAnsi, Encoding::Utf8})
+        for (const char* c : kNotInTheTable) {
+            EXPECT_EQ(regexModule::convertCharacters(c, "[^ ]+", corpus), c) << c;
+            EXPECT_EQ(regexModule::convertCharactersNoRegex(c, corpus), c) << c;
+        }
 }
 
 TEST(MetacharacterTable, EachOfTheTwentyFiveGetsOneBackslash)
@@ -97,8 +132,8 @@ TEST(MetacharacterTable, EachOfTheTwentyFiveGetsOneBackslash)
     for (const char* p = kListed; *p; ++p) {
         const std::string in = std::string("a") + *p + "b" + *p;
         const std::string out = std::string("a\\") + *p + "b\\" + *p;
-        EXPECT_EQ(regexModule::convertCharactersNoRegex(in), out) << *p;
-        EXPECT_EQ(regexModule::convertCharacters(in, "[^ ]+"), in) << "a regular expression keeps " << *p;
+        EXPECT_EQ(regexModule::convertCharactersNoRegex(in, Encoding::MacRoman), out) << *p;
+        EXPECT_EQ(regexModule::convertCharacters(in, "[^ ]+", Encoding::MacRoman), in) << "a regular expression keeps " << *p;
     }
 }
 
@@ -106,7 +141,7 @@ TEST(MetacharacterTable, UnlistedPunctuationPassesUnchanged)
 {
     for (const char* c : {" ", "\"", "'", ",", ";", "`", "<", ">", "\t"}) {
         const std::string in = std::string("x") + c + "y";
-        EXPECT_EQ(regexModule::convertCharactersNoRegex(in), in) << c;
+        EXPECT_EQ(regexModule::convertCharactersNoRegex(in, Encoding::MacRoman), in) << c;
     }
 }
 
@@ -124,8 +159,8 @@ TEST(SearchTextConversion, WordClassOnlyInRegularExpressions)
         {"caf\u00E9\\w", "\\w", "caf\\x8E\\w", "caf\\x8E\\\\w"}, // a word class of "\w" is not replaced again
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(regexModule::convertCharacters(row.text, row.wordClass), row.regex) << row.text;
-        EXPECT_EQ(regexModule::convertCharactersNoRegex(row.text), row.literal) << row.text;
+        EXPECT_EQ(regexModule::convertCharacters(row.text, row.wordClass, Encoding::MacRoman), row.regex) << row.text;
+        EXPECT_EQ(regexModule::convertCharactersNoRegex(row.text, Encoding::MacRoman), row.literal) << row.text;
     }
 }
 

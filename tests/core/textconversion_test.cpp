@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(Encodings, CodesChooseTheirEncoding)
@@ -38,6 +42,17 @@ TEST(Encodings, EveryEncodingBecomesUtf8AndABadByteOneReplacementCharacter)
         {"\xE2\x82", Encoding::Utf8, r + r},
         {"\xC0\xAF", Encoding::Utf8, r + r},         // overlong "/"
         {"\xED\xA0\x80", Encoding::Utf8, r + r + r}, // a surrogate
+        // Past U+10FFFF and the old five- and six-byte forms, which glibc's
+        // iconv lets through: one U+FFFD per byte all the same.
+        {"\xF4\x90\x80\x80", Encoding::Utf8, r + r + r + r},
+        {"a\xF4\xBF\xBF\xBF" "b", Encoding::Utf8, "a" + r + r + r + r + "b"},
+        {"\xF5\x80\x80\x80", Encoding::Utf8, r + r + r + r},
+        {"\xF7\xBF\xBF\xBF", Encoding::Utf8, r + r + r + r},
+        {"\xF8\x88\x80\x80\x80", Encoding::Utf8, r + r + r + r + r},
+        {"\xFC\x84\x80\x80\x80\x80 x", Encoding::Utf8, r + r + r + r + r + r + " x"},
+        {"\xF0\x8F\xBF\xBF", Encoding::Utf8, r + r + r + r},     // overlong
+        {"\xF4\x8F\xBF\xBF", Encoding::Utf8, "\xF4\x8F\xBF\xBF"}, // U+10FFFF itself
+        {"\xF4\x90\x80\x80", Encoding::None, r + r + r + r},
         {std::string("a\0b", 3), Encoding::Utf8, std::string("a\0b", 3)},
         {"", Encoding::MacRoman, ""},
     };
@@ -51,7 +66,8 @@ TEST(Encodings, PiecesConvertLikeTheWholeText)
 {
     // A file read block by block: every cut, also one inside a character,
     // gives the same text as converting it whole.
-    const std::string text = "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xFF\xC3 end\xC3";
+    const std::string text =
+        "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xFF\xC3 \xF4\x90\x80\x80 \xF8\x88\x80\x80\x80 \xF4\x8F\xBF\xBF end\xC3";
     const std::string whole = toUtf8(text, Encoding::Utf8);
     for (std::size_t cut = 0; cut <= text.size(); ++cut) {
         Utf8Decoder decoder(Encoding::Utf8);
@@ -106,11 +122,37 @@ TEST(Encodings, Utf8IsToldFromEveryOtherByteSequence)
         {"\xED\xA0\x80", false},                    // a surrogate
         {"\xF4\x90\x80\x80", false},                // past U+10FFFF
         {"\xF5\x80\x80\x80", false},
+        {"\xF7\xBF\xBF\xBF", false},
+        {"\xF8\x88\x80\x80\x80", false},           // five and six bytes
+        {"\xFC\x84\x80\x80\x80\x80", false},
+        {"\xFE", false},
         {"\xE2\x28\xA1", false},                    // a continuation byte missing
         {"\xBF", false},                            // one standing alone
     };
     for (const auto& c : cases)
         EXPECT_EQ(isUtf8(c.bytes), c.utf8) << testing::PrintToString(c.bytes);
+}
+
+TEST(Encodings, ReadingAndCheckingUtf8FollowOneRule)
+{
+    // Text is kept as it is when read under UTF-8 exactly when the check
+    // calls it UTF-8, and what reading gives always passes the check: every
+    // pair of bytes, and every lead byte from C0 up with every second byte
+    // before two continuation bytes.
+    std::vector<std::string> disagree;
+    const auto agree = [&](const std::string& bytes) {
+        const std::string read = toUtf8(bytes, Encoding::Utf8);
+        if ((read == bytes) != isUtf8(bytes) || !isUtf8(read))
+            disagree.push_back(bytes);
+    };
+    for (int a = 0; a < 256; ++a)
+        for (int b = 0; b < 256; ++b)
+            agree({static_cast<char>(a), static_cast<char>(b)});
+    for (int lead = 0xC0; lead < 256; ++lead)
+        for (int second = 0; second < 256; ++second)
+            agree({static_cast<char>(lead), static_cast<char>(second), '\x80', '\xBF'});
+    disagree.resize(std::min<std::size_t>(disagree.size(), 10));
+    EXPECT_TRUE(disagree.empty()) << "first of them: " << testing::PrintToString(disagree);
 }
 
 TEST(Encodings, StoredTextKeepsItsUtf8AndReadsOlderBytesInTheirEncoding)
@@ -145,6 +187,7 @@ TEST(Encodings, LowercaseCoversAccentedCapitals)
     EXPECT_EQ(lowercaseUtf8("\u00C9MILE \u00DCBER \u0411"), "\u00E9mile \u00FCber \u0431");
     EXPECT_EQ(lowercaseUtf8("ABC xyz"), "abc xyz");
     EXPECT_EQ(lowercaseUtf8("A\xFF" "B"), "a\uFFFD" "b");
+    EXPECT_EQ(lowercaseUtf8("A\xF4\x90\x80\x80" "B"), "a\uFFFD\uFFFD\uFFFD\uFFFD" "b");
 }
 
 TEST(Encodings, CharacterCountFollowsTheEncoding)
@@ -221,12 +264,12 @@ TEST(SearchTextConversion, RegularExpressionTable)
         {"", ""},
     };
     for (const auto& [in, out] : rows)
-        EXPECT_EQ(regexModule::convertCharacters(in, "[^ ]+"), out) << in;
+        EXPECT_EQ(regexModule::convertCharacters(in, "[^ ]+", Encoding::MacRoman), out) << in;
 }
 
 TEST(SearchTextConversion, WordClassComesFromTheCaller)
 {
-    EXPECT_EQ(regexModule::convertCharacters("\\w\\^V", "[a-z]+"), "[a-z]+\\^V");
+    EXPECT_EQ(regexModule::convertCharacters("\\w\\^V", "[a-z]+", Encoding::MacRoman), "[a-z]+\\^V");
 }
 
 TEST(SearchTextConversion, LiteralTable)
@@ -241,7 +284,7 @@ TEST(SearchTextConversion, LiteralTable)
         {"", ""},
     };
     for (const auto& [in, out] : rows)
-        EXPECT_EQ(regexModule::convertCharactersNoRegex(in), out) << in;
+        EXPECT_EQ(regexModule::convertCharactersNoRegex(in, Encoding::MacRoman), out) << in;
 }
 
 TEST(RegexSubstitute, ReplacesEveryMatch)

@@ -20,6 +20,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -245,6 +246,150 @@ TEST_F(EncodingEndToEnd, AccentedHeaderFieldsReportTheirTablesUnderEveryEncoding
                                      + "\" = ' alba' and \"" + genre.toStdString() + "\" = ' novela'"),
                   "1");
     }
+}
+
+TEST_F(EncodingEndToEnd, AccentedSearchTextsFindTheSameWordsInACorpusOfEveryEncoding)
+{
+    // "le café noir / une crème brûlée / une œuvre rara" in each encoding.
+    // The Windows-1252 corpus has a second file with "cafŽ": Ž is the byte
+    // that é has in Mac OS Roman, and must not pass for é there.
+    struct Case {
+        const char* code;
+        std::string bytes;
+        std::string decoy;
+    } cases[] = {
+        {"macroman", "le caf\x8E noir\nune cr\x8Fme br\x9El\x8E" "e\nune \xCFuvre rara\n", {}},
+        {"ansi", "le caf\xE9 noir\nune cr\xE8me br\xFBl\xE9" "e\nune \x9Cuvre rara\n", "le caf\x8E bleu\n"},
+        {"utf8", "le caf\xC3\xA9 noir\nune cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e\nune \xC5\x93uvre rara\n", {}},
+    };
+    // Each search as a regular expression and as a literal text.
+    const std::pair<QString, bool> searches[] = {
+        {QString::fromUtf8("caf\u00E9"), true},
+        {QString::fromUtf8("caf\u00E9"), false},
+        {QString::fromUtf8("br\u00FBl\u00E9e"), true},
+        {QString::fromUtf8("\u0153uvre"), false},
+        {QString::fromUtf8("cr\u00E8me br\u00FBl\u00E9e"), false},
+    };
+    std::map<std::string, RecordSet> macRoman;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        e2e::Corpus corpus(std::string("accents-") + c.code);
+        corpus.write("a.txt", c.bytes);
+        if (!c.decoy.empty())
+            corpus.write("b.txt", c.decoy);
+        ASSERT_TRUE(chooseFolder(corpus.path()));
+        for (const auto& [text, regex] : searches) {
+            SCOPED_TRACE(text.toStdString() + (regex ? " (regex)" : " (literal)"));
+            changeSettings([&, regex = regex](class_wnd_main_prefs& p) {
+                p.str_pm_encoding = c.code;
+                p.bool_cb_useregex = regex;
+            });
+            typeSearch(text);
+            wnd_results* results = pressSearchAndWait();
+            ASSERT_NE(results, nullptr);
+            ASSERT_TRUE(waitForRunsToEnd());
+            const RecordSet rows =
+                query(results, "select textname, pretext, match, posttext from table1 order by _rowid");
+            EXPECT_EQ(rows.rows.size(), 1u);
+            if (rows.rows.size() == 1) {
+                EXPECT_EQ(rows.rows[0][0], "a.txt");
+                EXPECT_NE(rows.rows[0][2].find(text.toStdString()), std::string::npos) << rows.rows[0][2];
+            }
+            const std::string key = text.toStdString() + (regex ? "/regex" : "/literal");
+            if (std::string(c.code) == "macroman")
+                macRoman[key] = rows;
+            else
+                EXPECT_EQ(rows.rows, macRoman[key].rows);
+            // Gone before the next search, whose window may take its address.
+            results->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+}
+
+TEST_F(EncodingEndToEnd, HeaderFieldsWithAnAccentedCapitalGetTheirValuesInEveryTable)
+{
+    // ">>Época: 1900", ">>Übersetzer: Ana", ">>Éditeur: Gallimard" in each encoding.
+    struct Case {
+        const char* code;
+        std::string bytes;
+    } cases[] = {
+        {"macroman", ">>\x83poca: 1900\n>>\x86" "bersetzer: Ana\n>>\x83" "diteur: Gallimard\nel gato come\n"},
+        {"ansi", ">>\xC9poca: 1900\r\n>>\xDC" "bersetzer: Ana\r\n>>\xC9" "diteur: Gallimard\r\nel gato come\r\n"},
+        {"utf8", ">>\xC3\x89poca: 1900\n>>\xC3\x9C" "bersetzer: Ana\n>>\xC3\x89" "diteur: Gallimard\nel gato come\n"},
+    };
+    const std::string epoca = "\"\xC3\x89poca\"";
+    const std::string ubersetzer = "\"\xC3\x9C" "bersetzer\"";
+    const std::string editeur = "\"\xC3\x89" "diteur\"";
+    const std::string where = " where " + epoca + " = ' 1900' and " + ubersetzer + " = ' ana' and " + editeur
+                              + " = ' gallimard'";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        e2e::Corpus corpus(std::string("capitals-") + c.code);
+        corpus.write("a.txt", c.bytes);
+        changeSettings([&](class_wnd_main_prefs& p) { p.str_pm_encoding = c.code; });
+        ASSERT_TRUE(chooseFolder(corpus.path()));
+
+        typeSearch("gato");
+        wnd_results* results = pressSearchAndWait();
+        ASSERT_NE(results, nullptr);
+        ASSERT_TRUE(waitForRunsToEnd());
+        EXPECT_EQ(count(results, "select count(*) from table1" + where), "1")
+            << testing::PrintToString(query(results, "select * from table1").rows);
+        EXPECT_EQ(count(results, "select count(*) from table2" + where), "1")
+            << testing::PrintToString(query(results, "select * from table2").rows);
+        results->close();
+
+        answerInputBoxes({"-1"});
+        wnd_typetoken* typetoken = runMenuAndWait<wnd_typetoken>("OperationsGetTypeToken");
+        ASSERT_NE(typetoken, nullptr);
+        EXPECT_EQ(count(typetoken, "select count(*) from table1" + where), "1")
+            << testing::PrintToString(query(typetoken, "select * from table1").rows);
+
+        ASSERT_TRUE(selectFiles({"a.txt"}));
+        wnd_concord* concord = runMenuAndWait<wnd_concord>("OperationsConcordanceCountsselectedfiles");
+        ASSERT_NE(concord, nullptr);
+        EXPECT_EQ(count(concord, "select count(*) from table1" + where + " and token = 'gato'"), "1");
+    }
+}
+
+TEST_F(EncodingEndToEnd, BytesPastTheLastCodePointUnderUtf8AreStoredAsOneReplacementCharacterEach)
+{
+    // A file name and a line with code points past U+10FFFF and a five-byte
+    // form: every byte of them is one U+FFFD in the database, so the viewer
+    // takes the file for the UTF-8 it is.
+    const std::string beyond = "\xF4\x90\x80\x80";
+    const std::string fiveBytes = "\xF8\x88\x80\x80\x80";
+    const std::string r = "\xEF\xBF\xBD";
+    e2e::Corpus corpus;
+    corpus.write("a" + beyond + ".txt", "x" + beyond + " man " + fiveBytes + "y \xF5\x80\x80\x80\n");
+    changeSettings([](class_wnd_main_prefs& p) { p.str_pm_encoding = "utf8"; });
+    ASSERT_TRUE(chooseFolder(corpus.path()));
+    typeSearch("man");
+    wnd_results* results = pressSearchAndWait();
+    ASSERT_NE(results, nullptr);
+    ASSERT_TRUE(waitForRunsToEnd());
+    const RecordSet rows = query(results, "select textname, pretext, match, posttext from table1");
+    const std::vector<std::vector<std::string>> expected = {
+        {"a" + r + r + r + r + ".txt", "x" + r + r + r + r, " man ", r + r + r + r + r + "y " + r + r + r + r}};
+    EXPECT_EQ(rows.rows, expected);
+    EXPECT_EQ(count(results, "select textname from table2"), "a" + r + r + r + r + ".txt");
+    for (const auto& row : rows.rows)
+        for (const std::string& value : row)
+            EXPECT_TRUE(isUtf8(value)) << testing::PrintToString(value);
+
+    // Type/token and concordance tokens alike.
+    answerInputBoxes({"-1"});
+    wnd_typetoken* typetoken = runMenuAndWait<wnd_typetoken>("OperationsGetTypeToken");
+    ASSERT_NE(typetoken, nullptr);
+    EXPECT_EQ(count(typetoken, "select count(*) from table1 where textname = 'a" + r + r + r + r + ".txt'"), "1");
+    ASSERT_TRUE(selectFiles({"a" + beyond + ".txt"}));
+    wnd_concord* concord = runMenuAndWait<wnd_concord>("OperationsConcordanceCountsselectedfiles");
+    ASSERT_NE(concord, nullptr);
+    EXPECT_EQ(count(concord, "select count(*) from table1 where token = 'x" + r + r + r + r + "'"), "1");
+    for (const auto& row : query(concord, "select * from table1").rows)
+        for (const std::string& value : row)
+            EXPECT_TRUE(isUtf8(value)) << testing::PrintToString(value);
 }
 
 TEST_F(EncodingEndToEnd, OneInvalidByteUnderUtf8ShowsTheSampleWithOneReplacementCharacter)

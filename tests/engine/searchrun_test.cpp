@@ -723,7 +723,7 @@ TEST_F(SearchRunTest, SearchTextWithShellCharactersSearchesForItself)
 {
     const std::string text = "it's $(touch pwned); `touch pwned` a\\b \"q\"";
     add("a.txt", "before " + text + " after\n");
-    search(regexModule::convertCharactersNoRegex(text));
+    search(regexModule::convertCharactersNoRegex(text, Encoding::MacRoman));
     EXPECT_EQ(select(m_db, "select pretext, match, posttext from table1"), (Rows{{"before", " " + text + " ", "after"}}));
     EXPECT_FALSE(std::filesystem::exists(m_scratch / "pwned"));
     EXPECT_FALSE(std::filesystem::exists(m_corpus / "pwned"));
@@ -736,9 +736,9 @@ TEST_F(SearchRunTest, SearchTextWithLineEndsSearchesForItself)
     // a blank to the script, so a text holding one is found nowhere.
     add("a.txt", "a one\rtwo b\n");
     add("b.txt", "a one\ntwo b\n");
-    search(regexModule::convertCharactersNoRegex("one\rtwo"));
+    search(regexModule::convertCharactersNoRegex("one\rtwo", Encoding::MacRoman));
     EXPECT_EQ(select(m_db, "select textname, match from table1"), (Rows{{"a.txt", " one\rtwo "}}));
-    search(regexModule::convertCharactersNoRegex("one\ntwo"));
+    search(regexModule::convertCharactersNoRegex("one\ntwo", Encoding::MacRoman));
     EXPECT_EQ(select(m_db, "select count(*) from table1"), (Rows{{"0"}}));
     EXPECT_EQ(select(m_db, "select textname, words from table2"), (Rows{{"a.txt", "3"}, {"b.txt", "4"}}));
     EXPECT_TRUE(m_host.base.puts().empty());
@@ -808,6 +808,21 @@ TEST(HeaderRules, ValuesAndColumnNames)
     EXPECT_EQ(author.values(">>author: \xC9\x81MILE\n", Encoding::WindowsAnsi),
               std::vector<std::string>{" \xC3\xA9\xEF\xBF\xBDmile"});
     EXPECT_EQ(author.values(">>author: \xC9MILE\n", Encoding::Utf8), std::vector<std::string>{" \xEF\xBF\xBDmile"});
+
+    // A field name with a capital beyond ASCII finds its value in the
+    // lowered text in every encoding; its ASCII escapes keep their case.
+    headerRules::ValueLookup accented(
+        headerRules::tokens(">>\xC3\x89poca: >>\xC3\x9C" "bersetzer: >>\xC3\x89" "DITEUR: >>\xC5\x92uvre: >>T\\S+lo:"));
+    const std::pair<std::string, Encoding> accentedFiles[] = {
+        {">>\xC3\x89poca: 1900\n>>\xC3\x9C" "bersetzer: Ana\n>>\xC3\x89" "diteur: Gallimard\n>>\xC5\x92uvre: X\n>>Titulo: T",
+         Encoding::Utf8},
+        {">>\xC9poca: 1900\n>>\xDC" "bersetzer: Ana\n>>\xC9" "diteur: Gallimard\n>>\x8Cuvre: X\n>>Titulo: T", Encoding::WindowsAnsi},
+        {">>\x83poca: 1900\n>>\x86" "bersetzer: Ana\n>>\x83" "diteur: Gallimard\n>>\xCEuvre: X\n>>Titulo: T", Encoding::MacRoman},
+    };
+    for (const auto& [bytes, encoding] : accentedFiles)
+        EXPECT_EQ(accented.values(bytes, encoding),
+                  (std::vector<std::string>{" 1900", " ana", " gallimard", " x", " t"}))
+            << bytes;
 
     headerRules::ValueLookup broken(headerRules::tokens(">>a(:"));
     EXPECT_THROW(broken.values("x", Encoding::Utf8), FileFailure);

@@ -70,6 +70,44 @@ TEST(SearchCommand, ContextFiltersTakeTheFilterOrTheContextLength)
     EXPECT_EQ(in->searchPatternPosttext, "\\x8Et\\x8E");
 }
 
+TEST(SearchCommand, AccentsAreEscapedForTheCorpusEncodingInEveryText)
+{
+    // The search text and both context filters, in the search and in the
+    // sample, as a regular expression and as a literal text.
+    const struct {
+        const char* code;
+        const char* escaped; // "é" as the scripts get it
+    } cases[] = {
+        {"macroman", "\\x8E"},
+        {"ansi", "\\xE9"},
+        {"", "\\xE9"},
+        {"utf8", "\xC3\xA9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const std::string e = c.escaped;
+        class_wnd_main_prefs prefs = defaultPrefs();
+        prefs.str_pm_encoding = c.code;
+        for (const bool regex : {true, false}) {
+            prefs.bool_cb_useregex = regex;
+            EXPECT_EQ(planSearch(prefs, "caf\xC3\xA9", "/corpus/")->searchPattern, "caf" + e);
+        }
+        EXPECT_EQ(planSample(prefs, "caf\xC3\xA9", "/corpus/")->searchPattern, "caf" + e);
+
+        prefs.bool_cb_searchRegexPretext = true;
+        prefs.bool_cb_searchRegexPosttext = true;
+        prefs.str_ef_searchRegexPretext = "d\xC3\xA9j\xC3\xA0";
+        prefs.str_ef_searchRegexPosttext = "\xC3\xA9t\xC3\xA9";
+        const std::string a = std::string(c.code) == "macroman" ? "\\x88" : std::string(c.code) == "utf8" ? "\xC3\xA0" : "\\xE0";
+        for (const auto& in : {planSearch(prefs, "\xC3\xA9", "/corpus/"), planSample(prefs, "\xC3\xA9", "/corpus/")}) {
+            ASSERT_TRUE(in);
+            EXPECT_EQ(in->searchPattern, e);
+            EXPECT_EQ(in->searchPatternPretext, "d" + e + "j" + a);
+            EXPECT_EQ(in->searchPatternPosttext, e + "t" + e);
+        }
+    }
+}
+
 TEST(SampleCommand, AlwaysARegularExpressionAndNoSettingChanges)
 {
     class_wnd_main_prefs prefs = defaultPrefs();
