@@ -35,8 +35,12 @@ TEST(LiveValueTest, ReadersSeeWholeWritesOnlyWhileAWriterChangesTheValue)
                 ++reads;
             }
         });
-    for (int i = 0; i < 20000; ++i) {
-        const std::string text(64 + i % 64, static_cast<char>('a' + i % 26));
+    // The writer goes on until the readers have been at work beside it: on
+    // a busy machine their threads may first run only after 20,000 writes.
+    const auto textOf = [](int i) { return std::string(64 + i % 64, static_cast<char>('a' + i % 26)); };
+    int i = 0;
+    for (; i < 20000 || reads.load() < 1000; ++i) {
+        const std::string text = textOf(i);
         if (i % 2)
             value.set(Pair{text, text});
         else
@@ -51,7 +55,7 @@ TEST(LiveValueTest, ReadersSeeWholeWritesOnlyWhileAWriterChangesTheValue)
     EXPECT_EQ(torn.load(), 0);
     EXPECT_GT(reads.load(), 0);
     const Pair last = value.get();
-    EXPECT_EQ(last.a, std::string(64 + 19999 % 64, static_cast<char>('a' + 19999 % 26)));
+    EXPECT_EQ(last.a, textOf(i - 1));
 }
 
 } // namespace
