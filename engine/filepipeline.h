@@ -148,6 +148,10 @@ public:
 
     const Timing& timing() const { return m_timing; }
 
+    // The corpus encoding of the file whose turn it is (or was last): what
+    // perl says about a file may quote its bytes.
+    Encoding turnCorpus() const { return m_turnCorpus; }
+
 private:
     struct FileSettings {
         std::vector<std::string> arguments;
@@ -179,4 +183,7 @@ private:
 
     std::optional<LookAhead> m_ahead;
     FileSettings m_aheadSettings;
+    // Perl has started for a file of this run: the system can run it.
+    bool m_childStarted = false;
+    Encoding m_turnCorpus = Encoding::MacRoman;
 };
