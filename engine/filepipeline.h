@@ -27,10 +27,13 @@
 // - a file that cannot be read, a script that fails or takes too long on a
 //   file: that file's message, and the run goes on (a sample run, which
 //   has no per-file messages, ends);
-// - a full disk or memory, under the script's output or under a
-//   database: the run stops with the reason and shows nothing;
-// - too few descriptors or processes for perl: fewer at once, down to one;
-//   only when not even one starts, the run stops naming the reason.
+// - a full disk, under the script's output or under a database, or memory
+//   that runs out anywhere: the run stops with the reason and shows
+//   nothing;
+// - too few descriptors, processes or threads for perl: fewer at once,
+//   down to one; a shortage the rest of the program causes for a moment is
+//   waited out; only when not even one starts, the run stops naming the
+//   reason.
 class FilePipeline {
 public:
     struct Plan {
