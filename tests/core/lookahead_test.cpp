@@ -500,8 +500,8 @@ TEST_F(LookAheadTest, MemoryThatRunsOutAloneReachesTheRun)
     LookAhead::Options options;
     options.files = 2;
     options.limit = 1;
-    LookAhead ahead(options, [&](std::size_t, LookAhead::Outcome&) -> std::optional<std::vector<std::string>> {
-        ++tries;
+    LookAhead ahead(options, [&](std::size_t position, LookAhead::Outcome&) -> std::optional<std::vector<std::string>> {
+        tries += position == 0;
         throw std::bad_alloc();
     });
     EXPECT_THROW(ahead.take(0), std::bad_alloc);
