@@ -3,8 +3,11 @@
 #include "core/elapsed.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
+#include <new>
 #include <sched.h>
 #include <sys/resource.h>
 #include <system_error>
@@ -13,6 +16,17 @@ namespace {
 
 // How often a run waiting for a file looks at its Cancel.
 constexpr std::chrono::milliseconds kCancelTick{20};
+
+// The waits before each new try of a file that ran short with nothing else
+// of the look-ahead alive, once the system has shown that it can run a
+// child: the rest of the program (its other threads opening files for a
+// moment, starting threads of their own) holds what was short only for a
+// while. About five seconds in all, then the file fails for good.
+constexpr std::array<std::chrono::milliseconds, 10> kShortageWaits{
+    std::chrono::milliseconds{20},  std::chrono::milliseconds{40},   std::chrono::milliseconds{80},
+    std::chrono::milliseconds{160}, std::chrono::milliseconds{320},  std::chrono::milliseconds{640},
+    std::chrono::milliseconds{1000}, std::chrono::milliseconds{1000}, std::chrono::milliseconds{1000},
+    std::chrono::milliseconds{1000}};
 
 // Descriptors one child may hold at its start: its output pipes, both ends
 // (and, under ThreadSanitizer, the pipe that reports its start), the
@@ -23,14 +37,10 @@ constexpr std::size_t kDescriptorsPerChild = 9;
 // its journal, the search log, and a few the program holds meanwhile.
 constexpr std::size_t kDescriptorsForTheRun = 12;
 
-LookAhead::Options normalized(LookAhead::Options options)
-{
-    if (options.limit == 0)
-        options.limit = LookAhead::coreCount();
-    options.ahead = options.ahead == 0 ? 4 * options.limit : std::max(options.ahead, options.limit);
-    options.first = std::min(options.first, options.files);
-    return options;
-}
+// Files whose children may start ahead of the one the run holds, finished
+// or at work, for each child at work: their start-up then overlaps a slow
+// loading.
+constexpr std::size_t kAheadPerChild = 4;
 
 std::size_t openDescriptors()
 {
@@ -80,35 +90,59 @@ std::size_t LookAhead::descriptorRoom()
     return (free - kDescriptorsForTheRun) / kDescriptorsPerChild;
 }
 
-std::size_t LookAhead::slotCount(const Options& options)
-{
-    return normalized(options).ahead + 1;
-}
-
 LookAhead::LookAhead(Options options, CommandMaker maker)
-    : m_options(normalized(std::move(options))), m_maker(std::move(maker)), m_entries(m_options.files)
+    : m_options(std::move(options)), m_maker(std::move(maker))
 {
+    m_options.first = std::min(m_options.first, m_options.files);
+    const std::size_t wanted = m_options.limit == 0 ? coreCount() : m_options.limit;
+    // Counted once here: the cores usable may change while the run goes on,
+    // the output files do not.
+    m_slots = kAheadPerChild * wanted + 1;
+    if (m_options.outputFiles) {
+        m_outputs = m_options.outputFiles(m_slots);
+        if (m_outputs.size() != m_slots)
+            throw std::logic_error("look-ahead: " + std::to_string(m_outputs.size()) + " output files for "
+                                   + std::to_string(m_slots) + " slots");
+    }
+    m_entries.resize(m_options.files);
     m_cancelled.ran = true;
     m_cancelled.result.cancelled = true;
     m_next = m_options.first;
     m_end = m_options.files;
     m_taken = m_options.first;
-    m_limit = std::max<std::size_t>(1, std::min(m_options.limit, descriptorRoom()));
+    m_childStarted = m_options.childStartedBefore;
+    m_limit = std::max<std::size_t>(1, std::min(wanted, descriptorRoom()));
+
     const std::size_t workers = std::min(m_limit, m_options.files - m_options.first);
     m_workers.reserve(workers);
-    for (std::size_t i = 0; i < workers; ++i) {
+    std::size_t waits = 0;
+    while (m_workers.size() < workers) {
         try {
-            m_workers.emplace_back([this] { work(); });
-        } catch (const std::system_error&) {
-            // Fewer threads than hoped for only means fewer children at
-            // once; none at all leaves nobody to run a file.
-            if (m_workers.empty()) {
-                finish();
-                throw;
+            {
+                std::lock_guard lock(m_mutex);
+                ++m_alive;
             }
-            std::lock_guard lock(m_mutex);
-            m_limit = m_workers.size();
-            break;
+            m_workers.emplace_back([this] { work(); });
+        } catch (const std::system_error& e) {
+            {
+                std::lock_guard lock(m_mutex);
+                --m_alive;
+            }
+            // Fewer threads than hoped for only means fewer children at
+            // once; none at all leaves nobody to run a file, which is
+            // waited out only where a child has run before.
+            if (!m_workers.empty()) {
+                std::lock_guard lock(m_mutex);
+                m_limit = m_workers.size();
+                break;
+            }
+            std::unique_lock lock(m_mutex);
+            if (!waitOutShortageLocked(waits, lock)) {
+                lock.unlock();
+                finish();
+                throw ResourceShortage(std::string("cannot start a thread: ") + std::strerror(e.code().value()),
+                                       e.code().value());
+            }
         }
     }
 }
@@ -130,127 +164,171 @@ void LookAhead::finish()
             worker.join();
 }
 
+void LookAhead::raiseCancel()
+{
+    if (m_options.cancel && m_options.cancel->load() && !m_kill) {
+        m_kill = true;
+        m_changed.notify_all();
+    }
+}
+
 bool LookAhead::mayClaim() const
 {
-    const std::size_t n = m_next;
-    if (n >= m_end || n > m_taken + m_options.ahead)
+    // The run takes every file in turn, and a file's slot is that of the
+    // file slotCount() before it, which the run has taken by then: the
+    // files ahead never share a slot with each other or with the one the
+    // run holds.
+    return m_next < m_end && m_next < m_taken + m_slots;
+}
+
+// With the lock held. Waits the next of the shortage waits, unless no child
+// has run yet in this run (then the shortage is the system's for good) or
+// the waits are used up; false then. Cancel cuts the wait short.
+bool LookAhead::waitOutShortageLocked(std::size_t& waits, std::unique_lock<std::mutex>& lock)
+{
+    if (!m_childStarted || waits >= kShortageWaits.size())
         return false;
-    // A slot serves its next file only once the child of the file before
-    // it there has ended; positions a run gave up without waiting for them
-    // may still be at work.
-    const std::size_t slots = m_options.ahead + 1;
-    return n < m_options.first + slots || m_entries[n - slots].state == State::Done;
+    const auto until = std::chrono::steady_clock::now() + kShortageWaits[waits++];
+    while (!m_kill && std::chrono::steady_clock::now() < until) {
+        raiseCancel();
+        m_changed.wait_until(lock, std::min(until, std::chrono::steady_clock::now() + kCancelTick));
+    }
+    return !m_kill;
+}
+
+bool LookAhead::waitOutShortage(std::size_t& waits)
+{
+    std::unique_lock lock(m_mutex);
+    return waitOutShortageLocked(waits, lock);
 }
 
 void LookAhead::work()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [this] { return m_kill || m_next >= m_options.files || mayClaim(); });
-        if (m_kill || m_next >= m_options.files)
-            return;
-        const std::size_t position = m_next++;
-        m_queue.insert(position);
-        prepareAndRun(position, m_entries[position], lock);
-        m_changed.notify_all();
+        m_changed.wait(lock, [this] {
+            return m_kill || m_alive > m_limit || (m_working < m_limit && (m_again > 0 || mayClaim()));
+        });
+        // A worker beyond the limit ends: threads count against the
+        // processes a user may have, as children do.
+        if (m_kill || m_alive > m_limit)
+            break;
+        std::size_t position = m_next;
+        if (m_again > 0) {
+            // The file that went back to the queue is the lowest, and the
+            // run may be waiting for it.
+            position = m_taken;
+            while (!m_entries[position].again)
+                ++position;
+            m_entries[position].again = false;
+            --m_again;
+        } else {
+            ++m_next;
+        }
+        runFile(position, lock);
     }
+    --m_alive;
+    m_changed.notify_all();
 }
 
 // With the lock held on entry and on return; unlocked while the maker and
 // the child work.
-void LookAhead::prepareAndRun(std::size_t position, Entry& entry, std::unique_lock<std::mutex>& lock)
+void LookAhead::runFile(std::size_t position, std::unique_lock<std::mutex>& lock)
 {
+    Entry& entry = m_entries[position];
+    std::size_t waits = 0;
     for (;;) {
-        m_changed.wait(lock, [&] {
-            return m_kill || (m_working < m_limit && *m_queue.begin() == position);
-        });
-        m_queue.erase(position);
-        if (m_kill) {
-            // Cancel came first: nothing more is started.
-            entry.outcome = m_cancelled;
-            entry.state = State::Done;
-            return;
-        }
-        // Only a file that lacked a resource while no other child was at
-        // work from its start to its failure has failed for good: nobody
-        // at work when it begins, and nobody begun since, even one that
-        // has ended again by the time it fails.
+        // Only a file that lacked a resource with nothing else of the
+        // look-ahead alive has failed for good: nobody at work when it
+        // begins, nobody begun since (even one that has ended again by the
+        // time it fails), and no other worker thread.
         const bool nobodyAtWork = m_working == 0;
         const std::size_t begun = ++m_begun;
         ++m_working;
         entry.state = State::Working;
         lock.unlock();
+        const bool shortage = prepareAndRun(position, entry);
+        lock.lock();
+        --m_working;
+        if (entry.outcome.result.started)
+            m_childStarted = true;
+        if (shortage && !m_kill) {
+            const bool alone = nobodyAtWork && m_begun == begun && m_alive == 1;
+            if (!alone) {
+                // The others hold what this one lacked: from now on one
+                // fewer at once (the threads beyond that end), and this file
+                // waits for its turn again.
+                m_limit = std::max<std::size_t>(1, std::min(m_limit - 1, m_working));
+                entry.state = State::Waiting;
+                entry.again = true;
+                ++m_again;
+                m_changed.notify_all();
+                return;
+            }
+            if (waitOutShortageLocked(waits, lock))
+                continue;
+        }
+        entry.state = State::Done;
+        m_changed.notify_all();
+        return;
+    }
+}
 
+// Everything a worker does for a file: whatever fails is the file's
+// outcome, and nothing leaves the worker. True when the file lacked a
+// resource that fewer children at once may leave it.
+bool LookAhead::prepareAndRun(std::size_t position, Entry& entry) noexcept
+{
+    bool shortage = false;
+    try {
         Outcome& outcome = entry.outcome;
         outcome = Outcome{};
         entry.failure = nullptr;
-        outcome.outputPath =
-            m_options.outputPath ? m_options.outputPath(position % (m_options.ahead + 1)) : std::string();
-        bool shortage = false;
+        if (!m_outputs.empty())
+            outcome.outputPath = m_outputs[position % m_slots];
         const auto preparing = std::chrono::steady_clock::now();
-        try {
-            std::optional<std::vector<std::string>> argv = m_maker(position, outcome);
-            outcome.preparingSeconds = secondsSince(preparing);
-            if (argv) {
-                outcome.ran = true;
-                outcome.result = runProcess(*argv, m_options.timeout, &m_kill, m_options.niceness);
-                shortage = !outcome.result.started && isResourceShortage(outcome.result.errorNumber);
-            }
-        } catch (const ResourceShortage&) {
-            entry.failure = std::current_exception();
-            shortage = true;
-        } catch (...) {
-            entry.failure = std::current_exception();
+        std::optional<std::vector<std::string>> argv = m_maker(position, outcome);
+        outcome.preparingSeconds = secondsSince(preparing);
+        if (argv) {
+            outcome.ran = true;
+            outcome.result = runProcess(*argv, m_options.timeout, &m_kill, kChildNiceness);
+            shortage = !outcome.result.started && isResourceShortage(outcome.result.errorNumber);
         }
-
-        lock.lock();
-        --m_working;
-        const bool alone = nobodyAtWork && m_begun == begun;
-        if (shortage && !alone && !m_kill) {
-            // The others hold what this one lacked: from now on one fewer
-            // at once, and this file waits for its turn again.
-            m_limit = std::max<std::size_t>(1, std::min(m_limit - 1, m_working));
-            entry.state = State::Waiting;
-            m_queue.insert(position);
-            m_changed.notify_all();
-            continue;
-        }
-        if (entry.givenUp)
-            outcome = Outcome{};
-        entry.state = State::Done;
-        return;
+    } catch (const ResourceShortage&) {
+        entry.failure = std::current_exception();
+        shortage = true;
+    } catch (const std::bad_alloc&) {
+        entry.failure = std::current_exception();
+        shortage = true;
+    } catch (...) {
+        entry.failure = std::current_exception();
     }
+    return shortage;
 }
 
 const LookAhead::Outcome& LookAhead::take(std::size_t position)
 {
     std::unique_lock lock(m_mutex);
-    if (position >= m_options.files || position < m_taken)
+    const std::size_t expected = m_holding ? m_taken + 1 : m_taken;
+    if (position != expected || position >= m_options.files)
         throw std::logic_error("look-ahead: position " + std::to_string(position) + " taken out of order");
-    for (std::size_t p = m_taken; p < position; ++p) {
-        Entry& given = m_entries[p];
-        given.givenUp = true;
-        // One nobody started is never started now: its slot is free.
-        if (p >= m_next)
-            given.state = State::Done;
-        if (given.state == State::Done)
-            given.outcome = Outcome{};
+    if (m_holding) {
+        // The file before is the run's no more: what it held goes.
+        m_entries[m_taken].outcome = Outcome{};
+        m_entries[m_taken].failure = nullptr;
     }
-    m_next = std::max(m_next, position);
     m_taken = position;
+    m_holding = true;
     m_changed.notify_all();
 
     Entry& entry = m_entries[position];
     for (;;) {
-        if (m_options.cancel && m_options.cancel->load() && !m_kill) {
-            m_kill = true;
-            m_changed.notify_all();
-        }
+        raiseCancel();
         if (entry.state == State::Done)
             break;
-        // After a kill no worker claims a position any more, and the one
-        // that holds this position is done soon: its child is killed.
-        if (m_kill && position >= m_next)
+        // After a kill no worker takes up a file any more, and the one that
+        // holds this position is done soon: its child is killed.
+        if (m_kill && entry.state != State::Working)
             break;
         m_changed.wait_for(lock, kCancelTick);
     }
@@ -280,8 +358,15 @@ bool LookAhead::easeOff()
     if (working == 0)
         return false;
     m_limit = std::max<std::size_t>(1, std::min(m_limit, working) - 1);
-    m_changed.wait(lock, [&] { return m_kill || m_working < working; });
-    return true;
+    m_changed.notify_all();
+    for (;;) {
+        raiseCancel();
+        // After Cancel every child is killed, and their descriptors are
+        // free once they are all gone.
+        if (m_kill ? m_working == 0 : m_working < working)
+            return true;
+        m_changed.wait_for(lock, kCancelTick);
+    }
 }
 
 std::size_t LookAhead::childrenAtOnce() const

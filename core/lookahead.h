@@ -10,7 +10,6 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -38,6 +37,10 @@ bool isResourceShortage(int errorNumber);
 // started that child itself just then. Ending the look-ahead (leaving its
 // scope: Cancel, a sample that is complete, a failure of the whole run)
 // kills the children started ahead and waits for them, so none outlives it.
+//
+// Too few descriptors, processes, threads or memory mean fewer children and
+// fewer threads at once, down to one of each; a file fails for want of them
+// only when it lacked them with nothing else of the look-ahead alive.
 class LookAhead {
 public:
     // What one file came to. Everything in it is written by the worker that
@@ -59,11 +62,15 @@ public:
     // maker may fill outcome.values. Called on the look-ahead's own
     // threads, several at once: it may only read what stays unchanged for
     // the whole run. What it throws reaches the run when it takes the file;
-    // a ResourceShortage first makes the look-ahead try the file again with
-    // fewer children at work.
+    // a ResourceShortage or std::bad_alloc first makes the look-ahead try
+    // the file again with fewer children at work.
     using CommandMaker =
         std::function<std::optional<std::vector<std::string>>(std::size_t position, Outcome& outcome)>;
 
+    // Added to each child's nice value. On a busy machine the children then
+    // leave the cores to the run's own thread first: the whole run waits on
+    // that thread loading the outputs in order, and a child that finished
+    // far ahead gains nothing.
     static constexpr int kChildNiceness = 5;
 
     struct Options {
@@ -73,40 +80,36 @@ public:
         // Children at work at once; 0: one per core this process may use.
         // Never more than the descriptors the process may still open allow.
         std::size_t limit = 1;
-        // Files whose children may start ahead of the one the run holds,
-        // finished or at work (at least limit; 0: four times limit). More
-        // than limit lets the children's start-up overlap a slow loading.
-        std::size_t ahead = 0;
-        // Added to each child's nice value. On a busy machine the children
-        // then leave the cores to the run's own thread first: the whole run
-        // waits on that thread loading the outputs in order, and a child
-        // that finished far ahead gains nothing.
-        int niceness = kChildNiceness;
         // Per child, from its own start; zero waits for ever.
         std::chrono::milliseconds timeout{0};
-        // The output file of each of the ahead + 1 slots (slotCount()); no
-        // output files when empty. A slot serves the next file only once
-        // the child of the file before has ended, whether the run took that
-        // file or not.
-        std::function<std::string(std::size_t slot)> outputPath;
+        // Asked once, before any child starts, for the paths of the given
+        // number of output files (slotCount()); no output files when not
+        // set. A slot serves the next file only once the run has taken the
+        // file before it there.
+        std::function<std::vector<std::string>(std::size_t slots)> outputFiles;
         // The run's cancel flag, the one a run working one file at a time
         // would hand the process runner: looked at while the run waits for
-        // a file, and once it is raised every child is killed.
+        // a file or eases off, and once it is raised every child is killed.
         const std::atomic<bool>* cancel = nullptr;
+        // A child has started before in this run (under an earlier
+        // look-ahead): the system can run one, so a shortage with nothing
+        // else of the look-ahead alive is the rest of the program's for a
+        // moment and is waited out for a while.
+        bool childStartedBefore = false;
     };
 
+    // Throws a ResourceShortage when not even one thread can be had.
     LookAhead(Options options, CommandMaker maker);
     ~LookAhead();
     LookAhead(const LookAhead&) = delete;
     LookAhead& operator=(const LookAhead&) = delete;
 
-    // Waits for the file at position (positions are taken in rising order;
-    // taking one gives up every earlier one) and returns its outcome, valid
-    // until the next take. Once Cancel is raised (or the look-ahead is
-    // ending) every file comes back with result.cancelled set, its child
-    // killed if it still ran; even then take returns only once no worker
-    // touches that position any more. Rethrows what the maker threw for
-    // this file.
+    // Waits for the file at position (first, then each next one in turn)
+    // and returns its outcome, valid until the next take. Once Cancel is
+    // raised (or the look-ahead is ending) every file comes back with
+    // result.cancelled set, its child killed if it still ran; even then
+    // take returns only once no worker touches that position any more.
+    // Rethrows what the maker threw for this file.
     const Outcome& take(std::size_t position);
 
     // No file from end on is started (a sample that is complete sooner);
@@ -115,12 +118,22 @@ public:
 
     // For a run that ran short of a resource itself while children were at
     // work: one child fewer at once from now on (never fewer than one),
-    // and waits until no more than that are at work. False when no child
-    // is at work, so that waiting frees nothing.
+    // and waits until no more than that are at work, or until Cancel has
+    // ended them all. False when no child is at work, so that waiting
+    // frees nothing.
     bool easeOff();
+
+    // For a run that ran short of a resource itself with no child at work
+    // (easeOff false): waits the next of a few growing waits, once a child
+    // has run in this run, and true then; false when no child has run yet
+    // or the waits (waits counts them) are used up. Cancel cuts it short.
+    bool waitOutShortage(std::size_t& waits);
 
     // Children at work at once at most, as things stand.
     std::size_t childrenAtOnce() const;
+
+    // The output files this look-ahead uses, fixed at its start.
+    std::size_t slotCount() const { return m_slots; }
 
     // The cores this process may run on: the limit that 0 stands for.
     static std::size_t coreCount();
@@ -129,39 +142,42 @@ public:
     // once, beside a few that the run itself keeps for its own use.
     static std::size_t descriptorRoom();
 
-    // The output files a look-ahead with these options uses.
-    static std::size_t slotCount(const Options& options);
-
 private:
     enum class State { Waiting, Working, Done };
     struct Entry {
         State state = State::Waiting;
-        bool givenUp = false;
+        bool again = false; // waits for a worker to try it once more
         Outcome outcome;
         std::exception_ptr failure;
     };
 
     void work();
     bool mayClaim() const;
+    bool waitOutShortageLocked(std::size_t& waits, std::unique_lock<std::mutex>& lock);
+    void runFile(std::size_t position, std::unique_lock<std::mutex>& lock);
+    bool prepareAndRun(std::size_t position, Entry& entry) noexcept;
+    void raiseCancel();
     void finish();
-    void prepareAndRun(std::size_t position, Entry& entry, std::unique_lock<std::mutex>& lock);
 
     Options m_options;
     CommandMaker m_maker;
+    std::size_t m_slots = 1;
+    std::vector<std::string> m_outputs;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<Entry> m_entries;
     // What every file taken after Cancel gives.
     Outcome m_cancelled;
-    std::size_t m_next = 0;   // next position to claim
-    std::size_t m_end = 0;    // positions from here on are not claimed
-    std::size_t m_taken = 0;  // the run holds this position; earlier ones are given up
+    std::size_t m_next = 0;    // next position to claim
+    std::size_t m_end = 0;     // positions from here on are not claimed
+    std::size_t m_taken = 0;   // the run holds (or waits for) this position
+    bool m_holding = false;    // whether the run has taken a file yet
     std::size_t m_working = 0; // children being prepared or at work
     std::size_t m_begun = 0;   // files begun (tries included) so far
-    std::size_t m_limit = 1;   // at most this many at work
-    // Claimed positions whose worker waits for room; the lowest goes first,
-    // since the run waits for it.
-    std::set<std::size_t> m_queue;
+    std::size_t m_limit = 1;   // at most this many at work, and as many threads
+    std::size_t m_alive = 0;   // worker threads that have not ended
+    std::size_t m_again = 0;   // entries waiting to be tried once more
+    bool m_childStarted = false;
     // Raised by Cancel or by the look-ahead's end: no file is claimed or
     // started any more, and every child (each watches it) is killed.
     std::atomic<bool> m_kill{false};

@@ -383,5 +383,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, std::chrono::mill
         result.error = "cannot wait for " + argv[0] + ": " + std::strerror(waitError);
     else if (WIFEXITED(status))
         result.exitStatus = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        result.signal = WTERMSIG(status);
     return result;
 }

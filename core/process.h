@@ -11,6 +11,7 @@ struct ProcessResult {
     bool timedOut = false;   // killed after the time-out
     bool cancelled = false;  // killed because the cancel flag was raised
     int exitStatus = -1;     // exit code, or -1 when killed by a signal
+    int signal = 0;          // the signal that ended it, 0 when it exited
     std::string out;         // standard output, as bytes
     std::string err;         // standard error, as bytes
     // Why it could not be started ("cannot start perl: " and the reason),

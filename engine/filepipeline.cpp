@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -19,6 +20,15 @@ std::string cleanedRegexMessage(std::string message)
     if (at != std::string::npos && message.find(" line ", at) != std::string::npos)
         message.erase(at);
     return message;
+}
+
+// What a stop for want of memory says.
+constexpr const char* kOutOfMemory = "out of memory";
+
+std::string signalName(int signal)
+{
+    const char* name = ::strsignal(signal);
+    return name ? name : "unknown signal";
 }
 
 std::string firstLine(std::string_view text)
@@ -124,10 +134,15 @@ void FilePipeline::startAhead(std::size_t position, const FileSettings& settings
     options.limit = m_plan.filesAtOnce;
     options.timeout = m_plan.timeout;
     options.cancel = m_cancel;
+    options.childStartedBefore = m_childStarted;
     if (m_plan.outputFile) {
-        if (m_outputs.empty())
-            m_outputs = threadsModule::createOutputFiles(LookAhead::slotCount(options));
-        options.outputPath = [outputs = m_outputs](std::size_t slot) { return outputs[slot]; };
+        // As many as this look-ahead uses: the cores it counts may be more
+        // than an earlier one counted.
+        options.outputFiles = [this](std::size_t slots) {
+            if (m_outputs.size() < slots)
+                m_outputs = threadsModule::createOutputFiles(slots);
+            return std::vector<std::string>(m_outputs.begin(), m_outputs.begin() + static_cast<std::ptrdiff_t>(slots));
+        };
     }
     m_ahead.emplace(std::move(options), [this, settings](std::size_t p, LookAhead::Outcome& outcome) {
         return prepare(p, outcome, settings);
@@ -193,6 +208,10 @@ void FilePipeline::check(const Turn& turn) const
         stop(writeError + " (writing " + m_plan.outputName + ")");
     if (result.timedOut)
         throw FileFailure("the script was stopped: it took too long (more than " + secondsText(m_plan.timeout) + ")");
+    // The out-of-memory killer is the likely one.
+    if (result.signal != 0)
+        throw FileFailure("perl was ended by signal " + std::to_string(result.signal) + " (" + signalName(result.signal)
+                          + ")");
     // A child whose end could not be waited for says why in error.
     if (result.exitStatus != 0)
         throw FileFailure("the script failed: " + (result.error.empty() ? firstLine(result.err) : result.error));
@@ -224,22 +243,27 @@ void FilePipeline::forEachFile(const Load& load, const FileError& fileError)
 
         FileSettings settings{m_plan.arguments ? m_plan.arguments(prefs) : std::vector<std::string>{},
                               encodingFromCode(prefs.str_pm_encoding)};
-        if (!m_ahead || !(settings == m_aheadSettings))
-            startAhead(p, settings);
-        m_ahead->setEnd(filesWanted(prefs, p));
-
         const std::string& name = m_files[p];
         const std::string path = m_folder + name;
+        m_turnCorpus = settings.corpus;
         try {
             const auto waiting = std::chrono::steady_clock::now();
             const LookAhead::Outcome* outcome = nullptr;
             try {
+                if (!m_ahead || !(settings == m_aheadSettings))
+                    startAhead(p, settings);
+                m_ahead->setEnd(filesWanted(prefs, p));
                 outcome = &m_ahead->take(p);
             } catch (const ResourceShortage& shortage) {
-                // Not even one file at a time could be prepared.
+                // Not even one file at a time could be prepared, or not
+                // even one thread had.
                 stop(shortage.what());
+            } catch (const std::bad_alloc&) {
+                stop(kOutOfMemory);
             }
             m_timing.waitingSeconds += secondsSince(waiting);
+            if (outcome->ran && outcome->result.started)
+                m_childStarted = true;
             // Cancelled while perl worked on this file: the run ends as a
             // Cancel between files does, this file left out.
             if (outcome->result.cancelled)
@@ -259,14 +283,17 @@ void FilePipeline::forEachFile(const Load& load, const FileError& fileError)
 
 std::FILE* FilePipeline::openOutput(const Turn& turn)
 {
+    std::size_t waits = 0;
     for (;;) {
         if (std::FILE* file = std::fopen(turn.outcome.outputPath.c_str(), "rbe"))
             return file;
         const int error = errno;
         if (!isResourceShortage(error))
             throw FileFailure("cannot read the script's output: " + std::string(std::strerror(error)));
-        // The children ahead hold what the run needs: fewer of them.
-        if (!m_ahead || !m_ahead->easeOff())
+        // The children ahead hold what the run needs: fewer of them (or,
+        // after Cancel, none). With none at work, the rest of the program
+        // holds it for a moment.
+        if (!m_ahead || (!m_ahead->easeOff() && !m_ahead->waitOutShortage(waits)))
             stop("cannot read the script's output: " + std::string(std::strerror(error)));
     }
 }
@@ -307,6 +334,12 @@ bool FilePipeline::endWithFailure(std::exception_ptr failure, std::string_view o
     } catch (const RunFailure& e) {
         m_host.output(e.what());
         m_host.messageBox(std::string(otherBox));
+    } catch (const std::bad_alloc&) {
+        // Out of memory anywhere in the run: a stop, named.
+        const std::string text = stopText(kOutOfMemory);
+        m_host.output(text);
+        m_host.messageBox(text);
+        stopped = true;
     } catch (...) {
         m_host.messageBox(std::string(otherBox));
     }

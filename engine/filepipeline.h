@@ -27,10 +27,13 @@
 // - a file that cannot be read, a script that fails or takes too long on a
 //   file: that file's message, and the run goes on (a sample run, which
 //   has no per-file messages, ends);
-// - a full disk or memory, under the script's output or under a
-//   database: the run stops with the reason and shows nothing;
-// - too few descriptors or processes for perl: fewer at once, down to one;
-//   only when not even one starts, the run stops naming the reason.
+// - a full disk, under the script's output or under a database, or memory
+//   that runs out anywhere: the run stops with the reason and shows
+//   nothing;
+// - too few descriptors, processes or threads for perl: fewer at once,
+//   down to one; a shortage the rest of the program causes for a moment is
+//   waited out; only when not even one starts, the run stops naming the
+//   reason.
 class FilePipeline {
 public:
     struct Plan {
@@ -148,6 +151,10 @@ public:
 
     const Timing& timing() const { return m_timing; }
 
+    // The corpus encoding of the file whose turn it is (or was last): what
+    // perl says about a file may quote its bytes.
+    Encoding turnCorpus() const { return m_turnCorpus; }
+
 private:
     struct FileSettings {
         std::vector<std::string> arguments;
@@ -179,4 +186,7 @@ private:
 
     std::optional<LookAhead> m_ahead;
     FileSettings m_aheadSettings;
+    // Perl has started for a file of this run: the system can run it.
+    bool m_childStarted = false;
+    Encoding m_turnCorpus = Encoding::MacRoman;
 };

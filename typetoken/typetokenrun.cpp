@@ -105,8 +105,9 @@ void runTypeToken(const TypeTokenInput& input, TypeTokenHost& host, const TypeTo
                         throw FileFailure("the row cannot be stored: " + insert.error());
                     }
                 },
-                [](const std::string& name, const std::string& folder, const std::exception& failure) {
-                    return typetoken::perFileError(name, folder, failure.what());
+                [&files](const std::string& name, const std::string& folder, const std::exception& failure) {
+                    // Perl's message may quote the file's bytes.
+                    return typetoken::perFileError(name, folder, nameToUtf8(failure.what(), files.turnCorpus()));
                 });
             files.closeProgress();
         }

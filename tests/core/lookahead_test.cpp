@@ -52,9 +52,14 @@ bool processGone(pid_t pid)
 
 class LookAheadTest : public ::testing::Test {
 protected:
-    std::function<std::string(std::size_t)> slots()
+    std::function<std::vector<std::string>(std::size_t)> slots()
     {
-        return [dir = m_dir.path()](std::size_t slot) { return (dir / ("out" + std::to_string(slot) + ".txt")).string(); };
+        return [dir = m_dir.path()](std::size_t count) {
+            std::vector<std::string> paths;
+            for (std::size_t slot = 0; slot < count; ++slot)
+                paths.push_back((dir / ("out" + std::to_string(slot) + ".txt")).string());
+            return paths;
+        };
     }
     std::filesystem::path marker(const std::string& name) const { return m_dir.path() / name; }
 
@@ -68,23 +73,16 @@ protected:
 // shared with a file ahead would show in the output file by then.
 TEST_F(LookAheadTest, EveryFileArrivesInListOrderWithItsOwnOutputFile)
 {
-    struct Case {
-        std::size_t limit;
-        std::size_t ahead;
-    };
-    for (const Case c : {Case{1, 1}, Case{2, 2}, Case{4, 4}, Case{8, 8}, Case{2, 5}, Case{3, 0}}) {
-        const std::size_t limit = c.limit;
-        const std::size_t reachAhead = c.ahead == 0 ? 4 * limit : c.ahead;
-        SCOPED_TRACE("limit " + std::to_string(limit) + ", ahead " + std::to_string(c.ahead));
+    for (const std::size_t limit : {1u, 2u, 3u, 4u, 8u}) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
         const std::size_t files = 12;
         std::mutex startedMutex;
         std::set<std::size_t> started;
-        const std::string doneTag = "done-" + std::to_string(limit) + "-" + std::to_string(c.ahead) + "-";
+        const std::string doneTag = "done-" + std::to_string(limit) + "-";
         LookAhead::Options options;
         options.files = files;
         options.limit = limit;
-        options.ahead = c.ahead;
-        options.outputPath = slots();
+        options.outputFiles = slots();
         LookAhead ahead(options, [&](std::size_t position, LookAhead::Outcome& outcome) {
             const std::string& output = outcome.outputPath;
             {
@@ -104,7 +102,7 @@ TEST_F(LookAheadTest, EveryFileArrivesInListOrderWithItsOwnOutputFile)
             ASSERT_TRUE(outcome.ran);
             ASSERT_TRUE(outcome.result.succeeded()) << outcome.result.err;
             EXPECT_EQ(outcome.result.out, std::to_string(p));
-            const std::size_t reach = std::min(files - 1, p + reachAhead);
+            const std::size_t reach = std::min(files - 1, p + ahead.slotCount() - 1);
             ASSERT_TRUE(waitFor([&] {
                 for (std::size_t q = p; q <= reach; ++q)
                     if (!std::filesystem::exists(marker(doneTag + std::to_string(q))))
@@ -188,57 +186,6 @@ TEST_F(LookAheadTest, NoMoreChildrenAtOnceThanTheLimitAndNoFileBeyondTheUsableOn
     EXPECT_THROW(ahead.take(9), std::logic_error);
 }
 
-// A file the run gives up without waiting for it (it passes over it) may
-// still have its child at work; the file after it in the same output slot
-// must not start before that child has ended, or both would write one file.
-TEST_F(LookAheadTest, ASlotServesTheNextFileOnlyOnceTheChildBeforeItThereHasEnded)
-{
-    LookAhead::Options options;
-    options.files = 5;
-    options.limit = 2;
-    options.ahead = 2; // three slots: positions 1 and 4 share one
-    options.outputPath = slots();
-    const std::string ended = marker("ended-1").string();
-    LookAhead ahead(options, [&](std::size_t position, LookAhead::Outcome& outcome) {
-        // Position 1 writes its output late, then marks its end.
-        const std::string delay = position == 1 ? "0.6" : "0";
-        return std::vector<std::string>{"perl", "-e",
-                                        "select undef, undef, undef, $ARGV[2];"
-                                        "open my $f, '>', $ARGV[0] or die; print $f \"file $ARGV[1]\"; close $f;"
-                                        "if ($ARGV[1] == 1) { open my $d, '>', $ARGV[3] or die; close $d }",
-                                        outcome.outputPath, std::to_string(position), delay, ended};
-    });
-    ASSERT_TRUE(ahead.take(0).result.succeeded());
-    ASSERT_TRUE(ahead.take(2).result.succeeded()); // passes over 1 while it works
-    ASSERT_TRUE(ahead.take(3).result.succeeded());
-    const LookAhead::Outcome& fifth = ahead.take(4);
-    ASSERT_TRUE(fifth.result.succeeded());
-    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(ended); }));
-    EXPECT_EQ(readAll(fifth.outputPath), "file 4") << "a file started in a slot whose child was still at work";
-}
-
-// Files the run passes over before anybody started them are never started.
-TEST_F(LookAheadTest, FilesPassedOverBeforeTheyStartedNeverStart)
-{
-    std::mutex startedMutex;
-    std::set<std::size_t> started;
-    LookAhead::Options options;
-    options.files = 8;
-    options.limit = 1;
-    options.ahead = 1;
-    LookAhead ahead(options, [&](std::size_t position, LookAhead::Outcome&) {
-        std::lock_guard lock(startedMutex);
-        started.insert(position);
-        return std::vector<std::string>{"perl", "-e", "print $ARGV[0]", std::to_string(position)};
-    });
-    EXPECT_EQ(ahead.take(0).result.out, "0");
-    EXPECT_EQ(ahead.take(5).result.out, "5");
-    EXPECT_EQ(ahead.take(6).result.out, "6");
-    std::lock_guard lock(startedMutex);
-    for (const std::size_t p : {2u, 3u, 4u})
-        EXPECT_EQ(started.count(p), 0u) << "started file " << p << " after the run had passed over it";
-}
-
 // Cancel while a file is still being prepared (its header values read): the
 // run gets the file back only once the worker is done with it, so nothing
 // the worker writes is ever read or freed under its hands.
@@ -284,7 +231,7 @@ TEST_F(LookAheadTest, TooFewDescriptorsMeanFewerChildrenAtOnceNotFailedFiles)
             LookAhead::Options options;
             options.files = files;
             options.limit = 8;
-            options.outputPath = slots();
+            options.outputFiles = slots();
             const std::size_t atStart = std::min<std::size_t>(8, LookAhead::descriptorRoom());
             ASSERT_GT(atStart, 1u);
             std::atomic<bool> begin{!takenLater};
@@ -389,6 +336,53 @@ TEST_F(LookAheadTest, WhenNotEvenOneChildStartsTheFileSaysWhy)
         ::close(fd);
 }
 
+// A shortage with nothing else of the look-ahead alive, once a child has run
+// in this run: the rest of the program held what was short for a moment
+// (its other threads open descriptors too). The file is tried again after
+// a short wait instead of stopping the run; before any child has run the
+// system may simply have too little, and the file fails at once.
+TEST_F(LookAheadTest, AShortageWithNothingElseAliveIsWaitedOutOnceAChildHasRun)
+{
+    struct Case {
+        const char* what;
+        std::size_t shortAt;   // the file that runs short
+        int shortTries;        // of its tries, how many
+        bool childStartedBefore;
+        bool arrives;
+    };
+    const Case cases[] = {
+        {"the second file, short for a moment", 1, 3, false, true},
+        {"the first file, after a child of an earlier look-ahead", 0, 2, true, true},
+        {"the first file, no child yet", 0, 1, false, false},
+        {"the second file, short for good", 1, 1000, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<int> tries{0};
+        LookAhead::Options options;
+        options.files = 3;
+        options.limit = 1;
+        options.childStartedBefore = c.childStartedBefore;
+        LookAhead ahead(options, [&](std::size_t position, LookAhead::Outcome&) -> std::optional<std::vector<std::string>> {
+            if (position == c.shortAt && tries++ < c.shortTries)
+                throw ResourceShortage("cannot open: Too many open files", EMFILE);
+            return std::vector<std::string>{"perl", "-e", "print $ARGV[0]", std::to_string(position)};
+        });
+        for (std::size_t p = 0; p < c.shortAt; ++p)
+            EXPECT_EQ(ahead.take(p).result.out, std::to_string(p));
+        if (c.arrives) {
+            std::string out;
+            EXPECT_NO_THROW(out = ahead.take(c.shortAt).result.out) << "the file failed for good";
+            EXPECT_EQ(out, std::to_string(c.shortAt));
+            EXPECT_EQ(tries, c.shortTries + 1);
+        } else {
+            EXPECT_THROW(ahead.take(c.shortAt), ResourceShortage);
+            // Waited out for a few seconds at most, not for ever.
+            EXPECT_LT(tries, 20);
+        }
+    }
+}
+
 // Children that would run for half a minute: each writes its process id
 // first, so the test can see that none is left.
 class LookAheadEnding : public LookAheadTest {
@@ -472,6 +466,48 @@ TEST_F(LookAheadEnding, AfterCancelNoFileIsTakenEvenOneWhoseChildHadEnded)
     EXPECT_TRUE(ahead.take(2).result.cancelled);
 }
 
+// The run ran short itself while children were at work, and waits for one
+// of them to end: Cancel ends that wait at once and kills them.
+TEST_F(LookAheadEnding, CancelIsHeardWhileTheRunEasesOff)
+{
+    std::atomic<bool> cancel{false};
+    std::vector<pid_t> pids;
+    LookAhead::Options options;
+    options.files = 4;
+    options.limit = 2;
+    options.cancel = &cancel;
+    LookAhead ahead(options, sleepers());
+    ASSERT_TRUE(waitFor([&] { return allWritten(0, 2); }));
+    pids = pidsWritten(0, 2);
+    std::thread canceller([&] {
+        waitFor([] { return false; }, 100ms);
+        cancel = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(ahead.easeOff());
+    canceller.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s) << "easing off waited for a child to end by itself";
+    for (const pid_t pid : pids)
+        EXPECT_TRUE(waitFor([&] { return processGone(pid); })) << "perl " << pid << " left running";
+    EXPECT_TRUE(ahead.take(0).result.cancelled);
+}
+
+// Memory that runs out while a file is prepared (its header values read)
+// with nothing else at work reaches the run as what it is.
+TEST_F(LookAheadTest, MemoryThatRunsOutAloneReachesTheRun)
+{
+    std::atomic<int> tries{0};
+    LookAhead::Options options;
+    options.files = 2;
+    options.limit = 1;
+    LookAhead ahead(options, [&](std::size_t position, LookAhead::Outcome&) -> std::optional<std::vector<std::string>> {
+        tries += position == 0;
+        throw std::bad_alloc();
+    });
+    EXPECT_THROW(ahead.take(0), std::bad_alloc);
+    EXPECT_EQ(tries, 1);
+}
+
 TEST_F(LookAheadEnding, LeavingEarlyDiscardsWhatRanAheadAndLeavesNoChild)
 {
     std::vector<pid_t> pids;
@@ -501,7 +537,7 @@ TEST_F(LookAheadTest, ChildrenRunBelowThePriorityOfTheRun)
     LookAhead::Options options;
     options.files = 3;
     options.limit = 0;
-    options.outputPath = slots();
+    options.outputFiles = slots();
     LookAhead ahead(options, [](std::size_t, LookAhead::Outcome&) {
         return std::vector<std::string>{"perl", "-e", "print getpriority(0, 0)"};
     });

@@ -1,0 +1,314 @@
+// Runs under pressure keep their results: too few processes for the
+// program's threads and perl, memory that runs out, and usable cores that
+// change during a run.
+#include "common/mixedcorpus.h"
+#include "common/scratchfolder.h"
+#include "fakesearchhost.h"
+
+#include "core/database.h"
+#include "core/dbmodule.h"
+#include "core/tempfolder.h"
+#include "engine/searchrun.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <grp.h>
+#include <new>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using testSupport::ScratchFolder;
+
+namespace {
+
+// While raised, every allocation through operator new of this size or more
+// fails as it does when memory runs out.
+std::atomic<std::size_t> g_refuseFrom{0};
+
+void* allocate(std::size_t size)
+{
+    const std::size_t refuseFrom = g_refuseFrom.load();
+    if (refuseFrom != 0 && size >= refuseFrom)
+        throw std::bad_alloc();
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+} // namespace
+
+// Through malloc and free both ways, so the sanitizers see matching pairs.
+void* operator new(std::size_t size)
+{
+    return allocate(size);
+}
+void* operator new[](std::size_t size)
+{
+    return allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+Rows dump(const std::string& dbPath, const std::string& sql)
+{
+    auto db = Database::open(dbPath);
+    EXPECT_TRUE(db);
+    auto records = dbModule::query(*db, sql);
+    EXPECT_TRUE(records) << sql;
+    return records ? records->rows : Rows{};
+}
+
+// What a run left, for comparing two runs.
+struct Results {
+    Rows table1;
+    Rows table2;
+    std::vector<std::string> lines;
+    std::vector<std::string> boxes;
+    std::int64_t logged = -1;
+};
+
+class RunShortages : public ::testing::Test {
+protected:
+    void SetUp() override { testSupport::buildMixedCorpus(m_corpus); }
+
+    MainState state() const
+    {
+        MainState s;
+        s.st_path = m_corpus.string() + "/";
+        s.searchFolder = m_corpus.string();
+        s.header_str = ">>author: >>year:";
+        s.ef_regex = "man";
+        return s;
+    }
+
+    // A search for every word of the mixed corpus into the database db.
+    Results search(const std::string& db, std::size_t filesAtOnce,
+                   const std::function<void(FakeSearchHost&, int)>& onUpdate = {})
+    {
+        FakeSearchHost host;
+        host.base.setMainState(state());
+        if (onUpdate)
+            host.onUpdate = [&](int position) { onUpdate(host, position); };
+        SearchInputs inputs;
+        inputs.searchPattern = "\\w+";
+        inputs.f = db;
+        inputs.filesAtOnce = filesAtOnce;
+        SearchRun(inputs).run(host);
+        Results r;
+        r.table1 = dump(db, "select * from table1 order by _rowid");
+        r.table2 = dump(db, "select rowid, * from table2 order by rowid");
+        r.lines = host.base.lines();
+        r.boxes = host.base.messageBoxes();
+        r.logged = host.logRows.empty() ? -1 : host.logRows[0].matches;
+        return r;
+    }
+
+    ScratchFolder m_scratch{"shortages"};
+    std::filesystem::path m_corpus = m_scratch / "corpus";
+};
+
+// The look-ahead restarts when a setting is committed mid-run, and counts
+// the cores it may use anew: grown since the run began, they must not take
+// it past the output files it has.
+TEST_F(RunShortages, CoresThatGrowDuringARunWithACommitKeepItsRowsWhole)
+{
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    struct Restore {
+        cpu_set_t& all;
+        ~Restore() { sched_setaffinity(0, sizeof all, &all); }
+    } restore{all};
+
+    std::map<std::size_t, Results> results;
+    for (const std::size_t atOnce : {1u, 0u}) {
+        SCOPED_TRACE("files at once " + std::to_string(atOnce));
+        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        // At file 1 the run may use every core, and a commit changes the
+        // context length from there on.
+        results[atOnce] = search((m_scratch / ("db-" + std::to_string(atOnce))).string(), atOnce,
+                                 [&](FakeSearchHost& host, int position) {
+                                     if (position != 1)
+                                         return;
+                                     sched_setaffinity(0, sizeof all, &all);
+                                     host.base.editPrefs([](class_wnd_main_prefs& p) { p.str_ef_contextlength = "6"; });
+                                 });
+    }
+    const Results& one_ = results[1];
+    const Results& cores = results[0];
+    EXPECT_GT(one_.table1.size(), 1000u);
+    EXPECT_TRUE(one_.boxes.empty());
+    EXPECT_TRUE(cores.table1 == one_.table1);
+    EXPECT_EQ(cores.table2, one_.table2);
+    EXPECT_EQ(cores.lines, one_.lines);
+    EXPECT_EQ(cores.boxes, one_.boxes);
+    EXPECT_EQ(cores.logged, one_.logged);
+}
+
+// Memory that runs out while a file's header values are read ahead (the
+// conversion and lower-casing of a long line) stops the run with the
+// reason, not with the box of an unknown failure.
+TEST_F(RunShortages, MemoryThatRunsOutWhileHeaderValuesAreReadStopsTheRunNamingIt)
+{
+    // One line of 24 MB, sorted first: its lookup needs a block that size.
+    {
+        std::ofstream big(m_corpus / "a big.txt", std::ios::binary);
+        const std::string chunk(1 << 20, 'x');
+        for (int i = 0; i < 24; ++i)
+            big << chunk;
+    }
+    FakeSearchHost host;
+    host.base.setMainState(state());
+    SearchInputs inputs;
+    inputs.searchPattern = "man";
+    inputs.f = (m_scratch / "db-memory").string();
+    inputs.filesAtOnce = 1;
+    g_refuseFrom = 16u << 20;
+    SearchRun(inputs).run(host);
+    g_refuseFrom = 0;
+    const std::string stop = "The search stopped: out of memory. The results are incomplete and are not shown.";
+    EXPECT_EQ(host.base.messageBoxes(), std::vector<std::string>{stop});
+    EXPECT_EQ(host.base.lines(), std::vector<std::string>{stop});
+    // A stopped search logs what it loaded: nothing here.
+    ASSERT_EQ(host.logRows.size(), 1u);
+    EXPECT_EQ(host.logRows[0].matches, 0);
+}
+
+// Tasks (processes and threads) of a user, all of them.
+std::size_t tasksOf(uid_t uid)
+{
+    std::size_t count = 0;
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return 0;
+    while (const dirent* entry = readdir(proc)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+            continue;
+        const std::string dir = std::string("/proc/") + entry->d_name;
+        struct stat st {};
+        if (::stat(dir.c_str(), &st) != 0 || st.st_uid != uid)
+            continue;
+        if (DIR* tasks = opendir((dir + "/task").c_str())) {
+            while (const dirent* task = readdir(tasks))
+                count += task->d_name[0] != '.';
+            closedir(tasks);
+        }
+    }
+    closedir(proc);
+    return count;
+}
+
+// Under a limit of processes the program's own threads count against it as
+// perl does, and the root user is not held to it: as an ordinary user with
+// room for perl beside only a few of the look-ahead's threads, the search
+// gets by with fewer at once and loads every row.
+TEST_F(RunShortages, TooFewProcessesMeanFewerAtOnceAndEveryRowLoads)
+{
+    constexpr uid_t kNobody = 65534;
+    if (geteuid() == 0) {
+        // The user the run becomes must reach the corpus, the database and
+        // the temporary folder.
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_scratch.path()))
+            ASSERT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
+        ASSERT_EQ(::chown(m_scratch.path().c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(::chown(tempFolder::path().c_str(), kNobody, kNobody), 0);
+        // The folders this test program made for itself above them may be
+        // passed through.
+        for (const std::filesystem::path& made : {m_scratch.path(), std::filesystem::path(tempFolder::path())})
+            for (std::filesystem::path dir = made.parent_path(); dir.string().rfind("/tmp/", 0) == 0;
+                 dir = dir.parent_path())
+                std::filesystem::permissions(dir, std::filesystem::perms::others_exec, std::filesystem::perm_options::add);
+    }
+    const Results unlimited = search((m_scratch / "db-unlimited").string(), 1);
+    ASSERT_GT(unlimited.table1.size(), 1000u);
+
+    const std::string limitedDb = (m_scratch / "db-limited").string();
+    const std::string report = (m_scratch / "limited-report").string();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0
+                               || setresuid(kNobody, kNobody, kNobody) != 0))
+            _exit(3);
+        // Room for this thread, the file-list script's three processes,
+        // and one more: a worker and its perl at most.
+        const rlim_t tasks = static_cast<rlim_t>(tasksOf(getuid())) + 4;
+        const rlimit limit{tasks, tasks};
+        if (setrlimit(RLIMIT_NPROC, &limit) != 0)
+            _exit(4);
+        const Results limited = search(limitedDb, 8);
+        std::ofstream out(report, std::ios::binary);
+        for (const std::string& box : limited.boxes)
+            out << "box: " << box << "\n";
+        out << "logged: " << limited.logged << "\n";
+        out.close();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    std::ifstream in(report, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(text, "logged: " + std::to_string(unlimited.logged) + "\n");
+    EXPECT_TRUE(dump(limitedDb, "select * from table1 order by _rowid") == unlimited.table1);
+    EXPECT_EQ(dump(limitedDb, "select rowid, * from table2 order by rowid"), unlimited.table2);
+}
+
+} // namespace
