@@ -260,14 +260,16 @@ std::size_t tasksOf(uid_t uid)
 // gets by with fewer at once and loads every row.
 TEST_F(RunShortages, TooFewProcessesMeanFewerAtOnceAndEveryRowLoads)
 {
-    constexpr uid_t kNobody = 65534;
+    // A user of the test's own, not "nobody": other tests run as nobody at
+    // the same time, and their processes would count against this limit.
+    constexpr uid_t kRunUser = 61734;
     if (geteuid() == 0) {
         // The user the run becomes must reach the corpus, the database and
         // the temporary folder.
         for (const auto& entry : std::filesystem::recursive_directory_iterator(m_scratch.path()))
-            ASSERT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
-        ASSERT_EQ(::chown(m_scratch.path().c_str(), kNobody, kNobody), 0);
-        ASSERT_EQ(::chown(tempFolder::path().c_str(), kNobody, kNobody), 0);
+            ASSERT_EQ(::lchown(entry.path().c_str(), kRunUser, kRunUser), 0) << entry.path();
+        ASSERT_EQ(::chown(m_scratch.path().c_str(), kRunUser, kRunUser), 0);
+        ASSERT_EQ(::chown(tempFolder::path().c_str(), kRunUser, kRunUser), 0);
         // The folders this test program made for itself above them may be
         // passed through.
         for (const std::filesystem::path& made : {m_scratch.path(), std::filesystem::path(tempFolder::path())})
@@ -283,8 +285,8 @@ TEST_F(RunShortages, TooFewProcessesMeanFewerAtOnceAndEveryRowLoads)
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0
-                               || setresuid(kNobody, kNobody, kNobody) != 0))
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(kRunUser, kRunUser, kRunUser) != 0
+                               || setresuid(kRunUser, kRunUser, kRunUser) != 0))
             _exit(3);
         // Room for this thread, the file-list script's three processes,
         // and one more: a worker and its perl at most.
