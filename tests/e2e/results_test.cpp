@@ -427,8 +427,10 @@ TEST_F(ResultsEndToEnd, DataExportsHandOverAndDump)
     Mark handedOver;
     chooseMenu(w, "FileSendDatatoExcel");
     ASSERT_TRUE(QTest::qWaitFor([&] { return handedOver.added() == "\r"; }, 10000)) << handedOver.added().toStdString();
-    const std::string dataPath = readFile(opened);
-    ASSERT_FALSE(dataPath.empty());
+    // The opener runs on its own, not waited for: its note comes when it
+    // has got that far.
+    std::string dataPath;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(dataPath = readFile(opened)).empty(); }, 10000));
     EXPECT_EQ(std::filesystem::path(dataPath).parent_path(), std::filesystem::path(tempFolder::systemFolder()));
     EXPECT_EQ(readFile(dataPath), table);
     std::string script;
