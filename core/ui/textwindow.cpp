@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -62,16 +63,14 @@ protected:
             due = true;
         }
         if (due) {
-            // After the window system has finished with the newcomer.
-            QMetaObject::invokeMethod(
-                this,
-                [front = m_front] {
-                    if (!front)
-                        return;
-                    front->raise();
-                    front->activateWindow();
-                },
-                Qt::QueuedConnection);
+            // Once the window system has finished with the newcomer; on the
+            // front window, since this watch may be gone by then.
+            QTimer::singleShot(100, m_front.data(), [front = m_front] {
+                if (!front)
+                    return;
+                front->raise();
+                front->activateWindow();
+            });
         }
         if (m_exposed && m_activated)
             deleteLater();

@@ -26,7 +26,6 @@
 #include <poll.h>
 #include <sstream>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -497,14 +496,13 @@ TEST_F(RunLifetime, ATerminationSignalWhileTheViewerOpensAnEndlessViewEndsThePro
     EXPECT_FALSE(std::filesystem::exists(folder)) << folder << " was left behind";
 }
 
-// Quit while the header script is held by a file that never answers (a
-// named pipe): the cancelled load's failure line brings up no window on
-// the way out.
+// Quit while the header script is held (stopped, as a slow disk would hold
+// it): the cancelled load's failure line brings up no window on the way
+// out.
 TEST_F(RunLifetime, QuitDuringAHeaderLoadBringsUpNoWindow)
 {
     e2e::Corpus corpus;
     corpus.write("a.txt", ">>author: Ann\nthe cat\n");
-    ASSERT_EQ(::mkfifo(corpus.file("b.txt").c_str(), 0600), 0);
     WatchedProgram program({QString::fromStdString(corpus.path()), "x", "load"}, corpus.path() + "-tmp");
     ASSERT_TRUE(program.process().waitForStarted(10000));
     ASSERT_TRUE(program.waitForLine("loading")) << program.errors();
@@ -512,20 +510,24 @@ TEST_F(RunLifetime, QuitDuringAHeaderLoadBringsUpNoWindow)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             perl = childrenWith(program.pid(), "getheaders");
+            if (!perl.empty())
+                ::kill(perl.front(), SIGSTOP);
             return !perl.empty();
         },
         30000))
         << "the header script never started";
-    QTest::qWait(200);
+    ASSERT_TRUE(program.waitForLine("shown wnd_header_progress"));
     const qsizetype before = program.said().size();
 
     program.tell("quit");
-    ASSERT_TRUE(program.process().waitForFinished(30000));
+    const bool ended = program.process().waitForFinished(30000);
+    if (!ended)
+        ::kill(perl.front(), SIGCONT);
+    ASSERT_TRUE(ended);
     EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.process().exitCode(), 0);
     EXPECT_FALSE(program.said().mid(before).contains("shown"))
         << "on the way out: " << program.said().mid(before).toStdString();
-    std::filesystem::remove(corpus.file("b.txt"));
 }
 
 // Whether a process of the group is alive (no zombie).
