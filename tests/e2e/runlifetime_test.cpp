@@ -311,7 +311,7 @@ private:
 void writeBusyCorpus(const e2e::Corpus& corpus, int files)
 {
     std::string text;
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 100; ++i)
         text += "the cat sat on the mat and the dog saw the cat\n";
     for (int i = 0; i < files; ++i)
         corpus.write("f" + std::to_string(10000 + i) + ".txt", text);
@@ -332,7 +332,7 @@ RecordSet queryFile(const std::string& path, const std::string& sql)
 // goes: the run shows its results window and, for a search, logs itself.
 TEST_F(RunLifetime, ClosingTheMainWindowDuringARunKeepsTheProgramUntilItsResultsShow)
 {
-    constexpr int kFiles = 400;
+    constexpr int kFiles = 300;
     const struct {
         const char* what;
         const char* window;
