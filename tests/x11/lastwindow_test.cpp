@@ -17,9 +17,8 @@ constexpr int kResultsWindowWidth = 1002;
 
 class Program : public e2e::ProgramProcess {
 public:
-    Program(const QStringList& arguments, const std::string& tmp)
-        : e2e::ProgramProcess(TAVELIN_E2E_PROGRAM, arguments, tmp, qEnvironmentVariable("DISPLAY"),
-                              QProcess::ForwardedErrorChannel)
+    Program(const QStringList& arguments, const std::string& tmp, const QString& path = TAVELIN_E2E_PROGRAM)
+        : e2e::ProgramProcess(path, arguments, tmp, qEnvironmentVariable("DISPLAY"), QProcess::ForwardedErrorChannel)
     {
     }
 
@@ -61,6 +60,27 @@ private:
     QByteArray m_said;
 };
 
+// Alt+F4 is the window manager's own Close, as its close button is.
+void closeThroughTheWindowManager(unsigned long window)
+{
+    x11::runTool("xdotool", {"windowactivate", "--sync", QString::number(window)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return x11::activeWindow() == window; }, 30000));
+    x11::pressKeys("alt+F4");
+}
+
+// With nothing running, the last window closed ends the program.
+TEST(LastWindow, TheMainWindowClosedWhenNothingRunsEndsTheProgram)
+{
+    Program program({}, e2e::programTempDir() + "/last-window-idle-tmp", TAVELIN_PROGRAM);
+    ASSERT_TRUE(program.process().waitForStarted(10000));
+    const unsigned long main = program.waitForWindow(kMainWindowWidth);
+    ASSERT_NE(main, 0u) << "the main window never came up";
+    ASSERT_NO_FATAL_FAILURE(closeThroughTheWindowManager(main));
+    ASSERT_TRUE(program.process().waitForFinished(30000)) << "the program went on without a window";
+    EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.process().exitCode(), 0);
+}
+
 TEST(LastWindow, TheMainWindowClosedByTheWindowManagerDuringASearchKeepsTheProgramForItsResults)
 {
     e2e::Corpus corpus("last-window corpus");
@@ -75,10 +95,7 @@ TEST(LastWindow, TheMainWindowClosedByTheWindowManagerDuringASearchKeepsTheProgr
     ASSERT_NE(main, 0u) << "the main window never came up";
     ASSERT_TRUE(program.waitForLine("file 1")) << program.said().toStdString();
 
-    // Alt+F4 is the window manager's own Close, as its close button is.
-    x11::runTool("xdotool", {"windowactivate", "--sync", QString::number(main)});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return x11::activeWindow() == main; }, 30000));
-    x11::pressKeys("alt+F4");
+    ASSERT_NO_FATAL_FAILURE(closeThroughTheWindowManager(main));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !x11::isViewable(main) || program.process().state() != QProcess::Running; },
                                 30000))
         << "the window manager did not close the main window";
