@@ -2,6 +2,40 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+
+namespace {
+
+std::atomic<bool> g_stopAll{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+// How many virtual-machine steps a statement takes between two looks at
+// the stop flag: often enough to end within a moment, rarely enough to cost
+// nothing measurable.
+constexpr int kStepsBetweenLooks = 1000;
+
+int stopRequested(void*)
+{
+    return g_stopAll.load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+} // namespace
+
+void Database::stopAllStatements() noexcept
+{
+    g_stopAll.store(true, std::memory_order_relaxed);
+}
+
+void Database::allowStatements() noexcept
+{
+    g_stopAll.store(false, std::memory_order_relaxed);
+}
+
+bool Database::statementsStopped() noexcept
+{
+    return g_stopAll.load(std::memory_order_relaxed);
+}
+
 std::shared_ptr<Database> Database::open(const std::string& path, std::string* error)
 {
     sqlite3* db = nullptr;
@@ -17,6 +51,7 @@ std::shared_ptr<Database> Database::open(const std::string& path, std::string* e
     // Another process may hold the database for a moment: every statement,
     // the first one included, waits for it before giving up.
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_progress_handler(db, kStepsBetweenLooks, stopRequested, nullptr);
     // Touch the file now, so a path that cannot hold a database fails here
     // and not at the first statement.
     if (sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK) {

@@ -20,6 +20,16 @@ public:
     // An empty path opens an in-memory database. nullptr and the reason on failure.
     static std::shared_ptr<Database> open(const std::string& path, std::string* error = nullptr);
 
+    // The program is ending: every statement of every connection, running
+    // or started from now on, fails within a moment with SQLite's own
+    // "interrupted", whichever thread it runs on. A statement that would
+    // never end (a view over an endless recursive query) cannot hold the
+    // program hostage. Safe in a signal handler.
+    static void stopAllStatements() noexcept;
+    // Statements run again (tests, after stopAllStatements).
+    static void allowStatements() noexcept;
+    static bool statementsStopped() noexcept;
+
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;

@@ -73,7 +73,7 @@ std::vector<std::string> getFileNames(const std::string& scriptPath, const std::
     if (!result.started)
         throw StopReason(result.error);
     if (!result.succeeded())
-        throw RunFailure("The file-list script failed: " + result.err);
+        throw RunFailure("The file-list script failed: " + (result.error.empty() ? result.err : result.error));
     return splitFileList(result.out);
 }
 

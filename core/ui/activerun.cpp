@@ -1,7 +1,9 @@
 #include "core/ui/activerun.h"
 
+#include "core/ui/app.h"
 #include "core/ui/mainaccess.h"
 #include "core/ui/mymodule.h"
+#include "core/ui/quitwait.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -45,17 +47,6 @@ public:
     ThreadInputs& operator=(const ThreadInputs&) = delete;
 };
 
-void joinOnQuit()
-{
-    static bool connected = false;
-    if (connected)
-        return;
-    if (QCoreApplication* app = QCoreApplication::instance()) {
-        QObject::connect(app, &QCoreApplication::aboutToQuit, app, &finish);
-        connected = true;
-    }
-}
-
 } // namespace
 
 RunController& controller()
@@ -74,6 +65,10 @@ bool refuseWhileActive()
 
 bool start(RunKind kind, RunThread::Body body)
 {
+    // On the way out nothing new begins (a command whose dialog the Quit
+    // ended comes here after it).
+    if (App::quitting())
+        return false;
     if (refuseWhileActive())
         return false;
     // Filled before the run can read them: from here on the main window
@@ -86,15 +81,18 @@ bool start(RunKind kind, RunThread::Body body)
     controller().begin(kind);
     QObject* object = dynamic_cast<QObject*>(&main);
     binding() = Binding{inputs, &main, object != nullptr, object};
-    joinOnQuit();
+    quitWait::install();
 
-    auto* worker = new RunThread(&controller().cancelFlag());
+    auto* worker = new RunThread(controller().cancelFlag());
     thread() = worker;
     QObject::connect(worker, &QThread::finished, worker, [worker] {
         worker->wait();
         if (thread() == worker) {
             binding() = Binding{};
             controller().end();
+            // A run whose main window was closed ends by showing its own
+            // window; the program ends only if it has none left now.
+            App::endIfNoWindowIsLeft();
         }
         worker->deleteLater();
     });
@@ -166,20 +164,6 @@ void cancel()
 const std::atomic<bool>& cancelFlag()
 {
     return controller().cancelFlag();
-}
-
-void finish()
-{
-    if (!controller().active())
-        return;
-    controller().cancel();
-    // The finished handler gives the slot back once the thread has ended.
-    while (controller().active()) {
-        if (RunThread* worker = thread())
-            worker->wait(10);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, 0);
-    }
 }
 
 } // namespace activeRun

@@ -33,7 +33,7 @@ struct LiveInputs {
 // Takes the inputs from the main window now, binds them to it and starts
 // body on a new worker thread as the run of this kind. While another run
 // is active it writes the one refusal line to the message window and
-// returns false. The thread is joined and the slot given back when body
+// returns false; while the program quits it returns false and does nothing. The thread is joined and the slot given back when body
 // has returned.
 bool start(RunKind kind, RunThread::Body body);
 
@@ -69,10 +69,5 @@ MainState stateOf(MainWindowAccess& window);
 // at once); a no-op without an active run.
 void cancel();
 const std::atomic<bool>& cancelFlag();
-
-// Cancels the active run and waits until its thread has ended, serving the
-// UI thread meanwhile since the run may be waiting for it. Runs when the
-// application is about to quit.
-void finish();
 
 } // namespace activeRun

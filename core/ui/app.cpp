@@ -1,11 +1,16 @@
 #include "core/ui/app.h"
 
+#include "core/database.h"
 #include "core/tempfolder.h"
 #include "core/ui/activerun.h"
 #include "core/ui/mymodule.h"
 
 #include <QMessageBox>
 #include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
 
 #include <cerrno>
 #include <csignal>
@@ -24,12 +29,24 @@ constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
 int g_signalPipe = -1;
 volatile std::sig_atomic_t g_caughtSignal = 0;
 
-// Only async-signal-safe calls: the rest happens on the UI thread.
+std::atomic<bool> g_quitting{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+// Whether the program ends with its last window (the program's own run(),
+// not a test that drives windows of its own), and whether a look is due.
+bool g_endWithLastWindow = false;
+bool g_lastWindowLookDue = false;
+
+// Only async-signal-safe calls: the rest happens on the UI thread. The
+// statement stop reaches an SQL statement that holds the UI thread, which
+// would otherwise never come back to hear the signal.
 void onTerminationSignal(int sig)
 {
     const int savedErrno = errno;
     if (g_caughtSignal == 0)
         g_caughtSignal = sig;
+    g_quitting.store(true, std::memory_order_relaxed);
+    Database::stopAllStatements();
     const char wake = 1;
     // A full pipe already holds a wake-up.
     [[maybe_unused]] const ssize_t written = ::write(g_signalPipe, &wake, 1);
@@ -46,6 +63,37 @@ void removeTemporaryFolderAtExit()
     tempFolder::remove();
 }
 
+// A window the user sees as one of the program's: palettes, menus and tips
+// do not keep the program running.
+bool keepsTheProgramRunning(const QWidget* w)
+{
+    if (!w->isWindow() || !w->isVisible() || !w->testAttribute(Qt::WA_QuitOnClose))
+        return false;
+    switch (w->windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+    case Qt::Desktop:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// A launcher that ignores SIGCHLD hands that on to the program; the kernel
+// would then reap every perl by itself and no run could learn how its
+// perl ended.
+void takeBackChildExits()
+{
+    struct sigaction before {};
+    if (::sigaction(SIGCHLD, nullptr, &before) != 0 || before.sa_handler != SIG_IGN)
+        return;
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(SIGCHLD, &fallback, nullptr);
+}
+
 } // namespace
 
 App::App(int& argc, char** argv) : QApplication(argc, argv)
@@ -56,7 +104,12 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
 
 int App::run(const std::function<void()>& openMainWindow)
 {
+    takeBackChildExits();
     quitOnTerminationSignals();
+    // Qt would quit when the progress window of a run whose main window
+    // was closed goes, before the run can show its results.
+    setQuitOnLastWindowClosed(false);
+    g_endWithLastWindow = true;
     int code = 1;
     if (claimInstance()) {
         // The main window makes the settings record; writing a message
@@ -84,8 +137,34 @@ int App::run(const std::function<void()>& openMainWindow)
 
 void App::quitProgram()
 {
+    g_quitting = true;
+    Database::stopAllStatements();
     QApplication::closeAllWindows();
-    QApplication::quit();
+    // exit, not quit: quit asks the windows first, and would be refused by
+    // a modal box that has no way to close. exit also ends the box's own
+    // event loop, and every loop started later returns at once.
+    QCoreApplication::exit(0);
+}
+
+bool App::quitting()
+{
+    return g_quitting.load(std::memory_order_relaxed);
+}
+
+void App::endIfNoWindowIsLeft()
+{
+    if (!g_endWithLastWindow || g_lastWindowLookDue || quitting())
+        return;
+    g_lastWindowLookDue = true;
+    QTimer::singleShot(0, qApp, [] {
+        g_lastWindowLookDue = false;
+        if (quitting() || activeRun::running())
+            return;
+        for (const QWidget* w : QApplication::topLevelWidgets())
+            if (keepsTheProgramRunning(w))
+                return;
+        quitProgram();
+    });
 }
 
 void App::quitOnTerminationSignals()
@@ -97,12 +176,12 @@ void App::quitOnTerminationSignals()
         return;
     g_signalPipe = fds[1];
     auto* notifier = new QSocketNotifier(fds[0], QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [notifier, fd = fds[0]] {
+    connect(notifier, &QSocketNotifier::activated, this, [fd = fds[0]] {
         char drained[64];
         while (::read(fd, drained, sizeof drained) > 0) {
         }
-        // A logout sends SIGTERM and SIGHUP at once: one Quit.
-        notifier->setEnabled(false);
+        // Every signal is heard, also one that comes while the program
+        // already quits: Quit again changes nothing.
         quitProgram();
     });
     struct sigaction action {};
@@ -159,6 +238,19 @@ void App::guarded(const std::function<void()>& step)
 
 bool App::notify(QObject* receiver, QEvent* event)
 {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Hide || type == QEvent::Show) && receiver->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(receiver);
+        if (w->isWindow()) {
+            if (type == QEvent::Hide)
+                endIfNoWindowIsLeft();
+            // Sent before the window is put on the screen: on the way out
+            // a window that a cancelled run or a message would bring up
+            // stays off it.
+            else if (quitting())
+                w->setAttribute(Qt::WA_DontShowOnScreen);
+        }
+    }
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {

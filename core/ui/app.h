@@ -22,9 +22,20 @@ public:
     // signal ignored at start (nohup, a background job) stays ignored.
     int run(const std::function<void()>& openMainWindow);
 
-    // File > Quit: every window closed and the event loop left; on the way
-    // out the active run is cancelled and waited for.
+    // File > Quit: every window closed and every event loop left, a modal
+    // dialog's included; every SQL statement stops. On the way out the
+    // active run is cancelled and waited for (quitWait).
     static void quitProgram();
+
+    // True from the moment Quit was chosen or a termination signal came in:
+    // nothing new starts and no window comes up any more.
+    static bool quitting();
+
+    // The program ends when its last window has closed and no run is
+    // active: a run whose main window was closed ends by showing its own
+    // window. Checks soon after the call (a closing window is gone by
+    // then). Only for the program run() starts.
+    static void endIfNoWindowIsLeft();
 
     // Holds the temporary folder for this process. When another running copy
     // holds it (or there is none to hold), shows a message box that says so
@@ -39,7 +50,9 @@ public:
     // ends on standard error instead of coming back here.
     static bool Event_UnhandledException(const std::string& message);
 
-    // Exceptions that leave an event handler end here instead of ending the program.
+    // Exceptions that leave an event handler end here instead of ending the
+    // program. Also sees every window hide (the last one ends the program)
+    // and show (none shows once the program quits).
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "core/ui/backgroundtasks.h"
 
-#include <QCoreApplication>
+#include "core/ui/quitwait.h"
+
 #include <QPointer>
 #include <QThread>
 
@@ -14,6 +15,12 @@ std::vector<QPointer<QThread>>& threads()
 {
     static std::vector<QPointer<QThread>> all;
     return all;
+}
+
+std::atomic<bool>& stopFlag()
+{
+    static std::atomic<bool> flag{false};
+    return flag;
 }
 
 void forget(QThread* thread)
@@ -31,13 +38,13 @@ void forget(QThread* thread)
 
 void start(std::function<void()> job)
 {
-    static const bool joinedAtQuit = [] {
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QObject::connect(app, &QCoreApplication::aboutToQuit, app, &waitForAll);
-        return true;
-    }();
-    (void)joinedAtQuit;
-    QThread* thread = QThread::create(std::move(job));
+    start([job = std::move(job)](const std::atomic<bool>&) { job(); });
+}
+
+void start(std::function<void(const std::atomic<bool>& stop)> job)
+{
+    quitWait::install();
+    QThread* thread = QThread::create([job = std::move(job)] { job(stopFlag()); });
     threads().push_back(thread);
     QObject::connect(thread, &QThread::finished, thread, [thread] {
         thread->wait();
@@ -53,14 +60,14 @@ int running()
     return static_cast<int>(threads().size());
 }
 
+void stopAll()
+{
+    stopFlag().store(true);
+}
+
 void waitForAll()
 {
-    while (running() > 0) {
-        for (const QPointer<QThread>& thread : threads())
-            if (thread)
-                thread->wait(10);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
+    quitWait::serveUntil([] { return running() == 0; });
 }
 
 } // namespace backgroundTasks

@@ -1,5 +1,7 @@
 #include "core/ui/inputbox.h"
 
+#include "core/ui/app.h"
+
 #include <QEvent>
 #include <QFont>
 #include <QLabel>
@@ -55,6 +57,10 @@ QString InputBox::getInput(const QString& prompt)
 {
     IsInitialized = true;
     m_prompt->setText(prompt);
+    // Asked while the program quits (a second box of the same command),
+    // the box does not come up: no answer.
+    if (App::quitting())
+        return answer;
     m_answerField->setFocus();
     exec();
     close();
@@ -67,7 +73,12 @@ void InputBox::PushButton1_Action()
     accept();
 }
 
-void InputBox::reject() {}
+void InputBox::reject()
+{
+    // Quit closes every window: the box goes too, without an answer.
+    if (App::quitting())
+        QDialog::reject();
+}
 
 void InputBox::changeEvent(QEvent* event)
 {

@@ -27,7 +27,8 @@ public:
     QString getInput(const QString& prompt);
 
     // Escape and the window manager's close request end the box the way
-    // Cancel would; the box has no Cancel, so they do nothing.
+    // Cancel would; the box has no Cancel, so they do nothing. Only Quit
+    // (and a termination signal) closes it, with no answer.
     void reject() override;
 
 protected:

@@ -18,11 +18,23 @@ std::function<MainWindowAccess&()>& accessor()
     return registered;
 }
 
+std::function<bool()>& openTest()
+{
+    static std::function<bool()> registered;
+    return registered;
+}
+
 } // namespace
 
-void registerMainWindowAccessor(std::function<MainWindowAccess&()> f)
+void registerMainWindowAccessor(std::function<MainWindowAccess&()> f, std::function<bool()> isOpen)
 {
     accessor() = std::move(f);
+    openTest() = std::move(isOpen);
+}
+
+bool mainWindowIsOpen()
+{
+    return !openTest() || openTest()();
 }
 
 MainWindowAccess& mainWindow()

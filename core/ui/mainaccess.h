@@ -14,11 +14,17 @@ public:
     virtual MainState mainState() = 0;
 };
 
-// The main window registers its accessor at start-up; until then (and in
-// tests that show no main window) a stand-in holding a default record serves.
-void registerMainWindowAccessor(std::function<MainWindowAccess&()> accessor);
+// The main window registers its accessor at start-up, and how to tell
+// whether one is open without building it; until then (and in tests that
+// show no main window) a stand-in holding a default record serves.
+void registerMainWindowAccessor(std::function<MainWindowAccess&()> accessor,
+                                std::function<bool()> isOpen = {});
 
 // The main window; the registered accessor builds a new one when none is
 // open. A run never reaches it: it reads what the main window publishes
 // (activeRun::LiveInputs).
 MainWindowAccess& mainWindow();
+
+// Whether a main window is open now; never builds one. Without a registered
+// way to tell, the stand-in is always there.
+bool mainWindowIsOpen();

@@ -1,42 +1,26 @@
 #pragma once
 
 #include "core/ui/app.h"
-#include "core/ui/mymodule.h"
 
-#include <QCoreApplication>
 #include <QThread>
 
 #include <atomic>
 #include <exception>
 #include <functional>
 
-// A worker thread for one run. The body gets the run's cancel flag, which
-// the progress window's Cancel raises, the run polls once per file and the
-// process runner watches while perl works. The flag is the thread's own,
-// or the run controller's for the program's runs (activeRun::start).
+// The worker thread of one run. The body gets the run's cancel flag, which
+// belongs to the run's owner (activeRun: the progress window's Cancel and
+// Quit raise it); the run polls it once per file and the process runner
+// watches it while perl works. The owner also waits for the thread, at
+// Quit in the one quit-time wait (quitWait).
 class RunThread : public QThread {
     Q_OBJECT
 public:
     using Body = std::function<void(const std::atomic<bool>& cancel)>;
 
-    explicit RunThread(std::atomic<bool>* sharedCancel = nullptr, QObject* parent = nullptr)
-        : QThread(parent), m_flag(sharedCancel ? sharedCancel : &m_cancel)
+    explicit RunThread(const std::atomic<bool>& cancel, QObject* parent = nullptr)
+        : QThread(parent), m_cancel(cancel)
     {
-        // A run still going when the user quits would outlive the windows
-        // and module state it reaches: it is cancelled and waited for first.
-        if (QCoreApplication* app = QCoreApplication::instance())
-            connect(app, &QCoreApplication::aboutToQuit, this, &RunThread::finishForQuit);
-    }
-
-    // Raises the cancel flag and waits for the run to end, serving the UI
-    // thread meanwhile, since the run may be waiting for it.
-    void finishForQuit()
-    {
-        if (!isRunning())
-            return;
-        cancel();
-        while (!wait(10))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 
     // Starts body on the worker thread; false when a run is still active.
@@ -44,14 +28,12 @@ public:
     {
         if (isRunning())
             return false;
-        m_flag->store(false);
         m_body = std::move(body);
         start();
         return true;
     }
 
-    void cancel() { m_flag->store(true); }
-    const std::atomic<bool>& cancelFlag() const { return *m_flag; }
+    const std::atomic<bool>& cancelFlag() const { return m_cancel; }
 
 protected:
     void run() override
@@ -60,7 +42,7 @@ protected:
         // worker thread; it goes to the message window like any other.
         try {
             if (m_body)
-                m_body(*m_flag);
+                m_body(m_cancel);
         } catch (const std::exception& e) {
             App::Event_UnhandledException(e.what());
         } catch (...) {
@@ -70,6 +52,5 @@ protected:
 
 private:
     Body m_body;
-    std::atomic<bool> m_cancel{false};
-    std::atomic<bool>* m_flag;
+    const std::atomic<bool>& m_cancel;
 };

@@ -5,9 +5,12 @@
 #include "core/ui/windowtitle.h"
 
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -30,11 +33,67 @@ private:
     int m_rightMargin;
 };
 
+// Watches a newly built window until the window system has shown it and
+// made it active, and each time brings the window that must stand in front
+// back to the front once. Gives up after a few seconds, so that a user who
+// chooses the new window later is not overruled.
+class FrontKeeper : public QObject {
+public:
+    FrontKeeper(QWidget* front, QWidget* newcomer) : QObject(newcomer), m_front(front), m_newcomer(newcomer)
+    {
+        newcomer->installEventFilter(this);
+        if (QWindow* native = newcomer->windowHandle())
+            native->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (m_deadline.hasExpired() || !m_front) {
+            deleteLater();
+            return false;
+        }
+        bool due = false;
+        if (event->type() == QEvent::Expose && watched != m_newcomer && !m_exposed) {
+            auto* native = static_cast<QWindow*>(watched);
+            m_exposed = native->isExposed();
+            due = m_exposed;
+        } else if (event->type() == QEvent::WindowActivate && watched == m_newcomer && !m_activated) {
+            m_activated = true;
+            due = true;
+        }
+        if (due) {
+            // Once the window system has finished with the newcomer; on the
+            // front window, since this watch may be gone by then.
+            QTimer::singleShot(100, m_front.data(), [front = m_front] {
+                if (!front)
+                    return;
+                front->raise();
+                front->activateWindow();
+            });
+        }
+        if (m_exposed && m_activated)
+            deleteLater();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_front;
+    QWidget* m_newcomer;
+    QDeadlineTimer m_deadline{3000};
+    bool m_exposed = false;
+    bool m_activated = false;
+};
+
 } // namespace
 
 TextWindow::TextWindow(const Form& form, Qt::WindowFlags flags) : QMainWindow(nullptr, flags)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // Qt lets a tool window (the samples window) end the program with the
+    // last ordinary one; what a sample run ends with keeps it running as any
+    // window of the program does.
+    setAttribute(Qt::WA_QuitOnClose, true);
     setObjectName(form.objectName);
     setShownWindowTitle(this, form.title);
     form.fillMenuBar(menuBar());
@@ -69,6 +128,13 @@ void TextWindow::showInFront()
     // The offscreen platform of the tests has no stacking order to change.
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         raise();
+}
+
+void TextWindow::stayInFrontOf(QWidget* newcomer)
+{
+    // The offscreen platform of the tests has no stacking order to keep.
+    if (newcomer && newcomer != this && QGuiApplication::platformName() != QLatin1String("offscreen"))
+        new FrontKeeper(this, newcomer);
 }
 
 void TextWindow::closeEvent(QCloseEvent* event)

@@ -22,6 +22,10 @@ public:
 
     // Makes the window visible and brings it to the front.
     void showInFront();
+    // A window that has just been built comes to the front by itself once
+    // the window system has put it on the screen, after showInFront: this
+    // window takes the front and the focus back then (for a few seconds).
+    void stayInFrontOf(QWidget* newcomer);
 
 protected:
     struct Form {

@@ -1,6 +1,7 @@
 #include "core/ui/uihost.h"
 
 #include "core/ui/activerun.h"
+#include "core/ui/app.h"
 #include "core/ui/mainaccess.h"
 #include "core/ui/messagingclass.h"
 #include "core/ui/mymodule.h"
@@ -25,6 +26,11 @@ void put(const std::string& text)
 void messageBox(const std::string& text)
 {
     onUiThread([&] {
+        // A box on the way out would hold the program until answered.
+        if (App::quitting()) {
+            myModule::m().put(text);
+            return;
+        }
         QMessageBox box(QMessageBox::NoIcon, QString(), QString::fromStdString(text), QMessageBox::Ok,
                         QApplication::activeWindow());
         box.exec();

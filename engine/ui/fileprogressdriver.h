@@ -18,8 +18,8 @@ class FileProgressDriver {
 public:
     using WindowMaker = std::function<wnd_processing_progress*()>;
 
-    // cancelFlag is the run's flag (RunThread::cancelFlag); raiseCancel is
-    // called on the UI thread when Cancel is pressed (RunThread::cancel).
+    // cancelFlag is the run's flag (activeRun::cancelFlag); raiseCancel is
+    // called on the UI thread when Cancel is pressed (activeRun::cancel).
     // makeWindow makes the run's own kind of progress window, on the UI
     // thread; without it the window is the searches' one.
     FileProgressDriver(const std::atomic<bool>& cancelFlag, std::function<void()> raiseCancel,

@@ -212,7 +212,8 @@ wnd_main* wnd_main::instance()
     if (g_current)
         return g_current;
     static const bool registered = [] {
-        registerMainWindowAccessor([]() -> MainWindowAccess& { return *wnd_main::instance(); });
+        registerMainWindowAccessor([]() -> MainWindowAccess& { return *wnd_main::instance(); },
+                                   [] { return wnd_main::existing() != nullptr; });
         return true;
     }();
     (void)registered;

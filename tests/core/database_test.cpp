@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -157,6 +159,45 @@ TEST(Database, QuotedIdentifiersCannotBreakTheStatement)
     const std::string name = "ti\"tle; drop table t --";
     ASSERT_TRUE(db->exec("create table t(" + quoteIdentifier(name) + " text)"));
     EXPECT_EQ(db->columnNames("t"), std::vector<std::string>{name});
+}
+
+// A view over an endless recursive query, as a saved database may hold:
+// selecting from it never ends by itself.
+constexpr const char* kEndlessView =
+    "create view table1 as with recursive c(x) as (select 1 union all select x + 1 from c) select max(x) as match from c";
+
+TEST(Database, StoppingAllStatementsEndsAnEndlessOneOnAnotherThreadWithItsOwnReason)
+{
+    auto db = memoryDatabase();
+    ASSERT_TRUE(db->exec(kEndlessView));
+    auto other = memoryDatabase();
+    std::atomic<bool> stepping{false};
+    Statement::Step outcome = Statement::Step::Row;
+    std::string reason;
+    std::thread statement([&] {
+        Statement st(*db, "select * from table1");
+        stepping = true;
+        outcome = st.step();
+        reason = st.error();
+    });
+    while (!stepping)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Database::stopAllStatements();
+    statement.join();
+    // Started while the program ends, a long statement of any connection
+    // fails at once as well.
+    Statement late(*other, "with recursive c(x) as (select 1 union all select x + 1 from c) select max(x) from c");
+    const Statement::Step lateOutcome = late.step();
+    Database::allowStatements();
+
+    EXPECT_EQ(outcome, Statement::Step::Error);
+    EXPECT_EQ(reason, "interrupted");
+    EXPECT_EQ(lateOutcome, Statement::Step::Error);
+    // Afterwards statements run as before.
+    Statement after(*db, "select 1 + 1");
+    ASSERT_EQ(after.step(), Statement::Step::Row);
+    EXPECT_EQ(after.integer(0), 2);
 }
 
 TEST(TemporaryTable, CreatesAndRecreatesEmpty)

@@ -3,8 +3,10 @@
 
 #include "support.h"
 
+#include "core/ui/activerun.h"
 #include "core/ui/backgroundtasks.h"
 #include "core/ui/mymodule.h"
+#include "core/ui/quitwait.h"
 #include "core/ui/runthread.h"
 #include "core/ui/uihost.h"
 #include "core/ui/uithread.h"
@@ -104,35 +106,51 @@ TEST(UiRunHostTest, AFailureOnTheUiSideComesBackToTheRun)
     EXPECT_TRUE(wentOn);
 }
 
-TEST(RunThreadTest, QuittingCancelsARunAndServesItsUiCallsUntilItEnds)
+// The one quit-time wait: the run is cancelled, every background job is
+// told to stop, and both are served on the UI thread (each waits for it)
+// until they have ended.
+TEST(QuitWaitTest, QuitCancelsTheRunStopsEveryJobAndServesThemUntilAllHaveEnded)
 {
-    RunThread thread;
-    UiRunHost host;
-    std::atomic<int> uiCalls{0};
-    std::atomic<bool> started{false};
-    ASSERT_TRUE(thread.startRun([&](const std::atomic<bool>& cancel) {
-        started = true;
+    std::atomic<int> runUiCalls{0};
+    std::atomic<bool> runStarted{false};
+    ASSERT_TRUE(activeRun::start(RunKind::Search, [&](const std::atomic<bool>& cancel) {
+        runStarted = true;
         while (!cancel) {
-            host.prefs(); // waits for the UI thread
-            ++uiCalls;
+            onUiThread([] {});
+            ++runUiCalls;
         }
-        host.prefs();
-        ++uiCalls;
+        // A run that ends by giving the UI thread its last word.
+        onUiThread([] {});
+        ++runUiCalls;
     }));
-    while (!started)
+    std::atomic<int> jobsEnded{0};
+    std::atomic<int> jobsStarted{0};
+    bool jobServed = false;
+    for (int i = 0; i < 2; ++i)
+        backgroundTasks::start([&](const std::atomic<bool>& stop) {
+            ++jobsStarted;
+            while (!stop)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            onUiThread([&] { jobServed = true; });
+            ++jobsEnded;
+        });
+    while (!runStarted || jobsStarted < 2)
         QCoreApplication::processEvents();
-    EXPECT_FALSE(thread.startRun([](const std::atomic<bool>&) {})) << "one run at a time";
+    EXPECT_FALSE(activeRun::start(RunKind::Sample, [](const std::atomic<bool>&) {})) << "one run at a time";
 
-    thread.finishForQuit();
-    EXPECT_TRUE(thread.isFinished());
-    EXPECT_GE(uiCalls.load(), 1);
-    EXPECT_TRUE(thread.cancelFlag());
+    quitWait::finish();
+    EXPECT_FALSE(activeRun::running());
+    EXPECT_GE(runUiCalls.load(), 1);
+    EXPECT_EQ(backgroundTasks::running(), 0);
+    EXPECT_EQ(jobsEnded.load(), 2);
+    EXPECT_TRUE(jobServed);
 }
 
 TEST(RunThreadTest, AFailureThatTheRunDidNotCatchGoesToTheMessageWindow)
 {
     closeMessageWindow();
-    RunThread thread;
+    const std::atomic<bool> cancel{false};
+    RunThread thread(cancel);
     thread.startRun([](const std::atomic<bool>&) { throw std::runtime_error("run failed"); });
     while (!thread.wait(5))
         QCoreApplication::processEvents();

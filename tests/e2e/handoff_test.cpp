@@ -118,7 +118,7 @@ TEST(SpreadsheetHandOff, AnOpenerThatStaysIsNeitherKilledNorWaitedForAtQuit)
     const PathFor path(bin + ":" + qgetenv("PATH").toStdString());
 
     HandOffProgram program(corpus);
-    ASSERT_TRUE(program.waitForLine("results")) << program.said();
+    ASSERT_TRUE(program.waitForLine("shown wnd_results")) << program.said();
     program.process().write("excel\n");
     const auto opener = waitForOpener(note);
     ASSERT_TRUE(opener) << program.said();
@@ -156,7 +156,7 @@ TEST(SpreadsheetHandOff, TheFileAFailedStartNamesIsThereAfterQuit)
     const PathFor path(bin);
 
     HandOffProgram program(corpus);
-    ASSERT_TRUE(program.waitForLine("results")) << program.said();
+    ASSERT_TRUE(program.waitForLine("shown wnd_results")) << program.said();
     program.process().write("excel\n");
     const std::optional<std::string> said =
         program.waitForLine("message: Could not open the data with a spreadsheet program: ");

@@ -119,8 +119,11 @@ private:
 // its folder removed.
 class ProgramProcess {
 public:
+    // childSetup, when given, runs in the child just before the program
+    // starts (what a launcher does to it, such as ignoring a signal).
     ProgramProcess(const QString& path, const QStringList& arguments, std::string tmp, const QString& xDisplay = {},
-                   QProcess::ProcessChannelMode channels = QProcess::SeparateChannels)
+                   QProcess::ProcessChannelMode channels = QProcess::SeparateChannels,
+                   std::function<void()> childSetup = {})
         : m_tmp(std::move(tmp))
     {
         std::filesystem::create_directories(m_tmp);
@@ -134,6 +137,8 @@ public:
         }
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(channels);
+        if (childSetup)
+            m_process.setChildProcessModifier(childSetup);
         m_process.start(path, arguments);
     }
     ~ProgramProcess()

@@ -11,6 +11,9 @@
 #include "engine/ui/wnd_processing_progress.h"
 #include "typetoken/ui/wnd_typetoken.h"
 
+#include "core/database.h"
+#include "core/dbmodule.h"
+
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -247,6 +250,285 @@ public:
         return {};
     }
 };
+
+// The program as a process of its own doing what the test program tells
+// it (tests/e2e_program), with what it printed so far.
+class WatchedProgram : public e2e::ProgramProcess {
+public:
+    WatchedProgram(const QStringList& arguments, const std::string& tmp, std::function<void()> childSetup = {})
+        : e2e::ProgramProcess(TAVELIN_E2E_PROGRAM, arguments, tmp, {}, QProcess::SeparateChannels,
+                              std::move(childSetup))
+    {
+    }
+
+    // Everything the program printed on its standard output until now.
+    const QByteArray& said()
+    {
+        m_said += process().readAllStandardOutput();
+        return m_said;
+    }
+
+    // Waits until the program has printed the line; false when it ended or
+    // the ceiling passed first.
+    // Waits until the program has printed the line after the first `after`
+    // bytes of its output; false when it ended or the ceiling passed first.
+    bool waitForLine(const QByteArray& line, int ceilingMs = 60000, qsizetype after = 0)
+    {
+        return QTest::qWaitFor(
+                   [&] { return hasSaid(line, after) || process().state() == QProcess::NotRunning; }, ceilingMs)
+            && hasSaid(line, after);
+    }
+
+    bool hasSaid(const QByteArray& line, qsizetype after = 0) { return said().indexOf(line + "\n", after) >= 0; }
+
+    // Waits until a line that begins with the text has been printed.
+    bool waitForLineStarting(const QByteArray& start, int ceilingMs = 60000)
+    {
+        const auto found = [&] { return said().startsWith(start) || said().contains("\n" + start); };
+        return QTest::qWaitFor([&] { return found() || process().state() == QProcess::NotRunning; }, ceilingMs)
+            && found();
+    }
+
+    void tell(const char* command) { process().write(QByteArray(command) + "\n"); }
+
+    // The program's private temporary folder: the one that holds its search
+    // log (the instance lock may have a folder beside it).
+    std::string privateFolder() const
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(tmp()))
+            if (std::filesystem::exists(entry.path() / "db_searchlog"))
+                return entry.path().string();
+        return {};
+    }
+
+    std::string errors() { return process().readAllStandardError().toStdString(); }
+
+private:
+    QByteArray m_said;
+};
+
+// A corpus that keeps a run busy for a while: many files, many matches.
+void writeBusyCorpus(const e2e::Corpus& corpus, int files)
+{
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += "the cat sat on the mat and the dog saw the cat\n";
+    for (int i = 0; i < files; ++i)
+        corpus.write("f" + std::to_string(10000 + i) + ".txt", text);
+}
+
+// A SELECT over a database file of the program.
+RecordSet queryFile(const std::string& path, const std::string& sql)
+{
+    std::shared_ptr<Database> db = Database::open(path);
+    if (!db)
+        return {};
+    std::optional<RecordSet> rows = dbModule::query(*db, sql);
+    return rows ? *rows : RecordSet{};
+}
+
+// The program as users start it quits when its last window closes. The
+// main window closed during a run must not end it when the progress window
+// goes: the run shows its results window and, for a search, logs itself.
+TEST_F(RunLifetime, ClosingTheMainWindowDuringARunKeepsTheProgramUntilItsResultsShow)
+{
+    constexpr int kFiles = 300;
+    const struct {
+        const char* what;
+        const char* window;
+    } runs[] = {{"search", "wnd_results"},
+                {"sample", "wnd_samples"},
+                {"typetoken", "wnd_typetoken"},
+                {"concord", "wnd_concord"}};
+    e2e::Corpus corpus;
+    writeBusyCorpus(corpus, kFiles);
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.what);
+        WatchedProgram program({QString::fromStdString(corpus.path()), "cat", run.what},
+                               corpus.path() + "-" + run.what + "-tmp");
+        ASSERT_TRUE(program.process().waitForStarted(10000));
+        // The run has just begun: its progress window came up.
+        ASSERT_TRUE(program.waitForLineStarting("shown wnd_processing_")) << program.said().toStdString()
+                                                                           << program.errors();
+        program.tell("close-main");
+        ASSERT_TRUE(program.waitForLine("closed the main window during the run"))
+            << "the run ended before the main window was closed: " << program.said().toStdString();
+        const qsizetype closed = program.said().size();
+
+        // (A results window may have been built and shown before the run.)
+        EXPECT_TRUE(program.waitForLine(QByteArray("shown ") + run.window, 60000, closed))
+            << "no " << run.window << " came up: " << program.said().toStdString();
+        // Some time for a program that would end now to do so.
+        QTest::qWait(500);
+        ASSERT_EQ(program.process().state(), QProcess::Running)
+            << "the program ended with status " << program.process().exitCode() << " after: "
+            << program.said().toStdString();
+        if (std::string(run.what) == "search") {
+            const std::string folder = program.privateFolder();
+            ASSERT_FALSE(folder.empty());
+            EXPECT_EQ(queryFile(folder + "/db_", "select count(distinct textname) from table2").rows.at(0).at(0),
+                      std::to_string(kFiles));
+            // The row is written just after the window shows.
+            RecordSet log;
+            (void)QTest::qWaitFor(
+                [&] {
+                    log = queryFile(folder + "/db_searchlog", "select search, matches from log");
+                    return !log.rows.empty();
+                },
+                10000);
+            ASSERT_EQ(log.rows.size(), 1u) << "the search was not logged";
+            EXPECT_EQ(log.rows[0][0], "cat");
+            EXPECT_EQ(log.rows[0][1], queryFile(folder + "/db_", "select count(*) from table1").rows.at(0).at(0));
+        }
+        program.tell("quit");
+        ASSERT_TRUE(program.process().waitForFinished(30000));
+        EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.process().exitCode(), 0);
+    }
+}
+
+// Cancel pressed after the main window was closed ends the run as Cancel
+// does: the results window shows the files done, and the search is logged.
+TEST_F(RunLifetime, CancelAfterTheMainWindowWasClosedShowsTheFilesDone)
+{
+    e2e::Corpus corpus;
+    writeSlowCorpus(corpus);
+    WatchedProgram program({QString::fromStdString(corpus.path()), kSlowPattern}, corpus.path() + "-tmp");
+    ASSERT_TRUE(program.process().waitForStarted(10000));
+    ASSERT_TRUE(program.waitForLine("file 2")) << program.said().toStdString() << program.errors();
+    program.tell("close-main");
+    ASSERT_TRUE(program.waitForLine("closed the main window during the run")) << program.said().toStdString();
+    program.tell("cancel");
+    EXPECT_TRUE(program.waitForLine("shown wnd_results")) << program.said().toStdString();
+    QTest::qWait(500);
+    ASSERT_EQ(program.process().state(), QProcess::Running) << program.said().toStdString();
+    const std::string folder = program.privateFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(queryFile(folder + "/db_", "select count(*) from table2").rows.at(0).at(0), "2");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return queryFile(folder + "/db_searchlog", "select count(*) from log").rows.at(0).at(0) == "1"; },
+        10000))
+        << "the search was not logged";
+    program.tell("quit");
+    ASSERT_TRUE(program.process().waitForFinished(30000));
+    EXPECT_EQ(program.process().exitCode(), 0);
+}
+
+// A launcher that ignores SIGCHLD hands that on: the program takes it back,
+// so that its perl can be waited for.
+TEST_F(RunLifetime, StartedWithSigchldIgnoredASearchRuns)
+{
+    e2e::Corpus corpus;
+    corpus.write("a.txt", ">>author: Ann\nthe cat sat\n");
+    corpus.write("b.txt", ">>author: Bob\na cat here\n");
+    WatchedProgram program({QString::fromStdString(corpus.path()), "cat"}, corpus.path() + "-tmp",
+                           [] { ::signal(SIGCHLD, SIG_IGN); });
+    ASSERT_TRUE(program.process().waitForStarted(10000));
+    ASSERT_TRUE(program.waitForLine("shown wnd_results")) << program.said().toStdString() << program.errors();
+    const std::string folder = program.privateFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(queryFile(folder + "/db_", "select textname from table1 order by textname").rows,
+              (std::vector<std::vector<std::string>>{{"a.txt"}, {"b.txt"}}));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return queryFile(folder + "/db_searchlog", "select count(*) from log").rows.at(0).at(0) == "1"; },
+        10000))
+        << "the search was not logged";
+    program.tell("quit");
+    ASSERT_TRUE(program.process().waitForFinished(30000));
+    EXPECT_EQ(program.process().exitCode(), 0);
+}
+
+// A termination signal while the type/token box waits for its answer ends
+// the program as Quit does: no run starts, the private folder goes, and the
+// program ends by the signal.
+TEST_F(RunLifetime, ATerminationSignalWhileTheTypeTokenBoxIsUpEndsTheProgramAsQuitDoes)
+{
+    e2e::Corpus corpus;
+    corpus.write("a.txt", "one two two\n");
+    WatchedProgram program({QString::fromStdString(corpus.path()), "x", "ask-typetoken"}, corpus.path() + "-tmp");
+    ASSERT_TRUE(program.process().waitForStarted(10000));
+    ASSERT_TRUE(program.waitForLine("shown InputBox")) << program.said().toStdString() << program.errors();
+    const std::string folder = program.privateFolder();
+    ASSERT_FALSE(folder.empty());
+    const qsizetype before = program.said().size();
+
+    ::kill(program.pid(), SIGTERM);
+    const bool ended = program.process().waitForFinished(30000);
+    ASSERT_TRUE(ended) << "the program went on with the box up";
+    EXPECT_EQ(program.process().exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(program.process().exitCode(), SIGTERM);
+    EXPECT_FALSE(std::filesystem::exists(folder)) << folder << " was left behind";
+    EXPECT_FALSE(program.said().mid(before).contains("shown")) << "on the way out: " << program.said().mid(before).toStdString();
+}
+
+// A saved database whose table1 is a view over an endless recursive query:
+// the viewer's opening would select from it for ever on the window's
+// thread. A termination signal stops the statement and ends the program.
+TEST_F(RunLifetime, ATerminationSignalWhileTheViewerOpensAnEndlessViewEndsTheProgram)
+{
+    e2e::Corpus place;
+    const std::string file = place.file("endless.db");
+    {
+        std::shared_ptr<Database> db = Database::open(file);
+        ASSERT_TRUE(db);
+        ASSERT_TRUE(db->exec("create table table2(textname text, words integer);"
+                             "create view table1 as with recursive c(x) as (select 1 union all select x + 1 from c) "
+                             "select max(x) as match, '' as pretext, '' as posttext, 'a.txt' as textname from c"));
+    }
+    WatchedProgram program({"--viewer", QString::fromStdString(file)}, place.path() + "-tmp");
+    ASSERT_TRUE(program.process().waitForStarted(10000));
+    ASSERT_TRUE(program.waitForLine("shown wnd_results_from_file")) << program.said().toStdString() << program.errors();
+    // The opening's statement is under way on the window's thread.
+    QTest::qWait(500);
+    ASSERT_EQ(program.process().state(), QProcess::Running);
+    const std::string folder = program.privateFolder();
+    ASSERT_FALSE(folder.empty());
+
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(program.pid(), SIGTERM);
+    const bool ended = program.process().waitForFinished(30000);
+    std::printf("[ measured ] SIGTERM during an endless statement: program ended after %lld ms\n",
+                static_cast<long long>(clock.elapsed()));
+    ASSERT_TRUE(ended) << "the statement held the program";
+    EXPECT_EQ(program.process().exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(program.process().exitCode(), SIGTERM);
+    EXPECT_FALSE(std::filesystem::exists(folder)) << folder << " was left behind";
+}
+
+// Quit while the header script is held (stopped, as a slow disk would hold
+// it): the cancelled load's failure line brings up no window on the way
+// out.
+TEST_F(RunLifetime, QuitDuringAHeaderLoadBringsUpNoWindow)
+{
+    e2e::Corpus corpus;
+    corpus.write("a.txt", ">>author: Ann\nthe cat\n");
+    WatchedProgram program({QString::fromStdString(corpus.path()), "x", "load"}, corpus.path() + "-tmp");
+    ASSERT_TRUE(program.process().waitForStarted(10000));
+    ASSERT_TRUE(program.waitForLine("loading")) << program.errors();
+    std::vector<pid_t> perl;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            perl = childrenWith(program.pid(), "getheaders");
+            if (!perl.empty())
+                ::kill(perl.front(), SIGSTOP);
+            return !perl.empty();
+        },
+        30000))
+        << "the header script never started";
+    ASSERT_TRUE(program.waitForLine("shown wnd_header_progress"));
+    const qsizetype before = program.said().size();
+
+    program.tell("quit");
+    const bool ended = program.process().waitForFinished(30000);
+    if (!ended)
+        ::kill(perl.front(), SIGCONT);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.process().exitCode(), 0);
+    EXPECT_FALSE(program.said().mid(before).contains("shown"))
+        << "on the way out: " << program.said().mid(before).toStdString();
+}
 
 // Whether a process of the group is alive (no zombie).
 bool groupRuns(pid_t group)

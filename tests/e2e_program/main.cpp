@@ -1,23 +1,43 @@
-// The program as a user starts it, with one search already under way, for
-// the end-to-end tests that end the program from outside (Quit, signals,
-// kill -9, a lost X server).
+// The program as a user starts it, doing one thing a user does, for the
+// end-to-end tests that watch or end the program from outside (Quit,
+// closing the main window, signals, kill -9, a lost X server).
 //
-//   tavelin_e2e_program <corpus folder> <regular expression>
+//   tavelin_e2e_program <corpus folder> <regular expression> [what]
+//   tavelin_e2e_program --viewer <database file>
 //
-// Starts like the program, loads the folder, searches for the expression
-// with regular expressions on, and then does what its standard input says:
-// "quit" chooses File > Quit, "excel" chooses File > "Send All Data to
-// Excel" in the results window. It prints "searching" when the search
-// starts, "file N" when the run has come to the file at position N,
-// "results" when the results window is shown, and "message: " and each
-// line the message window gains.
+// Starts like the program and loads the folder; then, by what:
+//   search (the default)  searches for the expression, regular expressions on
+//   sample                samples the expression
+//   typetoken             Get Type/Token, the box answered "-1"
+//   ask-typetoken         Get Type/Token, the box left up
+//   concord               Concordance Counts over every file of the folder
+//   load                  nothing more
+// With --viewer it opens the database in the saved-database viewer through
+// File > "Open an SQLite Database ...".
+//
+// Then it does what its standard input says, one command a line:
+//   quit         File > Quit of the main window's menu bar (of another
+//                window's once the main window is closed)
+//   close-main   closes the main window as its close box does
+//   cancel       presses Cancel in the progress window
+//   excel        File > "Send All Data to Excel" of the results window
+//
+// It prints "searching" (or "started") when the run has been started,
+// "file N" when the run has come to the file at position N, "shown CLASS"
+// when a window of that class comes onto the screen, "loading" before the
+// folder load and the viewer's opening begin, and "message: " and each line
+// the message window gains.
 
 #include "app/startup.h"
 #include "core/ui/activerun.h"
 #include "core/ui/app.h"
-#include "engine/ui/wnd_processing_progress.h"
-#include "core/ui/wnd_messaging.h"
+#include "core/ui/filedialogs.h"
+#include "core/ui/inputbox.h"
 #include "core/ui/textarea.h"
+#include "core/ui/wnd_messaging.h"
+#include "engine/ui/wnd_processing_progress.h"
+#include "mainwindow/otherruns.h"
+#include "mainwindow/ui/menubar_main.h"
 #include "mainwindow/ui/wnd_main.h"
 #include "results/ui/wnd_results.h"
 #include "settings/ui/palettes.h"
@@ -27,94 +47,191 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <unistd.h>
 
+namespace {
+
+void say(const std::string& line)
+{
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+wnd_processing_progress* progressWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* progress = qobject_cast<wnd_processing_progress*>(w); progress && progress->isVisible())
+            return progress;
+    return nullptr;
+}
+
+// Tells of every window that comes onto the screen (a window the program
+// keeps off it on the way out is not one).
+class ShownWindows : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w->isWindow() && !w->testAttribute(Qt::WA_DontShowOnScreen)
+                && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
+                say(std::string("shown ") + w->metaObject()->className());
+        }
+        return false;
+    }
+};
+
+void command(const std::string& line)
+{
+    if (line == "quit") {
+        // File > Quit of the main window's own menu bar, or of another
+        // window's once the main window is closed.
+        QList<QWidget*> windows{wnd_main::existing()};
+        windows += QApplication::topLevelWidgets();
+        for (QWidget* w : windows) {
+            if (!w || !w->isVisible())
+                continue;
+            if (auto* quit = w->findChild<QAction*>("FileQuit")) {
+                quit->trigger();
+                return;
+            }
+        }
+        // Only a window without a menu bar is open (a progress window).
+        App::quitProgram();
+    } else if (line == "close-main") {
+        if (wnd_main* main = wnd_main::existing()) {
+            const bool during = activeRun::running();
+            main->close();
+            say(during ? "closed the main window during the run" : "closed the main window");
+        }
+    } else if (line == "cancel") {
+        if (wnd_processing_progress* progress = progressWindow())
+            progress->CancelButton()->click();
+    } else if (line == "excel") {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* results = qobject_cast<wnd_results*>(w); results && results->isVisible())
+                if (QAction* item = results->menuItem("FileSendDatatoExcel")) {
+                    results->activateWindow();
+                    item->trigger();
+                    return;
+                }
+    }
+}
+
+// Starts what the test asked for once the folder is loaded.
+void begin(const std::string& what, const QString& pattern)
+{
+    wnd_main* main = wnd_main::instance();
+    main->ef_regex->setText(pattern);
+    if (what == "search") {
+        main->doSearch();
+        say("searching");
+    } else if (what == "sample") {
+        // Every file, so that the run lasts as long as a search does.
+        main->self_prefs().str_ef_randomsample = "-1";
+        wnd_sampling_prefs::instance()->update_controls();
+        main->doSample();
+        say("started");
+    } else if (what == "typetoken" || what == "ask-typetoken") {
+        if (what == "typetoken") {
+            // The box answered as a user types "-1" and presses OK.
+            QTimer::singleShot(0, [] {
+                if (auto* box = qobject_cast<InputBox*>(QApplication::activeModalWidget())) {
+                    box->EF_respuesta()->setText("-1");
+                    box->PushButton1()->click();
+                }
+            });
+        }
+        say("started");
+        menuBarMain::item("OperationsGetTypeToken")->trigger();
+    } else if (what == "concord") {
+        main->lb_files->selectAll();
+        menuBarMain::item("OperationsConcordanceCountsselectedfiles")->trigger();
+        say("started");
+    }
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <corpus folder> <regular expression>\n", argv[0]);
+    const bool viewer = argc == 3 && std::string(argv[1]) == "--viewer";
+    if (!viewer && (argc < 3 || argc > 4)) {
+        std::fprintf(stderr,
+                     "usage: %s <corpus folder> <regular expression> [search|sample|typetoken|ask-typetoken|concord|"
+                     "load]\n       %s --viewer <database file>\n",
+                     argv[0], argv[0]);
         return 2;
     }
-    const std::string folder = argv[1];
+    const std::string folder = argv[viewer ? 2 : 1];
     const QString pattern = QString::fromLocal8Bit(argv[2]);
+    const std::string what = argc == 4 ? argv[3] : "search";
     App app(argc, argv);
+    ShownWindows shown;
+    app.installEventFilter(&shown);
 
     QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&commands, &QSocketNotifier::activated, &commands, [&commands] {
+    auto pending = std::make_shared<std::string>();
+    QObject::connect(&commands, &QSocketNotifier::activated, &commands, [&commands, pending] {
         char buffer[256];
         const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (got <= 0) {
             commands.setEnabled(false);
             return;
         }
-        const std::string said(buffer, static_cast<std::size_t>(got));
-        if (said.find("excel") != std::string::npos) {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* results = qobject_cast<wnd_results*>(w); results && results->isVisible())
-                    if (QAction* item = results->menuItem("FileSendDatatoExcel")) {
-                        results->activateWindow();
-                        item->trigger();
-                        break;
-                    }
+        pending->append(buffer, static_cast<std::size_t>(got));
+        for (std::size_t end; (end = pending->find('\n')) != std::string::npos;) {
+            const std::string line = pending->substr(0, end);
+            pending->erase(0, end + 1);
+            command(line);
         }
-        if (said.find("quit") == std::string::npos)
-            return;
-        // File > Quit of the main window's own menu bar.
-        if (wnd_main* main = wnd_main::existing())
-            if (auto* quit = main->menuBar()->findChild<QAction*>("FileQuit"))
-                quit->trigger();
     });
 
     return app.run([&] {
         installSubsystems();
         wnd_main* main = wnd_main::instance();
         main->show();
+        if (viewer) {
+            fileDialogs::setOpenChooser([path = QString::fromLocal8Bit(folder.c_str())](const QString&) { return path; });
+            QTimer::singleShot(0, [] {
+                say("loading");
+                menuBarMain::item("FileOpenaSQLitedatabase")->trigger();
+            });
+            return;
+        }
         main->self_prefs().bool_cb_useregex = true;
         wnd_search_prefs::instance()->update_controls();
+        say("loading");
         main->loadFolder(folder);
+        if (what == "load")
+            return;
         auto* waitForLoad = new QTimer(&app);
-        QObject::connect(waitForLoad, &QTimer::timeout, waitForLoad, [waitForLoad, pattern] {
+        QObject::connect(waitForLoad, &QTimer::timeout, waitForLoad, [waitForLoad, what, pattern] {
             if (activeRun::running())
                 return;
             waitForLoad->stop();
-            wnd_main* main = wnd_main::instance();
-            main->ef_regex->setText(pattern);
-            main->doSearch();
-            std::printf("searching\n");
-            std::fflush(stdout);
+            begin(what, pattern);
         });
         // Files are searched ahead of the one the run loads: the progress
         // window's counter says which one the run itself has come to.
         auto* watchProgress = new QTimer(&app);
-        auto shown = std::make_shared<QString>();
-        QObject::connect(watchProgress, &QTimer::timeout, watchProgress, [shown] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* progress = qobject_cast<wnd_processing_progress*>(w);
-                if (!progress || !progress->isVisible() || progress->Counter()->text() == *shown)
-                    continue;
-                *shown = progress->Counter()->text();
-                std::printf("file %s\n", shown->toUtf8().constData());
-                std::fflush(stdout);
-            }
+        auto counter = std::make_shared<QString>();
+        QObject::connect(watchProgress, &QTimer::timeout, watchProgress, [counter] {
+            wnd_processing_progress* progress = progressWindow();
+            if (!progress || progress->Counter()->text() == *counter)
+                return;
+            *counter = progress->Counter()->text();
+            say("file " + counter->toStdString());
         });
         watchProgress->start(10);
-        auto* watchResults = new QTimer(&app);
-        QObject::connect(watchResults, &QTimer::timeout, watchResults, [watchResults] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (qobject_cast<wnd_results*>(w) && w->isVisible()) {
-                    watchResults->stop();
-                    std::printf("results\n");
-                    std::fflush(stdout);
-                    return;
-                }
-        });
-        watchResults->start(10);
         auto* watchMessages = new QTimer(&app);
         auto seen = std::make_shared<qsizetype>(0);
         QObject::connect(watchMessages, &QTimer::timeout, watchMessages, [seen] {
@@ -126,8 +243,7 @@ int main(int argc, char** argv)
                 return;
             for (const QString& line : text.mid(*seen).split(QChar(u'\r')))
                 if (!line.isEmpty())
-                    std::printf("message: %s\n", line.toUtf8().constData());
-            std::fflush(stdout);
+                    say("message: " + line.toStdString());
             *seen = text.size();
         });
         watchMessages->start(10);

@@ -1,0 +1,111 @@
+// The program as users start it, on a desktop with a window manager: the
+// main window closed through the window manager a moment into a search
+// does not end the program before the search shows its results.
+#include "e2e/harness.h"
+#include "x11/xsession.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr int kMainWindowWidth = 882;
+constexpr int kResultsWindowWidth = 1002;
+
+class Program : public e2e::ProgramProcess {
+public:
+    Program(const QStringList& arguments, const std::string& tmp, const QString& path = TAVELIN_E2E_PROGRAM)
+        : e2e::ProgramProcess(path, arguments, tmp, qEnvironmentVariable("DISPLAY"), QProcess::ForwardedErrorChannel)
+    {
+    }
+
+    bool waitForLine(const QByteArray& line, int ceilingMs = 60000)
+    {
+        const auto said = [&] {
+            m_said += process().readAllStandardOutput();
+            return m_said.contains(line + "\n");
+        };
+        return QTest::qWaitFor([&] { return said() || process().state() == QProcess::NotRunning; }, ceilingMs)
+            && said();
+    }
+    const QByteArray& said() const { return m_said; }
+
+    // Its shown window whose inner area is that wide; 0 when none comes up.
+    unsigned long waitForWindow(int width, int ceilingMs = 60000)
+    {
+        unsigned long found = 0;
+        const bool ended = QTest::qWaitFor(
+            [&] {
+                if (process().state() == QProcess::NotRunning)
+                    return true;
+                const QString ids = x11::runTool(
+                    "xdotool", {"search", "--onlyvisible", "--pid", QString::number(process().processId())});
+                for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
+                    const unsigned long window = id.trimmed().toULong();
+                    if (window && x11::rootGeometry(window).width() == width) {
+                        found = window;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            ceilingMs);
+        return ended ? found : 0;
+    }
+
+private:
+    QByteArray m_said;
+};
+
+// Alt+F4 is the window manager's own Close, as its close button is.
+void closeThroughTheWindowManager(unsigned long window)
+{
+    x11::runTool("xdotool", {"windowactivate", "--sync", QString::number(window)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return x11::activeWindow() == window; }, 30000));
+    x11::pressKeys("alt+F4");
+}
+
+// With nothing running, the last window closed ends the program.
+TEST(LastWindow, TheMainWindowClosedWhenNothingRunsEndsTheProgram)
+{
+    Program program({}, e2e::programTempDir() + "/last-window-idle-tmp", TAVELIN_PROGRAM);
+    ASSERT_TRUE(program.process().waitForStarted(10000));
+    const unsigned long main = program.waitForWindow(kMainWindowWidth);
+    ASSERT_NE(main, 0u) << "the main window never came up";
+    ASSERT_NO_FATAL_FAILURE(closeThroughTheWindowManager(main));
+    ASSERT_TRUE(program.process().waitForFinished(30000)) << "the program went on without a window";
+    EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.process().exitCode(), 0);
+}
+
+TEST(LastWindow, TheMainWindowClosedByTheWindowManagerDuringASearchKeepsTheProgramForItsResults)
+{
+    e2e::Corpus corpus("last-window corpus");
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "the cat sat on the mat and the dog saw the cat\n";
+    for (int i = 0; i < 400; ++i)
+        corpus.write("f" + std::to_string(10000 + i) + ".txt", text);
+    Program program({QString::fromStdString(corpus.path()), "cat"}, corpus.path() + "-tmp");
+    ASSERT_TRUE(program.process().waitForStarted(10000));
+    const unsigned long main = program.waitForWindow(kMainWindowWidth);
+    ASSERT_NE(main, 0u) << "the main window never came up";
+    ASSERT_TRUE(program.waitForLine("file 1")) << program.said().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(closeThroughTheWindowManager(main));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !x11::isViewable(main) || program.process().state() != QProcess::Running; },
+                                30000))
+        << "the window manager did not close the main window";
+
+    EXPECT_NE(program.waitForWindow(kResultsWindowWidth), 0u) << "no results window came up";
+    QTest::qWait(500);
+    ASSERT_EQ(program.process().state(), QProcess::Running) << "the program ended: " << program.said().toStdString();
+    program.process().write("quit\n");
+    ASSERT_TRUE(program.process().waitForFinished(30000));
+    EXPECT_EQ(program.process().exitCode(), 0);
+}
+
+} // namespace
