@@ -1,7 +1,6 @@
 #include "core/ui/quitwait.h"
 
 #include "core/ui/activerun.h"
-#include "core/ui/backgroundtasks.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -22,18 +21,12 @@ void install()
 void finish()
 {
     activeRun::cancel();
-    backgroundTasks::stopAll();
-    serveUntil([] { return !activeRun::running() && backgroundTasks::running() == 0; });
-}
-
-void serveUntil(const std::function<bool()>& done)
-{
-    while (!done()) {
-        // A thread that has ended hands its slot back through a queued
-        // call; a short sleep keeps the loop from spinning meanwhile.
+    while (activeRun::running()) {
+        // The run's thread hands its slot back through a queued call; a
+        // short sleep keeps the loop from spinning meanwhile.
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::sendPostedEvents(nullptr, 0);
-        if (!done())
+        if (activeRun::running())
             QThread::msleep(5);
     }
 }

@@ -4,7 +4,6 @@
 #include "support.h"
 
 #include "core/ui/activerun.h"
-#include "core/ui/backgroundtasks.h"
 #include "core/ui/mymodule.h"
 #include "core/ui/quitwait.h"
 #include "core/ui/runthread.h"
@@ -106,10 +105,9 @@ TEST(UiRunHostTest, AFailureOnTheUiSideComesBackToTheRun)
     EXPECT_TRUE(wentOn);
 }
 
-// The one quit-time wait: the run is cancelled, every background job is
-// told to stop, and both are served on the UI thread (each waits for it)
-// until they have ended.
-TEST(QuitWaitTest, QuitCancelsTheRunStopsEveryJobAndServesThemUntilAllHaveEnded)
+// The one quit-time wait: the run is cancelled and served on the UI thread
+// (it waits for it) until it has ended.
+TEST(QuitWaitTest, QuitCancelsTheRunAndServesItUntilItHasEnded)
 {
     std::atomic<int> runUiCalls{0};
     std::atomic<bool> runStarted{false};
@@ -123,27 +121,13 @@ TEST(QuitWaitTest, QuitCancelsTheRunStopsEveryJobAndServesThemUntilAllHaveEnded)
         onUiThread([] {});
         ++runUiCalls;
     }));
-    std::atomic<int> jobsEnded{0};
-    std::atomic<int> jobsStarted{0};
-    bool jobServed = false;
-    for (int i = 0; i < 2; ++i)
-        backgroundTasks::start([&](const std::atomic<bool>& stop) {
-            ++jobsStarted;
-            while (!stop)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            onUiThread([&] { jobServed = true; });
-            ++jobsEnded;
-        });
-    while (!runStarted || jobsStarted < 2)
+    while (!runStarted)
         QCoreApplication::processEvents();
     EXPECT_FALSE(activeRun::start(RunKind::Sample, [](const std::atomic<bool>&) {})) << "one run at a time";
 
     quitWait::finish();
     EXPECT_FALSE(activeRun::running());
     EXPECT_GE(runUiCalls.load(), 1);
-    EXPECT_EQ(backgroundTasks::running(), 0);
-    EXPECT_EQ(jobsEnded.load(), 2);
-    EXPECT_TRUE(jobServed);
 }
 
 TEST(RunThreadTest, AFailureThatTheRunDidNotCatchGoesToTheMessageWindow)
@@ -156,25 +140,4 @@ TEST(RunThreadTest, AFailureThatTheRunDidNotCatchGoesToTheMessageWindow)
         QCoreApplication::processEvents();
     EXPECT_EQ(messageWindowText(), "\rrun failed");
     closeMessageWindow();
-}
-
-TEST(BackgroundTasksTest, WaitingForAllServesTheUiUntilEveryJobHasEnded)
-{
-    std::atomic<int> ended{0};
-    std::atomic<bool> release{false};
-    bool served = false;
-    for (int i = 0; i < 3; ++i)
-        backgroundTasks::start([&] {
-            while (!release)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            // A job that hands its result to the UI thread and waits for it.
-            onUiThread([&] { served = true; });
-            ++ended;
-        });
-    EXPECT_EQ(backgroundTasks::running(), 3);
-    release = true;
-    backgroundTasks::waitForAll();
-    EXPECT_EQ(ended.load(), 3);
-    EXPECT_TRUE(served);
-    EXPECT_EQ(backgroundTasks::running(), 0);
 }
