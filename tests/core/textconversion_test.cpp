@@ -77,6 +77,27 @@ TEST(Encodings, PiecesConvertLikeTheWholeText)
         decoder.finish(out);
         EXPECT_EQ(out, whole) << "cut at " << cut;
     }
+    // Bad bytes right before a character, the character cut anywhere, and
+    // the same bytes in three pieces and one byte at a time.
+    const std::string bad = "\xFF\xBF\xF8\xFF\xF0\x9F\x98\x80\xFF\xFF\xE2\x82\xAC" + text + "\x80\x80\x80\xF0\x9F\x98";
+    const std::string badWhole = toUtf8(bad, Encoding::Utf8);
+    EXPECT_EQ(badWhole.substr(0, 25), "\uFFFD\uFFFD\uFFFD\uFFFD\U0001F600\uFFFD\uFFFD\u20AC");
+    for (std::size_t first = 0; first <= bad.size(); ++first)
+        for (std::size_t second = first; second <= bad.size(); ++second) {
+            Utf8Decoder decoder(Encoding::Utf8);
+            std::string out;
+            decoder.append(std::string_view(bad).substr(0, first), out);
+            decoder.append(std::string_view(bad).substr(first, second - first), out);
+            decoder.append(std::string_view(bad).substr(second), out);
+            decoder.finish(out);
+            ASSERT_EQ(out, badWhole) << "cut at " << first << " and " << second;
+        }
+    Utf8Decoder bytes(Encoding::Utf8);
+    std::string byByte;
+    for (char c : bad)
+        bytes.append(std::string_view(&c, 1), byByte);
+    bytes.finish(byByte);
+    EXPECT_EQ(byByte, badWhole);
     Utf8Decoder roman(Encoding::MacRoman);
     std::string out;
     roman.append("caf", out);
