@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -174,6 +175,25 @@ TEST(Encodings, ReadingAndCheckingUtf8FollowOneRule)
             agree({static_cast<char>(lead), static_cast<char>(second), '\x80', '\xBF'});
     disagree.resize(std::min<std::size_t>(disagree.size(), 10));
     EXPECT_TRUE(disagree.empty()) << "first of them: " << testing::PrintToString(disagree);
+}
+
+TEST(Encodings, ThreadsReadUtf8AtOnce)
+{
+    // A run's worker and the window read text at the same time.
+    const std::string text = "CAF\xC3\x89 \xFF\xF4\x90\x80\x80 \xE2\x82\xAC x";
+    const std::string read = "CAF\u00C9 \uFFFD\uFFFD\uFFFD\uFFFD\uFFFD \u20AC x";
+    const std::string lower = "caf\u00E9 \uFFFD\uFFFD\uFFFD\uFFFD\uFFFD \u20AC x";
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < wrong.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i)
+                if (toUtf8(text, Encoding::Utf8) != read || lowercaseUtf8(text) != lower || isUtf8(text))
+                    ++wrong[t];
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 TEST(Encodings, StoredTextKeepsItsUtf8AndReadsOlderBytesInTheirEncoding)
