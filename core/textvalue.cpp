@@ -89,14 +89,18 @@ pcre2_code* compileOnce(const char* pattern, std::uint32_t options)
 // exactly the broken ones, and a match resumes past them at once instead of
 // checking the rest of the text again. Without JIT the interpreter matches
 // alike, only slower.
-const pcre2_code* validRun()
+struct ValidRun {
+    pcre2_code* code;
+    bool jit;
+};
+
+const ValidRun& validRun()
 {
-    static pcre2_code* const code = [] {
-        pcre2_code* made = compileOnce(".+", PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_DOTALL);
-        pcre2_jit_compile(made, PCRE2_JIT_COMPLETE);
-        return made;
+    static const ValidRun run = [] {
+        pcre2_code* code = compileOnce(".+", PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_DOTALL);
+        return ValidRun{code, pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0};
     }();
-    return code;
+    return run;
 }
 
 void appendReplacements(std::string& out, std::size_t count)
@@ -123,11 +127,15 @@ std::string_view appendStrictUtf8(std::string_view bytes, std::string& out, bool
     pcre2_match_data* const match = threadMatchData();
     const PCRE2_SIZE* const ovector = pcre2_get_ovector_pointer(match);
     const std::size_t size = bytes.size();
+    const ValidRun& run = validRun();
+    // A text of short runs (an accent in every few letters) makes a match
+    // per run: the JIT's own entry skips pcre2_match's checks of each call.
+    const auto matchFrom = run.jit ? pcre2_jit_match : pcre2_match;
     std::size_t at = 0;
     while (at < size) {
         std::size_t runStart = size;
         std::size_t runEnd = size;
-        const int rc = pcre2_match(validRun(), subject, size, at, 0, match, nullptr);
+        const int rc = matchFrom(run.code, subject, size, at, 0, match, nullptr);
         if (rc >= 0) {
             runStart = ovector[0];
             runEnd = ovector[1];
