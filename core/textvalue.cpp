@@ -127,6 +127,9 @@ std::string_view appendStrictUtf8(std::string_view bytes, std::string& out, bool
     pcre2_match_data* const match = threadMatchData();
     const PCRE2_SIZE* const ovector = pcre2_get_ovector_pointer(match);
     const std::size_t size = bytes.size();
+    // Room for the worst case, every byte a U+FFFD, as iconv is given: a
+    // text of many bad bytes then costs no copies of what was written.
+    out.reserve(out.size() + size * kReplacement.size());
     const ValidRun& run = validRun();
     // A text of short runs (an accent in every few letters) makes a match
     // per run: the JIT's own entry skips pcre2_match's checks of each call.
