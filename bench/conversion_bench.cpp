@@ -5,6 +5,8 @@
 //   latin1_as_utf8    a Latin-1 French text read under UTF8 (an accent in
 //                     every few bytes stands alone);
 //   bad_utf8          bytes that start no UTF-8 character at all;
+//   alternating_utf8  a bad byte after every letter (the most valid runs
+//                     between bad bytes that a text can have);
 //   undefined_cp1252  the five bytes that Windows-1252 leaves undefined.
 //
 // Each iteration converts the bad text, the valid text of its encoding (a
@@ -28,9 +30,9 @@
 
 namespace {
 
-enum Kind { kLatin1AsUtf8, kBadUtf8, kUndefinedCp1252 };
+enum Kind { kLatin1AsUtf8, kBadUtf8, kAlternatingUtf8, kUndefinedCp1252 };
 
-const char* const kKindNames[] = {"latin1_as_utf8", "bad_utf8", "undefined_cp1252"};
+const char* const kKindNames[] = {"latin1_as_utf8", "bad_utf8", "alternating_utf8", "undefined_cp1252"};
 
 std::string repeatedTo(const std::string& piece, std::size_t size)
 {
@@ -84,6 +86,9 @@ void BM_BadBytesAgainstValidText(benchmark::State& state)
     case kBadUtf8:
         bad = repeatedTo("\xFF\xFE\xC0\xF8\x80\xBF", size);
         break;
+    case kAlternatingUtf8:
+        bad = repeatedTo("a\xFF", size);
+        break;
     case kUndefinedCp1252:
         bad = repeatedTo("\x81\x8D\x8F\x90\x9D", size);
         encoding = Encoding::WindowsAnsi;
@@ -122,7 +127,7 @@ void BM_BadBytesAgainstValidText(benchmark::State& state)
 // 64 KB, 256 KB and 1 MB show how the cost grows with the size; 10 MB is the
 // file of a user's corpus.
 BENCHMARK(BM_BadBytesAgainstValidText)
-    ->ArgsProduct({{kLatin1AsUtf8, kBadUtf8, kUndefinedCp1252}, {64 << 10, 256 << 10, 1 << 20, 10 << 20}})
+    ->ArgsProduct({{kLatin1AsUtf8, kBadUtf8, kAlternatingUtf8, kUndefinedCp1252}, {64 << 10, 256 << 10, 1 << 20, 10 << 20}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -1,3 +1,4 @@
+#define PCRE2_CODE_UNIT_WIDTH 8
 #include "core/textvalue.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <iconv.h>
 #include <locale.h>
 #include <memory>
+#include <pcre2.h>
 #include <stdexcept>
 #include <wctype.h>
 
@@ -58,88 +60,101 @@ locale_t unicodeLocale()
     return locale;
 }
 
-// UTF-8 as Unicode defines it, one rule for reading and for checking: no
-// overlong form, no surrogate, nothing past U+10FFFF (so no lead byte above
-// F4 and none of the old five- and six-byte forms). glibc's iconv lets some
-// of these through, so UTF-8 is never read through it. The length of the
-// character at p when it is whole and well formed; 0 when its first bytes
-// already break the rule (the first byte then stands for itself, one
-// U+FFFD); -1 when the bytes end before the character does but follow the
-// rule so far (a block cut inside a character).
-int utf8Sequence(const unsigned char* p, std::size_t left)
+// UTF-8 is read and checked by one rule, PCRE2's: no overlong form, no
+// surrogate, nothing past U+10FFFF (so no lead byte above F4 and none of the
+// old five- and six-byte forms). glibc's iconv lets some of these through,
+// so UTF-8 is never read through it.
+using MatchData = std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)>;
+
+pcre2_match_data* threadMatchData()
 {
-    const unsigned lead = p[0];
-    if (lead < 0x80)
-        return 1;
-    int length = 0;
-    unsigned low = 0x80;
-    unsigned high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0; // overlong below
-        else if (lead == 0xED)
-            high = 0x9F; // surrogates above
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90; // overlong below
-        else if (lead == 0xF4)
-            high = 0x8F; // past U+10FFFF above
-    } else {
-        return 0;
-    }
-    for (int k = 1; k < length; ++k) {
-        if (static_cast<std::size_t>(k) >= left)
-            return -1;
-        const unsigned next = p[k];
-        if (next < low || next > high)
-            return 0;
-        low = 0x80;
-        high = 0xBF;
-    }
-    return length;
+    // Compiled patterns are shared between threads; match data is not.
+    thread_local const MatchData match(pcre2_match_data_create(1, nullptr), pcre2_match_data_free);
+    return match.get();
 }
 
-// Skips the bytes below 0x80 from i on, eight at a time where it can.
-std::size_t skipAscii(const unsigned char* p, std::size_t i, std::size_t size)
+pcre2_code* compileOnce(const char* pattern, std::uint32_t options)
 {
-    for (; i + 8 <= size; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p + i, sizeof word);
-        if ((word & 0x8080808080808080ULL) != 0)
-            break;
-    }
-    while (i < size && p[i] < 0x80)
-        ++i;
-    return i;
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED, options, &error, &offset, nullptr);
+    if (!code)
+        throw std::runtime_error(std::string("PCRE2 cannot compile ") + pattern);
+    return code;
 }
 
-// UTF-8 bytes checked by the rule above and appended to out; every byte
-// that starts no well-formed character becomes one U+FFFD. Returns the
-// start of a character cut by the end of the bytes, which waits for the
-// next piece unless this is the last one.
+// A run of valid characters. With PCRE2_MATCH_INVALID_UTF a match never
+// spans a byte that starts no character, so the bytes between two runs are
+// exactly the broken ones, and a match resumes past them at once instead of
+// checking the rest of the text again. Without JIT the interpreter matches
+// alike, only slower.
+struct ValidRun {
+    pcre2_code* code;
+    bool jit;
+};
+
+const ValidRun& validRun()
+{
+    static const ValidRun run = [] {
+        pcre2_code* code = compileOnce(".+", PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_DOTALL);
+        return ValidRun{code, pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0};
+    }();
+    return run;
+}
+
+void appendReplacements(std::string& out, std::size_t count)
+{
+    std::size_t at = out.size();
+    out.resize(at + count * kReplacement.size());
+    for (; count > 0; --count, at += kReplacement.size())
+        std::memcpy(out.data() + at, kReplacement.data(), kReplacement.size());
+}
+
+// UTF-8 bytes appended to out by PCRE2's rule; every byte that starts no
+// well-formed character becomes one U+FFFD. Unless this is the last piece,
+// broken bytes that reach its end may be the start of a character cut by
+// it: the last three of them at most (a character has four bytes at most)
+// are returned to be judged again with the next piece, so the output does
+// not depend on where the text was cut.
 std::string_view appendStrictUtf8(std::string_view bytes, std::string& out, bool last)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t size = bytes.size();
-    std::size_t kept = 0;
-    std::size_t i = 0;
-    while ((i = skipAscii(p, i, size)) < size) {
-        const int length = utf8Sequence(p + i, size - i);
-        if (length > 0) {
-            i += static_cast<std::size_t>(length);
-            continue;
-        }
-        out.append(bytes.substr(kept, i - kept));
-        if (length < 0 && !last)
-            return bytes.substr(i);
-        out += kReplacement;
-        kept = ++i;
+    if (isUtf8(bytes)) {
+        out.append(bytes);
+        return {};
     }
-    out.append(bytes.substr(kept));
+    const auto* subject = reinterpret_cast<PCRE2_SPTR>(bytes.data());
+    pcre2_match_data* const match = threadMatchData();
+    const PCRE2_SIZE* const ovector = pcre2_get_ovector_pointer(match);
+    const std::size_t size = bytes.size();
+    // Room for the worst case, every byte a U+FFFD, as iconv is given: a
+    // text of many bad bytes then costs no copies of what was written.
+    out.reserve(out.size() + size * kReplacement.size());
+    const ValidRun& run = validRun();
+    // A text of short runs (an accent in every few letters) makes a match
+    // per run: the JIT's own entry skips pcre2_match's checks of each call.
+    const auto matchFrom = run.jit ? pcre2_jit_match : pcre2_match;
+    std::size_t at = 0;
+    while (at < size) {
+        std::size_t runStart = size;
+        std::size_t runEnd = size;
+        const int rc = matchFrom(run.code, subject, size, at, 0, match, nullptr);
+        if (rc >= 0) {
+            runStart = ovector[0];
+            runEnd = ovector[1];
+        } else if (rc != PCRE2_ERROR_NOMATCH) {
+            throw std::runtime_error("PCRE2 failed to read UTF-8 (error " + std::to_string(rc) + ")");
+        }
+        const std::size_t broken = runStart - at;
+        if (runStart == size && !last) {
+            const std::size_t held = std::min<std::size_t>(broken, 3);
+            appendReplacements(out, broken - held);
+            return bytes.substr(size - held);
+        }
+        appendReplacements(out, broken);
+        out.append(bytes.substr(runStart, runEnd - runStart));
+        at = runEnd;
+    }
     return {};
 }
 
@@ -285,16 +300,13 @@ std::string toUtf8(std::string_view bytes, Encoding from)
 
 bool isUtf8(std::string_view bytes)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t size = bytes.size();
-    std::size_t i = 0;
-    while ((i = skipAscii(p, i, size)) < size) {
-        const int length = utf8Sequence(p + i, size - i);
-        if (length <= 0)
-            return false;
-        i += static_cast<std::size_t>(length);
-    }
-    return true;
+    if (isAscii(bytes))
+        return true;
+    // PCRE2 checks a subject strictly before it matches in UTF mode; the
+    // empty pattern then matches at once.
+    static pcre2_code* const anything = compileOnce("", PCRE2_UTF);
+    return pcre2_match(anything, reinterpret_cast<PCRE2_SPTR>(bytes.data()), bytes.size(), 0, 0, threadMatchData(),
+                       nullptr) >= 0;
 }
 
 std::string_view storedTextUtf8(std::string_view bytes, Encoding older, std::string& scratch)
@@ -371,6 +383,11 @@ const std::array<std::string, 32 * 64>& twoByteLowercase()
 std::string lowercaseUtf8(std::string_view utf8)
 {
     const auto& pairs = twoByteLowercase();
+    // Text that is not UTF-8 from some point on is read again from there
+    // first: a byte that starts no character is U+FFFD, as when the text
+    // was read, and what follows is then whole characters.
+    std::string readAgain;
+    bool checked = false;
     const auto isTrail = [&](std::size_t k) {
         return k < utf8.size() && (static_cast<unsigned char>(utf8[k]) & 0xC0) == 0x80;
     };
@@ -387,16 +404,20 @@ std::string lowercaseUtf8(std::string_view utf8)
             out += pairs[static_cast<std::size_t>((c & 0x1F) * 64 + (trail & 0x3F))];
             i += 2;
         } else {
-            // Longer characters; a byte that starts none is U+FFFD, as
-            // when the text was read.
-            const int length = utf8Sequence(reinterpret_cast<const unsigned char*>(utf8.data()) + i, utf8.size() - i);
-            if (length <= 0) {
-                out += kReplacement;
-                ++i;
-            } else {
-                out += lowercaseThroughWide(utf8.substr(i, static_cast<std::size_t>(length)));
-                i += static_cast<std::size_t>(length);
+            // Longer characters, or the first byte that starts none.
+            if (!checked) {
+                checked = true;
+                const std::string_view rest = utf8.substr(i);
+                if (!isUtf8(rest)) {
+                    readAgain = toUtf8(rest, Encoding::Utf8);
+                    utf8 = readAgain;
+                    i = 0;
+                    continue;
+                }
             }
+            const std::size_t length = c >= 0xF0 ? 4 : 3;
+            out += lowercaseThroughWide(utf8.substr(i, length));
+            i += length;
         }
     }
     return out;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -77,6 +78,27 @@ TEST(Encodings, PiecesConvertLikeTheWholeText)
         decoder.finish(out);
         EXPECT_EQ(out, whole) << "cut at " << cut;
     }
+    // Bad bytes right before a character, the character cut anywhere, and
+    // the same bytes in three pieces and one byte at a time.
+    const std::string bad = "\xFF\xBF\xF8\xFF\xF0\x9F\x98\x80\xFF\xFF\xE2\x82\xAC" + text + "\x80\x80\x80\xF0\x9F\x98";
+    const std::string badWhole = toUtf8(bad, Encoding::Utf8);
+    EXPECT_EQ(badWhole.substr(0, 25), "\uFFFD\uFFFD\uFFFD\uFFFD\U0001F600\uFFFD\uFFFD\u20AC");
+    for (std::size_t first = 0; first <= bad.size(); ++first)
+        for (std::size_t second = first; second <= bad.size(); ++second) {
+            Utf8Decoder decoder(Encoding::Utf8);
+            std::string out;
+            decoder.append(std::string_view(bad).substr(0, first), out);
+            decoder.append(std::string_view(bad).substr(first, second - first), out);
+            decoder.append(std::string_view(bad).substr(second), out);
+            decoder.finish(out);
+            ASSERT_EQ(out, badWhole) << "cut at " << first << " and " << second;
+        }
+    Utf8Decoder bytes(Encoding::Utf8);
+    std::string byByte;
+    for (char c : bad)
+        bytes.append(std::string_view(&c, 1), byByte);
+    bytes.finish(byByte);
+    EXPECT_EQ(byByte, badWhole);
     Utf8Decoder roman(Encoding::MacRoman);
     std::string out;
     roman.append("caf", out);
@@ -153,6 +175,25 @@ TEST(Encodings, ReadingAndCheckingUtf8FollowOneRule)
             agree({static_cast<char>(lead), static_cast<char>(second), '\x80', '\xBF'});
     disagree.resize(std::min<std::size_t>(disagree.size(), 10));
     EXPECT_TRUE(disagree.empty()) << "first of them: " << testing::PrintToString(disagree);
+}
+
+TEST(Encodings, ThreadsReadUtf8AtOnce)
+{
+    // A run's worker and the window read text at the same time.
+    const std::string text = "CAF\xC3\x89 \xFF\xF4\x90\x80\x80 \xE2\x82\xAC x";
+    const std::string read = "CAF\u00C9 \uFFFD\uFFFD\uFFFD\uFFFD\uFFFD \u20AC x";
+    const std::string lower = "caf\u00E9 \uFFFD\uFFFD\uFFFD\uFFFD\uFFFD \u20AC x";
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < wrong.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i)
+                if (toUtf8(text, Encoding::Utf8) != read || lowercaseUtf8(text) != lower || isUtf8(text))
+                    ++wrong[t];
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 TEST(Encodings, StoredTextKeepsItsUtf8AndReadsOlderBytesInTheirEncoding)
