@@ -1,12 +1,12 @@
 #include "core/detachedstart.h"
 
+#include "core/childstart.h"
+
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,30 +15,6 @@ extern char** environ;
 namespace detachedStart {
 
 namespace {
-
-// The program file for argv[0], looked up on PATH the way execvp does;
-// done before the fork, since the processes after it may only make
-// async-signal-safe calls until the exec.
-std::string programPath(const std::string& name)
-{
-    if (name.find('/') != std::string::npos)
-        return name;
-    const char* path = std::getenv("PATH");
-    const std::string dirs = path ? path : "/usr/local/bin:/bin:/usr/bin";
-    std::size_t start = 0;
-    while (start <= dirs.size()) {
-        std::size_t end = dirs.find(':', start);
-        if (end == std::string::npos)
-            end = dirs.size();
-        const std::string dir = dirs.substr(start, end - start);
-        const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
-        struct stat st {};
-        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        start = end + 1;
-    }
-    return {};
-}
 
 Outcome failed(const std::string& program, int error)
 {
@@ -58,17 +34,7 @@ Outcome failed(const std::string& program, int error)
 [[noreturn]] void becomeProgram(const char* program, char* const* args, int devNull, const sigset_t* callerMask,
                                 int report)
 {
-    for (int sig = 1; sig < NSIG; ++sig) {
-        struct sigaction current {};
-        if (::sigaction(sig, nullptr, &current) != 0)
-            continue;
-        if (current.sa_handler != SIG_DFL && (current.sa_handler != SIG_IGN || sig == SIGPIPE)) {
-            struct sigaction dfl {};
-            dfl.sa_handler = SIG_DFL;
-            ::sigaction(sig, &dfl, nullptr);
-        }
-    }
-    ::sigprocmask(SIG_SETMASK, callerMask, nullptr);
+    childStart::defaultSignals(callerMask);
     for (int target = STDIN_FILENO; target <= STDERR_FILENO; ++target) {
         const int done = devNull == target ? ::fcntl(target, F_SETFD, 0) : ::dup2(devNull, target);
         if (done < 0)
@@ -84,13 +50,10 @@ Outcome start(const std::vector<std::string>& argv)
 {
     if (argv.empty())
         return {EINVAL, "no program to start"};
-    const std::string program = programPath(argv[0]);
+    const std::string program = childStart::programPath(argv[0]);
     if (program.empty())
         return failed(argv[0], ENOENT);
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
+    std::vector<char*> args = childStart::execArguments(argv);
 
     const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     if (devNull < 0)

@@ -1,16 +1,16 @@
 #include "core/process.h"
 
+#include "core/childstart.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,30 +62,6 @@ struct Pipe {
         return true;
     }
 };
-
-// The program file for argv[0], looked up on PATH the way execvp does;
-// done before the fork, since the child may only make async-signal-safe
-// calls until it has exec'd.
-std::string programPath(const std::string& name)
-{
-    if (name.find('/') != std::string::npos)
-        return name;
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/local/bin:/bin:/usr/bin";
-    std::size_t start = 0;
-    while (start <= dirs.size()) {
-        std::size_t end = dirs.find(':', start);
-        if (end == std::string::npos)
-            end = dirs.size();
-        std::string dir = dirs.substr(start, end - start);
-        const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
-        struct stat st {};
-        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        start = end + 1;
-    }
-    return {};
-}
 
 int openPidfd(pid_t pid)
 {
@@ -153,17 +129,7 @@ constexpr bool kStartReportsThroughPipe = false;
     // The program's handlers live in the shared memory and must not run
     // here; the child starts with default handling (SIGPIPE included) and
     // the caller's signal mask.
-    for (int sig = 1; sig < NSIG; ++sig) {
-        struct sigaction current {};
-        if (::sigaction(sig, nullptr, &current) != 0)
-            continue;
-        if (current.sa_handler != SIG_DFL && (current.sa_handler != SIG_IGN || sig == SIGPIPE)) {
-            struct sigaction dfl {};
-            dfl.sa_handler = SIG_DFL;
-            ::sigaction(sig, &dfl, nullptr);
-        }
-    }
-    ::sigprocmask(SIG_SETMASK, callerMask, nullptr);
+    childStart::defaultSignals(callerMask);
 
     const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (in < 0 || ::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0)
@@ -183,7 +149,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, std::chrono::mill
         result.errorNumber = EINVAL;
         return result;
     }
-    const std::string program = programPath(argv[0]);
+    const std::string program = childStart::programPath(argv[0]);
     if (program.empty()) {
         result.errorNumber = ENOENT;
         result.error = "cannot start " + argv[0] + ": " + std::strerror(ENOENT);
@@ -196,10 +162,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, std::chrono::mill
         result.error = "cannot start " + argv[0] + ": " + std::strerror(result.errorNumber);
         return result;
     }
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
+    std::vector<char*> args = childStart::execArguments(argv);
 
     Pipe report;
     if (kStartReportsThroughPipe && !report.open()) {
