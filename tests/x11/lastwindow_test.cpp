@@ -2,6 +2,7 @@
 // main window closed through the window manager a moment into a search
 // does not end the program before the search shows its results.
 #include "e2e/harness.h"
+#include "x11/desktopprogram.h"
 #include "x11/xsession.h"
 
 #include <QTest>
@@ -12,13 +13,13 @@
 
 namespace {
 
-constexpr int kMainWindowWidth = 882;
-constexpr int kResultsWindowWidth = 1002;
+using x11::kMainWindowWidth;
+using x11::kResultsWindowWidth;
 
-class Program : public e2e::ProgramProcess {
+class Program : public x11::DesktopProgram {
 public:
     Program(const QStringList& arguments, const std::string& tmp, const QString& path = TAVELIN_E2E_PROGRAM)
-        : e2e::ProgramProcess(path, arguments, tmp, qEnvironmentVariable("DISPLAY"), QProcess::ForwardedErrorChannel)
+        : x11::DesktopProgram(path, arguments, tmp)
     {
     }
 
@@ -33,39 +34,14 @@ public:
     }
     const QByteArray& said() const { return m_said; }
 
-    // Its shown window whose inner area is that wide; 0 when none comes up.
-    unsigned long waitForWindow(int width, int ceilingMs = 60000)
-    {
-        unsigned long found = 0;
-        const bool ended = QTest::qWaitFor(
-            [&] {
-                if (process().state() == QProcess::NotRunning)
-                    return true;
-                const QString ids = x11::runTool(
-                    "xdotool", {"search", "--onlyvisible", "--pid", QString::number(process().processId())});
-                for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
-                    const unsigned long window = id.trimmed().toULong();
-                    if (window && x11::rootGeometry(window).width() == width) {
-                        found = window;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            ceilingMs);
-        return ended ? found : 0;
-    }
-
 private:
     QByteArray m_said;
 };
 
 // Alt+F4 is the window manager's own Close, as its close button is.
-void closeThroughTheWindowManager(unsigned long window)
+void closeThroughTheWindowManager(Program& program, unsigned long window)
 {
-    x11::runTool("xdotool", {"windowactivate", "--sync", QString::number(window)});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return x11::activeWindow() == window; }, 30000));
-    x11::pressKeys("alt+F4");
+    program.typeInto(window, "alt+F4");
 }
 
 // With nothing running, the last window closed ends the program.
@@ -75,7 +51,7 @@ TEST(LastWindow, TheMainWindowClosedWhenNothingRunsEndsTheProgram)
     ASSERT_TRUE(program.process().waitForStarted(10000));
     const unsigned long main = program.waitForWindow(kMainWindowWidth);
     ASSERT_NE(main, 0u) << "the main window never came up";
-    ASSERT_NO_FATAL_FAILURE(closeThroughTheWindowManager(main));
+    ASSERT_NO_FATAL_FAILURE(closeThroughTheWindowManager(program, main));
     ASSERT_TRUE(program.process().waitForFinished(30000)) << "the program went on without a window";
     EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.process().exitCode(), 0);
@@ -95,7 +71,7 @@ TEST(LastWindow, TheMainWindowClosedByTheWindowManagerDuringASearchKeepsTheProgr
     ASSERT_NE(main, 0u) << "the main window never came up";
     ASSERT_TRUE(program.waitForLine("file 1")) << program.said().toStdString();
 
-    ASSERT_NO_FATAL_FAILURE(closeThroughTheWindowManager(main));
+    ASSERT_NO_FATAL_FAILURE(closeThroughTheWindowManager(program, main));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !x11::isViewable(main) || program.process().state() != QProcess::Running; },
                                 30000))
         << "the window manager did not close the main window";

@@ -2,6 +2,7 @@
 // its main window, and from a results window while the main window and its
 // own Quit item are open too.
 #include "e2e/harness.h"
+#include "x11/desktopprogram.h"
 #include "x11/xsession.h"
 
 #include <QTest>
@@ -14,45 +15,12 @@
 
 namespace {
 
-// A program of this project started on the test display.
-class Program : public e2e::ProgramProcess {
+using x11::kMainWindowWidth;
+using x11::kResultsWindowWidth;
+
+class Program : public x11::DesktopProgram {
 public:
-    Program(const QString& path, const QStringList& arguments, const std::string& tmp)
-        : e2e::ProgramProcess(path, arguments, tmp, qEnvironmentVariable("DISPLAY"), QProcess::ForwardedErrorChannel)
-    {
-    }
-
-    // Its shown window whose inner area is that wide; 0 when none comes up.
-    unsigned long waitForWindow(int width, int ceilingMs = 60000)
-    {
-        unsigned long found = 0;
-        const bool ended = QTest::qWaitFor(
-            [&] {
-                if (process().state() == QProcess::NotRunning)
-                    return true;
-                const QString ids = x11::runTool(
-                    "xdotool", {"search", "--onlyvisible", "--pid", QString::number(process().processId())});
-                for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
-                    const unsigned long window = id.trimmed().toULong();
-                    if (window && x11::rootGeometry(window).width() == width) {
-                        found = window;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            ceilingMs);
-        return ended ? found : 0;
-    }
-
-    // Brings the window to the front as a click on it would, then types the keys.
-    void typeInto(unsigned long window, const QString& keys)
-    {
-        x11::runTool("xdotool", {"windowactivate", "--sync", QString::number(window)});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return x11::activeWindow() == window; }, 30000))
-            << "the window manager never made the window active";
-        x11::pressKeys(keys);
-    }
+    using x11::DesktopProgram::DesktopProgram;
 
     // Whether the program ended by itself, normally and with exit code 0.
     ::testing::AssertionResult endsCleanly(int ceilingMs = 20000)
@@ -65,9 +33,6 @@ public:
         return ::testing::AssertionSuccess();
     }
 };
-
-constexpr int kMainWindowWidth = 882;
-constexpr int kResultsWindowWidth = 1002;
 
 TEST(QuitKey, CtrlQInTheMainWindowEndsTheProgram)
 {
