@@ -5,7 +5,9 @@
 #include "common/processlimits.h"
 #include "common/scratchfolder.h"
 #include "fakesearchhost.h"
+#include "mixedcorpussearch.h"
 #include "samplefakehost.h"
+#include "selectrows.h"
 
 #include "core/database.h"
 #include "core/dbmodule.h"
@@ -21,38 +23,13 @@
 #include <optional>
 #include <sys/stat.h>
 
-using testSupport::ScratchFolder;
 using testSupport::writeFile;
 
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
-
-Rows dump(const std::string& dbPath, const std::string& sql)
-{
-    auto db = Database::open(dbPath);
-    EXPECT_TRUE(db);
-    auto records = dbModule::query(*db, sql);
-    EXPECT_TRUE(records) << sql;
-    return records ? records->rows : Rows{};
-}
-
-class FilesAtOnce : public ::testing::Test {
+class FilesAtOnce : public MixedCorpusSearch {
 protected:
-    void SetUp() override { testSupport::buildMixedCorpus(m_corpus); }
-
-    MainState state() const
-    {
-        MainState s;
-        s.st_path = m_corpus.string() + "/";
-        s.searchFolder = m_corpus.string();
-        s.header_str = ">>author: >>year:";
-        s.ef_regex = "man";
-        return s;
-    }
-
-    ScratchFolder m_scratch{"filesatonce"};
-    std::filesystem::path m_corpus = m_scratch / "corpus";
+    FilesAtOnce() : MixedCorpusSearch("filesatonce") {}
 };
 
 struct SearchOutcome {
@@ -106,8 +83,8 @@ TEST_F(FilesAtOnce, SearchRowsRowIdsMessagesAndProgressAreThoseOfAOneAtATimeRun)
             ASSERT_EQ(host.logRows.size(), 1u);
 
             SearchOutcome& o = outcomes[atOnce];
-            o.table1 = dump(db, "select * from table1 order by _rowid");
-            o.table2 = dump(db, "select rowid, * from table2 order by rowid");
+            o.table1 = selectRows(db, "select * from table1 order by _rowid");
+            o.table2 = selectRows(db, "select rowid, * from table2 order by rowid");
             o.events = host.events();
             o.lines = host.base.lines();
             o.boxes = host.base.messageBoxes();
@@ -155,16 +132,16 @@ TEST_F(FilesAtOnce, ASearchSampleTakesItsFilesWholeAndInTurn)
         if (e.rfind("update ", 0) == 0)
             updates.push_back(e);
     EXPECT_EQ(updates, (std::vector<std::string>{"update 0", "update 1", "update 2", "update 3", "update 4", "update 5"}));
-    const Rows files = dump(db, "select textname from table2 order by rowid");
+    const Rows files = selectRows(db, "select textname from table2 order by rowid");
     EXPECT_EQ(files.size() + host.base.puts().size(), 6u);
     EXPECT_GT(host.logRows.at(0).matches, 0);
     Rows inTurn;
-    for (const auto& row : dump(db, "select textname from table1 order by _rowid"))
+    for (const auto& row : selectRows(db, "select textname from table1 order by _rowid"))
         if (inTurn.empty() || inTurn.back() != row)
             inTurn.push_back(row);
     Rows withRows;
     for (const auto& file : files)
-        if (!dump(db, "select 1 from table1 where textname = '" + file[0] + "'").empty())
+        if (!selectRows(db, "select 1 from table1 where textname = '" + file[0] + "'").empty())
             withRows.push_back(file);
     EXPECT_EQ(inTurn, withRows);
 }

@@ -3,6 +3,7 @@
 #include "common/processlimits.h"
 #include "common/scratchfolder.h"
 #include "fakesearchhost.h"
+#include "selectrows.h"
 
 #include "core/database.h"
 #include "core/dbmodule.h"
@@ -23,17 +24,6 @@ using testSupport::ScratchFolder;
 using testSupport::writeFile;
 
 namespace {
-
-using Rows = std::vector<std::vector<std::string>>;
-
-Rows select(const std::string& dbPath, const std::string& sql)
-{
-    auto db = Database::open(dbPath);
-    EXPECT_TRUE(db);
-    auto records = dbModule::query(*db, sql);
-    EXPECT_TRUE(records) << sql;
-    return records ? records->rows : Rows{};
-}
 
 class SearchRunTest : public ::testing::Test {
 protected:
@@ -93,7 +83,7 @@ TEST_F(SearchRunTest, LoadsEveryMatchWithContextAndHeaderValues)
 
     const SearchRun run = search("man");
 
-    EXPECT_EQ(select(m_db, "select _rowid, textname, match, posttext, pretext, author, year from table1"),
+    EXPECT_EQ(selectRows(m_db, "select _rowid, textname, match, posttext, pretext, author, year from table1"),
               (Rows{
                   {"1", "-dash.txt", " man ", "b", "a", "NULL", "NULL"},
                   {"2", "a.txt", " man ", "saw the^DT dog^NN . The man left", "The", " jane doe", "2001"},
@@ -103,7 +93,7 @@ TEST_F(SearchRunTest, LoadsEveryMatchWithContextAndHeaderValues)
                   // 0xFF is a caron in Mac OS Roman.
                   {"6", "bin.dat", " man ", std::string("\xCB\x87\x00z", 4), "\x01\x02", "NULL", "NULL"},
               }));
-    EXPECT_EQ(select(m_db, "select textname, words, author, year from table2"),
+    EXPECT_EQ(selectRows(m_db, "select textname, words, author, year from table2"),
               (Rows{
                   {"-dash.txt", "3", "NULL", "NULL"},
                   {"a.txt", "8", " jane doe", "2001"},
@@ -153,11 +143,11 @@ TEST_F(SearchRunTest, WorkedExamplesThroughTheWholeRun)
     add("3.txt", ">>year:1999\n>>year:2000\n");
     search("c");
 
-    EXPECT_EQ(select(m_db, "select _rowid, textname, match, posttext, pretext, genre, year, author from table1"),
+    EXPECT_EQ(selectRows(m_db, "select _rowid, textname, match, posttext, pretext, genre, year, author from table1"),
               (Rows{{"1", "1.txt", " c ", "d e", "a b", " short story", "2001", "NULL"},
                     {"2", "2.txt", " c ", "c c", "c a", " r\xC3\xA9" "cit", "NULL", "NULL"},
                     {"3", "2.txt", " c ", "b", "c c", " r\xC3\xA9" "cit", "NULL", "NULL"}}));
-    EXPECT_EQ(select(m_db, "select textname, words, genre, year, author from table2"),
+    EXPECT_EQ(selectRows(m_db, "select textname, words, genre, year, author from table2"),
               (Rows{{"1.txt", "5", " short story", "2001", "NULL"},
                     {"2.txt", "6", " r\xC3\xA9" "cit", "NULL", "NULL"},
                     {"3.txt", "0", "NULL", "1999", "NULL"}}));
@@ -197,8 +187,8 @@ TEST_F(SearchRunTest, EveryNameLinuxAllowsInTheFolderAndItsFiles)
     Rows expected;
     for (const char* name : {"*.txt", "--help", "line\nend.txt", "tab\there", "\xC3\x88t\xC3\x88 \"q\".txt"})
         expected.push_back({name, " man ", " x"});
-    EXPECT_EQ(select(m_db, "select textname, match, author from table1"), expected);
-    EXPECT_EQ(select(m_db, "select count(*) from table2"), (Rows{{"5"}}));
+    EXPECT_EQ(selectRows(m_db, "select textname, match, author from table1"), expected);
+    EXPECT_EQ(selectRows(m_db, "select count(*) from table2"), (Rows{{"5"}}));
     const std::string folderUtf8 = (m_scratch / "-dir \"dq\" a\\b \xCB\x87\xCB\x9B").string();
     EXPECT_EQ(m_host.base.puts(), std::vector<std::string>{runTexts::perFileError("sub \xCB\x87", folderUtf8, "ERR107")});
     ASSERT_EQ(m_host.logRows.size(), 1u);
@@ -227,12 +217,12 @@ TEST_F(SearchRunTest, CorpusTextIsStoredAsUtf8WhateverTheCorpusEncoding)
         add("a.txt", c.bytes);
         m_host.base.editPrefs([&](class_wnd_main_prefs& p) { p.str_pm_encoding = c.code; });
         search("man");
-        EXPECT_EQ(select(m_db, "select pretext, posttext, author from table1"),
+        EXPECT_EQ(selectRows(m_db, "select pretext, posttext, author from table1"),
                   (Rows{{"caf\xC3\xA9", c.posttext, " \xC3\xA9mile"}}));
-        EXPECT_EQ(select(m_db, "select count(*) from table1 where pretext = 'caf\xC3\xA9' and author = ' \xC3\xA9mile'"),
+        EXPECT_EQ(selectRows(m_db, "select count(*) from table1 where pretext = 'caf\xC3\xA9' and author = ' \xC3\xA9mile'"),
                   (Rows{{"1"}}));
-        EXPECT_EQ(select(m_db, "select count(*) from table2 where author like '%\xC3\xA9mile'"), (Rows{{"1"}}));
-        EXPECT_EQ(select(m_db, "select length(pretext) from table1"), (Rows{{"4"}}));
+        EXPECT_EQ(selectRows(m_db, "select count(*) from table2 where author like '%\xC3\xA9mile'"), (Rows{{"1"}}));
+        EXPECT_EQ(selectRows(m_db, "select length(pretext) from table1"), (Rows{{"4"}}));
     }
 }
 
@@ -244,8 +234,8 @@ TEST_F(SearchRunTest, AccentedHeaderFieldNamesNameUtf8ColumnsAndFindTheirValues)
     m_host.base.setMainState(state);
     add("a.txt", ">>ann\x8E" "e: 1885\nx man y\n");
     search("man");
-    EXPECT_EQ(select(m_db, "select \"ann\xC3\xA9" "e\" from table1"), (Rows{{" 1885"}}));
-    EXPECT_EQ(select(m_db, "select \"ann\xC3\xA9" "e\" from table2"), (Rows{{" 1885"}}));
+    EXPECT_EQ(selectRows(m_db, "select \"ann\xC3\xA9" "e\" from table1"), (Rows{{" 1885"}}));
+    EXPECT_EQ(selectRows(m_db, "select \"ann\xC3\xA9" "e\" from table2"), (Rows{{" 1885"}}));
     EXPECT_EQ(m_host.shownSelect, "select _rowid, textname, match, posttext, pretext, \"ann\xC3\xA9" "e\" from table1");
 }
 
@@ -265,9 +255,9 @@ TEST_F(SearchRunTest, LatinOneFileNamesAreStoredAndReportedInUtf8)
     std::filesystem::create_directory(folder / "d\xE9j\xE0");
 
     search("man");
-    EXPECT_EQ(select(m_db, "select textname from table1 order by textname"),
+    EXPECT_EQ(selectRows(m_db, "select textname from table1 order by textname"),
               (Rows{{"caf\xC3\xA9.txt"}, {"na\xC3\xAFve.txt"}}));
-    EXPECT_EQ(select(m_db, "select textname from table2 where textname = 'caf\xC3\xA9.txt'"), (Rows{{"caf\xC3\xA9.txt"}}));
+    EXPECT_EQ(selectRows(m_db, "select textname from table2 where textname = 'caf\xC3\xA9.txt'"), (Rows{{"caf\xC3\xA9.txt"}}));
     const std::string folderUtf8 = (m_scratch / "corpus \xC3\xA9t\xC3\xA9").string();
     EXPECT_EQ(m_host.base.puts(), std::vector<std::string>{runTexts::perFileError("d\xC3\xA9j\xC3\xA0", folderUtf8, "ERR107")});
     ASSERT_EQ(m_host.logRows.size(), 1u);
@@ -290,7 +280,7 @@ TEST_F(SearchRunTest, UnreadableFileIsReportedAndTheRunGoesOn)
     else
         files.insert(files.begin() + 1, {"locked.txt"});
     EXPECT_EQ(m_host.base.puts(), expected);
-    EXPECT_EQ(select(m_db, "select textname from table2"), files);
+    EXPECT_EQ(selectRows(m_db, "select textname from table2"), files);
     EXPECT_EQ(m_host.logRows.at(0).matches, static_cast<std::int64_t>(files.size()));
 }
 
@@ -305,7 +295,7 @@ TEST_F(SearchRunTest, FolderThatVanishesDuringTheRun)
     };
     search("man");
     EXPECT_EQ(m_host.base.puts(), (std::vector<std::string>{fileError("b.txt"), fileError("c.txt")}));
-    EXPECT_EQ(select(m_db, "select textname from table1"), (Rows{{"a.txt"}}));
+    EXPECT_EQ(selectRows(m_db, "select textname from table1"), (Rows{{"a.txt"}}));
     EXPECT_TRUE(m_host.hasEvent("show"));
 }
 
@@ -326,7 +316,7 @@ TEST_F(SearchRunTest, AContextLengthCommittedDuringTheRunAppliesFromTheNextFile)
     inputs.filesAtOnce = 4;
     SearchRun run(inputs);
     run.run(m_host);
-    EXPECT_EQ(select(m_db, "select textname, trim(pretext), trim(posttext) from table1 order by _rowid"),
+    EXPECT_EQ(selectRows(m_db, "select textname, trim(pretext), trim(posttext) from table1 order by _rowid"),
               (Rows{{"f0.txt", "one two three", "four five six"},
                     {"f1.txt", "three", "four"},
                     {"f2.txt", "three", "four"},
@@ -356,7 +346,7 @@ TEST_F(SearchRunTest, CancelWhileAFileIsReadAheadLeavesItsHeaderValuesAlone)
     };
     const SearchRun run = search("man");
     EXPECT_EQ(run.totalMatches(), 0);
-    EXPECT_TRUE(select(m_db, "select * from table1").empty());
+    EXPECT_TRUE(selectRows(m_db, "select * from table1").empty());
     EXPECT_TRUE(m_host.hasEvent("show"));
     ASSERT_EQ(m_host.logRows.size(), 1u);
     EXPECT_EQ(m_host.logRows[0].matches, 0);
@@ -386,9 +376,9 @@ TEST_F(SearchRunTest, HeaderNamesThatCollideStillLoad)
     EXPECT_EQ(db->columnNames("table2"),
               (std::vector<std::string>{"textname", "words", "words_2", "Author", "author_2", "match_2", "a\"b;drop"}));
     // Header regular expressions ignore case, so ">>Author:" finds ">>author: Ann" too.
-    EXPECT_EQ(select(m_db, "select words, words_2, Author, author_2, match_2, \"a\"\"b;drop\" from table2"),
+    EXPECT_EQ(selectRows(m_db, "select words, words_2, Author, author_2, match_2, \"a\"\"b;drop\" from table2"),
               (Rows{{"3", " many", " ann", " ann", " yes", " q"}}));
-    EXPECT_EQ(select(m_db, "select count(*) from table1"), (Rows{{"1"}}));
+    EXPECT_EQ(selectRows(m_db, "select count(*) from table1"), (Rows{{"1"}}));
 }
 
 TEST_F(SearchRunTest, ChosenFileWithOldResultsHoldsOnlyTheNewRun)
@@ -402,8 +392,8 @@ TEST_F(SearchRunTest, ChosenFileWithOldResultsHoldsOnlyTheNewRun)
     }
     add("a.txt", ">>author: Ann\nx man y\n");
     search("man");
-    EXPECT_EQ(select(m_db, "select textname, author from table1"), (Rows{{"a.txt", " ann"}}));
-    EXPECT_EQ(select(m_db, "select count(*) from keepme"), (Rows{{"0"}}));
+    EXPECT_EQ(selectRows(m_db, "select textname, author from table1"), (Rows{{"a.txt", " ann"}}));
+    EXPECT_EQ(selectRows(m_db, "select count(*) from keepme"), (Rows{{"0"}}));
 }
 
 TEST_F(SearchRunTest, CancelDuringTheFirstFileFinishesIt)
@@ -412,8 +402,8 @@ TEST_F(SearchRunTest, CancelDuringTheFirstFileFinishesIt)
     add("b.txt", "x man y\n");
     m_host.onUpdate = [&](int) { m_host.cancel(); };
     search("man");
-    EXPECT_EQ(select(m_db, "select textname from table1"), (Rows{{"a.txt"}, {"a.txt"}}));
-    EXPECT_EQ(select(m_db, "select textname from table2"), (Rows{{"a.txt"}}));
+    EXPECT_EQ(selectRows(m_db, "select textname from table1"), (Rows{{"a.txt"}, {"a.txt"}}));
+    EXPECT_EQ(selectRows(m_db, "select textname from table2"), (Rows{{"a.txt"}}));
     EXPECT_EQ(m_host.logRows.at(0).matches, 2);
     EXPECT_TRUE(m_host.hasEvent("close"));
     EXPECT_TRUE(m_host.hasEvent("show"));
@@ -451,8 +441,8 @@ TEST_F(SearchRunTest, CancelAtAnyPointKeepsExactlyTheFilesSearched)
         inputs.searchPattern = "man";
         inputs.f = m_db;
         SearchRun(inputs).run(host);
-        EXPECT_EQ(select(m_db, "select textname from table1"), c.table1) << c.cancelAt;
-        EXPECT_EQ(select(m_db, "select textname from table2"), c.table2) << c.cancelAt;
+        EXPECT_EQ(selectRows(m_db, "select textname from table1"), c.table1) << c.cancelAt;
+        EXPECT_EQ(selectRows(m_db, "select textname from table2"), c.table2) << c.cancelAt;
         ASSERT_EQ(host.logRows.size(), 1u) << c.cancelAt;
         EXPECT_EQ(host.logRows[0].matches, c.logged) << c.cancelAt;
         EXPECT_TRUE(host.hasEvent("close")) << c.cancelAt;
@@ -510,7 +500,7 @@ TEST_F(SearchRunTest, EachFileLoadsInOneTransactionThroughOnePreparedInsert)
     EXPECT_EQ(load, (std::vector<std::string>{"begin", "row", "row", "file", "commit", // a.txt
                                               "begin", "file", "commit",               // b.txt
                                               "begin", "row", "file", "commit"}));     // c.txt; the folder loads nothing
-    EXPECT_EQ(select(m_db, "select textname, pretext, posttext from table1"),
+    EXPECT_EQ(selectRows(m_db, "select textname, pretext, posttext from table1"),
               (Rows{{"a.txt", "x", "y man z"}, {"a.txt", "x man y", "z"}, {"c.txt", "x", "y"}}));
 }
 
@@ -525,11 +515,11 @@ TEST_F(SearchRunTest, PipesDevicesAndOddLineEnds)
     // CRs are no line ends for the script: the CR file is one line, its
     // header line is searched and counted, and the CRs stay in the items;
     // a CRLF header line goes whole. A header value ends at the CR.
-    EXPECT_EQ(select(m_db, "select textname, pretext, match, posttext, author, year from table1"),
+    EXPECT_EQ(selectRows(m_db, "select textname, pretext, match, posttext, author, year from table1"),
               (Rows{{"a cr.txt", ">>author: Ann\ra\rx", " man ", "y\r", " ann", "NULL"},
                     {"b crlf.txt", "x", " man ", "y\r", "NULL", "1999"},
                     {"e.txt", "x", " man ", "y", "NULL", "NULL"}}));
-    EXPECT_EQ(select(m_db, "select textname, words from table2"),
+    EXPECT_EQ(selectRows(m_db, "select textname, words from table2"),
               (Rows{{"a cr.txt", "4"}, {"b crlf.txt", "3"}, {"e.txt", "3"}}));
     EXPECT_EQ(m_host.base.puts(), (std::vector<std::string>{fileError("c pipe"), fileError("d zero")}));
 }
@@ -544,13 +534,13 @@ TEST_F(SearchRunTest, RandomSampleTakesSampleSizeFilesAndItemsPerFile)
         p.str_ef_randomitemsperfile = "1";
     });
     search("man");
-    EXPECT_EQ(select(m_db, "select count(*), count(distinct textname) from table1"), (Rows{{"2", "2"}}));
-    EXPECT_EQ(select(m_db, "select count(*) from table2"), (Rows{{"2"}}));
+    EXPECT_EQ(selectRows(m_db, "select count(*), count(distinct textname) from table1"), (Rows{{"2", "2"}}));
+    EXPECT_EQ(selectRows(m_db, "select count(*) from table2"), (Rows{{"2"}}));
     EXPECT_TRUE(m_host.hasEvent("open 5 of 2"));
 
     m_host.base.editPrefs([](class_wnd_main_prefs& p) { p.str_ef_randomsample = "-1"; });
     search("man");
-    EXPECT_EQ(select(m_db, "select count(*), count(distinct textname) from table1"), (Rows{{"6", "6"}}));
+    EXPECT_EQ(selectRows(m_db, "select count(*), count(distinct textname) from table1"), (Rows{{"6", "6"}}));
 }
 
 TEST_F(SearchRunTest, PatternPerlCannotCompileShowsTheRegexMessage)
@@ -609,8 +599,8 @@ TEST_F(SearchRunTest, PerlThatTakesTooLongIsKilledAndReported)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ(m_host.base.puts(), std::vector<std::string>{fileError("b.txt")});
     // The killed file loads nothing, not even what the file before it left.
-    EXPECT_EQ(select(m_db, "select textname from table1"), (Rows{{"a.txt"}, {"c.txt"}}));
-    EXPECT_EQ(select(m_db, "select textname from table2"), (Rows{{"a.txt"}, {"c.txt"}}));
+    EXPECT_EQ(selectRows(m_db, "select textname from table1"), (Rows{{"a.txt"}, {"c.txt"}}));
+    EXPECT_EQ(selectRows(m_db, "select textname from table2"), (Rows{{"a.txt"}, {"c.txt"}}));
     EXPECT_EQ(run.totalMatches(), 2);
 }
 
@@ -637,7 +627,7 @@ TEST_F(SearchRunTest, AutoParseFindsWordsWithAnyTag)
     m_host.base.editPrefs([](class_wnd_main_prefs& p) { p.bool_cb_autoparse = true; });
     const SearchRun run = search("man saw");
     EXPECT_EQ(run.searchPattern(), "man\\^[^ ]+ saw\\^[^ ]+");
-    EXPECT_EQ(select(m_db, "select pretext, match, posttext from table1"),
+    EXPECT_EQ(selectRows(m_db, "select pretext, match, posttext from table1"),
               (Rows{{"the^DT", " man^NN saw^VB ", "the^DT dog^NN"}}));
 }
 
@@ -651,8 +641,8 @@ TEST_F(SearchRunTest, ContextFiltersKeepOnlyPassingMatches)
         p.str_ef_contextlength = "2";
     });
     const SearchRun run = search("man", true);
-    EXPECT_EQ(select(m_db, "select pretext, match, posttext from table1"), (Rows{{"big", "man", " left"}}));
-    EXPECT_EQ(select(m_db, "select textname, words from table2"), (Rows{{"a.txt", "8"}}));
+    EXPECT_EQ(selectRows(m_db, "select pretext, match, posttext from table1"), (Rows{{"big", "man", " left"}}));
+    EXPECT_EQ(selectRows(m_db, "select textname, words from table2"), (Rows{{"a.txt", "8"}}));
     EXPECT_EQ(m_host.base.puts(), std::vector<std::string>{fileError("sub", "ERR108")});
     EXPECT_EQ(run.totalMatches(), 1);
     EXPECT_EQ(m_host.logRows.at(0).matches, 1);
@@ -701,7 +691,7 @@ TEST_F(SearchRunTest, FilterBoxesCommittedDuringTheRunLeaveItsFilesFilteredAsItS
         Rows expected;
         for (int i = 0; i < 6; ++i)
             expected.push_back({"f" + std::to_string(i) + ".txt", "big", "man", " left"});
-        EXPECT_EQ(select(m_db, "select textname, pretext, match, posttext from table1 order by _rowid"), expected);
+        EXPECT_EQ(selectRows(m_db, "select textname, pretext, match, posttext from table1 order by _rowid"), expected);
         EXPECT_EQ(run.totalMatches(), 6);
     }
 }
@@ -724,7 +714,7 @@ TEST_F(SearchRunTest, SearchTextWithShellCharactersSearchesForItself)
     const std::string text = "it's $(touch pwned); `touch pwned` a\\b \"q\"";
     add("a.txt", "before " + text + " after\n");
     search(regexModule::convertCharactersNoRegex(text, Encoding::MacRoman));
-    EXPECT_EQ(select(m_db, "select pretext, match, posttext from table1"), (Rows{{"before", " " + text + " ", "after"}}));
+    EXPECT_EQ(selectRows(m_db, "select pretext, match, posttext from table1"), (Rows{{"before", " " + text + " ", "after"}}));
     EXPECT_FALSE(std::filesystem::exists(m_scratch / "pwned"));
     EXPECT_FALSE(std::filesystem::exists(m_corpus / "pwned"));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "pwned"));
@@ -737,10 +727,10 @@ TEST_F(SearchRunTest, SearchTextWithLineEndsSearchesForItself)
     add("a.txt", "a one\rtwo b\n");
     add("b.txt", "a one\ntwo b\n");
     search(regexModule::convertCharactersNoRegex("one\rtwo", Encoding::MacRoman));
-    EXPECT_EQ(select(m_db, "select textname, match from table1"), (Rows{{"a.txt", " one\rtwo "}}));
+    EXPECT_EQ(selectRows(m_db, "select textname, match from table1"), (Rows{{"a.txt", " one\rtwo "}}));
     search(regexModule::convertCharactersNoRegex("one\ntwo", Encoding::MacRoman));
-    EXPECT_EQ(select(m_db, "select count(*) from table1"), (Rows{{"0"}}));
-    EXPECT_EQ(select(m_db, "select textname, words from table2"), (Rows{{"a.txt", "3"}, {"b.txt", "4"}}));
+    EXPECT_EQ(selectRows(m_db, "select count(*) from table1"), (Rows{{"0"}}));
+    EXPECT_EQ(selectRows(m_db, "select textname, words from table2"), (Rows{{"a.txt", "3"}, {"b.txt", "4"}}));
     EXPECT_TRUE(m_host.base.puts().empty());
     EXPECT_TRUE(m_host.base.messageBoxes().empty());
 }
@@ -750,7 +740,7 @@ TEST_F(SearchRunTest, EmptyContextColumnsAreEmptyTextsNotNull)
     add("a.txt", "x man y\n");
     m_host.base.editPrefs([](class_wnd_main_prefs& p) { p.str_ef_contextlength = "0"; });
     search("man");
-    EXPECT_EQ(select(m_db, "select typeof(pretext), typeof(match), typeof(posttext), pretext = '', posttext = '' "
+    EXPECT_EQ(selectRows(m_db, "select typeof(pretext), typeof(match), typeof(posttext), pretext = '', posttext = '' "
                            "from table1"),
               (Rows{{"text", "text", "text", "1", "1"}}));
 }
@@ -924,7 +914,7 @@ TEST_F(SearchRunTest, MoreHeaderFieldsThanATableHoldsLoadNothing)
     EXPECT_EQ(m_host.base.outputs(), std::vector<std::string>{expected});
     EXPECT_EQ(m_host.shownRows, -1) << "no results are shown";
     EXPECT_TRUE(m_host.logRows.empty());
-    EXPECT_EQ(select(m_db, "select textname from table1"), (Rows{{"earlier"}})) << "nothing is changed half-way";
+    EXPECT_EQ(selectRows(m_db, "select textname from table1"), (Rows{{"earlier"}})) << "nothing is changed half-way";
 }
 
 TEST_F(SearchRunTest, ASearchTextPerlCannotBeGivenIsRefusedWithItsOwnMessage)
@@ -988,7 +978,7 @@ TEST_F(SearchRunTest, AFullDiskStopsTheRunWithTheReasonAndLogsWhatWasLoaded)
         EXPECT_EQ(m_host.base.messageBoxes(), std::vector<std::string>{message}) << c.what;
         EXPECT_EQ(m_host.shownRows, -1) << c.what << ": nothing claims success";
         ASSERT_EQ(m_host.logRows.size(), 1u) << c.what;
-        const Rows loaded = select(m_db, "select count(*) from table1");
+        const Rows loaded = selectRows(m_db, "select count(*) from table1");
         EXPECT_EQ(std::to_string(m_host.logRows[0].matches), loaded.at(0).at(0)) << c.what;
         EXPECT_LT(m_host.logRows[0].matches, static_cast<std::int64_t>(c.files * c.matchesPerFile)) << c.what;
     }

@@ -4,6 +4,8 @@
 #include "common/mixedcorpus.h"
 #include "common/scratchfolder.h"
 #include "fakesearchhost.h"
+#include "mixedcorpussearch.h"
+#include "selectrows.h"
 
 #include "core/database.h"
 #include "core/dbmodule.h"
@@ -23,8 +25,6 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-using testSupport::ScratchFolder;
 
 namespace {
 
@@ -96,17 +96,6 @@ void operator delete[](void* p, std::size_t) noexcept
 
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
-
-Rows dump(const std::string& dbPath, const std::string& sql)
-{
-    auto db = Database::open(dbPath);
-    EXPECT_TRUE(db);
-    auto records = dbModule::query(*db, sql);
-    EXPECT_TRUE(records) << sql;
-    return records ? records->rows : Rows{};
-}
-
 // What a run left, for comparing two runs.
 struct Results {
     Rows table1;
@@ -116,19 +105,9 @@ struct Results {
     std::int64_t logged = -1;
 };
 
-class RunShortages : public ::testing::Test {
+class RunShortages : public MixedCorpusSearch {
 protected:
-    void SetUp() override { testSupport::buildMixedCorpus(m_corpus); }
-
-    MainState state() const
-    {
-        MainState s;
-        s.st_path = m_corpus.string() + "/";
-        s.searchFolder = m_corpus.string();
-        s.header_str = ">>author: >>year:";
-        s.ef_regex = "man";
-        return s;
-    }
+    RunShortages() : MixedCorpusSearch("shortages") {}
 
     // A search for every word of the mixed corpus into the database db.
     Results search(const std::string& db, std::size_t filesAtOnce,
@@ -144,16 +123,13 @@ protected:
         inputs.filesAtOnce = filesAtOnce;
         SearchRun(inputs).run(host);
         Results r;
-        r.table1 = dump(db, "select * from table1 order by _rowid");
-        r.table2 = dump(db, "select rowid, * from table2 order by rowid");
+        r.table1 = selectRows(db, "select * from table1 order by _rowid");
+        r.table2 = selectRows(db, "select rowid, * from table2 order by rowid");
         r.lines = host.base.lines();
         r.boxes = host.base.messageBoxes();
         r.logged = host.logRows.empty() ? -1 : host.logRows[0].matches;
         return r;
     }
-
-    ScratchFolder m_scratch{"shortages"};
-    std::filesystem::path m_corpus = m_scratch / "corpus";
 };
 
 // The look-ahead restarts when a setting is committed mid-run, and counts
@@ -309,8 +285,8 @@ TEST_F(RunShortages, TooFewProcessesMeanFewerAtOnceAndEveryRowLoads)
     std::ifstream in(report, std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_EQ(text, "logged: " + std::to_string(unlimited.logged) + "\n");
-    EXPECT_TRUE(dump(limitedDb, "select * from table1 order by _rowid") == unlimited.table1);
-    EXPECT_EQ(dump(limitedDb, "select rowid, * from table2 order by rowid"), unlimited.table2);
+    EXPECT_TRUE(selectRows(limitedDb, "select * from table1 order by _rowid") == unlimited.table1);
+    EXPECT_EQ(selectRows(limitedDb, "select rowid, * from table2 order by rowid"), unlimited.table2);
 }
 
 } // namespace
