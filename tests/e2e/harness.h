@@ -108,6 +108,13 @@ public:
     {
         return testSupport::writeFile(std::filesystem::path(m_path) / name, bytes).string();
     }
+    // Writes the same bytes to count files, named f<first>.txt,
+    // f<first + 1>.txt and so on.
+    void writeNumbered(int count, int first, const std::string& bytes) const
+    {
+        for (int i = 0; i < count; ++i)
+            write("f" + std::to_string(first + i) + ".txt", bytes);
+    }
 
 private:
     std::string m_path;

@@ -20,8 +20,7 @@ constexpr const char* kSubFolder = "f1300_sub";
 
 void writeManyFiles(const e2e::Corpus& corpus)
 {
-    for (int i = 0; i < kFiles; ++i)
-        corpus.write("f" + std::to_string(1000 + i) + ".txt", "a cat and a dog\n");
+    corpus.writeNumbered(kFiles, 1000, "a cat and a dog\n");
     std::filesystem::create_directories(corpus.file(kSubFolder));
 }
 
@@ -120,8 +119,7 @@ TEST_F(MainWindowReturn, APerFileMessageAfterACloseMidRunBringsUpANewWindowThatT
 TEST_F(MainWindowReturn, TheSearchLogTakesTheSearchFieldAsItIsWhenTheRunEnds)
 {
     e2e::Corpus corpus;
-    for (int i = 0; i < kFiles; ++i)
-        corpus.write("f" + std::to_string(1000 + i) + ".txt", "a cat and a dog\n");
+    corpus.writeNumbered(kFiles, 1000, "a cat and a dog\n");
     ASSERT_TRUE(chooseFolder(corpus.path()));
     typeSearch("cat");
     ASSERT_TRUE(searchUntilProgressShows());

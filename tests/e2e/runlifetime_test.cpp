@@ -133,8 +133,7 @@ TEST_F(RunLifetime, ClosingTheMainWindowMidRunLoadsEveryRowAndLogsTheWholeSearch
 {
     e2e::Corpus corpus;
     constexpr int kFiles = 120;
-    for (int i = 0; i < kFiles; ++i)
-        corpus.write("f" + std::to_string(1000 + i) + ".txt", "a cat and a dog\n");
+    corpus.writeNumbered(kFiles, 1000, "a cat and a dog\n");
     ASSERT_TRUE(chooseFolder(corpus.path()));
     clearMessages();
     typeSearch("cat");
@@ -303,6 +302,19 @@ public:
 
     std::string errors() { return process().readAllStandardError().toStdString(); }
 
+    // Quit told: whether the program then ends by itself, normally and with
+    // exit code 0.
+    ::testing::AssertionResult quitsCleanly()
+    {
+        tell("quit");
+        if (!process().waitForFinished(30000))
+            return ::testing::AssertionFailure() << "the program is still running after quit";
+        if (process().exitStatus() != QProcess::NormalExit || process().exitCode() != 0)
+            return ::testing::AssertionFailure() << "the program ended with status " << process().exitStatus()
+                                                 << ", code " << process().exitCode();
+        return ::testing::AssertionSuccess();
+    }
+
 private:
     QByteArray m_said;
 };
@@ -313,8 +325,7 @@ void writeBusyCorpus(const e2e::Corpus& corpus, int files)
     std::string text;
     for (int i = 0; i < 100; ++i)
         text += "the cat sat on the mat and the dog saw the cat\n";
-    for (int i = 0; i < files; ++i)
-        corpus.write("f" + std::to_string(10000 + i) + ".txt", text);
+    corpus.writeNumbered(files, 10000, text);
 }
 
 // A SELECT over a database file of the program.
@@ -325,6 +336,15 @@ RecordSet queryFile(const std::string& path, const std::string& sql)
         return {};
     std::optional<RecordSet> rows = dbModule::query(*db, sql);
     return rows ? *rows : RecordSet{};
+}
+
+// Whether the search log in a program's private folder comes to hold one
+// search (its row is written just after the results window shows).
+bool waitForOneLoggedSearch(const std::string& folder)
+{
+    return QTest::qWaitFor(
+        [&] { return queryFile(folder + "/db_searchlog", "select count(*) from log").rows.at(0).at(0) == "1"; },
+        10000);
 }
 
 // The program as users start it quits when its last window closes. The
@@ -380,10 +400,7 @@ TEST_F(RunLifetime, ClosingTheMainWindowDuringARunKeepsTheProgramUntilItsResults
             EXPECT_EQ(log.rows[0][0], "cat");
             EXPECT_EQ(log.rows[0][1], queryFile(folder + "/db_", "select count(*) from table1").rows.at(0).at(0));
         }
-        program.tell("quit");
-        ASSERT_TRUE(program.process().waitForFinished(30000));
-        EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.process().exitCode(), 0);
+        ASSERT_TRUE(program.quitsCleanly());
     }
 }
 
@@ -405,13 +422,8 @@ TEST_F(RunLifetime, CancelAfterTheMainWindowWasClosedShowsTheFilesDone)
     const std::string folder = program.privateFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(queryFile(folder + "/db_", "select count(*) from table2").rows.at(0).at(0), "2");
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return queryFile(folder + "/db_searchlog", "select count(*) from log").rows.at(0).at(0) == "1"; },
-        10000))
-        << "the search was not logged";
-    program.tell("quit");
-    ASSERT_TRUE(program.process().waitForFinished(30000));
-    EXPECT_EQ(program.process().exitCode(), 0);
+    EXPECT_TRUE(waitForOneLoggedSearch(folder)) << "the search was not logged";
+    ASSERT_TRUE(program.quitsCleanly());
 }
 
 // A launcher that ignores SIGCHLD hands that on: the program takes it back,
@@ -429,13 +441,8 @@ TEST_F(RunLifetime, StartedWithSigchldIgnoredASearchRuns)
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(queryFile(folder + "/db_", "select textname from table1 order by textname").rows,
               (std::vector<std::vector<std::string>>{{"a.txt"}, {"b.txt"}}));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return queryFile(folder + "/db_searchlog", "select count(*) from log").rows.at(0).at(0) == "1"; },
-        10000))
-        << "the search was not logged";
-    program.tell("quit");
-    ASSERT_TRUE(program.process().waitForFinished(30000));
-    EXPECT_EQ(program.process().exitCode(), 0);
+    EXPECT_TRUE(waitForOneLoggedSearch(folder)) << "the search was not logged";
+    ASSERT_TRUE(program.quitsCleanly());
 }
 
 // A termination signal while the type/token box waits for its answer ends

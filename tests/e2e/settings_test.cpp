@@ -297,8 +297,7 @@ TEST_F(SettingsEndToEnd, AFilterBoxUntickedDuringASearchLeavesEveryFileOfItFilte
 {
     e2e::Corpus corpus;
     const int files = 12;
-    for (int i = 0; i < files; ++i)
-        corpus.write("f" + std::to_string(10 + i) + ".txt", "the big man left . a small man came\n");
+    corpus.writeNumbered(files, 10, "the big man left . a small man came\n");
     ASSERT_TRUE(chooseFolder(corpus.path()));
     wnd_search_prefs* palette = searchPalette();
     retype(palette->ef_contextlength, "2");
@@ -403,8 +402,7 @@ TEST_F(SettingsEndToEnd, TheEncodingChoiceChangesHowResultsRead)
 TEST_F(SettingsEndToEnd, SamplingPaletteSettingsChangeTheNextSearch)
 {
     e2e::Corpus corpus;
-    for (int i = 1; i <= 5; ++i)
-        corpus.write("f" + std::to_string(i) + ".txt", "a cat b cat c cat d\n");
+    corpus.writeNumbered(5, 1, "a cat b cat c cat d\n");
     ASSERT_TRUE(chooseFolder(corpus.path()));
 
     search("cat");

@@ -63,8 +63,7 @@ TEST(LastWindow, TheMainWindowClosedByTheWindowManagerDuringASearchKeepsTheProgr
     std::string text;
     for (int i = 0; i < 200; ++i)
         text += "the cat sat on the mat and the dog saw the cat\n";
-    for (int i = 0; i < 400; ++i)
-        corpus.write("f" + std::to_string(10000 + i) + ".txt", text);
+    corpus.writeNumbered(400, 10000, text);
     Program program({QString::fromStdString(corpus.path()), "cat"}, corpus.path() + "-tmp");
     ASSERT_TRUE(program.process().waitForStarted(10000));
     const unsigned long main = program.waitForWindow(kMainWindowWidth);
