@@ -1,6 +1,7 @@
 // The concordance run headless, with the real word-count script and perl
 // over a small corpus each test builds.
 #include "concordhost.h"
+#include "common/distinctwords.h"
 #include "common/fulldatabase.h"
 #include "common/fulltemporarydisk.h"
 #include "common/scratchfolder.h"
@@ -51,6 +52,18 @@ protected:
     }
 
     void run(concord::ConcordInputs in) { concord::run(std::move(in), host, m_cancel); }
+
+    // The run stopped because SQLite found no room: the reason in a box and
+    // among the messages, no window, and the progress closed.
+    void expectStoppedOnAFullDatabaseOrDisk()
+    {
+        const std::string message =
+            "The word counts stopped: database or disk is full. The results are incomplete and are not shown.";
+        EXPECT_EQ(host.base.messageBoxes(), std::vector<std::string>{message});
+        EXPECT_EQ(host.base.outputs(), std::vector<std::string>{message});
+        EXPECT_FALSE(host.shownDb) << "nothing claims success";
+        EXPECT_EQ(host.events.back(), "close");
+    }
 
     Rows select(const std::string& sql)
     {
@@ -251,12 +264,7 @@ TEST_F(ConcordRun, ATableThatCannotGrowStopsTheRunWithTheReason)
         const testSupport::DatabasesOfFewPages full(3);
         run(inputs(names));
     }
-    const std::string message =
-        "The word counts stopped: database or disk is full. The results are incomplete and are not shown.";
-    EXPECT_EQ(host.base.messageBoxes(), std::vector<std::string>{message});
-    EXPECT_EQ(host.base.outputs(), std::vector<std::string>{message});
-    EXPECT_FALSE(host.shownDb) << "nothing claims success";
-    EXPECT_EQ(host.events.back(), "close");
+    expectStoppedOnAFullDatabaseOrDisk();
 }
 
 // The final query sorts every stored row; over a large selection the sort
@@ -269,26 +277,14 @@ TEST_F(ConcordRun, AFullDiskUnderTheFinalQueryStopsTheRunWithTheReason)
     // its own, long ones.
     std::vector<std::string> names;
     for (int f = 0; f < 4; ++f) {
-        std::string text;
-        for (int w = 0; w < 25000; ++w) {
-            std::string word = "concordancecountsword";
-            for (int k = f * 25000 + w, d = 0; d < 5; ++d, k /= 26)
-                word += static_cast<char>('a' + k % 26);
-            text += word + " ";
-        }
         names.push_back("f" + std::to_string(f) + ".txt");
-        file(names.back(), text);
+        file(names.back(), testSupport::manyDistinctLongWords(f));
     }
     {
         const testSupport::TemporaryFilesOnAFullDisk full;
         run(inputs(names));
     }
-    const std::string message =
-        "The word counts stopped: database or disk is full. The results are incomplete and are not shown.";
-    EXPECT_EQ(host.base.messageBoxes(), std::vector<std::string>{message});
-    EXPECT_EQ(host.base.outputs(), std::vector<std::string>{message});
-    EXPECT_FALSE(host.shownDb) << "nothing claims success";
-    EXPECT_EQ(host.events.back(), "close");
+    expectStoppedOnAFullDatabaseOrDisk();
 
     // With room on the disk the same files show every word.
     RecordingConcordHost roomy;

@@ -8,6 +8,7 @@
 #include "concord/ui/wnd_processing_concord.h"
 #include "core/ui/recordsetlist.h"
 
+#include "common/distinctwords.h"
 #include "common/fulltemporarydisk.h"
 
 #include <QLineEdit>
@@ -120,16 +121,8 @@ TEST_F(ConcordEndToEnd, AFullDiskUnderTheFinalQueryStopsTheRunNamingIt)
     e2e::Corpus corpus;
     QStringList names;
     for (int f = 0; f < 4; ++f) {
-        // More distinct long words than SQLite sorts in memory.
-        std::string text;
-        for (int w = 0; w < 25000; ++w) {
-            std::string word = "concordancecountsword";
-            for (int k = f * 25000 + w, d = 0; d < 5; ++d, k /= 26)
-                word += static_cast<char>('a' + k % 26);
-            text += word + " ";
-        }
         names.append(QString("f%1.txt").arg(f));
-        corpus.write(names.back().toStdString(), text);
+        corpus.write(names.back().toStdString(), testSupport::manyDistinctLongWords(f));
     }
     ASSERT_TRUE(chooseFolder(corpus.path()));
     selectFiles(names);
