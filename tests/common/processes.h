@@ -53,8 +53,14 @@ inline std::vector<ProcessEntry> liveProcesses()
         rest >> process.state >> process.parent >> process.group;
         if (process.state == 'Z')
             continue;
+        // A process that ends between the two reads fails the second one
+        // (ESRCH), and the iterator throws: it is gone, so left out.
         std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
-        process.commandLine.assign(std::istreambuf_iterator<char>(cmdline), std::istreambuf_iterator<char>());
+        try {
+            process.commandLine.assign(std::istreambuf_iterator<char>(cmdline), std::istreambuf_iterator<char>());
+        } catch (const std::ios_base::failure&) {
+            continue;
+        }
         found.push_back(std::move(process));
     }
     return found;
