@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -23,14 +24,22 @@ public:
     {
     }
 
-    bool waitForLine(const QByteArray& line, int ceilingMs = 60000)
+    // Until what the program has printed so far makes done true.
+    bool waitForSaid(const std::function<bool(const QByteArray&)>& done, int ceilingMs = 60000)
     {
         const auto said = [&] {
             m_said += process().readAllStandardOutput();
-            return m_said.contains(line + "\n");
+            return done(m_said);
         };
         return QTest::qWaitFor([&] { return said() || process().state() == QProcess::NotRunning; }, ceilingMs)
             && said();
+    }
+
+    // The run has come past its first file. The program tells the counter
+    // as it sees it now and then, so a busy machine may skip any one number.
+    bool waitPastTheFirstFile()
+    {
+        return waitForSaid([](const QByteArray& said) { return said.count("\nfile ") >= 2; });
     }
     const QByteArray& said() const { return m_said; }
 
@@ -68,7 +77,7 @@ TEST(LastWindow, TheMainWindowClosedByTheWindowManagerDuringASearchKeepsTheProgr
     ASSERT_TRUE(program.process().waitForStarted(10000));
     const unsigned long main = program.waitForWindow(kMainWindowWidth);
     ASSERT_NE(main, 0u) << "the main window never came up";
-    ASSERT_TRUE(program.waitForLine("file 1")) << program.said().toStdString();
+    ASSERT_TRUE(program.waitPastTheFirstFile()) << program.said().toStdString();
 
     ASSERT_NO_FATAL_FAILURE(closeThroughTheWindowManager(program, main));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !x11::isViewable(main) || program.process().state() != QProcess::Running; },
