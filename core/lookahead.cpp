@@ -182,11 +182,12 @@ bool LookAhead::mayClaim() const
 }
 
 // With the lock held. Waits the next of the shortage waits, unless no child
-// has run yet in this run (then the shortage is the system's for good) or
-// the waits are used up; false then. Cancel cuts the wait short.
+// has run yet in this run and no thread of the look-ahead was let go (then
+// the shortage is the system's for good) or the waits are used up; false
+// then. Cancel cuts the wait short.
 bool LookAhead::waitOutShortageLocked(std::size_t& waits, std::unique_lock<std::mutex>& lock)
 {
-    if (!m_childStarted || waits >= kShortageWaits.size())
+    if (!(m_childStarted || m_shedThreads) || waits >= kShortageWaits.size())
         return false;
     const auto until = std::chrono::steady_clock::now() + kShortageWaits[waits++];
     while (!m_kill && std::chrono::steady_clock::now() < until) {
@@ -259,6 +260,7 @@ void LookAhead::runFile(std::size_t position, std::unique_lock<std::mutex>& lock
                 // fewer at once (the threads beyond that end), and this file
                 // waits for its turn again.
                 m_limit = std::max<std::size_t>(1, std::min(m_limit - 1, m_working));
+                m_shedThreads = m_shedThreads || m_alive > m_limit;
                 entry.state = State::Waiting;
                 entry.again = true;
                 ++m_again;

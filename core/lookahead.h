@@ -125,8 +125,9 @@ public:
 
     // For a run that ran short of a resource itself with no child at work
     // (easeOff false): waits the next of a few growing waits, once a child
-    // has run in this run, and true then; false when no child has run yet
-    // or the waits (waits counts them) are used up. Cancel cuts it short.
+    // has run in this run or a worker thread was let go, and true then;
+    // false otherwise or when the waits (waits counts them) are used up.
+    // Cancel cuts it short.
     bool waitOutShortage(std::size_t& waits);
 
     // Children at work at once at most, as things stand.
@@ -178,6 +179,10 @@ private:
     std::size_t m_alive = 0;   // worker threads that have not ended
     std::size_t m_again = 0;   // entries waiting to be tried once more
     bool m_childStarted = false;
+    // Worker threads were let go for want of room: the system counts them
+    // a moment after they have ended here, so a shortage met alone right
+    // then may still be theirs.
+    bool m_shedThreads = false;
     // Raised by Cancel or by the look-ahead's end: no file is claimed or
     // started any more, and every child (each watches it) is killed.
     std::atomic<bool> m_kill{false};

@@ -4,6 +4,7 @@
 
 #include "e2e/harness.h"
 
+#include "common/perlgate.h"
 #include "common/processes.h"
 
 #include "core/runcontroller.h"
@@ -510,27 +511,17 @@ TEST_F(RunLifetime, QuitDuringAHeaderLoadBringsUpNoWindow)
 {
     e2e::Corpus corpus;
     corpus.write("a.txt", ">>author: Ann\nthe cat\n");
+    // The header script is held at its start until the test has quit.
+    testSupport::PerlGate gate("getheaders.pl");
     WatchedProgram program({QString::fromStdString(corpus.path()), "x", "load"}, corpus.path() + "-tmp");
     ASSERT_TRUE(program.process().waitForStarted(10000));
     ASSERT_TRUE(program.waitForLine("loading")) << program.errors();
-    std::vector<pid_t> perl;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            perl = childrenWith(program.pid(), "getheaders");
-            if (!perl.empty())
-                ::kill(perl.front(), SIGSTOP);
-            return !perl.empty();
-        },
-        30000))
-        << "the header script never started";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.scriptWaiting(); }, 30000)) << "the header script never started";
     ASSERT_TRUE(program.waitForLine("shown wnd_header_progress"));
     const qsizetype before = program.said().size();
 
     program.tell("quit");
-    const bool ended = program.process().waitForFinished(30000);
-    if (!ended)
-        ::kill(perl.front(), SIGCONT);
-    ASSERT_TRUE(ended);
+    ASSERT_TRUE(program.process().waitForFinished(30000));
     EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.process().exitCode(), 0);
     EXPECT_FALSE(program.said().mid(before).contains("shown"))
