@@ -223,6 +223,8 @@ TEST_F(LookAheadTest, TooFewDescriptorsMeanFewerChildrenAtOnceNotFailedFiles)
     for (const bool takenLater : {false, true}) {
         SCOPED_TRACE(takenLater ? "descriptors taken after the start" : "few descriptors from the start");
         const std::filesystem::path go = marker(takenLater ? "go-later" : "go-first");
+        const std::filesystem::path goReady = marker(takenLater ? "ready-later" : "ready-first");
+        std::ofstream(goReady).put('x');
         std::vector<int> held;
         const std::size_t files = 16;
         {
@@ -255,10 +257,18 @@ TEST_F(LookAheadTest, TooFewDescriptorsMeanFewerChildrenAtOnceNotFailedFiles)
                 }
                 begin = true;
                 EXPECT_TRUE(waitFor([&] { return ahead.childrenAtOnce() < atStart; }));
+                // Two children starting at once may hold all eight; two go
+                // back for what this test reads meanwhile.
+                for (int i = 0; i < 2 && !held.empty(); ++i) {
+                    ::close(held.back());
+                    held.pop_back();
+                }
             } else {
                 EXPECT_LT(atStart, 8u) << "more children than descriptors allow";
             }
-            std::ofstream(go).put('x');
+            // A rename needs no descriptor: the go comes even while children
+            // starting hold every one the process may open.
+            std::filesystem::rename(goReady, go);
             for (std::size_t p = 0; p < files; ++p) {
                 const LookAhead::Outcome& outcome = ahead.take(p);
                 EXPECT_TRUE(outcome.result.succeeded()) << "file " << p << ": " << outcome.result.error;
