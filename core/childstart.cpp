@@ -1,6 +1,8 @@
 #include "core/childstart.h"
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +51,23 @@ void defaultSignals(const sigset_t* callerMask)
         }
     }
     ::sigprocmask(SIG_SETMASK, callerMask, nullptr);
+}
+
+void closeInheritedOnExec()
+{
+    if (::close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
+        return;
+    // A kernel older than 5.11 has no such flag: each descriptor the limit
+    // allows is marked by hand.
+    struct rlimit limit {};
+    rlim_t highest = 65536;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < highest)
+        highest = limit.rlim_cur;
+    for (int fd = STDERR_FILENO + 1; static_cast<rlim_t>(fd) < highest; ++fd) {
+        const int flags = ::fcntl(fd, F_GETFD);
+        if (flags >= 0 && !(flags & FD_CLOEXEC))
+            ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    }
 }
 
 } // namespace childStart

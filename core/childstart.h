@@ -26,4 +26,15 @@ std::vector<char*> execArguments(const std::vector<std::string>& argv);
 // its own stack, so a vfork child may call it.
 void defaultSignals(const sigset_t* callerMask);
 
+// In the process between fork (or vfork) and exec, once standard input,
+// output and error are in place: every descriptor above them is closed at
+// the exec. Whatever the caller holds open at that moment (a file another
+// thread is reading, a library's sockets, a database) is the caller's, and
+// a descriptor opened without close-on-exec would otherwise stay open in
+// the program for as long as it runs. Marked rather than closed here, so a
+// pipe that reports a failed exec still works up to the exec.
+// Async-signal-safe; the descriptor table is the child's own after a
+// vfork too, so the caller's descriptors are untouched.
+void closeInheritedOnExec();
+
 } // namespace childStart

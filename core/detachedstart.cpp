@@ -40,6 +40,7 @@ Outcome failed(const std::string& program, int error)
         if (done < 0)
             reportAndExit(report, errno);
     }
+    childStart::closeInheritedOnExec();
     ::execve(program, args, environ);
     reportAndExit(report, errno);
 }

@@ -26,7 +26,8 @@ struct Outcome {
 
 // Starts argv[0] (looked up on PATH) with the argument vector, no shell, in
 // a new session, with standard input, output and error on /dev/null, so it
-// holds no terminal or pipe of the program open after the program is gone.
+// holds no terminal or pipe of the program open after the program is gone;
+// no other descriptor of the program reaches it.
 // Returns once the program has been exec'd or has failed to be.
 Outcome start(const std::vector<std::string>& argv);
 

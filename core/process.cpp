@@ -134,6 +134,7 @@ constexpr bool kStartReportsThroughPipe = false;
     const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (in < 0 || ::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0)
         failChild(failure, report, errno);
+    childStart::closeInheritedOnExec();
     ::execve(program, args, environ);
     failChild(failure, report, errno);
 }

@@ -28,8 +28,8 @@ struct ProcessResult {
 };
 
 // Starts argv[0] (looked up on PATH) with the argument vector, no shell,
-// standard input on /dev/null; collects both outputs and waits for the
-// child's exit. Safe to call from several threads at once, one child each.
+// standard input on /dev/null and no other descriptor of the caller;
+// collects both outputs and waits for the child's exit. Safe to call from several threads at once, one child each.
 //
 // - timeout: zero waits for ever; otherwise the child is killed when it
 //   runs out (timedOut).
