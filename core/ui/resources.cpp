@@ -3,18 +3,23 @@
 #include "core/tempfolder.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #ifdef TAVELIN_HAVE_QTMULTIMEDIA
 #include <QAudioDevice>
@@ -40,52 +45,27 @@ QString file(const QString& name)
 
 namespace {
 
-std::string systemReason(const std::string& what, const std::string& path)
+std::string systemReason(const std::string& what, const std::string& path, int error = errno)
 {
-    return what + " " + path + ": " + std::strerror(errno);
+    return what + " " + path + ": " + std::strerror(error);
 }
 
-// A new file only: an entry of that name already there, a link included,
-// makes the write fail rather than be followed.
-bool writeNewFile(const std::string& path, const QByteArray& bytes, std::string* error)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        *error = systemReason("Cannot create", path);
-        return false;
-    }
-    const char* data = bytes.constData();
-    std::size_t left = static_cast<std::size_t>(bytes.size());
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            *error = systemReason("Cannot write", path);
-            ::close(fd);
-            return false;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    if (::close(fd) != 0) {
-        *error = systemReason("Cannot write", path);
-        return false;
-    }
-    return true;
-}
+// The help pages as the program ships them: each file's path below "help"
+// and its bytes, folders before what they hold.
+struct HelpEntry {
+    std::string path;
+    bool folder = false;
+    QByteArray bytes;
+};
 
-bool copyTree(const QString& from, const std::string& to, std::string* error)
+bool readHelpTree(const QString& from, const std::string& prefix, std::vector<HelpEntry>& entries, std::string* error)
 {
-    if (::mkdir(to.c_str(), 0700) != 0) {
-        *error = systemReason("Cannot create", to);
-        return false;
-    }
     const QDir source(from);
     for (const QFileInfo& entry : source.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
-        const std::string target = to + "/" + entry.fileName().toStdString();
+        const std::string path = prefix + entry.fileName().toStdString();
         if (entry.isDir()) {
-            if (!copyTree(entry.filePath(), target, error))
+            entries.push_back({path, true, {}});
+            if (!readHelpTree(entry.filePath(), path + "/", entries, error))
                 return false;
             continue;
         }
@@ -94,10 +74,182 @@ bool copyTree(const QString& from, const std::string& to, std::string* error)
             *error = "Cannot read " + entry.filePath().toStdString() + ": " + file.errorString().toStdString();
             return false;
         }
-        if (!writeNewFile(target, file.readAll(), error))
+        entries.push_back({path, false, file.readAll()});
+    }
+    return true;
+}
+
+// Names the pages by what they hold: each version of the pages is written
+// once for the user, and a version the user's browser still shows is never
+// overwritten by another.
+std::string helpFolderName(const std::vector<HelpEntry>& entries)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const HelpEntry& entry : entries) {
+        hash.addData(QByteArray::fromStdString(entry.path));
+        hash.addData(QByteArrayView(entry.folder ? "/\n" : "\n"));
+        hash.addData(QByteArray::number(entry.bytes.size()) + '\n');
+        hash.addData(entry.bytes);
+    }
+    return "help-" + hash.result().toHex().left(16).toStdString();
+}
+
+// A real folder or file of this user that nobody else may change.
+bool isOwnEntry(int fd, bool folder)
+{
+    struct stat st {};
+    return fd >= 0 && ::fstat(fd, &st) == 0 && (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode))
+        && st.st_uid == ::getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+class FdHolder {
+public:
+    explicit FdHolder(int fd) : m_fd(fd) {}
+    FdHolder(const FdHolder&) = delete;
+    FdHolder& operator=(const FdHolder&) = delete;
+    ~FdHolder()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+int openFolderAt(int at, const std::string& name)
+{
+    return ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// The user's own folder beside the program's temporary folders, which
+// outlasts the program: made with mode 0700 when missing, and used only
+// when it is a real folder of this user that nobody else may enter (a link
+// or a folder of someone else is never used, nor repaired).
+std::string userFolder(int* fd, std::string* error)
+{
+    const std::string folder = tempFolder::systemFolder() + "/tavelin-" + std::to_string(::getuid());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        *error = systemReason("Cannot create", folder);
+        return {};
+    }
+    *fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (*fd < 0 || ::fstat(*fd, &st) != 0 || st.st_uid != ::getuid() || (st.st_mode & 07777) != 0700) {
+        *error = "The folder " + folder + " is not a private folder of this user.";
+        return {};
+    }
+    return folder;
+}
+
+// Whether what stands under the name is exactly the pages: a real folder
+// of this user holding every file, each a real file of this user with the
+// shipped bytes. Nothing found there is trusted otherwise.
+bool holdsHelpTree(int parent, const std::string& name, const std::vector<HelpEntry>& entries)
+{
+    const FdHolder root(openFolderAt(parent, name));
+    if (!isOwnEntry(root.get(), true))
+        return false;
+    for (const HelpEntry& entry : entries) {
+        const FdHolder fd(entry.folder ? openFolderAt(root.get(), entry.path)
+                                       : ::openat(root.get(), entry.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (!isOwnEntry(fd.get(), entry.folder))
+            return false;
+        if (entry.folder)
+            continue;
+        // Every folder on the way was checked before the file: a link in
+        // the path would have failed there.
+        QByteArray found;
+        char buffer[16384];
+        ssize_t n = 0;
+        while ((n = ::read(fd.get(), buffer, sizeof buffer)) != 0) {
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 || found.size() + n > entry.bytes.size())
+                return false;
+            found.append(buffer, n);
+        }
+        if (found != entry.bytes)
             return false;
     }
     return true;
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    std::size_t left = static_cast<std::size_t>(bytes.size());
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Writes the pages into the new, empty folder, relative to its
+// descriptor: each entry is made anew, never opened through a link.
+bool writeHelpTree(int root, const std::string& rootPath, const std::vector<HelpEntry>& entries, std::string* error)
+{
+    for (const HelpEntry& entry : entries) {
+        const std::string path = rootPath + "/" + entry.path;
+        if (entry.folder) {
+            if (::mkdirat(root, entry.path.c_str(), 0700) != 0) {
+                *error = systemReason("Cannot create", path);
+                return false;
+            }
+            continue;
+        }
+        const int fd = ::openat(root, entry.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            *error = systemReason("Cannot create", path);
+            return false;
+        }
+        const bool written = writeAll(fd, entry.bytes);
+        const int writeError = errno;
+        if (::close(fd) != 0 || !written) {
+            *error = systemReason("Cannot write", path, written ? errno : writeError);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Puts the complete pages under the name in one step, in place of
+// whatever stood there (which is then removed): a browser finds either the
+// old entry or every page, never a page half written.
+bool putInPlace(int parent, const std::string& folder, const std::string& made, const std::string& name,
+                std::string* error)
+{
+    if (::renameat2(parent, made.c_str(), parent, name.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    const bool taken = errno == EEXIST;
+    if (taken && ::renameat2(parent, made.c_str(), parent, name.c_str(), RENAME_EXCHANGE) == 0) {
+        // The entry found there now has the temporary name; a link among
+        // it is removed itself, never what it points to.
+        std::error_code ignored;
+        std::filesystem::remove_all(folder + "/" + made, ignored);
+        return true;
+    }
+    // No exchange on this file system: the entry found goes first.
+    if (taken) {
+        std::error_code removed;
+        std::filesystem::remove_all(folder + "/" + name, removed);
+        if (!removed && ::renameat(parent, made.c_str(), parent, name.c_str()) == 0)
+            return true;
+    }
+    *error = systemReason("Cannot put the help pages in", folder + "/" + name);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder + "/" + made, ignored);
+    return false;
 }
 
 } // namespace
@@ -105,18 +257,34 @@ bool copyTree(const QString& from, const std::string& to, std::string* error)
 QString helpPage(const QString& relativePath, QString* error)
 {
     std::string why;
-    const std::string temporary = tempFolder::path(&why);
-    // Written anew at each opening: the folder is the program's own, but
-    // whatever an earlier run or anyone else left under that name is not
-    // what this program ships.
-    if (!temporary.empty()) {
-        const std::string target = temporary + "/help";
-        std::error_code removed;
-        std::filesystem::remove_all(target, removed);
-        if (removed)
-            why = "Cannot remove " + target + ": " + removed.message();
-        else if (copyTree(file("help"), target, &why))
-            return QString::fromStdString(target) + "/" + relativePath;
+    std::vector<HelpEntry> entries;
+    int parentFd = -1;
+    if (!readHelpTree(file("help"), "", entries, &why)) {
+        if (error)
+            *error = QString::fromStdString(why);
+        return {};
+    }
+    const std::string folder = userFolder(&parentFd, &why);
+    const FdHolder parent(parentFd);
+    const std::string name = helpFolderName(entries);
+    if (!folder.empty()) {
+        const QString page = QString::fromStdString(folder + "/" + name) + "/" + relativePath;
+        if (holdsHelpTree(parent.get(), name, entries))
+            return page;
+        std::string made = folder + "/" + name + ".XXXXXX";
+        if (!::mkdtemp(made.data())) {
+            why = systemReason("Cannot create a folder in", folder);
+        } else {
+            made = made.substr(folder.size() + 1);
+            const FdHolder root(openFolderAt(parent.get(), made));
+            if (!isOwnEntry(root.get(), true))
+                why = "Cannot open the new folder " + folder + "/" + made;
+            else if (writeHelpTree(root.get(), folder + "/" + made, entries, &why)
+                     && putInPlace(parent.get(), folder, made, name, &why))
+                return page;
+            std::error_code ignored;
+            std::filesystem::remove_all(folder + "/" + made, ignored);
+        }
     }
     if (error)
         *error = QString::fromStdString(why);

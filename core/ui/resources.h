@@ -15,9 +15,15 @@ QString folder();
 QString file(const QString& name);
 
 // The local file of a help page ("corpus/index.html"), for a browser to
-// open: the help pages are written out afresh into "help" of the program's
-// temporary folder, whatever was there before removed. Empty, with the
-// reason in *error, when they cannot be written.
+// open. The browser may show it, and follow its links, long after the
+// program has ended, so the pages are kept outside the program's temporary
+// folder: in "help-<digest of the pages>" of the user's own folder
+// "<$TMPDIR or /tmp>/tavelin-<uid>" (mode 0700). They are written once for
+// each version of the pages and used again while they are exactly what the
+// program ships; anything else found under that name (a link, a changed
+// or missing page, an entry of someone else) is replaced in one step by a
+// complete new copy. Empty, with the reason in *error, when they cannot be
+// had.
 QString helpPage(const QString& relativePath, QString* error = nullptr);
 } // namespace resources
 

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace coreUiTest;
 
 namespace {
@@ -116,23 +119,23 @@ QByteArray readAll(const QString& path)
 
 } // namespace
 
+// The pages live in the user's own folder beside the program's temporary
+// folder, not in it: a browser still shows them, and their stylesheet,
+// after the program has removed its temporary folder at Quit.
 TEST(HelpPagesTest, AreWrittenOutWithEverythingTheyLinkTo)
 {
     const QString temporary = QString::fromStdString(tempFolder::path());
     ASSERT_FALSE(temporary.isEmpty());
-    // What an earlier run, or someone else, left under the name is not
-    // trusted: a link to a folder elsewhere must not receive the pages.
-    const QString elsewhere = freshFolder("elsewhere");
-    QDir(temporary + "/help").removeRecursively();
-    QFile::remove(temporary + "/help");
-    ASSERT_TRUE(QFile::link(elsewhere, temporary + "/help"));
+    const QString user = QString::fromStdString(tempFolder::systemFolder()) + "/tavelin-" + QString::number(getuid());
 
     QString why;
     const QString page = resources::helpPage("corpus/regexmovies/index.html", &why);
     ASSERT_FALSE(page.isEmpty()) << why.toStdString();
-    EXPECT_EQ(page, temporary + "/help/corpus/regexmovies/index.html");
-    EXPECT_FALSE(QFileInfo(temporary + "/help").isSymLink());
-    EXPECT_TRUE(QDir(elsewhere).isEmpty()) << "the pages went through the planted link";
+    EXPECT_FALSE(page.startsWith(temporary + "/")) << page.toStdString();
+    ASSERT_TRUE(page.startsWith(user + "/help-")) << page.toStdString();
+    const QString root = page.left(page.size() - QString("/corpus/regexmovies/index.html").size());
+    EXPECT_EQ(QFileInfo(user).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
+              QFile::Permissions());
     EXPECT_EQ(readAll(page), readAll(":/tavelin/help/corpus/regexmovies/index.html"));
 
     // Every page's relative links reach a written file.
@@ -140,7 +143,7 @@ TEST(HelpPagesTest, AreWrittenOutWithEverythingTheyLinkTo)
     int links = 0;
     for (const char* name : {"corpus/index.html", "corpus/regexmovies/index.html",
                              "corpus/learningregularexpressions/index.html"}) {
-        const QString written = temporary + "/help/" + name;
+        const QString written = root + "/" + name;
         ASSERT_TRUE(QFile::exists(written)) << name;
         const QString text = QString::fromUtf8(readAll(written));
         for (const QRegularExpressionMatch& m : link.globalMatch(text)) {
@@ -151,12 +154,59 @@ TEST(HelpPagesTest, AreWrittenOutWithEverythingTheyLinkTo)
     }
     EXPECT_GT(links, 0);
 
-    // A page changed on disk is written anew at the next opening.
+    // Opened again, the pages already there are used as they are: no new
+    // copy at every click.
+    const auto inode = [](const QString& path) {
+        struct stat st {};
+        return ::lstat(path.toLocal8Bit().constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t written = inode(page);
+    ASSERT_NE(written, ino_t(0));
+    EXPECT_EQ(resources::helpPage("corpus/regexmovies/index.html"), page);
+    EXPECT_EQ(inode(page), written);
+    EXPECT_EQ(resources::helpPage("corpus/index.html"), root + "/corpus/index.html");
+    EXPECT_EQ(inode(page), written);
+
+    // A page changed or removed on disk is written anew at the next opening.
     {
         QFile changed(page);
         ASSERT_TRUE(changed.open(QIODevice::WriteOnly | QIODevice::Truncate));
         changed.write("changed");
     }
+    ASSERT_TRUE(QFile::remove(root + "/corpus/style.css"));
     ASSERT_EQ(resources::helpPage("corpus/regexmovies/index.html"), page);
     EXPECT_EQ(readAll(page), readAll(":/tavelin/help/corpus/regexmovies/index.html"));
+    EXPECT_EQ(readAll(root + "/corpus/style.css"), readAll(":/tavelin/help/corpus/style.css"));
+
+    // What stands under the name is not trusted: a link to a folder
+    // elsewhere, even one that holds the very pages, must not receive or
+    // serve them, and a page that is a link is not used either.
+    const QString elsewhere = freshFolder("elsewhere");
+    ASSERT_TRUE(QDir(root).removeRecursively());
+    ASSERT_TRUE(QFile::link(elsewhere, root));
+    ASSERT_EQ(resources::helpPage("corpus/regexmovies/index.html"), page);
+    EXPECT_FALSE(QFileInfo(root).isSymLink());
+    EXPECT_TRUE(QDir(elsewhere).isEmpty()) << "the pages went through the planted link";
+    EXPECT_EQ(readAll(page), readAll(":/tavelin/help/corpus/regexmovies/index.html"));
+
+    writeFile(elsewhere + "/index.html", readAll(page));
+    ASSERT_TRUE(QFile::remove(page));
+    ASSERT_TRUE(QFile::link(elsewhere + "/index.html", page));
+    ASSERT_EQ(resources::helpPage("corpus/regexmovies/index.html"), page);
+    EXPECT_FALSE(QFileInfo(page).isSymLink());
+    EXPECT_EQ(readAll(page), readAll(":/tavelin/help/corpus/regexmovies/index.html"));
+}
+
+// The user's folder is used only while nobody else may enter it: one that
+// others may is refused with the reason, never repaired.
+TEST(HelpPagesTest, AFolderOthersMayEnterIsNotUsed)
+{
+    const QString user = QString::fromStdString(tempFolder::systemFolder()) + "/tavelin-" + QString::number(getuid());
+    ASSERT_FALSE(resources::helpPage("corpus/index.html").isEmpty());
+    ASSERT_EQ(::chmod(user.toLocal8Bit().constData(), 0755), 0);
+    QString why;
+    EXPECT_TRUE(resources::helpPage("corpus/index.html", &why).isEmpty());
+    EXPECT_EQ(why, "The folder " + user + " is not a private folder of this user.");
+    ASSERT_EQ(::chmod(user.toLocal8Bit().constData(), 0700), 0);
+    EXPECT_FALSE(resources::helpPage("corpus/index.html").isEmpty());
 }

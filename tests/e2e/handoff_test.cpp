@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -171,3 +173,42 @@ TEST(SpreadsheetHandOff, TheFileAFailedStartNamesIsThereAfterQuit)
 }
 
 } // namespace
+
+// The browser the help opener starts shows the page, and follows its links,
+// long after the program has gone: Quit removes the program's temporary
+// folder, never the help pages.
+TEST(HelpPagesHandOff, APageOpenedStaysWithItsStylesheetAfterQuit)
+{
+    e2e::Corpus corpus;
+    corpus.write("a.txt", "the cat sat\n");
+    const std::string bin = corpus.path() + "-bin";
+    const std::string note = corpus.path() + "-opened";
+    testSupport::writeFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n%s\\n' \"$$\" \"$1\" > '" + note
+                                                   + "'\nexec sleep 600\n");
+    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+    const PathFor path(bin + ":" + qgetenv("PATH").toStdString());
+
+    HandOffProgram program(corpus);
+    ASSERT_TRUE(program.waitForLine("shown wnd_results")) << program.said();
+    // The program's temporary folder, the one made afresh at its launch.
+    const std::string userFolder = "tavelin-" + std::to_string(::getuid());
+    std::vector<std::filesystem::path> temporary;
+    for (const auto& entry : std::filesystem::directory_iterator(program.tmp()))
+        if (entry.path().filename().string().rfind("tavelin-", 0) == 0 && entry.path().filename() != userFolder)
+            temporary.push_back(entry.path());
+    ASSERT_EQ(temporary.size(), 1u);
+    program.process().write("help\n");
+    const auto opener = waitForOpener(note);
+    ASSERT_TRUE(opener) << program.said();
+    const auto [pid, page] = *opener;
+
+    const bool ended = program.quit(60000);
+    ::kill(pid, SIGKILL);
+    ASSERT_TRUE(ended) << program.said();
+    EXPECT_FALSE(std::filesystem::exists(temporary.front())) << "Quit removes the temporary folder";
+    const std::filesystem::path shown(page);
+    EXPECT_EQ(shown.filename(), "index.html");
+    EXPECT_EQ(shown.parent_path().parent_path().parent_path(), std::filesystem::path(program.tmp()) / userFolder);
+    EXPECT_NE(readFile(shown).find("<link rel=\"stylesheet\" href=\"style.css\">"), std::string::npos) << page;
+    EXPECT_FALSE(readFile(shown.parent_path() / "style.css").empty());
+}

@@ -21,6 +21,7 @@
 //   close-main   closes the main window as its close box does
 //   cancel       presses Cancel in the progress window
 //   excel        File > "Send All Data to Excel" of the results window
+//   help         Help > "Tavelin Site" of the main window
 //
 // It prints "searching" (or "started") when the run has been started,
 // "file N" when the run has come to the file at position N, "shown CLASS"
@@ -115,6 +116,8 @@ void command(const std::string& line)
     } else if (line == "cancel") {
         if (wnd_processing_progress* progress = progressWindow())
             progress->CancelButton()->click();
+    } else if (line == "help") {
+        menuBarMain::item("HelpTavelinsite")->trigger();
     } else if (line == "excel") {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* results = qobject_cast<wnd_results*>(w); results && results->isVisible())
