@@ -1,6 +1,9 @@
 #include "mainwindow/ui/stripedrowdelegate.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+
+#include <cmath>
 
 StripedRowDelegate::StripedRowDelegate(const QColor& selection, QObject* parent, bool paintSelection)
     : QStyledItemDelegate(parent), m_selection(selection), m_paintSelection(paintSelection)
@@ -22,4 +25,23 @@ void StripedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     cell.palette.setColor(QPalette::WindowText, text);
     cell.palette.setColor(QPalette::HighlightedText, text);
     QStyledItemDelegate::paint(painter, cell, index);
+}
+
+QSize StripedRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    QStyleOptionViewItem cell(option);
+    initStyleOption(&cell, index);
+    // A row is as tall as the font's line, which ends at its ascent; the
+    // accent of a capital (É, Å, Ê) rises above that in most fonts, and the
+    // row's clip cut it off: ">>Época:" read ">>Epoca:". The text is
+    // centred in the row, so the room goes both above and below.
+    // The style sets the line on whole pixels, which may lift it by one
+    // more.
+    const QFontMetricsF metrics(cell.font);
+    static const QString accentedCapitals = QStringLiteral(u"ÀÁÂÃÄÅÈÉÊËÌÍÎÏÒÓÔÕÖÙÚÛÜÝÑÇŠŽŸ");
+    const double top = -metrics.tightBoundingRect(accentedCapitals).top();
+    if (top > metrics.ascent())
+        size.setHeight(size.height() + 2 * (static_cast<int>(std::ceil(top - metrics.ascent())) + 1));
+    return size;
 }

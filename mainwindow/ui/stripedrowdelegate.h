@@ -17,6 +17,9 @@ public:
     explicit StripedRowDelegate(const QColor& selection, QObject* parent = nullptr, bool paintSelection = true);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The style's row, made taller by what the font's accented capitals
+    // rise above its ascent, once above and once below the centred text.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
     QColor m_selection;

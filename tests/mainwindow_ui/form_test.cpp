@@ -10,11 +10,14 @@
 #include <QEnterEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -354,4 +357,80 @@ TEST(StripedRows, EvenRowsStripedSelectedRowsInTheSelectionColour)
         EXPECT_EQ(colourOf(2), StripedRowDelegate::kStripe);
         EXPECT_EQ(colourOf(3), selection);
     }
+}
+
+namespace {
+
+// The pixel rows, counted from the top of the rect, in which the image has
+// ink: a pixel clearly darker than the background colour given.
+std::vector<int> inkRows(const QImage& image, const QRect& rect, const QColor& background)
+{
+    std::vector<int> rows;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (qGray(background.rgb()) - qGray(image.pixel(x, y)) > 60) {
+                rows.push_back(y - rect.top());
+                break;
+            }
+    return rows;
+}
+
+// How many pixel rows of ink an accented capital has above the plain
+// capital's top: the accent's height as drawn.
+int accentRows(const std::vector<int>& accented, const std::vector<int>& plain)
+{
+    if (accented.empty() || plain.empty())
+        return -1;
+    return static_cast<int>(std::count_if(accented.begin(), accented.end(), [&](int y) { return y < plain.front(); }));
+}
+
+} // namespace
+
+// The row of a header such as ">>Época:" holds the accent of its capital
+// whole, as the font draws it with nothing around to cut it: a row only as
+// tall as the font's line cut the accent's top pixels, and "Época" read
+// "Epoca".
+TEST_F(MainWindowForm, AccentedCapitalsInTheHeadersListAreDrawnWhole)
+{
+    e2e::Corpus corpus;
+    // Mac OS Roman, the corpus encoding the program starts with: É is 0x83.
+    corpus.write("a.txt", ">>\x83poca: 1990\n>>Epoca: 1991\ntext\n");
+    ASSERT_TRUE(chooseFolder(corpus.path()));
+    QTreeWidget* list = window()->lb_headers;
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    QTreeWidgetItem* accented = nullptr;
+    QTreeWidgetItem* plain = nullptr;
+    for (int i = 0; i < 2; ++i)
+        (list->topLevelItem(i)->text(0) == ">>Epoca:" ? plain : accented) = list->topLevelItem(i);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(accented, nullptr);
+    EXPECT_EQ(accented->text(0), QString::fromUtf8(">>Época:"));
+    EXPECT_EQ(list->geometry(), QRect(20, 99, 772, 78)) << "the list keeps its size";
+
+    const QImage shown = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Both rows are compared on the accented one's background, striped or
+    // not, so that the edge pixels of the glyphs blend alike everywhere.
+    const QRect accentedRow = list->visualItemRect(accented);
+    const QColor background(shown.pixel(accentedRow.right() - 2, accentedRow.center().y()));
+    const auto rowInk = [&](QTreeWidgetItem* item) {
+        const QRect row = list->visualItemRect(item);
+        return inkRows(shown, row, QColor(shown.pixel(row.right() - 2, row.center().y())));
+    };
+    const int drawn = accentRows(rowInk(accented), rowInk(plain));
+
+    // The same texts drawn by the same font on that background with room
+    // to spare.
+    const auto pageInk = [&](const QString& text) {
+        QImage page(400, 80, QImage::Format_RGB32);
+        page.fill(background);
+        QPainter painter(&page);
+        painter.setFont(list->font());
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(10, 50), text);
+        painter.end();
+        return inkRows(page, page.rect(), background);
+    };
+    const int whole = accentRows(pageInk(QString::fromUtf8(">>Época:")), pageInk(">>Epoca:"));
+    ASSERT_GT(whole, 0) << "the font draws an accent above É";
+    EXPECT_EQ(drawn, whole) << "pixel rows of the accent in the list: " << drawn << " of " << whole;
 }
