@@ -1,15 +1,18 @@
 #include "core/ui/wnd_about.h"
 
+#include "core/detachedstart.h"
 #include "core/ui/labelfit.h"
+#include "core/ui/mymodule.h"
 #include "core/ui/windowtitle.h"
 
-#include <QDesktopServices>
+#include <cerrno>
+#include <cstring>
+
 #include <QEvent>
 #include <QLabel>
 #include <QPalette>
 #include <QCloseEvent>
 #include <QPointer>
-#include <QUrl>
 
 namespace {
 
@@ -107,9 +110,32 @@ void wnd_about::showAbout()
     about->activateWindow();
 }
 
+std::vector<std::string>& wnd_about::mailOpener()
+{
+    static std::vector<std::string> argv{"xdg-open"};
+    return argv;
+}
+
+// Started and let be, as every hand-off to the desktop is: the mail program
+// belongs to the user and may stay open after the program ends. A failure
+// to start the opener names the address, so the user can write by hand.
 void wnd_about::StaticText2_MouseDown()
 {
-    QDesktopServices::openUrl(QUrl("mailto:" + contactAddress()));
+    std::vector<std::string> argv = mailOpener();
+    if (argv.empty())
+        return;
+    const std::string program = argv.front();
+    const std::string address = contactAddress().toStdString();
+    argv.push_back("mailto:" + address);
+    const detachedStart::Outcome outcome = detachedStart::start(argv);
+    if (outcome.started())
+        return;
+    if (outcome.errorNumber == ENOENT)
+        myModule::output("Could not start a new e-mail: " + program + " is not available on this system. Write to "
+                         + address);
+    else
+        myModule::output("Could not start a new e-mail with " + program + " (" + std::strerror(outcome.errorNumber)
+                         + "). Write to " + address);
 }
 
 bool wnd_about::eventFilter(QObject* watched, QEvent* event)

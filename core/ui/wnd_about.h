@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+#include <string>
+#include <vector>
+
 class QLabel;
 
 // The about box: the product text and a contact line that opens a new
@@ -22,8 +25,13 @@ public:
     QLabel* StaticText2() const { return m_label2; }
     QLabel* StaticText3() const { return m_label3; }
 
-    // A click on the contact line: a new e-mail to the contact address.
+    // A click on the contact line: a new e-mail to the contact address,
+    // through the desktop's opener; a failure to start it is said in the
+    // message window.
     void StaticText2_MouseDown();
+    // That opener, as an argument vector to which the "mailto:" address is
+    // added ("xdg-open"); tests replace it.
+    static std::vector<std::string>& mailOpener();
 
 protected:
     wnd_about();

@@ -8,15 +8,14 @@
 #include "core/ui/mymodule.h"
 #include "core/ui/wnd_about.h"
 
-#include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -209,12 +208,24 @@ TEST(AboutBoxTest, ShowsTheProductTextAndAMailLinkToTheContact)
     EXPECT_EQ(lines[12], "Windows: XP and ActiveState's ");
     EXPECT_EQ(lines[13], " ActivePerl 5.8.8 MSWIN32-x86");
 
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler("mailto", &catcher, "open");
+    // The click hands the address to the desktop's opener, started and let
+    // be like every hand-off; without an opener the user reads whom to
+    // write to.
+    const QString note = freshFolder("mailopener") + "/opened";
+    wnd_about::mailOpener() = {"sh", "-c", "printf '%s\\n' \"$2\" > \"$1.part\"; mv \"$1.part\" \"$1\"", "opener",
+                               note.toStdString()};
     QTest::mouseClick(about->StaticText2(), Qt::LeftButton);
-    QDesktopServices::unsetUrlHandler("mailto");
-    ASSERT_EQ(catcher.urls.size(), 1);
-    EXPECT_EQ(catcher.urls[0], QUrl("mailto:" + wnd_about::contactAddress()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(note); }, 30000));
+    QFile opened(note);
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(opened.readAll()), "mailto:" + wnd_about::contactAddress() + "\n");
+
+    const uiTest::MessageMark mark;
+    wnd_about::mailOpener() = {"/nonexistent/opener"};
+    QTest::mouseClick(about->StaticText2(), Qt::LeftButton);
+    wnd_about::mailOpener() = {"xdg-open"};
+    EXPECT_EQ(mark.added().trimmed(), "Could not start a new e-mail: /nonexistent/opener is not available on this "
+                                      "system. Write to " + wnd_about::contactAddress());
 
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(about->StaticText2(), &enter);

@@ -5,7 +5,6 @@
 #include "common/uitestsupport.h"
 
 #include <QString>
-#include <QUrl>
 
 #include <string>
 
@@ -38,16 +37,6 @@ public:
 
 private:
     std::string m_old;
-};
-
-// Receives the URLs the program asks the desktop to open
-// (QDesktopServices::setUrlHandler(scheme, &catcher, "open")).
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
 };
 
 } // namespace coreUiTest
