@@ -103,11 +103,6 @@ bool isStorageFailure(int code)
 
 } // namespace
 
-bool Database::lastFailureWasStorage() const
-{
-    return isStorageFailure(sqlite3_extended_errcode(m_db));
-}
-
 std::vector<std::string> Database::columnNames(const std::string& table)
 {
     std::vector<std::string> names;
@@ -158,12 +153,6 @@ void Statement::bindInt(int index, std::int64_t value)
 {
     if (m_stmt)
         sqlite3_bind_int64(m_stmt, index, value);
-}
-
-void Statement::bindNull(int index)
-{
-    if (m_stmt)
-        sqlite3_bind_null(m_stmt, index);
 }
 
 Statement::Step Statement::step()

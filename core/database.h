@@ -37,8 +37,6 @@ public:
     // Runs one or more statements; false (and lastError()) on failure.
     bool exec(std::string_view sql);
     std::string lastError() const;
-    // Whether the last failure was the storage's (see storageFailed()).
-    bool lastFailureWasStorage() const;
     // The most columns a table of this connection may have.
     std::size_t columnLimit() const;
     std::vector<std::string> columnNames(const std::string& table);
@@ -77,7 +75,6 @@ public:
     // step that uses them. An empty text binds as an empty text, not NULL.
     void bindTextInPlace(int index, std::string_view bytes);
     void bindInt(int index, std::int64_t value);
-    void bindNull(int index);
 
     enum class Step { Row, Done, Error };
     Step step();

@@ -45,7 +45,6 @@ public:
         bool m_finished = false;
     };
 
-    bool autoScroll() const { return m_autoScroll; }
     void setAutoScroll(bool on);
 
     // The line index, counted from 0 in CR-separated lines, that the last

@@ -28,9 +28,6 @@ public:
     void appendSearchLog(const std::string& search, const std::string& directory, std::int64_t matches) override;
     void discardResultsWindow() override;
 
-    // The run's results window (UI thread); tests look at it.
-    wnd_results* resultsWindow() const { return m_window.data(); }
-
 private:
     QPointer<wnd_results> m_window;
 };

@@ -18,9 +18,6 @@ public:
     void showResults(std::shared_ptr<Database> db, const std::string& finalQuery) override;
     void discardResultsWindow() override;
 
-    // This run's results window (null when not open); UI thread.
-    wnd_typetoken* resultsWindow() const { return m_results.data(); }
-
 private:
     // Written only on the UI thread while the run waits for the call.
     QPointer<wnd_typetoken> m_results;

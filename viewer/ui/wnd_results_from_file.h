@@ -44,7 +44,6 @@ public:
     void PushButton3_Action(); // "Send"
     void PushButton4_Action() { mysqlDumpCommand(); }
     void pb_wnd_clone_field1_Action() { cloneFieldCommand(); }
-    void pb_wnd_clone_field11_Action() { cloneAndAlterFieldCommand(); }
 
     void lb_1_CellClick(int row);
     void lb_1_KeyDown(int key);
