@@ -5,6 +5,7 @@
 #include "core/ui/wnd_about.h"
 #include "settings/ui/palettes.h"
 
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTreeWidget>
@@ -286,7 +287,7 @@ TEST_F(MainCommands, ShortcutsRunTheirCommands)
 
     QTest::keyClick(w->ef_regex, '?', Qt::ControlModifier);
     ASSERT_FALSE(openedUrls.isEmpty());
-    EXPECT_TRUE(openedUrls.last().path().endsWith("/help/corpus/regexmovies/index.html"));
+    EXPECT_TRUE(openedUrls.last().path().endsWith("/corpus/regexmovies/index.html"));
 
     typeSearch("sat");
     QTest::keyClick(w->ef_regex, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
@@ -324,11 +325,15 @@ TEST_F(MainCommands, HelpPagesAreShippedAndOpened)
     EXPECT_TRUE(w->_HelpRegularexpressionstutorial_Action());
     EXPECT_TRUE(w->_HelpTavelinsite_Action());
     ASSERT_EQ(openedUrls.size(), 3);
-    const QStringList paths = {"/help/corpus/regexmovies/index.html",
-                               "/help/corpus/learningregularexpressions/index.html", "/help/corpus/index.html"};
+    // The pages of one version share one folder of their own.
+    const QStringList paths = {"/corpus/regexmovies/index.html", "/corpus/learningregularexpressions/index.html",
+                               "/corpus/index.html"};
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(openedUrls[i].isLocalFile());
         EXPECT_TRUE(openedUrls[i].path().endsWith(paths[i])) << openedUrls[i].toString().toStdString();
+        const QString folder = openedUrls[i].path().chopped(paths[i].size());
+        EXPECT_TRUE(QFileInfo(folder).fileName().startsWith("help-")) << folder.toStdString();
+        EXPECT_EQ(folder, openedUrls[0].path().chopped(paths[0].size()));
         EXPECT_TRUE(QFile::exists(openedUrls[i].toLocalFile())) << openedUrls[i].toString().toStdString();
     }
 }
