@@ -135,6 +135,22 @@ Table tableStatements(const std::vector<std::string>& columns)
     return t;
 }
 
+// The corpus encoding as the word-count script takes it: the marks it
+// blanks are characters of that encoding.
+std::string scriptEncoding(const class_wnd_main_prefs& prefs)
+{
+    switch (encodingFromCode(prefs.str_pm_encoding)) {
+    case Encoding::Utf8:
+        return "utf8";
+    case Encoding::MacRoman:
+        return "macroman";
+    case Encoding::WindowsAnsi:
+    case Encoding::None:
+        break;
+    }
+    return "ansi";
+}
+
 } // namespace
 
 std::string fileErrorText(const std::string& name, const std::string& folder)
@@ -149,6 +165,9 @@ void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cance
     plan.headerValues = true;
     plan.stopped = "The word counts stopped";
     plan.outputName = "the counts file";
+    // Read for every file, as the file itself is: a change of encoding
+    // during the run applies from the next file on.
+    plan.arguments = [](const class_wnd_main_prefs& prefs) { return std::vector<std::string>{scriptEncoding(prefs)}; };
     plan.perl = inputs.perl;
     plan.timeout = inputs.fileTimeout;
     plan.filesAtOnce = inputs.filesAtOnce;
