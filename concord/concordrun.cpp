@@ -151,6 +151,15 @@ std::string scriptEncoding(const class_wnd_main_prefs& prefs)
     return "ansi";
 }
 
+// Every file was counted and only the totals failed: the counts are whole,
+// so the text says what could not be made and why, not that some are missing.
+std::string totalsFailureText(const std::string& why)
+{
+    return "The word counts stopped: the files were counted, but their totals could not be computed: " + why
+           + " (adding up and sorting the counts of every file needs room in the system's temporary folder or in "
+             "memory). Nothing is shown.";
+}
+
 } // namespace
 
 std::string fileErrorText(const std::string& name, const std::string& folder)
@@ -226,12 +235,11 @@ void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cance
 
             // The final query sorts every row stored, and over many files
             // the sort spills into temporary files. Run here first, so that
-            // a full disk or memory under it stops the run with the reason,
-            // as one under the counts does, instead of leaving the window
-            // an empty list.
+            // a full disk or memory under it stops the run with the reason
+            // instead of leaving the window an empty list.
             Statement totals(db, kFinalQuery);
             if (!totals.execute() && totals.storageFailed())
-                files.stop(totals.error());
+                throw StopFailure(totalsFailureText(totals.error()));
         }
         host.showResults(mydb, kFinalQuery);
     } catch (...) {

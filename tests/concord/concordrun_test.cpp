@@ -267,6 +267,11 @@ TEST_F(ConcordRun, ATableThatCannotGrowStopsTheRunWithTheReason)
     expectStoppedOnAFullDatabaseOrDisk();
 }
 
+const std::string kTotalsOnAFullDisk =
+    "The word counts stopped: the files were counted, but their totals could not be computed: database or disk is "
+    "full (adding up and sorting the counts of every file needs room in the system's temporary folder or in "
+    "memory). Nothing is shown.";
+
 // The final query sorts every stored row; over a large selection the sort
 // spills into temporary files, and with the temporary folder on a full disk
 // it fails. The run stops with that reason, as under the counts, and shows
@@ -284,7 +289,8 @@ TEST_F(ConcordRun, AFullDiskUnderTheFinalQueryStopsTheRunWithTheReason)
         const testSupport::TemporaryFilesOnAFullDisk full;
         run(inputs(names));
     }
-    expectStoppedOnAFullDatabaseOrDisk();
+    // Every file was counted; only the totals could not be made.
+    expectStoppedOnAFullDatabaseOrDisk(kTotalsOnAFullDisk);
 
     // With room on the disk the same files show every word.
     RecordingConcordHost roomy;
