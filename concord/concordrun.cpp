@@ -135,6 +135,31 @@ Table tableStatements(const std::vector<std::string>& columns)
     return t;
 }
 
+// The corpus encoding as the word-count script takes it: the marks it
+// blanks are characters of that encoding.
+std::string scriptEncoding(const class_wnd_main_prefs& prefs)
+{
+    switch (encodingFromCode(prefs.str_pm_encoding)) {
+    case Encoding::Utf8:
+        return "utf8";
+    case Encoding::MacRoman:
+        return "macroman";
+    case Encoding::WindowsAnsi:
+    case Encoding::None:
+        break;
+    }
+    return "ansi";
+}
+
+// Every file was counted and only the totals failed: the counts are whole,
+// so the text says what could not be made and why, not that some are missing.
+std::string totalsFailureText(const std::string& why)
+{
+    return "The word counts stopped: the files were counted, but their totals could not be computed: " + why
+           + " (adding up and sorting the counts of every file needs room in the system's temporary folder or in "
+             "memory). Nothing is shown.";
+}
+
 } // namespace
 
 std::string fileErrorText(const std::string& name, const std::string& folder)
@@ -149,6 +174,9 @@ void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cance
     plan.headerValues = true;
     plan.stopped = "The word counts stopped";
     plan.outputName = "the counts file";
+    // Read for every file, as the file itself is: a change of encoding
+    // during the run applies from the next file on.
+    plan.arguments = [](const class_wnd_main_prefs& prefs) { return std::vector<std::string>{scriptEncoding(prefs)}; };
     plan.perl = inputs.perl;
     plan.timeout = inputs.fileTimeout;
     plan.filesAtOnce = inputs.filesAtOnce;
@@ -207,12 +235,11 @@ void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cance
 
             // The final query sorts every row stored, and over many files
             // the sort spills into temporary files. Run here first, so that
-            // a full disk or memory under it stops the run with the reason,
-            // as one under the counts does, instead of leaving the window
-            // an empty list.
+            // a full disk or memory under it stops the run with the reason
+            // instead of leaving the window an empty list.
             Statement totals(db, kFinalQuery);
             if (!totals.execute() && totals.storageFailed())
-                files.stop(totals.error());
+                throw StopFailure(totalsFailureText(totals.error()));
         }
         host.showResults(mydb, kFinalQuery);
     } catch (...) {

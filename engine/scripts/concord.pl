@@ -1,7 +1,8 @@
 #! /usr/bin/perl
 # Word counts of one corpus file: one line "count TAB word" per distinct word,
-# written to the output file and printed. Works on bytes in whatever encoding
-# the file has; only ASCII capitals are lowered.
+# written to the output file and printed. Works on bytes in the file's own
+# encoding, which the third argument names ("utf8", "macroman", anything
+# else Windows ANSI); only ASCII capitals are lowered.
 #
 # Perl is started afresh for every corpus file, so the script loads no
 # module (loading warnings alone costs more than a millisecond a file) and
@@ -9,6 +10,7 @@
 
 my $inputFilePath = $ARGV[0];
 my $outFilePath = $ARGV[1];
+my $encoding = defined $ARGV[2] ? $ARGV[2] : '';
 
 my @lines = ();
 # Three-argument open: the path is a path, never a mode or a command.
@@ -18,18 +20,30 @@ if (defined $inputFilePath && open(my $in, '<:raw', $inputFilePath)) {
 }
 
 # The lines are joined with a blank, so each LF but the last is followed by
-# one: a header line after an LF then no longer stands right after a line
-# end and stays in the text.
+# one.
 my $s = join(' ', @lines);
+# A header line after an LF stands behind that blank. It goes while the LF
+# is still told apart from a CR, so that a line after a lone CR that
+# begins with a blank of its own is no header line.
+$s =~ s/\n >>[^\r\n]+(?=[\r\n])/\n/g;
 $s =~ tr/\r/\n/;
 # Header lines: the first one at the very top, then any that follow a lone line end.
 $s =~ s/^>>[^\n]+\n/\n/;
 $s =~ s/\n>>[^\n]+(?=\n)/\n/g;
-# Punctuation, the Spanish marks included byte by byte (their UTF-8 forms
-# C2 BB, C2 AB, C2 A1, C2 BF), so each of these bytes is blanked wherever
-# it stands; every run of blanked bytes, LF, TAB and blank then becomes a
-# single blank.
-$s =~ tr/\x21-\x2F\x3A-\x40\x5B-\x60\x7B-\x7E\xA1\xAB\xBB\xBF\xC2\n\t / /s;
+# The Spanish marks (inverted exclamation and question marks, guillemets)
+# as the characters they are in the file's encoding, and no other byte:
+# their bytes are also parts of letters (the UTF-8 a-acute is C3 A1) or
+# letters themselves (Mac OS Roman BF is o-slash), which stay whole.
+if ($encoding eq 'utf8') {
+    $s =~ s/\xC2[\xA1\xAB\xBB\xBF]/ /g;
+} elsif ($encoding eq 'macroman') {
+    $s =~ tr/\xC1\xC7\xC8\xC0/ /;
+} else {
+    $s =~ tr/\xA1\xAB\xBB\xBF/ /;
+}
+# Punctuation; every run of blanked bytes, LF, TAB and blank then becomes
+# a single blank.
+$s =~ tr/\x21-\x2F\x3A-\x40\x5B-\x60\x7B-\x7E\n\t / /s;
 substr($s, 0, 1, '') if substr($s, 0, 1) eq ' ';
 chop($s) if substr($s, -1) eq ' ';
 $s =~ tr/A-Z/a-z/;

@@ -53,12 +53,12 @@ protected:
 
     void run(concord::ConcordInputs in) { concord::run(std::move(in), host, m_cancel); }
 
-    // The run stopped because SQLite found no room: the reason in a box and
+    // The run stopped because SQLite found no room: the message in a box and
     // among the messages, no window, and the progress closed.
-    void expectStoppedOnAFullDatabaseOrDisk()
+    void expectStoppedOnAFullDatabaseOrDisk(
+        const std::string& message =
+            "The word counts stopped: database or disk is full. The results are incomplete and are not shown.")
     {
-        const std::string message =
-            "The word counts stopped: database or disk is full. The results are incomplete and are not shown.";
         EXPECT_EQ(host.base.messageBoxes(), std::vector<std::string>{message});
         EXPECT_EQ(host.base.outputs(), std::vector<std::string>{message});
         EXPECT_FALSE(host.shownDb) << "nothing claims success";
@@ -267,6 +267,11 @@ TEST_F(ConcordRun, ATableThatCannotGrowStopsTheRunWithTheReason)
     expectStoppedOnAFullDatabaseOrDisk();
 }
 
+const std::string kTotalsOnAFullDisk =
+    "The word counts stopped: the files were counted, but their totals could not be computed: database or disk is "
+    "full (adding up and sorting the counts of every file needs room in the system's temporary folder or in "
+    "memory). Nothing is shown.";
+
 // The final query sorts every stored row; over a large selection the sort
 // spills into temporary files, and with the temporary folder on a full disk
 // it fails. The run stops with that reason, as under the counts, and shows
@@ -284,7 +289,8 @@ TEST_F(ConcordRun, AFullDiskUnderTheFinalQueryStopsTheRunWithTheReason)
         const testSupport::TemporaryFilesOnAFullDisk full;
         run(inputs(names));
     }
-    expectStoppedOnAFullDatabaseOrDisk();
+    // Every file was counted; only the totals could not be made.
+    expectStoppedOnAFullDatabaseOrDisk(kTotalsOnAFullDisk);
 
     // With room on the disk the same files show every word.
     RecordingConcordHost roomy;
@@ -390,6 +396,37 @@ TEST_F(ConcordRun, WordsHeaderValuesAndNamesAreStoredAsUtf8)
                   (Rows{{"caf\xC3\xA9.txt", "2", " \xC3\xA9mile", " 1885"}}));
         std::filesystem::remove(m_corpus / c.name);
     }
+}
+
+// The script blanks the marks as the characters of the corpus encoding that
+// each file is read in: an encoding chosen while the run goes on applies
+// from the next file, to its words as to its header values.
+TEST_F(ConcordRun, EachFileKeepsItsLettersInTheEncodingItIsReadIn)
+{
+    const struct {
+        const char* code;
+        const char* name;
+        std::string bytes;
+        std::string word; // in UTF-8
+    } files[] = {
+        {"macroman", "mac.txt", "s\xBFster \xC7hola\xC8\n", "s\xC3\xB8ster"},
+        {"utf8", "utf.txt", "m\xC3\xA1s \xC2\xABhola\xC2\xBB\n", "m\xC3\xA1s"},
+        {"ansi", "win.txt", "\xC2me \xABhola\xBB\n", "\xC3\x82me"},
+    };
+    std::vector<std::string> names;
+    Rows expected;
+    for (const auto& f : files) {
+        file(f.name, f.bytes);
+        names.push_back(f.name);
+        expected.push_back({f.name, "hola"});
+        expected.push_back({f.name, f.word});
+    }
+    host.onUpdate = [&](int i) {
+        host.base.editPrefs([&](class_wnd_main_prefs& p) { p.str_pm_encoding = files[i].code; });
+    };
+    run(inputs(names));
+    EXPECT_EQ(select("select textname, token from table1 order by textname, token"), expected);
+    EXPECT_TRUE(host.base.lines().empty());
 }
 
 TEST_F(ConcordRun, FileNamesThatAShellWouldActOnAreCounted)

@@ -136,8 +136,11 @@ TEST_F(ConcordEndToEnd, AFullDiskUnderTheFinalQueryStopsTheRunNamingIt)
         ASSERT_TRUE(waitForRunsToEnd());
     }
     QApplication::processEvents();
+    // Every file was counted; only the totals could not be made.
     const std::string stop =
-        "The word counts stopped: database or disk is full. The results are incomplete and are not shown.";
+        "The word counts stopped: the files were counted, but their totals could not be computed: database or disk "
+        "is full (adding up and sorting the counts of every file needs room in the system's temporary folder or in "
+        "memory). Nothing is shown.";
     EXPECT_EQ(messageLines().join(" | ").toStdString(), stop);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !messageBoxTexts.isEmpty(); }, 10000)) << "no message box";
     EXPECT_EQ(messageBoxTexts.join(" | ").toStdString(), stop);
