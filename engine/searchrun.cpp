@@ -76,24 +76,28 @@ double threadCpuSeconds()
 // and removing a journal file for each one. Both return to SQLite's
 // defaults when the loading ends, also when the run fails, so that the
 // results window's own changes are written safely and no journal file is
-// left beside the database.
+// left beside the database. A database whose journal is kept in memory
+// keeps it there.
 class QuickLoading {
 public:
-    explicit QuickLoading(Database& db) : m_db(db)
+    QuickLoading(Database& db, bool journalOnDisk) : m_db(db), m_journalOnDisk(journalOnDisk)
     {
         m_db.exec("pragma synchronous = off");
-        m_db.exec("pragma journal_mode = persist");
+        if (m_journalOnDisk)
+            m_db.exec("pragma journal_mode = persist");
     }
     ~QuickLoading()
     {
         m_db.exec("pragma synchronous = full");
-        m_db.exec("pragma journal_mode = delete");
+        if (m_journalOnDisk)
+            m_db.exec("pragma journal_mode = delete");
     }
     QuickLoading(const QuickLoading&) = delete;
     QuickLoading& operator=(const QuickLoading&) = delete;
 
 private:
     Database& m_db;
+    bool m_journalOnDisk;
 };
 
 // A results database that cannot take what the run loads (a full disk)
@@ -281,6 +285,16 @@ void SearchRun::body(SearchHost& host, FilePipeline& files)
     const std::vector<std::string> columns = headerRules::columnNames(files.headerTokens());
 
     std::shared_ptr<Database> db = Database::open(m_inputs.f.value_or(std::string()));
+    // The next default search removes this file and makes its own at the
+    // same path while this run's window stays connected to the removed one.
+    // SQLite finds a journal by the path alone: this connection would take
+    // the next search's journal for one left by a crash of its own and play
+    // it back into its rows, and it refuses any write that needs a journal
+    // file once its database file is gone. With the journal in memory the
+    // two never meet, and both keep writing to their own file; the file is
+    // the program's scratch copy, which no later launch opens.
+    if (db && m_inputs.defaultDatabase)
+        db->exec("pragma journal_mode = memory");
     host.attachDatabase(db);
 
     if (db) {
@@ -290,7 +304,7 @@ void SearchRun::body(SearchHost& host, FilePipeline& files)
         // again keeps its own.
         if (m_inputs.f)
             db->exec("pragma page_size = " + std::to_string(kFilePageSize));
-        const QuickLoading quickLoading(*db);
+        const QuickLoading quickLoading(*db, !m_inputs.defaultDatabase);
         // Tables left by an earlier search in a file the user chose again
         // may have other header columns; new ones take their place.
         // Checked before anything is made, so a corpus with too many

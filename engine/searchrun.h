@@ -27,6 +27,9 @@ struct SearchStats {
 struct SearchInputs {
     std::string searchPattern;    // the converted search text
     std::optional<std::string> f; // results database file; nullopt: in memory
+    // f is the default results file, which the next search with the default
+    // removes and makes anew while this search's window still works on it.
+    bool defaultDatabase = false;
 
     // The search with context filters: the filters (or the context length
     // for a side whose filter is off), passed to the context-filter script.

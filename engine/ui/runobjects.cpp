@@ -4,6 +4,7 @@
 // live inputs.
 #include "engine/ui/runobjects.h"
 
+#include "core/tempfolder.h"
 #include "core/ui/activerun.h"
 #include "core/ui/mymodule.h"
 #include "core/ui/uithread.h"
@@ -17,6 +18,8 @@ namespace {
 // auto parsing was on).
 void startSearch(SearchInputs inputs, std::string* searchPattern)
 {
+    // The Search command's default file, which it removes before each search.
+    inputs.defaultDatabase = inputs.f && *inputs.f == tempFolder::file("db_");
     activeRun::start(RunKind::Search, [inputs, searchPattern](const std::atomic<bool>& cancel) {
         UiSearchHost host(cancel, [] { activeRun::cancel(); });
         SearchRun run(inputs);

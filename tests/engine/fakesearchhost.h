@@ -28,7 +28,12 @@ public:
         if (onUpdate)
             onUpdate(position);
     }
-    void setMatchesCaption(const std::string& caption) override { record(caption); }
+    void setMatchesCaption(const std::string& caption) override
+    {
+        record(caption);
+        if (onMatchesCaption)
+            onMatchesCaption(caption);
+    }
     void closeProgress() override { record("close"); }
     bool cancelled() override { return m_cancelled; }
     void cancel() { m_cancelled = true; }
@@ -91,6 +96,8 @@ public:
     };
 
     std::function<void(int)> onUpdate;
+    // Called as a file's matches are counted, before its rows are committed.
+    std::function<void(const std::string&)> onMatchesCaption;
     // Called with the run's results database as soon as the run has it.
     std::function<void(Database&)> onAttach;
     std::shared_ptr<Database> database;

@@ -770,6 +770,67 @@ TEST_F(SearchRunTest, DatabaseReturnsToSafeWritingWhenTheRunEndsOrFails)
     }
 }
 
+// The next search with the default results file removes it and makes a new
+// one at the same path while the earlier results window stays connected to
+// the removed one. The earlier connection reads and changes its own rows in
+// the middle of the next search's loading (a file's rows added, not yet
+// committed) and after it, and the next search keeps every row.
+TEST_F(SearchRunTest, AnEarlierDefaultDatabaseKeepsWorkingOnItsOwnRowsWhileTheNextSearchReplacesIt)
+{
+    const int files = 6;
+    for (int i = 0; i < files; ++i)
+        add("f" + std::to_string(i) + ".txt", "x man y man z\n");
+    SearchInputs inputs;
+    inputs.f = m_db;
+    inputs.defaultDatabase = true;
+    auto searchInto = [&](FakeSearchHost& host, const std::string& pattern) {
+        host.base.setMainState(m_host.mainState());
+        inputs.searchPattern = pattern;
+        SearchRun(inputs).run(host);
+        EXPECT_TRUE(host.base.messageBoxes().empty()) << pattern;
+        EXPECT_TRUE(host.base.puts().empty()) << pattern;
+    };
+    auto count = [](Database& db, const std::string& sql) {
+        const std::optional<RecordSet> rows = dbModule::query(db, sql);
+        return rows && rows->rows.size() == 1 ? rows->rows[0].at(0) : "failed: " + db.lastError();
+    };
+
+    FakeSearchHost first;
+    searchInto(first, "man");
+    ASSERT_TRUE(first.database);
+    Database& earlier = *first.database;
+    ASSERT_EQ(count(earlier, "select count(*) from table1"), std::to_string(2 * files));
+
+    std::vector<std::string> seen;
+    int clones = 0;
+    auto clone = [&] {
+        const std::string column = "clone" + std::to_string(++clones);
+        if (!earlier.exec("alter table table1 add column " + column + " VarChar") ||
+            !earlier.exec("update table1 set " + column + " = match"))
+            seen.push_back(column + ": " + earlier.lastError());
+    };
+    FakeSearchHost next;
+    next.onMatchesCaption = [&](const std::string&) {
+        seen.push_back(count(earlier, "select count(*) from table1 where match = ' man '"));
+        clone();
+    };
+    ASSERT_EQ(::unlink(m_db.c_str()), 0);
+    searchInto(next, "y");
+    clone();
+
+    EXPECT_EQ(seen, std::vector<std::string>(files, std::to_string(2 * files)));
+    EXPECT_EQ(count(earlier, "select count(*) from table1 where clone1 = match and clone" + std::to_string(files + 1) +
+                                 " = match"),
+              std::to_string(2 * files));
+    EXPECT_EQ(count(earlier, "select count(*) from table2"), std::to_string(files));
+    EXPECT_EQ(selectRows(m_db, "select count(*), min(match), max(match) from table1"),
+              (Rows{{std::to_string(files), " y ", " y "}}));
+    EXPECT_EQ(selectRows(m_db, "select count(*) from table2"), (Rows{{std::to_string(files)}}));
+    ASSERT_TRUE(next.database);
+    EXPECT_EQ(count(*next.database, "select count(*) from table1"), std::to_string(files));
+    EXPECT_FALSE(std::filesystem::exists(m_db + "-journal"));
+}
+
 TEST(HeaderRules, ValuesAndColumnNames)
 {
     const std::string text = ">>genre: Short Story\n>>year:2001\n>>time: 10:30\n>>clock:10:30\nbody >>genre: again";
