@@ -73,7 +73,9 @@ pid_t sleeperPid(const std::string& pidFile)
     return 0;
 }
 
-std::set<int> descriptorsOf(pid_t pid)
+const std::set<int> kStandardOnly{0, 1, 2};
+
+std::set<int> descriptorsNow(pid_t pid)
 {
     std::set<int> found;
     std::error_code ec;
@@ -82,7 +84,19 @@ std::set<int> descriptorsOf(pid_t pid)
     return found;
 }
 
-const std::set<int> kStandardOnly{0, 1, 2};
+// The system names the process after its new program a moment before it
+// closes the descriptors marked close-on-exec, so what the child holds is
+// read until only the standard three are left, or for five seconds: a
+// descriptor it inherited stays for good.
+std::set<int> descriptorsOf(pid_t pid)
+{
+    std::set<int> found = descriptorsNow(pid);
+    for (int i = 0; i < 500 && found != kStandardOnly; ++i) {
+        std::this_thread::sleep_for(10ms);
+        found = descriptorsNow(pid);
+    }
+    return found;
+}
 
 TEST(ChildDescriptors, ARunsChildGetsOnlyItsStandardDescriptors)
 {
