@@ -201,6 +201,20 @@ TEST_F(AccentedSearchEndToEnd, AClassOfAccentedLettersUnderUtf8IsRefusedWithHowT
         EXPECT_FALSE(sample.contains("caf")) << sample.toStdString();
         EXPECT_EQ(messageLines(), QStringList({expected})) << messageLines().join('|').toStdString();
 
+        // A context filter is a regular expression too.
+        changeSettings([](class_wnd_main_prefs& p) {
+            p.bool_cb_searchRegexPosttext = true;
+            p.str_ef_searchRegexPosttext = "et|[\u00E9\u00E8]";
+        });
+        clearMessages();
+        typeSearch("le");
+        pressSearch();
+        ASSERT_TRUE(waitForRunsToEnd());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(resultsWindows(), before);
+        EXPECT_EQ(messageLines(), QStringList({expected})) << messageLines().join('|').toStdString();
+        changeSettings([](class_wnd_main_prefs& p) { p.bool_cb_searchRegexPosttext = false; });
+
         // Written as the message says, it finds both.
         clearMessages();
         const auto matches = searchMatches(QString::fromUtf8("caf(\u00E9|\u00E8)"));
