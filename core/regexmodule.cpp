@@ -5,44 +5,11 @@
 #include "core/regex.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
+#include <cstdio>
 #include <utility>
 
 namespace {
-
-// The accented letters of a search text that the scripts, which match the
-// corpus bytes, can only meet as single bytes in the two one-byte
-// encodings, in the order they are replaced: the letter's UTF-8 form and the
-// escapes of its Mac OS Roman and Windows-1252 bytes. The integral sign has
-// no Windows-1252 byte and stays as it is there. Under UTF-8 the corpus
-// holds the letters as the search text does, so none is replaced.
-struct AccentEscape {
-    std::string_view letter;
-    std::string_view macRoman;
-    std::string_view windows;
-};
-constexpr std::array<AccentEscape, 57> kAccentEscapes = {{
-    {"\u222B", "\\xBA", {}},      {"\u00E1", "\\x87", "\\xE1"}, {"\u00C1", "\\xE7", "\\xC1"},
-    {"\u00E0", "\\x88", "\\xE0"}, {"\u00C0", "\\xCB", "\\xC0"}, {"\u00E2", "\\x89", "\\xE2"},
-    {"\u00C2", "\\xE5", "\\xC2"}, {"\u00C4", "\\x80", "\\xC4"}, {"\u00E4", "\\x8A", "\\xE4"},
-    {"\u00E3", "\\x8B", "\\xE3"}, {"\u00C3", "\\xCC", "\\xC3"}, {"\u00C5", "\\x81", "\\xC5"},
-    {"\u00E5", "\\x8C", "\\xE5"}, {"\u00C6", "\\xAE", "\\xC6"}, {"\u00C7", "\\x82", "\\xC7"},
-    {"\u00E7", "\\x8D", "\\xE7"}, {"\u00C9", "\\x83", "\\xC9"}, {"\u00E9", "\\x8E", "\\xE9"},
-    {"\u00E8", "\\x8F", "\\xE8"}, {"\u00C8", "\\xE9", "\\xC8"}, {"\u00EA", "\\x90", "\\xEA"},
-    {"\u00CA", "\\xE6", "\\xCA"}, {"\u00EB", "\\x91", "\\xEB"}, {"\u00CB", "\\xE8", "\\xCB"},
-    {"\u00ED", "\\x92", "\\xED"}, {"\u00CD", "\\xEA", "\\xCD"}, {"\u00EC", "\\x93", "\\xEC"},
-    {"\u00CC", "\\xED", "\\xCC"}, {"\u00EE", "\\x94", "\\xEE"}, {"\u00CE", "\\xEB", "\\xCE"},
-    {"\u00EF", "\\x95", "\\xEF"}, {"\u00CF", "\\xEC", "\\xCF"}, {"\u00D1", "\\x84", "\\xD1"},
-    {"\u00F1", "\\x96", "\\xF1"}, {"\u00F3", "\\x97", "\\xF3"}, {"\u00D3", "\\xEE", "\\xD3"},
-    {"\u00F2", "\\x98", "\\xF2"}, {"\u00D2", "\\xF1", "\\xD2"}, {"\u00F4", "\\x99", "\\xF4"},
-    {"\u00D4", "\\xEF", "\\xD4"}, {"\u00D6", "\\x85", "\\xD6"}, {"\u00F6", "\\x9A", "\\xF6"},
-    {"\u00F5", "\\x9B", "\\xF5"}, {"\u00D5", "\\xCD", "\\xD5"}, {"\u00D8", "\\xAF", "\\xD8"},
-    {"\u0152", "\\xCE", "\\x8C"}, {"\u0153", "\\xCF", "\\x9C"}, {"\u00FA", "\\x9C", "\\xFA"},
-    {"\u00DA", "\\xF2", "\\xDA"}, {"\u00F9", "\\x9D", "\\xF9"}, {"\u00D9", "\\xF4", "\\xD9"},
-    {"\u00FB", "\\x9E", "\\xFB"}, {"\u00DB", "\\xF3", "\\xDB"}, {"\u00DC", "\\x86", "\\xDC"},
-    {"\u00FC", "\\x9F", "\\xFC"}, {"\u00FF", "\\xD8", "\\xFF"}, {"\u0178", "\\xD9", "\\x9F"},
-}};
 
 // Escaped for a literal search, backslash first so later escapes are not doubled.
 constexpr std::string_view kMetacharacters = "\\^_-:!?.()[]{}@*/&#%+=|~$";
@@ -67,16 +34,74 @@ char lower(char c)
     return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
-std::string escapeAccents(std::string text, Encoding corpus)
+// Length of the UTF-8 character that starts at text[at], or 0 when the
+// bytes there are no whole character.
+std::size_t utf8Length(std::string_view text, std::size_t at)
 {
-    if (corpus == Encoding::Utf8 || corpus == Encoding::None)
-        return text;
-    for (const AccentEscape& entry : kAccentEscapes) {
-        const std::string_view escape = corpus == Encoding::MacRoman ? entry.macRoman : entry.windows;
-        if (!escape.empty())
-            text = replaceAllBytes(text, entry.letter, escape);
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4                                 ? 4
+                                                                                              : 0;
+    if (length == 0 || at + length > text.size() || !isUtf8(text.substr(at, length)))
+        return 0;
+    return length;
+}
+
+// The scripts match the corpus bytes, so in a one-byte encoding every
+// character that the encoding can hold must reach them as its one byte:
+// it becomes "\xHH". A character the encoding cannot hold, and every
+// character under UTF-8, where the corpus holds the same bytes as the
+// text, stays as it is.
+std::string escapeToCorpusBytes(std::string_view text, Encoding corpus)
+{
+    if (corpus != Encoding::MacRoman && corpus != Encoding::WindowsAnsi)
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size() * 2);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t length = static_cast<unsigned char>(text[at]) < 0x80 ? 0 : utf8Length(text, at);
+        if (length == 0) {
+            out += text[at++];
+            continue;
+        }
+        const std::string_view character = text.substr(at, length);
+        if (const auto byte = byteInEncoding(character, corpus)) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02X", *byte);
+            out += escape;
+        } else {
+            out += character;
+        }
+        at += length;
     }
-    return text;
+    return out;
+}
+
+// One past the "]" that ends the character class starting at regex[open],
+// by Perl's rules: a "]" right after "[" or "[^" is a member, a backslash
+// takes the next byte with it, and "[:name:]" is one member; npos when the
+// class never ends (perl then refuses the pattern itself).
+std::size_t classEnd(std::string_view regex, std::size_t open)
+{
+    std::size_t at = open + 1;
+    if (at < regex.size() && regex[at] == '^')
+        ++at;
+    if (at < regex.size() && regex[at] == ']')
+        ++at;
+    while (at < regex.size()) {
+        if (regex[at] == ']')
+            return at + 1;
+        if (regex[at] == '\\') {
+            at += 2;
+        } else if (regex[at] == '[' && at + 1 < regex.size() && regex[at + 1] == ':') {
+            const std::size_t close = regex.find(":]", at + 2);
+            at = close == std::string_view::npos ? at + 1 : close + 2;
+        } else {
+            ++at;
+        }
+    }
+    return std::string_view::npos;
 }
 
 } // namespace
@@ -95,7 +120,7 @@ std::string regexSubstitute(std::string_view pattern, std::string_view replaceme
 
 std::string convertCharacters(std::string_view text, std::string_view wordClass, Encoding corpus)
 {
-    return escapeAccents(replaceAllText(text, "\\w", wordClass), corpus);
+    return escapeToCorpusBytes(replaceAllText(text, "\\w", wordClass), corpus);
 }
 
 std::string convertCharactersNoRegex(std::string_view text, Encoding corpus)
@@ -106,7 +131,53 @@ std::string convertCharactersNoRegex(std::string_view text, Encoding corpus)
         const char doubled[] = {'\\', c, '\0'};
         escaped = replaceAllBytes(escaped, single, doubled);
     }
-    return escapeAccents(std::move(escaped), corpus);
+    return escapeToCorpusBytes(escaped, corpus);
+}
+
+std::string firstClassOutsideAscii(std::string_view regex)
+{
+    std::size_t at = 0;
+    while (at < regex.size()) {
+        if (regex[at] == '\\') {
+            at += 2;
+            continue;
+        }
+        if (regex[at] != '[') {
+            ++at;
+            continue;
+        }
+        const std::size_t end = classEnd(regex, at);
+        if (end == std::string_view::npos)
+            return {};
+        const std::string_view characterClass = regex.substr(at, end - at);
+        if (!isAscii(characterClass))
+            return std::string(characterClass);
+        at = end;
+    }
+    return {};
+}
+
+std::string classAsAlternatives(std::string_view characterClass)
+{
+    std::string_view members = characterClass.substr(1, characterClass.size() - 2);
+    if (!members.empty() && members.front() == '^')
+        members.remove_prefix(1);
+    std::string rest;
+    std::string alternatives;
+    std::size_t at = 0;
+    while (at < members.size()) {
+        const std::size_t length = static_cast<unsigned char>(members[at]) < 0x80 ? 0 : utf8Length(members, at);
+        if (length == 0) {
+            rest += members[at++];
+            continue;
+        }
+        alternatives += '|';
+        alternatives.append(members.substr(at, length));
+        at += length;
+    }
+    if (!rest.empty())
+        alternatives.insert(0, "|[" + rest + "]");
+    return "(" + alternatives.substr(1) + ")";
 }
 
 std::string replaceAllText(std::string_view text, std::string_view what, std::string_view with)

@@ -221,6 +221,27 @@ bool isAscii(std::string_view bytes)
     return (high & 0x8080808080808080ULL) == 0;
 }
 
+std::optional<unsigned char> byteInEncoding(std::string_view utf8Character, Encoding encoding)
+{
+    if (encoding != Encoding::MacRoman && encoding != Encoding::WindowsAnsi)
+        return std::nullopt;
+    thread_local const std::unique_ptr<void, int (*)(iconv_t)> toMacRoman(openConverter("MACINTOSH", "UTF-8"),
+                                                                            iconv_close);
+    thread_local const std::unique_ptr<void, int (*)(iconv_t)> toWindows(openConverter("CP1252", "UTF-8"), iconv_close);
+    const auto cd = static_cast<iconv_t>(encoding == Encoding::MacRoman ? toMacRoman.get() : toWindows.get());
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(utf8Character.data());
+    std::size_t inLeft = utf8Character.size();
+    // Room for two bytes shows a character that does not become exactly one.
+    char out[2];
+    char* outPtr = out;
+    std::size_t outLeft = sizeof out;
+    if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0
+        || outPtr - out != 1)
+        return std::nullopt;
+    return static_cast<unsigned char>(out[0]);
+}
+
 Encoding encodingFromCode(std::string_view code)
 {
     if (code == "macroman")

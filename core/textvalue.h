@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,11 @@ private:
     void* m_cd;
     std::string m_pending;
 };
+
+// The one byte that a character, given as its UTF-8 form, has in a
+// one-byte corpus encoding (Mac OS Roman, Windows-1252); nothing for a
+// character the encoding cannot hold and under UTF-8.
+std::optional<unsigned char> byteInEncoding(std::string_view utf8Character, Encoding encoding);
 
 // True when no byte is above 0x7F: such text reads the same in every
 // encoding here, UTF-8 included, and needs no conversion.

@@ -1,8 +1,28 @@
 #include "mainwindow/searchcommand.h"
 
 #include "core/regexmodule.h"
+#include "mainwindow/texts.h"
+
+#include <initializer_list>
 
 namespace {
+
+// Under UTF8 each letter outside ASCII is two bytes or more, and a class
+// matches one byte: a class holding such a letter would find nothing, so
+// the search is refused with the class written as it can be.
+std::string classRefusal(const class_wnd_main_prefs& prefs, std::initializer_list<std::string_view> regexes)
+{
+    if (encodingFromCode(prefs.str_pm_encoding) != Encoding::Utf8)
+        return {};
+    for (const std::string_view regex : regexes) {
+        const std::string characterClass = regexModule::firstClassOutsideAscii(regex);
+        if (!characterClass.empty())
+            return std::string(mainTexts::kClassOutsideAscii1) + characterClass
+                   + std::string(mainTexts::kClassOutsideAscii2) + regexModule::classAsAlternatives(characterClass)
+                   + std::string(mainTexts::kClassOutsideAscii3);
+    }
+    return {};
+}
 
 RunInputs contextInputs(const class_wnd_main_prefs& prefs, std::string_view ef_regex)
 {
@@ -17,6 +37,9 @@ RunInputs contextInputs(const class_wnd_main_prefs& prefs, std::string_view ef_r
     in.searchPattern = regexModule::convertCharacters(in.searchPattern, prefs.str_ef_w, corpus);
     in.searchPatternPretext = regexModule::convertCharacters(in.searchPatternPretext, prefs.str_ef_w, corpus);
     in.searchPatternPosttext = regexModule::convertCharacters(in.searchPatternPosttext, prefs.str_ef_w, corpus);
+    in.refusal = classRefusal(prefs, {in.searchPattern,
+                                      prefs.bool_cb_searchRegexPretext ? std::string_view(in.searchPatternPretext) : "",
+                                      prefs.bool_cb_searchRegexPosttext ? std::string_view(in.searchPatternPosttext) : ""});
     return in;
 }
 
@@ -46,6 +69,8 @@ std::optional<RunInputs> planSearch(class_wnd_main_prefs& prefs, std::string_vie
     RunInputs in;
     in.searchPattern = prefs.bool_cb_useregex ? regexModule::convertCharacters(ef_regex, prefs.str_ef_w, corpus)
                                               : regexModule::convertCharactersNoRegex(ef_regex, corpus);
+    if (prefs.bool_cb_useregex)
+        in.refusal = classRefusal(prefs, {in.searchPattern});
     return in;
 }
 
@@ -58,6 +83,7 @@ std::optional<RunInputs> planSample(const class_wnd_main_prefs& prefs, std::stri
         return contextInputs(prefs, ef_regex);
     RunInputs in;
     in.searchPattern = regexModule::convertCharacters(ef_regex, prefs.str_ef_w, encodingFromCode(prefs.str_pm_encoding));
+    in.refusal = classRefusal(prefs, {in.searchPattern});
     return in;
 }
 

@@ -12,6 +12,9 @@ struct RunInputs {
     std::string searchPattern;
     std::string searchPatternPretext;   // context runs only
     std::string searchPatternPosttext;  // context runs only
+    // When not empty the command writes this to the message window and
+    // starts no run.
+    std::string refusal;
 };
 
 namespace searchCommand {

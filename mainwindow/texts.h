@@ -11,6 +11,12 @@ inline constexpr std::string_view kFolderLoadFailed = "Problem setting up file d
 inline constexpr std::string_view kPreviewNoFile = "Error reading file (ERR105).";
 inline constexpr std::string_view kPreviewReadFailed = "Error reading file (ERR106).";
 inline constexpr std::string_view kHeaderProgress = "Tabulating headers";
+// A class of letters outside ASCII under UTF8: the class, then the same
+// written as alternatives, go between the three parts.
+inline constexpr std::string_view kClassOutsideAscii1 = "The character class ";
+inline constexpr std::string_view kClassOutsideAscii2 =
+    " holds letters outside ASCII, which a class cannot match in a UTF8 corpus: write them as alternatives, as in ";
+inline constexpr std::string_view kClassOutsideAscii3 = ".";
 
 // Menu and prompt texts.
 inline constexpr std::string_view kWordsPrompt =

@@ -9,8 +9,9 @@
 # filter or context length, posttext filter or context length, matches to
 # take (below 0 means all).
 #
-# The file is treated as bytes: nothing is decoded and no locale is set, so
-# only ASCII letters, digits and the underscore are word characters.
+# The file is treated as bytes: nothing is decoded and no locale is set.
+# The boundary around the pattern takes ASCII letters, digits, the
+# underscore and every byte from 0x80 up for word characters.
 
 my ($filePath, $outputFile, $searchString, $preFlagArg, $postFlagArg,
     $preArg, $postArg, $matchesArg) = @ARGV;
@@ -146,10 +147,18 @@ sub posttextTest {
 }
 
 my $pattern = trimOneBlank($searchString);
+# The word boundary around the pattern. Besides the ASCII letters, digits
+# and "_", every byte from 0x80 up counts as a word character: a letter
+# outside ASCII is such a byte, or a run of them, in each corpus encoding,
+# so a word that begins or ends with one has its boundary at the blank.
+# Next to ASCII punctuation (the caret of a tag) and in text without such
+# bytes it is Perl's own \b.
+my $wordByte = qr/[0-9A-Za-z_\x80-\xFF]/;
+my $boundary = qr/(?:(?<=$wordByte)(?!$wordByte)|(?<!$wordByte)(?=$wordByte))/;
 # Each pattern compiles on its own before it is wrapped: one with an
 # unbalanced ")" would otherwise close the group around it. The empty group
 # in front keeps the numbers of its groups as they are when it is wrapped.
-my $search = eval { qr/()$pattern/; qr/\b($pattern)\b/ };
+my $search = eval { qr/()$pattern/; qr/$boundary($pattern)$boundary/ };
 regexFailure($@) unless defined $search;
 
 my $out = '';

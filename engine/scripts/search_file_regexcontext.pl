@@ -13,9 +13,10 @@
 # its filter matched; a side whose filter is off holds context items.
 # Standard output: kept matches, a blank, words; no line end.
 #
-# The file is treated as bytes: nothing is decoded and no locale is set,
-# so only ASCII letters, digits and "_" are word characters (a caret
-# between a word and its tag is not one).
+# The file is treated as bytes: nothing is decoded and no locale is set.
+# The boundary around the pattern takes ASCII letters, digits, "_" and
+# every byte from 0x80 up for word characters (a caret between a word and
+# its tag is not one).
 
 my $filePath = $ARGV[0];
 my $outputFile = $ARGV[1];
@@ -87,10 +88,18 @@ sub regexFailed {
 }
 
 $searchString = dropOneBlankAtEnds($searchString);
+# The word boundary around the pattern. Besides the ASCII letters, digits
+# and "_", every byte from 0x80 up counts as a word character: a letter
+# outside ASCII is such a byte, or a run of them, in each corpus encoding,
+# so a word that begins or ends with one has its boundary at the blank.
+# Next to ASCII punctuation (the caret of a tag) and in text without such
+# bytes it is Perl's own \b.
+my $wordByte = qr/[0-9A-Za-z_\x80-\xFF]/;
+my $boundary = qr/(?:(?<=$wordByte)(?!$wordByte)|(?<!$wordByte)(?=$wordByte))/;
 # Each pattern compiles on its own before it is wrapped: one with an
 # unbalanced ")" would otherwise close the group around it. The empty group
 # in front keeps the numbers of its groups as they are when it is wrapped.
-my $pattern = eval { qr/()$searchString/; qr/\b($searchString)\b/ };
+my $pattern = eval { qr/()$searchString/; qr/$boundary($searchString)$boundary/ };
 regexFailed() if !defined $pattern;
 
 # The walks take at most one step per blank of the text, so a context

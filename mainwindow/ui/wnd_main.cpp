@@ -569,6 +569,10 @@ void wnd_main::doSearch()
         activeRun::publish(*this);
         if (!in)
             return;
+        if (!in->refusal.empty()) {
+            say(in->refusal);
+            return;
+        }
         if (in->contextFilters) {
             th_1_regex_context& run = myModule::searchRegexContextThread();
             run.searchPattern = in->searchPattern;
@@ -596,6 +600,10 @@ void wnd_main::doSample()
             searchCommand::planSample(self_prefs(), bytesOf(ef_regex->text()), bytesOf(st_path->text()));
         if (!in)
             return;
+        if (!in->refusal.empty()) {
+            say(in->refusal);
+            return;
+        }
         if (in->contextFilters) {
             th_2_regex_context& run = myModule::searchRegexContextSampleThread();
             run.searchPattern = in->searchPattern;

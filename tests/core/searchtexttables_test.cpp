@@ -1,6 +1,7 @@
 // The two search-text conversions against their full tables: the 57
-// accented-letter escapes in each corpus encoding and the 25 escaped
-// metacharacters.
+// accented-letter escapes in each corpus encoding, every other character
+// the encoding holds, and the 25 escaped metacharacters; and the classes of
+// letters outside ASCII that a UTF8 search cannot match.
 
 #include "core/regexmodule.h"
 #include "core/textvalue.h"
@@ -35,10 +36,6 @@ const Escape kAccentTable[57] = {
     {"\u00D9", "\\xF4"}, {"\u00FB", "\\x9E"}, {"\u00DB", "\\xF3"}, {"\u00DC", "\\x86"}, {"\u00FC", "\\x9F"},
     {"\u00FF", "\\xD8"}, {"\u0178", "\\xD9"},
 };
-
-// Letters and signs with a Mac OS Roman byte but no entry: they pass unchanged.
-const char* const kNotInTheTable[] = {"\u00E6", "\u00F8", "\u00DF", "\u00BF", "\u00A1", "\u00A9", "\u00AB", "\u2211",
-                                      "\u00B5", "e\u0301"};
 
 // The escape of a character's single byte in a one-byte encoding, from
 // iconv's own table.
@@ -116,13 +113,64 @@ TEST(AccentTable, AllFiftySevenInOneText)
     EXPECT_EQ(regexModule::convertCharactersNoRegex(in, Encoding::MacRoman), out);
 }
 
-TEST(AccentTable, OtherCharactersPassUnchanged)
+TEST(AccentTable, EveryOtherCharacterTheEncodingHoldsBecomesItsByteTheRestStay)
 {
-    for (const Encoding corpus : {Encoding::MacRoman, Encoding::WindowsAnsi, Encoding::Utf8})
-        for (const char* c : kNotInTheTable) {
-            EXPECT_EQ(regexModule::convertCharacters(c, "[^ ]+", corpus), c) << c;
-            EXPECT_EQ(regexModule::convertCharactersNoRegex(c, corpus), c) << c;
+    // Beyond the table's letters: those of Danish, Norwegian and German, the
+    // Spanish marks, and signs one of the two encodings lacks (a combining
+    // accent has a byte in neither).
+    struct Row {
+        const char* character;
+        const char* macRoman; // nullptr: stays as typed
+        const char* windows;
+    } rows[] = {
+        {"\u00DF", "\\xA7", "\\xDF"},      {"\u00F8", "\\xBF", "\\xF8"}, {"\u00E6", "\\xBE", "\\xE6"},
+        {"\u00BF", "\\xC0", "\\xBF"},      {"\u00A1", "\\xC1", "\\xA1"}, {"\u00A9", "\\xA9", "\\xA9"},
+        {"\u00AB", "\\xC7", "\\xAB"},      {"\u00B5", "\\xB5", "\\xB5"}, {"\u2211", "\\xB7", nullptr},
+        {"\u0131", "\\xF5", nullptr},      {"\u0160", nullptr, "\\x8A"}, {"\u015F", nullptr, nullptr},
+        {"e\u0301", nullptr, nullptr},         {"\u263A", nullptr, nullptr}, {"\U0001F600", nullptr, nullptr},
+    };
+    for (const Row& row : rows) {
+        for (const auto& [corpus, escape] : {std::pair{Encoding::MacRoman, row.macRoman}, std::pair{Encoding::WindowsAnsi, row.windows}}) {
+            const std::string expected = escape ? escape : row.character;
+            const std::string in = std::string("<") + row.character + ">";
+            EXPECT_EQ(regexModule::convertCharacters(in, "[^ ]+", corpus), "<" + expected + ">") << row.character;
+            EXPECT_EQ(regexModule::convertCharactersNoRegex(in, corpus), "<" + expected + ">") << row.character;
         }
+        EXPECT_EQ(regexModule::convertCharacters(row.character, "[^ ]+", Encoding::Utf8), row.character);
+        EXPECT_EQ(regexModule::convertCharactersNoRegex(row.character, Encoding::Utf8), row.character);
+    }
+    // Whole words, as a search text holds them.
+    EXPECT_EQ(regexModule::convertCharacters("Stra\u00DFe s\u00F8ster \u00E6ble Fu\u00DF", "", Encoding::MacRoman),
+              "Stra\\xA7e s\\xBFster \\xBEble Fu\\xA7");
+    EXPECT_EQ(regexModule::convertCharactersNoRegex("Stra\u00DFe s\u00F8ster \u00E6ble Fu\u00DF", Encoding::WindowsAnsi),
+              "Stra\\xDFe s\\xF8ster \\xE6ble Fu\\xDF");
+}
+
+TEST(ClassOutsideAscii, TheFirstClassHoldingALetterOutsideAsciiAndItsAlternatives)
+{
+    struct Row {
+        const char* regex;
+        const char* characterClass; // "" when there is none
+        const char* alternatives;
+    } rows[] = {
+        {"caf[\u00E9\u00E8]", "[\u00E9\u00E8]", "(\u00E9|\u00E8)"},
+        {"[a-z]+ caf[\u00E9\u00E8] [\u00F1]", "[\u00E9\u00E8]", "(\u00E9|\u00E8)"},
+        {"[a-z\u00E9]+", "[a-z\u00E9]", "([a-z]|\u00E9)"},
+        {"[]\u00E9]", "[]\u00E9]", "([]]|\u00E9)"},                       // "]" first is a member
+        {"[\\]\u00E9]x", "[\\]\u00E9]", "([\\]]|\u00E9)"},                 // so is an escaped one
+        {"[[:alpha:]\u00E9]", "[[:alpha:]\u00E9]", "([[:alpha:]]|\u00E9)"}, // a POSIX class is one member
+        {"[^\u00E9]", "[^\u00E9]", "(\u00E9)"},
+        {"caf\\[\u00E9]", "", ""}, // an escaped bracket opens no class
+        {"caf\u00E9 [a-z]+ (\u00E9|\u00E8)", "", ""},
+        {"[^ ]+ caf\u00E9", "", ""},
+        {"caf[\u00E9", "", ""}, // never closed: perl says so itself
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(regexModule::firstClassOutsideAscii(row.regex), row.characterClass) << row.regex;
+        if (*row.characterClass) {
+            EXPECT_EQ(regexModule::classAsAlternatives(row.characterClass), row.alternatives) << row.regex;
+        }
+    }
 }
 
 TEST(MetacharacterTable, EachOfTheTwentyFiveGetsOneBackslash)

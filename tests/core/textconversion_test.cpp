@@ -298,8 +298,8 @@ TEST(SearchTextConversion, RegularExpressionTable)
         {"\\w+", "[^ ]++"},
         {"\\W", "\\W"}, // plain replacement tells cases apart
         {"a\u00F1o", "a\\x96o"},
-        {"\u00C6r\u00F8", "\\xAEr\u00F8"},
-        {"e\u0301", "e\u0301"}, // combining accent: not in the table
+        {"\u00C6r\u00F8", "\\xAEr\\xBF"},
+        {"e\u0301", "e\u0301"}, // a combining accent has no Mac OS Roman byte
         {"\u222B \u0178 \u0153", "\\xBA \\xD9 \\xCF"},
         {"10", "10"},
         {"", ""},

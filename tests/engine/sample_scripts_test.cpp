@@ -88,7 +88,9 @@ sub postTest {
 }
 my $out = '';
 my $n = 0;
-while ($s =~ /\b($searchString)\b/g) {
+my $wordByte = qr/[0-9A-Za-z_\x80-\xFF]/;
+my $boundary = qr/(?:(?<=$wordByte)(?!$wordByte)|(?<!$wordByte)(?=$wordByte))/;
+while ($s =~ /$boundary($searchString)$boundary/g) {
     my $tx = $1; my $pre = $`; my $post = $';
     my ($keep, $a, $b) = (0, '', '');
     if ($pf == 0 && $qf == 1) { ($keep, $b) = postTest($post); $a = lastItems($pre); }
@@ -158,6 +160,9 @@ protected:
         return runScript(script, {(m_dir / "corpus.txt").string(), (m_dir / "out.txt").string(),
                                   " " + pattern + " ", preFlag, postFlag, pre, post, matches});
     }
+
+    // The context-filter script against steps, over generated texts.
+    void compareContextFilterScript(const std::string& steps, bool asciiOnly);
 
     ScratchFolder m_dir;
 };
@@ -290,10 +295,12 @@ TEST_F(SampleScripts, ContextFilterScriptKeepsWhatPassesTheFilters)
          "-1", "q x b z\n< x >\nb\n\n", "1"},
         {"the same filter with one blank passes both times", "q x b z x b", "x", "0", "1", " 10", " b", "-1",
          "q\n< x >\nb\n\nq x b z\n< x >\nb\n\n", "2"},
-        {"bytes are not word characters", "a \x8E" "c\x8E d c e", "c", "0", "1", " 10", " [^ ]+", "-1",
-         "a \x8E\n< c >\n\x8E\n\n"
-         "a \x8E" "c\x8E d\n< c >\ne\n\n",
-         "2"},
+        {"bytes from 0x80 up are word characters", "a \x8E" "c\x8E d c e", "c", "0", "1", " 10", " [^ ]+", "-1",
+         "a \x8E" "c\x8E d\n< c >\ne\n\n", "1"},
+        {"a word that begins and ends with such bytes", "le caf\xC3\xA9 noir \xC3\x89" "cole x", "caf\xC3\xA9|\xC3\x89" "cole",
+         "1", "0", " [^ ]+", " 2", "-1", "le\n< caf\xC3\xA9 >\nnoir\n\nnoir\n< \xC3\x89" "cole >\nx\n\n", "2"},
+        {"the caret of a tag is still a boundary", "le caf\xE9^N x", "caf\xE9", "1", "0", " [^ ]+", " 1", "-1",
+         "le\n< caf\xE9 >\n^N\n\n", "1"},
     };
     for (const FilterCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -368,11 +375,13 @@ TEST_F(SampleScripts, FractionalContextLengthTakesWholeItemsInEveryScript)
 }
 
 // Generated texts over a few items that exercise blanks, tabs, line ends,
-// header lines, tags, CRs and bytes above 0x7F.
-std::string generatedText(std::mt19937& random)
+// header lines, tags, CRs and bytes above 0x7F (the last four items).
+// asciiOnly leaves out the items with bytes from 0x80 up.
+std::string generatedText(std::mt19937& random, bool asciiOnly = false)
 {
-    static const std::vector<std::string> items = {"a", "b", "x", "x", "c", "d", "b^N", "c^A", "x,", "--", "\r",
-                                                   "\x8E", "x\x8E"};
+    static const std::vector<std::string> allItems = {"a", "b", "x", "x", "c", "d", "b^N", "c^A", "x,", "--", "\r",
+                                                      "\x8E", "x\x8E", "\x8E" "c", "c\x8E^N"};
+    const std::vector<std::string> items(allItems.begin(), allItems.end() - (asciiOnly ? 4 : 0));
     static const std::vector<std::string> gaps = {" ", " ", " ", "  ", "\t", "\n", "\n\n", " \n", "\r\n"};
     std::string text;
     if (random() % 3 == 0)
@@ -410,14 +419,14 @@ TEST_F(SampleScripts, SampleScriptAgreesWithTheStepByStepVersion)
     }
 }
 
-TEST_F(SampleScripts, ContextFilterScriptAgreesWithTheStepByStepVersion)
+void SampleScripts::compareContextFilterScript(const std::string& steps, bool asciiOnly)
 {
-    static const std::vector<std::string> patterns = {"x", "b", "c", "[a-z]+", "x|b", "x x", "a"};
+    static const std::vector<std::string> patterns = {"x", "b", "c", "[a-z]+", "x|b", "x x", "a", "\x8E" "c", "c\x8E"};
     static const std::vector<std::string> filters = {"b", "[^ ]+", "[^ ]* [^ ]+", "[\\x21-\\xFF ]+", "", "x [^ ]+",
                                                      "b\\^N", "\\^N", "a|x", "  x"};
     std::mt19937 random(77);
     for (int i = 0; i < 120; ++i) {
-        const std::string text = generatedText(random);
+        const std::string text = generatedText(random, asciiOnly);
         const std::string pattern = patterns[random() % patterns.size()];
         const std::string preFlag = std::to_string(random() % 2);
         const std::string postFlag = std::to_string(random() % 2 == 0 && preFlag == "0" ? 1 : random() % 2);
@@ -431,11 +440,29 @@ TEST_F(SampleScripts, ContextFilterScriptAgreesWithTheStepByStepVersion)
         SCOPED_TRACE("text '" + text + "' pattern '" + pattern + "' flags " + preFlag + postFlag + " pre '" + pre +
                      "' post '" + post + "' matches " + matches);
         const ScriptOutcome expected =
-            filtered(text, pattern, preFlag, postFlag, pre, post, matches, "stepwise_regexcontext.pl");
+            filtered(text, pattern, preFlag, postFlag, pre, post, matches, steps);
         const ScriptOutcome got = filtered(text, pattern, preFlag, postFlag, pre, post, matches);
         EXPECT_EQ(got.file, expected.file);
         EXPECT_EQ(got.stdOut, expected.stdOut);
     }
+}
+
+TEST_F(SampleScripts, ContextFilterScriptAgreesWithTheStepByStepVersion)
+{
+    compareContextFilterScript("stepwise_regexcontext.pl", false);
+}
+
+// In text without bytes from 0x80 up the boundary around the pattern is
+// Perl's own \b: the script gives byte for byte what the steps give with it.
+TEST_F(SampleScripts, ContextFilterScriptOnTextWithoutHighBytesAgreesWithTheStepsWithPerlsBoundary)
+{
+    std::string steps = kStepByStepRegexContext;
+    const std::string boundary = "my $boundary = qr/(?:(?<=$wordByte)(?!$wordByte)|(?<!$wordByte)(?=$wordByte))/;";
+    const std::size_t at = steps.find(boundary);
+    ASSERT_NE(at, std::string::npos);
+    steps.replace(at, boundary.size(), "my $boundary = qr/\\b/;");
+    writeFile(m_dir / "stepwise_perl_boundary.pl", steps);
+    compareContextFilterScript("stepwise_perl_boundary.pl", true);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "engine/perlcommand.h"
 #include "engine/threadsmodule.h"
 
+#include <algorithm>
 #include <random>
 
 using testSupport::readFile;
@@ -249,6 +250,14 @@ TEST_F(ContextScript, WorkedExamplesAndEdgeCases)
          "a\tb\tc\n", "1 14"},
         {"filter loses its blanks test by test", "q a x q a x", {" a ", "1", "0", "  q", "2", "-1"},
          "q\ta\t x\n", "1 6"},
+        {"a word that ends in a byte from 0x80 up", "le caf\xE9 noir", {" caf\xE9 ", "1", "0", "[^ ]+", "2", "-1"},
+         "le\tcaf\xE9\t noir\n", "1 3"},
+        {"a UTF-8 capital at the start of the word", "der \xC3\x9C" "bersetzer x",
+         {" \xC3\x9C" "bersetzer ", "1", "0", "der", "10", "-1"}, "der\t\xC3\x9C" "bersetzer\t x\n", "1 3"},
+        {"such a byte next to a letter is inside the word", "x\xE9" "a caf\xE9" "a",
+         {" caf\xE9 ", "0", "1", "10", "[^ ]*", "-1"}, "", "0 2"},
+        {"the caret of a tag is a boundary", "le caf\xE9^N x", {" caf\xE9 ", "1", "0", "le", "10", "-1"},
+         "le\tcaf\xE9\t^N x\n", "1 3"},
     };
     for (const auto& c : cases) {
         const ScriptRun r = run(script, c.text, c.arguments);
@@ -273,12 +282,22 @@ TEST_F(ContextScript, FilterPerlCannotCompileStopsAtItsFirstTest)
 
 // ------------------------------------------------- byte-for-byte comparison
 
-std::string randomText(std::mt19937& rng)
+// asciiOnly leaves out the pieces with bytes from 0x80 up.
+std::string randomText(std::mt19937& rng, bool asciiOnly = false)
 {
-    static const std::vector<std::string> pieces = {
+    static const std::vector<std::string> allPieces = {
         "a", "b", "x", "x", "a^N", "x^V", "b^N", "--", "...", ",", "it's", " ", " ", "  ", "\n", "\n\n", "\t",
         "\r", "\r\n", ">>h: v\n", "\n>>y: 2\n", "\xC2\xBF", "\xE9", "\x80", "_", "x,", "(x)", "|",
+        "x\xE9", "\xC3\x89x", "\xE9^N",
     };
+    static const std::vector<std::string> asciiPieces = [] {
+        std::vector<std::string> ascii;
+        for (const std::string& piece : allPieces)
+            if (std::all_of(piece.begin(), piece.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+                ascii.push_back(piece);
+        return ascii;
+    }();
+    const std::vector<std::string>& pieces = asciiOnly ? asciiPieces : allPieces;
     std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
     std::uniform_int_distribution<int> length(0, 40);
     std::string text;
@@ -297,7 +316,37 @@ const T& oneOf(std::mt19937& rng, const std::vector<T>& items)
     return items[rng() % items.size()];
 }
 
-class StepByStep : public ScriptFixture {};
+class StepByStep : public ScriptFixture {
+protected:
+    // The context-filter script against steps, over generated texts.
+    void compareContextScript(const std::string& steps, bool asciiOnly)
+    {
+        const std::string script = install("search_file_regexcontext");
+        const std::vector<std::string> patterns = {" x ", " a ", " x|a ", " a b ", " [^ ]+ ", " x? ", " b ", " \\S+ ",
+                                                   " x\xE9 ", " \xC3\x89x ", " \\^N "};
+        const std::vector<std::string> flags = {"0", "1"};
+        const std::vector<std::string> filters = {"", "a", "b", "[^ ]+", "[^ ]* [^ ]+", "[\\x21-\\xFF ]+", "  a", "x ",
+                                                  "a|b", "\\^N", "[^ ]*", "x [^ ]+"};
+        const std::vector<std::string> contexts = {"-1", "0", "1", "2", "10", "2.5", "inf", "100000"};
+        const std::vector<std::string> limits = {"-1", "0", "1", "2"};
+        std::mt19937 rng(77);
+        for (int i = 0; i < 150; ++i) {
+            const std::string text = randomText(rng, asciiOnly);
+            const std::string pre = oneOf(rng, flags);
+            const std::string post = oneOf(rng, flags);
+            const std::vector<std::string> arguments = {
+                oneOf(rng, patterns), pre, post, pre == "1" ? oneOf(rng, filters) : oneOf(rng, contexts),
+                post == "1" ? oneOf(rng, filters) : oneOf(rng, contexts), oneOf(rng, limits)};
+            const ScriptRun mine = run(script, text, arguments);
+            const ScriptRun literal = run(steps, text, arguments);
+            std::string shown;
+            for (const auto& a : arguments)
+                shown += "[" + a + "] ";
+            ASSERT_EQ(mine.output, literal.output) << "text [" << text << "] " << shown;
+            ASSERT_EQ(mine.printed, literal.printed) << "text [" << text << "] " << shown;
+        }
+    }
+};
 
 TEST_F(StepByStep, SearchScriptMatchesTheLiteralSteps)
 {
@@ -322,30 +371,21 @@ TEST_F(StepByStep, SearchScriptMatchesTheLiteralSteps)
 
 TEST_F(StepByStep, ContextScriptMatchesTheLiteralSteps)
 {
-    const std::string script = install("search_file_regexcontext");
-    const std::string steps = reference("search_file_regexcontext");
-    const std::vector<std::string> patterns = {" x ", " a ", " x|a ", " a b ", " [^ ]+ ", " x? ", " b ", " \\S+ "};
-    const std::vector<std::string> flags = {"0", "1"};
-    const std::vector<std::string> filters = {"", "a", "b", "[^ ]+", "[^ ]* [^ ]+", "[\\x21-\\xFF ]+", "  a", "x ",
-                                              "a|b", "\\^N", "[^ ]*", "x [^ ]+"};
-    const std::vector<std::string> contexts = {"-1", "0", "1", "2", "10", "2.5", "inf", "100000"};
-    const std::vector<std::string> limits = {"-1", "0", "1", "2"};
-    std::mt19937 rng(77);
-    for (int i = 0; i < 150; ++i) {
-        const std::string text = randomText(rng);
-        const std::string pre = oneOf(rng, flags);
-        const std::string post = oneOf(rng, flags);
-        const std::vector<std::string> arguments = {
-            oneOf(rng, patterns), pre, post, pre == "1" ? oneOf(rng, filters) : oneOf(rng, contexts),
-            post == "1" ? oneOf(rng, filters) : oneOf(rng, contexts), oneOf(rng, limits)};
-        const ScriptRun mine = run(script, text, arguments);
-        const ScriptRun literal = run(steps, text, arguments);
-        std::string shown;
-        for (const auto& a : arguments)
-            shown += "[" + a + "] ";
-        ASSERT_EQ(mine.output, literal.output) << "text [" << text << "] " << shown;
-        ASSERT_EQ(mine.printed, literal.printed) << "text [" << text << "] " << shown;
-    }
+    compareContextScript(reference("search_file_regexcontext"), false);
+}
+
+// In text without bytes from 0x80 up the boundary around the pattern is
+// Perl's own \b: the script gives byte for byte what the steps give with it.
+TEST_F(StepByStep, ContextScriptOnTextWithoutHighBytesMatchesTheStepsWithPerlsBoundary)
+{
+    std::string steps = readFile(reference("search_file_regexcontext"));
+    const std::string boundary = "my $boundary = qr/(?:(?<=$wordByte)(?!$wordByte)|(?<!$wordByte)(?=$wordByte))/;";
+    const std::size_t at = steps.find(boundary);
+    ASSERT_NE(at, std::string::npos);
+    steps.replace(at, boundary.size(), "my $boundary = qr/\\b/;");
+    const std::string perlBoundary = (m_scratch / "perl_boundary_steps.pl").string();
+    writeFile(perlBoundary, steps);
+    compareContextScript(perlBoundary, true);
 }
 
 } // namespace

@@ -44,7 +44,10 @@ sub trimOne {
 
 my $out = '';
 my $n_matches = 0;
-while ($s =~ /\b($searchString)\b/g) {
+# ASCII letters, digits, "_" and every byte from 0x80 up are word characters.
+my $wordByte = qr/[0-9A-Za-z_\x80-\xFF]/;
+my $boundary = qr/(?:(?<=$wordByte)(?!$wordByte)|(?<!$wordByte)(?=$wordByte))/;
+while ($s =~ /$boundary($searchString)$boundary/g) {
     my $tx = $1;
     my $pre = substr($s, 0, $-[0]);
     my $post = substr($s, $+[0]);

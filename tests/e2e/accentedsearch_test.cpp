@@ -1,0 +1,227 @@
+// Words with letters outside ASCII searched through the real program in a
+// corpus of each encoding: letters beyond the common accented ones, words
+// that begin or end with such a letter under a context filter (search and
+// sample), and a character class of accented letters under UTF8.
+#include "e2e/harness.h"
+
+#include "app/startup.h"
+#include "engine/ui/wnd_samples.h"
+
+#include <iconv.h>
+
+#include <map>
+
+namespace {
+
+std::string convert(const std::string& text, const char* to, const char* from)
+{
+    iconv_t cd = iconv_open(to, from);
+    std::string out(text.size() * 4, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    char* outPtr = out.data();
+    std::size_t outLeft = out.size();
+    const std::size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    iconv_close(cd);
+    EXPECT_NE(result, static_cast<std::size_t>(-1)) << text << " has no form in " << to;
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+// The UTF-8 text in a corpus encoding, by iconv's own tables.
+std::string inEncoding(const std::string& utf8, const char* code)
+{
+    const std::string_view c = code;
+    return c == "macroman" ? convert(utf8, "MACINTOSH", "UTF-8") : c == "ansi" ? convert(utf8, "CP1252", "UTF-8") : utf8;
+}
+
+// The context-filter sample shows its output read as Mac OS Roman whatever
+// the encoding setting: a word as it shows there.
+QString asSampleShowsIt(const QString& word, const char* code)
+{
+    return QString::fromStdString(convert(inEncoding(word.toStdString(), code), "UTF-8", "MACINTOSH"));
+}
+
+const char* const kEncodings[] = {"macroman", "ansi", "utf8"};
+
+class AccentedSearchEndToEnd : public e2e::Harness {
+protected:
+    void SetUp() override
+    {
+        installSubsystems();
+        e2e::Harness::SetUp();
+        m_prefsBefore = window()->self_prefs();
+    }
+    void TearDown() override
+    {
+        changeSettings([this](class_wnd_main_prefs& p) { p = m_prefsBefore; });
+        if (wnd_samples* samples = wnd_samples::existing())
+            samples->close();
+        e2e::Harness::TearDown();
+    }
+
+    // Searches as the user does; the matches (table1's match column, in
+    // row order), or nullopt when no results window came.
+    std::optional<std::vector<std::string>> searchMatches(const QString& text)
+    {
+        typeSearch(text);
+        wnd_results* results = pressSearchAndWait();
+        if (!results)
+            return std::nullopt;
+        EXPECT_TRUE(waitForRunsToEnd());
+        std::vector<std::string> matches;
+        for (const auto& row : queryResults("select match from table1 order by _rowid").rows)
+            matches.push_back(row.at(0));
+        results->close();
+        // Gone before the next search, whose window may take its address.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return matches;
+    }
+
+    // Samples as the user does; the samples window's text.
+    static QString sampleText(const QString& text)
+    {
+        typeSearch(text);
+        menuBarMain::item("OperationsSample")->trigger();
+        EXPECT_TRUE(waitForRunsToEnd());
+        QCoreApplication::processEvents();
+        wnd_samples* samples = wnd_samples::existing();
+        return samples ? samples->EditField1()->text() : QString();
+    }
+
+    class_wnd_main_prefs m_prefsBefore;
+};
+
+TEST_F(AccentedSearchEndToEnd, LettersBeyondTheCommonAccentsFindInEveryEncodingWhatUtf8Finds)
+{
+    const std::string text = "die Stra\u00DFe und die Stra\u00DFe\nmin s\u00F8ster og s\u00F8ster og s\u00F8ster\n"
+                             "\u00E6ble og \u00E6ble med Fu\u00DF x\n";
+    const std::map<QString, std::size_t> expected = {
+        {QString::fromUtf8("Stra\u00DFe"), 2},
+        {QString::fromUtf8("s\u00F8ster"), 3},
+        {QString::fromUtf8("\u00E6ble"), 2},
+        {QString::fromUtf8("Fu\u00DF"), 1},
+    };
+    for (const char* code : kEncodings) {
+        SCOPED_TRACE(code);
+        e2e::Corpus corpus(std::string("beyond-") + code);
+        corpus.write("a.txt", inEncoding(text, code));
+        ASSERT_TRUE(chooseFolder(corpus.path()));
+        for (const bool regex : {true, false}) {
+            changeSettings([&](class_wnd_main_prefs& p) {
+                p.str_pm_encoding = code;
+                p.bool_cb_useregex = regex;
+            });
+            for (const auto& [word, n] : expected) {
+                SCOPED_TRACE(word.toStdString() + (regex ? " (regex)" : " (literal)"));
+                const auto matches = searchMatches(word);
+                ASSERT_TRUE(matches);
+                ASSERT_EQ(matches->size(), n);
+                for (const std::string& match : *matches)
+                    EXPECT_EQ(match, " " + word.toStdString() + " ");
+            }
+        }
+    }
+}
+
+TEST_F(AccentedSearchEndToEnd, WordsThatBeginOrEndWithAnAccentFindEveryOccurrenceWithAPretextFilter)
+{
+    // Each word follows another word, so the pretext filter [^ ]+ passes
+    // every occurrence; niño and brûlée (accents inside the word) were
+    // always found and stay so. The caret of a tag is no word character:
+    // café^N is found by its boundary at the caret.
+    const std::string text = "un caf\u00E9 noir, le caf\u00E9 chaud et ce caf\u00E9\n"
+                             "der \u00DCbersetzer und \u00DCbersetzer\nune \u00C9COLE et une \u00C9COLE\n"
+                             "el ni\u00F1o y la cr\u00E8me br\u00FBl\u00E9e y caf\u00E9^N x\n";
+    const std::map<QString, int> expected = {
+        {QString::fromUtf8("caf\u00E9"), 4},
+        {QString::fromUtf8("\u00DCbersetzer"), 2},
+        {QString::fromUtf8("\u00C9COLE"), 2},
+        {QString::fromUtf8("ni\u00F1o"), 1},
+        {QString::fromUtf8("br\u00FBl\u00E9e"), 1},
+    };
+    for (const char* code : kEncodings) {
+        SCOPED_TRACE(code);
+        e2e::Corpus corpus(std::string("filtered-") + code);
+        corpus.write("a.txt", inEncoding(text, code));
+        ASSERT_TRUE(chooseFolder(corpus.path()));
+        changeSettings([&](class_wnd_main_prefs& p) {
+            p.str_pm_encoding = code;
+            p.bool_cb_searchRegexPretext = true;
+            p.str_ef_searchRegexPretext = "[^ ]+";
+            p.str_ef_randomitemsperfile = "-1";
+        });
+        for (const auto& [word, n] : expected) {
+            SCOPED_TRACE(word.toStdString());
+            const auto matches = searchMatches(word);
+            ASSERT_TRUE(matches);
+            EXPECT_EQ(matches->size(), static_cast<std::size_t>(n));
+            for (const std::string& match : *matches)
+                EXPECT_EQ(match, word.toStdString());
+
+            // The sample with the same filter shows each of them.
+            const QString sample = sampleText(word);
+            EXPECT_EQ(sample.count("< " + asSampleShowsIt(word, code) + " >"), n) << sample.toStdString();
+        }
+    }
+}
+
+TEST_F(AccentedSearchEndToEnd, AClassOfAccentedLettersUnderUtf8IsRefusedWithHowToWriteIt)
+{
+    const std::string text = "le caf\u00E9 et le caf\u00E8 et le cafe\n";
+    for (const char* code : kEncodings) {
+        SCOPED_TRACE(code);
+        e2e::Corpus corpus(std::string("class-") + code);
+        corpus.write("a.txt", inEncoding(text, code));
+        ASSERT_TRUE(chooseFolder(corpus.path()));
+        changeSettings([&](class_wnd_main_prefs& p) { p.str_pm_encoding = code; });
+        clearMessages();
+        if (std::string(code) != "utf8") {
+            // One byte per letter: the class matches them.
+            const auto matches = searchMatches(QString::fromUtf8("caf[\u00E9\u00E8]"));
+            ASSERT_TRUE(matches);
+            EXPECT_EQ(matches->size(), 2u);
+            continue;
+        }
+        // Under UTF8 the search does not run and the message says how to
+        // write the class; the same for the sample.
+        const QList<wnd_results*> before = resultsWindows();
+        typeSearch(QString::fromUtf8("caf[\u00E9\u00E8]"));
+        pressSearch();
+        ASSERT_TRUE(waitForRunsToEnd());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(resultsWindows(), before);
+        const QString expected = QString::fromUtf8(
+            "The character class [\u00E9\u00E8] holds letters outside ASCII, which a class cannot match in a UTF8 "
+            "corpus: write them as alternatives, as in (\u00E9|\u00E8).");
+        EXPECT_EQ(messageLines(), QStringList({expected})) << messageLines().join('|').toStdString();
+
+        clearMessages();
+        const QString sample = sampleText(QString::fromUtf8("caf[\u00E9\u00E8]"));
+        EXPECT_FALSE(sample.contains("caf")) << sample.toStdString();
+        EXPECT_EQ(messageLines(), QStringList({expected})) << messageLines().join('|').toStdString();
+
+        // A context filter is a regular expression too.
+        changeSettings([](class_wnd_main_prefs& p) {
+            p.bool_cb_searchRegexPosttext = true;
+            p.str_ef_searchRegexPosttext = "et|[\u00E9\u00E8]";
+        });
+        clearMessages();
+        typeSearch("le");
+        pressSearch();
+        ASSERT_TRUE(waitForRunsToEnd());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(resultsWindows(), before);
+        EXPECT_EQ(messageLines(), QStringList({expected})) << messageLines().join('|').toStdString();
+        changeSettings([](class_wnd_main_prefs& p) { p.bool_cb_searchRegexPosttext = false; });
+
+        // Written as the message says, it finds both.
+        clearMessages();
+        const auto matches = searchMatches(QString::fromUtf8("caf(\u00E9|\u00E8)"));
+        ASSERT_TRUE(matches);
+        EXPECT_EQ(matches->size(), 2u);
+        EXPECT_TRUE(messageLines().isEmpty()) << messageLines().join('|').toStdString();
+    }
+}
+
+} // namespace
