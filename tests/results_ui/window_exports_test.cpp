@@ -159,7 +159,7 @@ TEST_F(ExportTest, MySqlDump)
     w->PushButton4_Action();
     EXPECT_EQ(done.added(), "\rDone");
     const std::string dump = fixture::readFile(dir.file("dump.txt"));
-    EXPECT_EQ(dump.substr(0, 13), "\ruse corpus;\r");
+    EXPECT_EQ(dump.substr(0, 32), "\rSET NAMES utf8mb4;\ruse corpus;\r");
 
     fileDialogs::setSaveChooser([](const QString& suggested) {
         EXPECT_EQ(suggested, "mysqldump.txt");
