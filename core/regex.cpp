@@ -117,11 +117,10 @@ pcre2_match_context* threadMatchContext()
     return data.context;
 }
 
-// Any outcome of a match other than a match or "no match".
+// Any outcome of a match other than a match or "no match", memory the
+// engine could not get among them.
 [[noreturn]] void throwLimit(int rc, std::size_t subjectSize)
 {
-    if (rc == PCRE2_ERROR_NOMEMORY)
-        throw std::bad_alloc();
     PCRE2_UCHAR buffer[256];
     pcre2_get_error_message(rc, buffer, sizeof buffer);
     throw RegexLimit("The regular expression could not be matched against a text of " + std::to_string(subjectSize)

@@ -10,7 +10,7 @@
 
 // A match the engine gave up on (its match limit, its stack): the text may
 // well hold a match, so this is never to be read as "no match". The message
-// is the engine's own description of the limit.
+// names the limit in the engine's own words.
 class RegexLimit : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
