@@ -82,6 +82,60 @@ pcre2_match_data* threadMatchData(std::uint32_t groups)
     return data.get();
 }
 
+// The JIT's own stack of 32 KiB ends a group repeated at each character
+// after a few thousand characters, and the program's values (a context of
+// many thousand words, a header value) are longer. The stack is reserved
+// address space and only the part a match uses is ever touched; this size
+// serves a repeated group over two million characters.
+constexpr std::size_t kJitStackStart = 32 * 1024;
+constexpr std::size_t kJitStackMax = 64 * 1024 * 1024;
+
+// The calling thread's match context with its JIT stack: a JIT stack
+// serves one match at a time, so each thread has its own.
+pcre2_match_context* threadMatchContext()
+{
+    struct Context {
+        pcre2_jit_stack* stack = nullptr;
+        pcre2_match_context* context = nullptr;
+        ~Context()
+        {
+            pcre2_match_context_free(context);
+            pcre2_jit_stack_free(stack);
+        }
+    };
+    thread_local Context data;
+    if (!data.context) {
+        data.context = pcre2_match_context_create(nullptr);
+        if (!data.context)
+            throw std::bad_alloc();
+        // Without a stack of its own the JIT falls back to its 32 KiB, so a
+        // failed reservation costs long values only, and they say so.
+        data.stack = pcre2_jit_stack_create(kJitStackStart, kJitStackMax, nullptr);
+        if (data.stack)
+            pcre2_jit_stack_assign(data.context, nullptr, data.stack);
+    }
+    return data.context;
+}
+
+// Any outcome of a match other than a match or "no match", memory the
+// engine could not get among them.
+[[noreturn]] void throwLimit(int rc, std::size_t subjectSize)
+{
+    PCRE2_UCHAR buffer[256];
+    pcre2_get_error_message(rc, buffer, sizeof buffer);
+    throw RegexLimit("The regular expression could not be matched against a text of " + std::to_string(subjectSize)
+                     + " bytes: " + reinterpret_cast<const char*>(buffer));
+}
+
+int match(const pcre2_code* code, std::string_view subject, std::size_t from, uint32_t flags, pcre2_match_data* data)
+{
+    const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), from, flags, data,
+                               threadMatchContext());
+    if (rc < 0 && rc != PCRE2_ERROR_NOMATCH)
+        throwLimit(rc, subject.size());
+    return rc;
+}
+
 } // namespace
 
 struct Regex::Impl {
@@ -122,8 +176,7 @@ std::variant<Regex, std::string> Regex::compile(std::string_view pattern)
 std::optional<Regex::Match> Regex::search(std::string_view subject, std::size_t from) const
 {
     pcre2_match_data* matchData = threadMatchData(m_impl->groups);
-    const int rc = pcre2_match(m_impl->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), from, 0,
-                               matchData, nullptr);
+    const int rc = match(m_impl->code, subject, from, 0, matchData);
     if (rc < 0)
         return std::nullopt;
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(matchData);
@@ -133,14 +186,13 @@ std::optional<Regex::Match> Regex::search(std::string_view subject, std::size_t 
 std::string Regex::replaceAll(std::string_view source, std::string_view replacement) const
 {
     const std::vector<ReplacementPart> parts = parseReplacement(replacement);
-    const auto* subject = reinterpret_cast<PCRE2_SPTR>(source.data());
     pcre2_match_data* matchData = threadMatchData(m_impl->groups);
     std::string out;
     std::size_t copied = 0;
     std::size_t position = 0;
     uint32_t flags = 0;
     while (position <= source.size()) {
-        const int rc = pcre2_match(m_impl->code, subject, source.size(), position, flags, matchData, nullptr);
+        const int rc = match(m_impl->code, source, position, flags, matchData);
         if (rc == PCRE2_ERROR_NOMATCH && flags != 0) {
             // An empty match stood here: step over one byte, as Perl does.
             if (position >= source.size())

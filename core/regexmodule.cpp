@@ -115,7 +115,12 @@ std::string regexSubstitute(std::string_view pattern, std::string_view replaceme
         host.messageBox(*error);
         return {};
     }
-    return std::get<Regex>(compiled).replaceAll(source, replacement);
+    try {
+        return std::get<Regex>(compiled).replaceAll(source, replacement);
+    } catch (const RegexLimit& limit) {
+        host.messageBox(limit.what());
+        return {};
+    }
 }
 
 std::string convertCharacters(std::string_view text, std::string_view wordClass, Encoding corpus)

@@ -9,8 +9,9 @@ class Host;
 
 namespace regexModule {
 
-// Replaces every match of pattern in source. An invalid pattern shows one
-// message box with the engine's error text and yields the empty text.
+// Replaces every match of pattern in source. An invalid pattern, or a limit
+// of the engine met on this source, shows one message box with the engine's
+// error text and yields the empty text.
 std::string regexSubstitute(std::string_view pattern, std::string_view replacement, std::string_view source, Host& host);
 
 // A search text or filter that is a regular expression, made ready for the

@@ -156,7 +156,13 @@ bool ValueLookup::scan(std::string_view lines, std::vector<std::optional<std::st
     for (std::size_t i = 0; i < m_lookups.size(); ++i) {
         if (found[i])
             continue;
-        const auto match = m_lookups[i].regex->search(lines);
+        std::optional<Regex::Match> match;
+        try {
+            match = m_lookups[i].regex->search(lines);
+        } catch (const RegexLimit& limit) {
+            throw HeaderFailure("The header field " + m_lookups[i].token + " is not a usable regular expression: "
+                                + limit.what());
+        }
         if (match)
             found[i] = m_prefix.replaceAll(lines.substr(match->start, match->end - match->start), "");
         else

@@ -114,16 +114,24 @@ bool cloneAndAlterField(Database* db, std::string_view answer, Host& host)
         return false;
 
     std::string target = source;
-    switch (classify(*db, source, name)) {
-    case Target::Taken:
+    const Target kind = classify(*db, source, name);
+    if (kind == Target::Taken) {
         reportTaken(name, host);
         return false;
-    case Target::Source:
-        break;
-    case Target::Fresh:
+    }
+    // One transaction for the copy and every rewrite, so that an expression
+    // that meets the engine's limit on some value leaves the table as it was.
+    const bool ownTransaction = db->exec("savepoint clone_and_alter");
+    const auto finish = [&](bool keep) {
+        if (!ownTransaction)
+            return;
+        if (!keep)
+            db->exec("rollback to clone_and_alter");
+        db->exec("release clone_and_alter");
+    };
+    if (kind == Target::Fresh) {
         addCopy(*db, source, name);
         target = name;
-        break;
     }
 
     // Every value is read before the first one is written: changing a
@@ -133,6 +141,7 @@ bool cloneAndAlterField(Database* db, std::string_view answer, Host& host)
         Statement read(*db, "select _rowid, table1." + quoteIdentifier(target) + " from table1");
         if (!read.ok()) {
             host.output("Could not rewrite the column " + target + ": " + read.error());
+            finish(true);
             return false;
         }
         for (;;) {
@@ -141,27 +150,35 @@ bool cloneAndAlterField(Database* db, std::string_view answer, Host& host)
                 break;
             if (step == Statement::Step::Error) {
                 host.output("Could not rewrite the column " + target + ": " + read.error());
+                finish(true);
                 return false;
             }
             rows.emplace_back(read.text(0), read.text(1));
         }
     }
+    try {
+        for (auto& row : rows)
+            row.second = regex.replaceAll(row.second, replacement);
+    } catch (const RegexLimit& limit) {
+        finish(false);
+        host.messageBox(limit.what());
+        return false;
+    }
 
     Statement write(*db, "update table1 set " + quoteIdentifier(target) + " = ?1 where _rowid = ?2");
     if (!write.ok()) {
         host.output("Could not rewrite the column " + target + ": " + write.error());
+        finish(true);
         return false;
     }
-    const bool ownTransaction = db->exec("begin");
     for (const auto& [id, value] : rows) {
         write.reset();
-        write.bindText(1, regex.replaceAll(value, replacement));
+        write.bindText(1, value);
         write.bindText(2, id);
         write.execute();
     }
     write.reset();
-    if (ownTransaction)
-        db->exec("commit");
+    finish(true);
     return true;
 }
 

@@ -17,8 +17,8 @@ bool cloneField(Database* db, std::string_view answer, Host& host);
 
 // Adds the new column as a copy (or, when the new name is the source's,
 // works on the source itself) and replaces every match of the pattern in
-// each of its values. An invalid pattern shows one message box and changes
-// nothing.
+// each of its values. An invalid pattern, or one that meets the engine's
+// limit on any value, shows one message box and changes nothing.
 bool cloneAndAlterField(Database* db, std::string_view answer, Host& host);
 
 } // namespace cloneField

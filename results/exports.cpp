@@ -176,7 +176,8 @@ bool writeTablePart(Database& db, const std::string& table, FileSink& sink, std:
             create += ',';
             names += ',';
         }
-        create += name + (original == "words" ? " int" : " text");
+        // A MySQL text column holds 65,535 bytes, less than a long context.
+        create += name + (original == "words" ? " int" : " longtext");
         names += name;
     }
     create += ") ENGINE=MyISAM;\r";
@@ -337,7 +338,9 @@ std::optional<MySqlDump> MySqlDump::prepare(Database& db, std::string* error, st
 bool MySqlDump::write(std::FILE* file, std::string* error)
 {
     FileSink sink(file);
-    sink.add("\ruse corpus;\rDROP TABLE IF EXISTS table1;\r");
+    // The values are UTF-8, 4-byte characters among them; the client's own
+    // default (utf8mb3 for Debian's mariadb) refuses those.
+    sink.add("\rSET NAMES utf8mb4;\ruse corpus;\rDROP TABLE IF EXISTS table1;\r");
     std::string readError;
     bool ok = writeTablePart(*m_db, "table1", sink, m_olderText, &readError);
     if (ok) {

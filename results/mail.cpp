@@ -400,27 +400,31 @@ void initCurlOnce()
     (void)done;
 }
 
+// A NUL would cut the field short on its way to the server and a line
+// break would start a command of its own.
+std::optional<std::string> controlProblem(std::string_view text, const char* field)
+{
+    if (text.find('\0') != std::string_view::npos)
+        return std::string(field) + " holds a NUL character";
+    if (hasLineBreak(text))
+        return std::string(field) + " holds a line break";
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<std::string> checkMessage(const Message& message)
 {
-    const auto why = [](std::string_view text, const char* field) -> std::optional<std::string> {
-        if (text.find('\0') != std::string_view::npos)
-            return std::string(field) + " holds a NUL character";
-        if (hasLineBreak(text))
-            return std::string(field) + " holds a line break";
-        return std::nullopt;
-    };
     const auto refused = [](std::string_view entry, const char* field) -> std::optional<std::string> {
         if (const char* problem = parseMailbox(trimBlanks(entry)).problem)
             return std::string(field) + " \"" + std::string(trimBlanks(entry)) + "\" " + problem;
         return std::nullopt;
     };
-    if (auto problem = why(message.from, "the From address"))
+    if (auto problem = controlProblem(message.from, "the From address"))
         return problem;
-    if (auto problem = why(message.to, "the To address"))
+    if (auto problem = controlProblem(message.to, "the To address"))
         return problem;
-    if (auto problem = why(message.subject, "the subject"))
+    if (auto problem = controlProblem(message.subject, "the subject"))
         return problem;
     if (!trimBlanks(message.from).empty())
         if (auto problem = refused(message.from, "the From address"))
@@ -448,7 +452,10 @@ std::optional<std::string> checkServer(const Server& server)
     });
     if (!bracketed && !name)
         return "the SMTP server \"" + h + "\" is no host name or address";
-    return std::nullopt;
+    // Named, never shown: the text may be the password.
+    if (auto problem = controlProblem(server.user, "the user name"))
+        return problem;
+    return controlProblem(server.password, "the password");
 }
 
 std::string crlfBody(std::string_view body)

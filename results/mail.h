@@ -37,8 +37,8 @@ struct Server {
 // "<" and ">"). Anything else goes to the server, which answers for itself.
 // An empty sender is the null sender.
 std::optional<std::string> checkMessage(const Message& message);
-// Why the server cannot be used (no host, or a host that is no name or
-// address), or nullopt.
+// Why the server cannot be used (no host, a host that is no name or
+// address, or a line break or NUL in the user name or password), or nullopt.
 std::optional<std::string> checkServer(const Server& server);
 
 // The body with every line end made CRLF.

@@ -1,4 +1,5 @@
 #include "core/prefs.h"
+#include "core/regex.h"
 #include "core/regexmodule.h"
 #include "core/textvalue.h"
 #include "recordinghost.h"
@@ -362,6 +363,43 @@ TEST(RegexSubstitute, InvalidPatternShowsOneBoxAndYieldsEmptyText)
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_FALSE(host.boxes[0].empty());
     EXPECT_TRUE(host.lines.empty());
+}
+
+// A value of the length the program stores (a context of many thousand
+// words) is matched as perl matches it, however deep the pattern recurses.
+TEST(RegexSubstitute, LongValuesAreRewrittenAsPerlRewritesThem)
+{
+    RecordingHost host;
+    for (const std::size_t length : {1000u, 10000u, 100000u}) {
+        std::string value;
+        for (std::size_t i = 0; i < length; ++i)
+            value += i % 2 ? 'a' : 'b';
+        EXPECT_EQ(regexModule::regexSubstitute("(a|b)*x", "[$1]", value + "x!", host), "[a]!") << length;
+        EXPECT_EQ(regexModule::regexSubstitute("(a|b)*x", "[$1]", value, host), value) << length;
+    }
+    EXPECT_TRUE(host.boxes.empty());
+}
+
+// A pattern that backtracks without end is no "no match": the box names the
+// engine's limit and the caller gets the empty text, as for an invalid one.
+TEST(RegexSubstitute, ALimitMetShowsOneBoxNamingItAndYieldsEmptyText)
+{
+    const std::string source = std::string(40, 'a') + "b";
+    RecordingHost host;
+    EXPECT_EQ(regexModule::regexSubstitute("(a+)+$", "x", source, host), "");
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_NE(host.boxes[0].find("match limit"), std::string::npos) << host.boxes[0];
+    EXPECT_TRUE(host.lines.empty());
+
+    const Regex regex = std::move(std::get<Regex>(Regex::compile("(a+)+$")));
+    EXPECT_THROW(regex.search(source), RegexLimit);
+    EXPECT_THROW(regex.replaceAll(source, "x"), RegexLimit);
+    try {
+        regex.matches(source);
+        ADD_FAILURE() << "no limit met";
+    } catch (const RegexLimit& limit) {
+        EXPECT_NE(std::string(limit.what()).find("match limit"), std::string::npos) << limit.what();
+    }
 }
 
 TEST(PlainText, ReplaceAllDoesNotSearchInsertedText)

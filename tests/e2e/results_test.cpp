@@ -456,19 +456,21 @@ TEST_F(ResultsEndToEnd, DataExportsHandOverAndDump)
     EXPECT_EQ(done.added(), "\rDone");
     EXPECT_EQ(suggested, "mysqldump.txt");
     const QStringList dump = QString::fromStdString(readFile(dumpPath)).split('\r');
-    ASSERT_EQ(dump.size(), 1 + 2 + 1 + 3 + 2 + 2 + 1);
+    ASSERT_EQ(dump.size(), 1 + 3 + 1 + 3 + 2 + 2 + 1);
     EXPECT_EQ(dump[0], "");
-    EXPECT_EQ(dump[1], "use corpus;");
-    EXPECT_EQ(dump[2], "DROP TABLE IF EXISTS table1;");
-    EXPECT_EQ(dump[3], "CREATE TABLE table1 (_rowid text,textname text,find text,posttext text,pretext text,genre "
-                       "text,year text) ENGINE=MyISAM;");
-    EXPECT_TRUE(dump[4].startsWith("INSERT INTO table1 (_rowid,textname,find,posttext,pretext,genre,year) VALUES "
+    EXPECT_EQ(dump[1], "SET NAMES utf8mb4;");
+    EXPECT_EQ(dump[2], "use corpus;");
+    EXPECT_EQ(dump[3], "DROP TABLE IF EXISTS table1;");
+    EXPECT_EQ(dump[4], "CREATE TABLE table1 (_rowid longtext,textname longtext,find longtext,posttext longtext,"
+                       "pretext longtext,genre longtext,year longtext) ENGINE=MyISAM;");
+    EXPECT_TRUE(dump[5].startsWith("INSERT INTO table1 (_rowid,textname,find,posttext,pretext,genre,year) VALUES "
                                    "('1','austen.txt','cat^NN',"))
-        << dump[4].toStdString();
-    EXPECT_EQ(dump[7], "DROP TABLE IF EXISTS table2;");
-    EXPECT_EQ(dump[8], "CREATE TABLE table2 (textname text,words int,genre text,year text) ENGINE=MyISAM;");
-    EXPECT_TRUE(dump[9].startsWith("INSERT INTO table2 (textname,words,genre,year) VALUES ('austen.txt','"));
-    EXPECT_EQ(dump[11], "") << "the text ends with the last line's CR";
+        << dump[5].toStdString();
+    EXPECT_EQ(dump[8], "DROP TABLE IF EXISTS table2;");
+    EXPECT_EQ(dump[9],
+              "CREATE TABLE table2 (textname longtext,words int,genre longtext,year longtext) ENGINE=MyISAM;");
+    EXPECT_TRUE(dump[10].startsWith("INSERT INTO table2 (textname,words,genre,year) VALUES ('austen.txt','"));
+    EXPECT_EQ(dump[12], "") << "the text ends with the last line's CR";
 
     fileDialogs::setSaveChooser([](const QString&) { return QString(); });
     Mark cancelled;

@@ -877,6 +877,16 @@ TEST(HeaderRules, ValuesAndColumnNames)
 
     headerRules::ValueLookup broken(headerRules::tokens(">>a(:"));
     EXPECT_THROW(broken.values("x", Encoding::Utf8), FileFailure);
+
+    // A field name whose pattern backtracks without end fails the file
+    // naming the engine's limit, instead of giving the value NULL.
+    headerRules::ValueLookup runaway(headerRules::tokens("(a|aa)+$"));
+    try {
+        runaway.values(std::string(40, 'a') + "b", Encoding::Utf8);
+        ADD_FAILURE() << "no failure";
+    } catch (const HeaderFailure& failure) {
+        EXPECT_NE(std::string(failure.what()).find("match limit"), std::string::npos) << failure.what();
+    }
 }
 
 TEST(HeaderRules, AFileReadInBlocksGivesTheSameValuesAsTheWholeText)

@@ -97,6 +97,31 @@ TEST_F(CloneTest, InvalidPatternShowsOneBoxAndChangesNothing)
     EXPECT_EQ(table(*db), before);
 }
 
+// Long values are rewritten as perl rewrites them, or the operation is
+// refused naming the engine's limit: never left as they were in silence.
+TEST_F(CloneTest, AlterOfLongValuesRewritesThemOrNamesTheLimitAndChangesNothing)
+{
+    std::string longValue;
+    for (int i = 0; i < 10000; ++i)
+        longValue += i % 2 ? 'a' : 'b';
+    fixture::exec(*db, "update table1 set posttext = '" + longValue + "x!' where _rowid = 1");
+    EXPECT_TRUE(cloneField::cloneAndAlterField(db.get(), "posttext	long	(a|b)*x	[$1]", host));
+    EXPECT_EQ(table(*db, "select substr(long, 1, 20), length(long) from table1 where _rowid = 1"),
+              "substr(long, 1, 20)\tlength(long)\t\r[a]!\t4\t\r");
+    EXPECT_TRUE(host.messageBoxes().empty());
+    EXPECT_TRUE(host.outputs().empty());
+
+    fixture::exec(*db, "update table1 set posttext = '" + std::string(40, 'a') + "b' where _rowid = 3");
+    const std::string before = table(*db);
+    for (const char* answer : {"posttext\tpost2\t(a+)+$\tx", "posttext\tposttext\t(a+)+$\tx"}) {
+        host.clear();
+        EXPECT_FALSE(cloneField::cloneAndAlterField(db.get(), answer, host)) << answer;
+        ASSERT_EQ(host.messageBoxes().size(), 1u) << answer;
+        EXPECT_NE(host.messageBoxes()[0].find("match limit"), std::string::npos) << host.messageBoxes()[0];
+        EXPECT_EQ(table(*db), before) << answer;
+    }
+}
+
 TEST_F(CloneTest, TableWithoutRowIdGetsTheCopyThenStops)
 {
     fixture::exec(*db, "create table t(a); insert into t values ('x'); drop table table1; alter table t rename to table1");

@@ -147,13 +147,39 @@ TEST(MySqlDumpTest, WorkedExample)
     ASSERT_TRUE(dump) << error;
     EXPECT_EQ(dump->text(&error),
               "\r"
+              "SET NAMES utf8mb4;\r"
               "use corpus;\r"
               "DROP TABLE IF EXISTS table1;\r"
-              "CREATE TABLE table1 (_rowid text,textname text,find text,posttext text,pretext text) ENGINE=MyISAM;\r"
+              "CREATE TABLE table1 (_rowid longtext,textname longtext,find longtext,posttext longtext,"
+              "pretext longtext) ENGINE=MyISAM;\r"
               "INSERT INTO table1 (_rowid,textname,find,posttext,pretext) VALUES ('1','a.txt','dog','ran off','the big');\r"
               "DROP TABLE IF EXISTS table2;\r"
-              "CREATE TABLE table2 (textname text,words int) ENGINE=MyISAM;\r"
+              "CREATE TABLE table2 (textname longtext,words int) ENGINE=MyISAM;\r"
               "INSERT INTO table2 (textname,words) VALUES ('a.txt','120');\r");
+}
+
+// Debian's mariadb client, run with no options, talks utf8mb3 and a text
+// column holds 65,535 bytes: the dump names its character set before its
+// first statement and declares columns that hold any value, so that a
+// 4-byte character or a long context loads instead of ending the load.
+TEST(MySqlDumpTest, StatesItsCharacterSetAndHoldsAnyValue)
+{
+    auto db = Database::open("");
+    const std::string smile = "\xF0\x9F\x98\x80";
+    const std::string longValue(100000, 'w');
+    fixture::exec(*db, "create table table1(_rowid integer primary key, textname, match, posttext);"
+                       "insert into table1 values (1, 'a.txt', 'smile " + smile + "', '" + longValue + "');"
+                       "create table table2(textname, words, genre); insert into table2 values ('a.txt', 9, 'x')");
+    std::string error;
+    const auto text = exports::MySqlDump::prepare(*db, &error)->text(&error);
+    ASSERT_TRUE(text) << error;
+    EXPECT_EQ(text->rfind("\rSET NAMES utf8mb4;\ruse corpus;\r", 0), 0u) << text->substr(0, 100);
+    EXPECT_NE(text->find("CREATE TABLE table1 (_rowid longtext,textname longtext,find longtext,posttext longtext) "
+                         "ENGINE=MyISAM;\r"),
+              std::string::npos);
+    EXPECT_NE(text->find("CREATE TABLE table2 (textname longtext,words int,genre longtext) ENGINE=MyISAM;\r"),
+              std::string::npos);
+    EXPECT_NE(text->find("VALUES ('1','a.txt','smile " + smile + "','" + longValue + "');\r"), std::string::npos);
 }
 
 TEST(MySqlDumpTest, ValuesAndNamesCannotEscapeTheirQuotes)
@@ -166,11 +192,12 @@ TEST(MySqlDumpTest, ValuesAndNamesCannotEscapeTheirQuotes)
     auto text = exports::MySqlDump::prepare(*db, &error)->text(&error);
     ASSERT_TRUE(text) << error;
     EXPECT_EQ(*text,
-              "\ruse corpus;\rDROP TABLE IF EXISTS table1;\r"
-              "CREATE TABLE table1 (find text,`order` text,keywords text,`a b` text,`x``y` text) ENGINE=MyISAM;\r"
+              "\rSET NAMES utf8mb4;\ruse corpus;\rDROP TABLE IF EXISTS table1;\r"
+              "CREATE TABLE table1 (find longtext,`order` longtext,keywords longtext,`a b` longtext,"
+              "`x``y` longtext) ENGINE=MyISAM;\r"
               "INSERT INTO table1 (find,`order`,keywords,`a b`,`x``y`) VALUES "
               "('it-s','-q-','match text,match,','ends\\\\',',) words text');\r"
-              "DROP TABLE IF EXISTS table2;\rCREATE TABLE table2 (textname text,words int) ENGINE=MyISAM;\r");
+              "DROP TABLE IF EXISTS table2;\rCREATE TABLE table2 (textname longtext,words int) ENGINE=MyISAM;\r");
 }
 
 // The mysql client takes a CR before a line end for part of the line end
@@ -216,7 +243,7 @@ TEST(MySqlDumpTest, FileAppearsOnlyWhenWhole)
     EXPECT_EQ(text, *dump->text(&error));
     EXPECT_EQ(text.back(), '\r');
     EXPECT_NE(text.find("VALUES ('1','a.txt','dog','ran^VBD off^RP','the^DT big^JJ','news','O-Brien');\r"), std::string::npos);
-    EXPECT_NE(text.find("`auth'or x` text"), std::string::npos);
+    EXPECT_NE(text.find("`auth'or x` longtext"), std::string::npos);
 
     EXPECT_FALSE(dump->writeFile("/nonexistent/folder/mysqldump.txt", &error));
     EXPECT_FALSE(error.empty());
@@ -301,11 +328,12 @@ TEST(MySqlDumpTest, ColumnNamesStayDistinct)
     std::string error;
     const auto text = exports::MySqlDump::prepare(*db, &error)->text(&error);
     ASSERT_TRUE(text) << error;
-    EXPECT_NE(text->find("CREATE TABLE table1 (_rowid text,textname text,find text,posttext text,pretext text,"
-                         "find_2 text,FIND_2_2 text,`Order` text,order_2 text) ENGINE=MyISAM;\r"),
+    EXPECT_NE(text->find("CREATE TABLE table1 (_rowid longtext,textname longtext,find longtext,posttext longtext,"
+                         "pretext longtext,find_2 longtext,FIND_2_2 longtext,`Order` longtext,order_2 longtext) ENGINE=MyISAM;\r"),
               std::string::npos)
         << *text;
-    EXPECT_NE(text->find("CREATE TABLE table2 (textname text,words int,find text) ENGINE=MyISAM;\r"), std::string::npos)
+    EXPECT_NE(text->find("CREATE TABLE table2 (textname longtext,words int,find longtext) ENGINE=MyISAM;\r"),
+              std::string::npos)
         << *text;
 }
 

@@ -83,6 +83,35 @@ TEST(MailTextTest, LineBreaksInHeaderFieldsAndBadServersAreRefused)
     EXPECT_FALSE(mail::checkServer(serverAt("[::1]")));
 }
 
+// A login is handed to the mail library as C strings and goes into AUTH
+// lines: a NUL would cut it short and a line break would add a command, so
+// either is refused before any connection, naming the field but never
+// showing its text.
+TEST(MailSendTest, ALoginWithALineBreakOrNulIsRefusedBeforeAnyConnection)
+{
+    using namespace std::string_literals;
+    fixture::SmtpServer server;
+    ASSERT_TRUE(server.ready());
+    const struct {
+        std::string user;
+        std::string password;
+        const char* reason;
+    } cases[] = {
+        {"ann", "pa\0ss"s, "the password holds a NUL character"},
+        {"ann", "pa\r\nss", "the password holds a line break"},
+        {"ann\0bob"s, "s3cret", "the user name holds a NUL character"},
+        {"ann\nAUTH PLAIN x", "s3cret", "the user name holds a line break"},
+        {"", "\0"s, "the password holds a NUL character"},
+    };
+    for (const auto& c : cases) {
+        const mail::Server settings = serverAt("127.0.0.1", server.port(), c.user, c.password);
+        EXPECT_EQ(mail::checkServer(settings).value_or("accepted"), c.reason);
+        EXPECT_EQ(mail::send(settings, {"a@x.org", "b@x.org", "s", "body"}, {}), c.reason);
+    }
+    EXPECT_EQ(server.commands(), "") << "no connection was made";
+    EXPECT_FALSE(mail::checkServer(serverAt("127.0.0.1", 25, "ann", "pa ss\t!")));
+}
+
 TEST(MailTextTest, SeveralRecipientsAreSplit)
 {
     const struct {

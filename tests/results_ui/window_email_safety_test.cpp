@@ -85,4 +85,30 @@ TEST_F(EmailSafetyTest, AnAddressThatWouldChangeTheCommandIsRefusedBeforeTheServ
     EXPECT_TRUE(server.received(0, std::chrono::milliseconds(100)).empty());
 }
 
+// A password typed with a NUL (or a pasted line break) is refused with its
+// reason before the server is reached, not cut short and sent.
+TEST_F(EmailSafetyTest, ALoginWithANulOrLineBreakIsRefusedBeforeTheServer)
+{
+    w->cb_smtpauthentication->setChecked(true);
+    const struct {
+        QString user;
+        QString password;
+        const char* status;
+    } cases[] = {
+        {"ann", QString("pa") + QChar(0) + "ss", "Not sent: the password holds a NUL character"},
+        {"ann", "pa\nss", "Not sent: the password holds a line break"},
+        {QString("ann") + QChar(0), "s3cret", "Not sent: the user name holds a NUL character"},
+    };
+    for (const auto& c : cases) {
+        w->st_emailupdate->clear();
+        w->ef_user->setText(c.user);
+        w->ef_password->setText(c.password);
+        ASSERT_EQ(w->ef_password->text(), c.password) << "the field keeps what was typed";
+        w->PushButton3_Action();
+        ASSERT_TRUE(waitForStatus("Not sent: ")) << w->st_emailupdate->text().toStdString();
+        EXPECT_EQ(w->st_emailupdate->text().toStdString(), c.status);
+    }
+    EXPECT_EQ(server.commands(), "") << "no connection was made";
+}
+
 } // namespace

@@ -56,6 +56,18 @@ TEST_F(ExportTest, CloneFieldShowsAllOfTable1Afterwards)
     EXPECT_EQ(w->lb_1->cell(2, w->lb_1->columnCount() - 1), "b.");
 }
 
+TEST_F(ExportTest, CloneAndAlterRewritesAValueOfTenThousandCharacters)
+{
+    std::string value;
+    for (int i = 0; i < 10000; ++i)
+        value += i % 2 ? 'a' : 'b';
+    fixture::exec(*db, "update table1 set posttext = '" + value + "x!' where _rowid = 1");
+    answerCloneDialog("posttext", "long", "(a|b)*x", "[$1]");
+    w->pb_wnd_clone_field1_Action();
+    ASSERT_EQ(w->lb_1->headings().last(), "long");
+    EXPECT_EQ(w->lb_1->cell(0, w->lb_1->columnCount() - 1).left(20), "[a]!");
+}
+
 TEST_F(ExportTest, CloneRefusalsChangeNothing)
 {
     const std::string before = exports::MySqlDump::prepare(*db, nullptr)->text(nullptr).value();
@@ -147,7 +159,7 @@ TEST_F(ExportTest, MySqlDump)
     w->PushButton4_Action();
     EXPECT_EQ(done.added(), "\rDone");
     const std::string dump = fixture::readFile(dir.file("dump.txt"));
-    EXPECT_EQ(dump.substr(0, 13), "\ruse corpus;\r");
+    EXPECT_EQ(dump.substr(0, 32), "\rSET NAMES utf8mb4;\ruse corpus;\r");
 
     fileDialogs::setSaveChooser([](const QString& suggested) {
         EXPECT_EQ(suggested, "mysqldump.txt");

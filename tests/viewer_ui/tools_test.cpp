@@ -105,7 +105,7 @@ TEST_F(ViewerTools, MySqlDumpOfAFileWithoutTable2AsksForNoFileAndChangesNothing)
     MessageMark done;
     w->PushButton4->click();
     EXPECT_EQ(done.added(), "\rDone");
-    EXPECT_EQ(fixture::readFile(dump).rfind("\ruse corpus;\r", 0), 0u);
+    EXPECT_EQ(fixture::readFile(dump).rfind("\rSET NAMES utf8mb4;\ruse corpus;\r", 0), 0u);
 }
 
 TEST_F(ViewerTools, ListPaintsStripesAndTheSelectedRow)
