@@ -7,6 +7,7 @@
 
 #include <QMessageBox>
 #include <QSocketNotifier>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 
@@ -21,6 +22,18 @@
 #include <unistd.h>
 
 namespace {
+
+// Qt's painting hands a large fill to the global thread pool and waits for
+// it; a pool thread that the system refuses (a user at the limit of
+// processes) would hold the window's thread for ever, Quit and signals
+// with it. One pool thread, made at the start and kept, serves every fill.
+void keepOnePaintThread()
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setMaxThreadCount(1);
+    pool->setExpiryTimeout(-1);
+    pool->start([] {});
+}
 
 constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
@@ -106,6 +119,7 @@ int App::run(const std::function<void()>& openMainWindow)
 {
     takeBackChildExits();
     quitOnTerminationSignals();
+    keepOnePaintThread();
     // Qt would quit when the progress window of a run whose main window
     // was closed goes, before the run can show its results.
     setQuitOnLastWindowClosed(false);
