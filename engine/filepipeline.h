@@ -133,9 +133,10 @@ public:
     // goes on; anything else ends the loop by a throw, no perl left behind.
     void forEachFile(const Load& load, const FileError& fileError);
 
-    // The output file of the file at its turn, for the loading step. Too
-    // few descriptors make the children fewer first; a failure to read is
-    // the file's.
+    // The output file of the file at its turn, for the loading step. A
+    // failure to read is the file's; too few descriptors (a
+    // ResourceShortage, which a loading step may also throw for its
+    // database) make the children fewer and the file is loaded anew.
     std::FILE* openOutput(const Turn& turn);
     std::string readOutput(const Turn& turn);
 
@@ -169,6 +170,10 @@ private:
     std::optional<std::vector<std::string>> prepare(std::size_t position, LookAhead::Outcome& outcome,
                                                     const FileSettings& settings) const;
     void check(const Turn& turn) const;
+    bool cancelRaised() const;
+    // Loads the file, again after a shortage once there is room; false when
+    // Cancel came while the run waited for it.
+    bool loadWhileShort(const Load& load, const Turn& turn);
 
     RunHost& m_host;
     ProgressHost& m_progress;
