@@ -23,6 +23,8 @@
 //   cancel       presses Cancel in the progress window
 //   excel        File > "Send All Data to Excel" of the results window
 //   load         loads the folder (as the folder dialog answered with it)
+//   search       searches again once no run is active, every earlier results
+//                window left open
 //
 // It prints "searching" (or "started") when the run has been started,
 // "file N" when the run has come to the file at position N, "shown CLASS"
@@ -119,6 +121,19 @@ void command(const std::string& line)
     } else if (line == "cancel") {
         if (wnd_processing_progress* progress = progressWindow())
             progress->CancelButton()->click();
+    } else if (line == "search") {
+        // Once the run before has ended (its window shows before it logs).
+        auto* waitForRun = new QTimer(qApp);
+        QObject::connect(waitForRun, &QTimer::timeout, waitForRun, [waitForRun] {
+            if (activeRun::running())
+                return;
+            waitForRun->deleteLater();
+            if (wnd_main* main = wnd_main::existing()) {
+                main->doSearch();
+                say("searching");
+            }
+        });
+        waitForRun->start(20);
     } else if (line == "load") {
         if (wnd_main* main = wnd_main::existing())
             main->loadFolder(g_folder);
