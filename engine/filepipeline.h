@@ -30,10 +30,12 @@
 // - a full disk, under the script's output or under a database, or memory
 //   that runs out anywhere: the run stops with the reason and shows
 //   nothing;
-// - too few descriptors, processes or threads for perl: fewer at once,
-//   down to one; a shortage the rest of the program causes for a moment is
-//   waited out; only when not even one starts, the run stops naming the
-//   reason.
+// - too few descriptors, processes or threads for perl (or descriptors for
+//   the run's own output file and database): fewer at once, down to one; a
+//   shortage the rest of the program causes for a moment is waited out;
+//   only when not even one starts, or one would leave the run and the
+//   windows no descriptors of their own, the run stops naming the reason;
+//   Cancel meanwhile is a Cancel.
 class FilePipeline {
 public:
     struct Plan {
