@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -36,16 +38,35 @@ bool Database::statementsStopped() noexcept
     return g_stopAll.load(std::memory_order_relaxed);
 }
 
-std::shared_ptr<Database> Database::open(const std::string& path, std::string* error)
+namespace {
+
+// SQLite's reason, and the system's when SQLite could not open a file (too
+// few descriptors is not the file's fault, and the user must be told so).
+void openFailed(sqlite3* db, int rc, std::string* error, int* errorNumber)
+{
+    const int system = db ? sqlite3_system_errno(db) : 0;
+    if (error) {
+        *error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        if (system == EMFILE || system == ENFILE)
+            *error += std::string(": ") + std::strerror(system);
+    }
+    if (errorNumber)
+        *errorNumber = system;
+    sqlite3_close(db);
+}
+
+} // namespace
+
+std::shared_ptr<Database> Database::open(const std::string& path, std::string* error, int* errorNumber)
 {
     sqlite3* db = nullptr;
     const std::string name = path.empty() ? std::string(":memory:") : path;
     const int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                    nullptr);
+    if (errorNumber)
+        *errorNumber = 0;
     if (rc != SQLITE_OK) {
-        if (error)
-            *error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        sqlite3_close(db);
+        openFailed(db, rc, error, errorNumber);
         return nullptr;
     }
     // Another process may hold the database for a moment: every statement,
@@ -54,10 +75,8 @@ std::shared_ptr<Database> Database::open(const std::string& path, std::string* e
     sqlite3_progress_handler(db, kStepsBetweenLooks, stopRequested, nullptr);
     // Touch the file now, so a path that cannot hold a database fails here
     // and not at the first statement.
-    if (sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        if (error)
-            *error = sqlite3_errmsg(db);
-        sqlite3_close(db);
+    if (const int touched = sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr); touched != SQLITE_OK) {
+        openFailed(db, touched, error, errorNumber);
         return nullptr;
     }
     return std::shared_ptr<Database>(new Database(db, path));
@@ -78,9 +97,26 @@ std::size_t Database::columnLimit() const
     return static_cast<std::size_t>(sqlite3_limit(m_db, SQLITE_LIMIT_COLUMN, -1));
 }
 
+namespace {
+
+// SQLite's message, with the system's reason when SQLite could not open a
+// file for want of descriptors ("unable to open database file" alone would
+// blame the file).
+std::string errorText(sqlite3* db)
+{
+    std::string text = sqlite3_errmsg(db);
+    const int code = sqlite3_extended_errcode(db) & 0xff;
+    const int system = sqlite3_system_errno(db);
+    if ((code == SQLITE_CANTOPEN || code == SQLITE_IOERR) && (system == EMFILE || system == ENFILE))
+        text += std::string(": ") + std::strerror(system);
+    return text;
+}
+
+} // namespace
+
 std::string Database::lastError() const
 {
-    return sqlite3_errmsg(m_db);
+    return errorText(m_db);
 }
 
 namespace {
@@ -131,7 +167,8 @@ Statement::~Statement()
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : m_stmt(other.m_stmt), m_db(other.m_db), m_error(std::move(other.m_error)), m_storageFailed(other.m_storageFailed)
+    : m_stmt(other.m_stmt), m_db(other.m_db), m_error(std::move(other.m_error)), m_storageFailed(other.m_storageFailed),
+      m_systemError(other.m_systemError)
 {
     other.m_stmt = nullptr;
 }
@@ -166,8 +203,9 @@ Statement::Step Statement::step()
     case SQLITE_DONE:
         return Step::Done;
     default:
-        m_error = sqlite3_errmsg(m_db->handle());
+        m_error = errorText(m_db->handle());
         m_storageFailed = isStorageFailure(sqlite3_extended_errcode(m_db->handle()));
+        m_systemError = m_storageFailed ? sqlite3_system_errno(m_db->handle()) : 0;
         return Step::Error;
     }
 }

@@ -17,8 +17,11 @@ public:
     // How long a statement waits for a lock held by another connection.
     static constexpr int kBusyTimeoutMs = 5000;
 
-    // An empty path opens an in-memory database. nullptr and the reason on failure.
-    static std::shared_ptr<Database> open(const std::string& path, std::string* error = nullptr);
+    // An empty path opens an in-memory database. nullptr and the reason on
+    // failure; errorNumber, when given, gets the system's errno behind it
+    // (EMFILE for too few descriptors), 0 when there is none.
+    static std::shared_ptr<Database> open(const std::string& path, std::string* error = nullptr,
+                                          int* errorNumber = nullptr);
 
     // The program is ending: every statement of every connection, running
     // or started from now on, fails within a moment with SQLite's own
@@ -68,6 +71,9 @@ public:
     // written), as opposed to a row the statement refuses: going on would
     // lose rows without a word.
     bool storageFailed() const { return m_storageFailed; }
+    // The system's errno behind the last failed step (a file SQLite could
+    // not open for want of descriptors: EMFILE), 0 when there is none.
+    int systemError() const { return m_systemError; }
 
     // Parameters count from 1.
     void bindText(int index, std::string_view bytes);
@@ -97,6 +103,7 @@ private:
     Database* m_db = nullptr;
     std::string m_error;
     bool m_storageFailed = false;
+    int m_systemError = 0;
 };
 
 // Makes a name safe as an SQL identifier: "name" with inner quotes doubled.

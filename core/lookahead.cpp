@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -36,6 +37,15 @@ constexpr std::size_t kDescriptorsPerChild = 9;
 // Kept for the run's own thread: the output file it reads, the database,
 // its journal, the search log, and a few the program holds meanwhile.
 constexpr std::size_t kDescriptorsForTheRun = 12;
+
+// Kept besides for the windows (keepForTheWindows): what their own drawing
+// needs must never be taken by the children.
+std::atomic<std::size_t> g_descriptorsForTheWindows{0};
+
+struct DescriptorCount {
+    std::size_t allowed = static_cast<std::size_t>(-1); // unlimited
+    std::size_t free = static_cast<std::size_t>(-1);
+};
 
 // Files whose children may start ahead of the one the run holds, finished
 // or at work, for each child at work: their start-up then overlaps a slow
@@ -77,17 +87,43 @@ std::size_t LookAhead::coreCount()
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-std::size_t LookAhead::descriptorRoom()
+namespace {
+
+DescriptorCount countDescriptors()
 {
+    DescriptorCount count;
     rlimit limit {};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return static_cast<std::size_t>(-1);
+        return count;
     const std::size_t open = openDescriptors();
-    const std::size_t allowed = static_cast<std::size_t>(limit.rlim_cur);
-    const std::size_t free = allowed > open ? allowed - open : 0;
-    if (free <= kDescriptorsForTheRun + kDescriptorsPerChild)
-        return 1;
-    return (free - kDescriptorsForTheRun) / kDescriptorsPerChild;
+    count.allowed = static_cast<std::size_t>(limit.rlim_cur);
+    count.free = count.allowed > open ? count.allowed - open : 0;
+    return count;
+}
+
+std::size_t descriptorsKept()
+{
+    return kDescriptorsForTheRun + g_descriptorsForTheWindows.load();
+}
+
+std::size_t roomIn(const DescriptorCount& count)
+{
+    const std::size_t kept = descriptorsKept();
+    if (count.free < kept + kDescriptorsPerChild)
+        return 0;
+    return (count.free - kept) / kDescriptorsPerChild;
+}
+
+} // namespace
+
+void LookAhead::keepForTheWindows(std::size_t descriptors)
+{
+    g_descriptorsForTheWindows = descriptors;
+}
+
+std::size_t LookAhead::descriptorRoom()
+{
+    return roomIn(countDescriptors());
 }
 
 LookAhead::LookAhead(Options options, CommandMaker maker)
@@ -111,7 +147,18 @@ LookAhead::LookAhead(Options options, CommandMaker maker)
     m_end = m_options.files;
     m_taken = m_options.first;
     m_childStarted = m_options.childStartedBefore;
-    m_limit = std::max<std::size_t>(1, std::min(wanted, descriptorRoom()));
+    // Not even one child beside what the run and the windows keep: a child
+    // would take what they need (the windows' own drawing would wait for
+    // ever), so the run stops before its first file, naming the shortage.
+    const DescriptorCount descriptors = countDescriptors();
+    const std::size_t room = roomIn(descriptors);
+    if (room == 0)
+        throw ResourceShortage("too few file descriptors: the program may open " + std::to_string(descriptors.free)
+                                   + " more, and a run needs "
+                                   + std::to_string(descriptorsKept() + kDescriptorsPerChild) + " (ulimit -n "
+                                   + std::to_string(descriptors.allowed) + ")",
+                               EMFILE);
+    m_limit = std::max<std::size_t>(1, std::min(wanted, room));
 
     const std::size_t workers = std::min(m_limit, m_options.files - m_options.first);
     m_workers.reserve(workers);

@@ -98,7 +98,8 @@ public:
         bool childStartedBefore = false;
     };
 
-    // Throws a ResourceShortage when not even one thread can be had.
+    // Throws a ResourceShortage when not even one thread can be had, or too
+    // few descriptors for one child beside those kept (descriptorRoom).
     LookAhead(Options options, CommandMaker maker);
     ~LookAhead();
     LookAhead(const LookAhead&) = delete;
@@ -140,8 +141,15 @@ public:
     static std::size_t coreCount();
 
     // Children that the descriptors this process may still open allow at
-    // once, beside a few that the run itself keeps for its own use.
+    // once, beside a few that the run itself and the windows keep for their
+    // own use; 0 when not even one fits. A look-ahead that has no room for
+    // one child throws a ResourceShortage that names the numbers.
     static std::size_t descriptorRoom();
+
+    // The descriptors the program's windows need for themselves (their
+    // drawing, their dialogs), which the children never take. Set once, by
+    // the program with windows; none otherwise.
+    static void keepForTheWindows(std::size_t descriptors);
 
 private:
     enum class State { Waiting, Working, Done };

@@ -271,7 +271,8 @@ void FilePipeline::forEachFile(const Load& load, const FileError& fileError)
             m_timing.preparingSeconds += outcome->preparingSeconds;
             const Turn turn{p, name, path, *outcome, prefs, settings.corpus};
             check(turn);
-            load(turn);
+            if (!loadWhileShort(load, turn))
+                break;
         } catch (const FileFailure& failure) {
             if (!m_plan.perFileFailures)
                 throw RunFailure(nameToUtf8(name, settings.corpus) + ": " + failure.what());
@@ -281,21 +282,47 @@ void FilePipeline::forEachFile(const Load& load, const FileError& fileError)
     }
 }
 
-std::FILE* FilePipeline::openOutput(const Turn& turn)
+bool FilePipeline::cancelRaised() const
+{
+    return (m_cancel && m_cancel->load()) || m_progress.cancelled();
+}
+
+bool FilePipeline::loadWhileShort(const Load& load, const Turn& turn)
 {
     std::size_t waits = 0;
     for (;;) {
-        if (std::FILE* file = std::fopen(turn.outcome.outputPath.c_str(), "rbe"))
-            return file;
-        const int error = errno;
-        if (!isResourceShortage(error))
-            throw FileFailure("cannot read the script's output: " + std::string(std::strerror(error)));
-        // The children ahead hold what the run needs: fewer of them (or,
-        // after Cancel, none). With none at work, the rest of the program
-        // holds it for a moment.
-        if (!m_ahead || (!m_ahead->easeOff() && !m_ahead->waitOutShortage(waits)))
-            stop("cannot read the script's output: " + std::string(std::strerror(error)));
+        try {
+            load(turn);
+            return true;
+        } catch (const ResourceShortage& shortage) {
+            // The load left nothing of this file behind. Cancel while the
+            // run waits is a Cancel: the file is left out and the run ends
+            // with the files done, as it does between files.
+            if (cancelRaised())
+                return false;
+            // The children ahead hold what the run needs: fewer of them.
+            // With none at work, the rest of the program holds it for a
+            // moment.
+            if (!m_ahead || (!m_ahead->easeOff() && !m_ahead->waitOutShortage(waits))) {
+                if (cancelRaised())
+                    return false;
+                stop(shortage.what());
+            }
+            if (cancelRaised())
+                return false;
+        }
     }
+}
+
+std::FILE* FilePipeline::openOutput(const Turn& turn)
+{
+    if (std::FILE* file = std::fopen(turn.outcome.outputPath.c_str(), "rbe"))
+        return file;
+    const int error = errno;
+    const std::string why = "cannot read the script's output: " + std::string(std::strerror(error));
+    if (isResourceShortage(error))
+        throw ResourceShortage(why, error);
+    throw FileFailure(why);
 }
 
 std::string FilePipeline::readOutput(const Turn& turn)

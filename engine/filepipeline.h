@@ -30,10 +30,12 @@
 // - a full disk, under the script's output or under a database, or memory
 //   that runs out anywhere: the run stops with the reason and shows
 //   nothing;
-// - too few descriptors, processes or threads for perl: fewer at once,
-//   down to one; a shortage the rest of the program causes for a moment is
-//   waited out; only when not even one starts, the run stops naming the
-//   reason.
+// - too few descriptors, processes or threads for perl (or descriptors for
+//   the run's own output file and database): fewer at once, down to one; a
+//   shortage the rest of the program causes for a moment is waited out;
+//   only when not even one starts, or one would leave the run and the
+//   windows no descriptors of their own, the run stops naming the reason;
+//   Cancel meanwhile is a Cancel.
 class FilePipeline {
 public:
     struct Plan {
@@ -133,9 +135,10 @@ public:
     // goes on; anything else ends the loop by a throw, no perl left behind.
     void forEachFile(const Load& load, const FileError& fileError);
 
-    // The output file of the file at its turn, for the loading step. Too
-    // few descriptors make the children fewer first; a failure to read is
-    // the file's.
+    // The output file of the file at its turn, for the loading step. A
+    // failure to read is the file's; too few descriptors (a
+    // ResourceShortage, which a loading step may also throw for its
+    // database) make the children fewer and the file is loaded anew.
     std::FILE* openOutput(const Turn& turn);
     std::string readOutput(const Turn& turn);
 
@@ -169,6 +172,10 @@ private:
     std::optional<std::vector<std::string>> prepare(std::size_t position, LookAhead::Outcome& outcome,
                                                     const FileSettings& settings) const;
     void check(const Turn& turn) const;
+    bool cancelRaised() const;
+    // Loads the file, again after a shortage once there is room; false when
+    // Cancel came while the run waited for it.
+    bool loadWhileShort(const Load& load, const Turn& turn);
 
     RunHost& m_host;
     ProgressHost& m_progress;

@@ -31,6 +31,12 @@ public:
             throw StopReason(why);
         }
     }
+    // Nothing of the file stays (it is loaded anew).
+    void rollback()
+    {
+        m_done = true;
+        m_db.exec("rollback");
+    }
     FileTransaction(const FileTransaction&) = delete;
     FileTransaction& operator=(const FileTransaction&) = delete;
 

@@ -107,6 +107,16 @@ private:
     throw StopReason(why);
 }
 
+// An insert that failed: too few descriptors for the database's own files
+// (its journal) is a shortage like any other, which fewer children at once
+// cure; anything else stops the run.
+[[noreturn]] void insertFailed(const Statement& insert)
+{
+    if (isResourceShortage(insert.systemError()))
+        throw ResourceShortage(insert.error(), insert.systemError());
+    storageFailed(insert.error());
+}
+
 // Reads the output file line by line (LF ends a line; a CR stays inside
 // it), without holding the whole file.
 class LineReader {
@@ -180,7 +190,7 @@ public:
         m_insert1.bindTextInPlace(3, match);
         m_insert1.bindTextInPlace(4, posttext);
         if (!m_insert1.execute())
-            storageFailed(m_insert1.error());
+            insertFailed(m_insert1);
         m_insert1.rewind();
     }
 
@@ -190,7 +200,7 @@ public:
             return;
         m_insert2.bindInt(2, words);
         if (!m_insert2.execute())
-            storageFailed(m_insert2.error());
+            insertFailed(m_insert2);
         m_insert2.rewind();
     }
 
@@ -284,7 +294,13 @@ void SearchRun::body(SearchHost& host, FilePipeline& files)
 
     const std::vector<std::string> columns = headerRules::columnNames(files.headerTokens());
 
-    std::shared_ptr<Database> db = Database::open(m_inputs.f.value_or(std::string()));
+    std::string openError;
+    int openErrorNumber = 0;
+    std::shared_ptr<Database> db = Database::open(m_inputs.f.value_or(std::string()), &openError, &openErrorNumber);
+    // Too few descriptors is no database that cannot be had: the run stops
+    // naming them instead of showing an empty window.
+    if (!db && isResourceShortage(openErrorNumber))
+        storageFailed(openError);
     // The next default search removes this file and makes its own at the
     // same path while this run's window stays connected to the removed one.
     // SQLite finds a journal by the path alone: this connection would take
@@ -362,7 +378,8 @@ void SearchRun::loadFile(SearchHost& host, Loader& loader, FilePipeline& files, 
     FileTransaction transaction(loader.db());
     const std::string textname = nameToUtf8(turn.name, turn.corpus);
     loader.beginFile(textname, turn.values());
-    {
+    // The file is loaded anew once there is room: nothing of this try stays.
+    try {
         LineReader reader(files.openOutput(turn));
         std::string_view line;
         std::string lineUtf8;
@@ -381,13 +398,22 @@ void SearchRun::loadFile(SearchHost& host, Loader& loader, FilePipeline& files, 
                 ++m_stats.rows;
             }
         }
+    } catch (const ResourceShortage&) {
+        transaction.rollback();
+        throw;
     }
     const auto [matches, words] = countLine(turn.printed());
     m_total += matches;
     host.setMatchesCaption("Matches = " + std::to_string(m_total));
     // A file without words (empty, or punctuation only) was searched all
     // the same, so it keeps its row, with 0 words.
-    loader.addFile(words > 0 ? words : 0);
+    try {
+        loader.addFile(words > 0 ? words : 0);
+    } catch (const ResourceShortage&) {
+        m_total -= matches;
+        transaction.rollback();
+        throw;
+    }
     try {
         transaction.commit();
     } catch (const StopReason&) {

@@ -9,10 +9,44 @@
 #include <QPointer>
 
 #include <memory>
+#include <system_error>
+#include <thread>
 
 namespace activeRun {
 
 namespace {
+
+// What the message window says of a run the system gave no thread. Qt
+// keeps the reason to itself, so a thread of the same kind is asked for
+// once more to learn it.
+std::string noThreadText(RunKind kind)
+{
+    const char* run = "The run";
+    switch (kind) {
+    case RunKind::Search:
+        run = "The search";
+        break;
+    case RunKind::Sample:
+        run = "The sample";
+        break;
+    case RunKind::TypeToken:
+        run = "The type/token run";
+        break;
+    case RunKind::Concordance:
+        run = "The concordance count";
+        break;
+    case RunKind::FolderLoad:
+        run = "The folder load";
+        break;
+    }
+    std::string reason = "the system gave it no thread";
+    try {
+        std::thread([] {}).join();
+    } catch (const std::system_error& e) {
+        reason += " (" + e.code().message() + ")";
+    }
+    return std::string(run) + " could not start: " + reason + ".";
+}
 
 QPointer<RunThread>& thread()
 {
@@ -96,10 +130,22 @@ bool start(RunKind kind, RunThread::Body body)
         }
         worker->deleteLater();
     });
-    worker->startRun([inputs = std::move(inputs), body = std::move(body)](const std::atomic<bool>& cancel) {
-        const ThreadInputs scope(inputs);
-        body(cancel);
-    });
+    const bool started =
+        worker->startRun([inputs = std::move(inputs), body = std::move(body)](const std::atomic<bool>& cancel) {
+            const ThreadInputs scope(inputs);
+            body(cancel);
+        });
+    if (!started) {
+        // No thread, so nothing will ever hand the slot back: it is given
+        // back here, or every later run would be refused and Quit would
+        // wait for a run that never began.
+        thread() = nullptr;
+        binding() = Binding{};
+        controller().end();
+        delete worker;
+        myModule::output(noThreadText(kind));
+        return false;
+    }
     return true;
 }
 

@@ -34,7 +34,8 @@ struct LiveInputs {
 // body on a new worker thread as the run of this kind. While another run
 // is active it writes the one refusal line to the message window and
 // returns false; while the program quits it returns false and does nothing. The thread is joined and the slot given back when body
-// has returned.
+// has returned. When the system gives no thread, the slot is given back at
+// once, the message window says why, and it returns false.
 bool start(RunKind kind, RunThread::Body body);
 
 // For commands that ask the user something before their run starts: true,

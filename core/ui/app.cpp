@@ -1,12 +1,14 @@
 #include "core/ui/app.h"
 
 #include "core/database.h"
+#include "core/lookahead.h"
 #include "core/tempfolder.h"
 #include "core/ui/activerun.h"
 #include "core/ui/mymodule.h"
 
 #include <QMessageBox>
 #include <QSocketNotifier>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 
@@ -21,6 +23,20 @@
 #include <unistd.h>
 
 namespace {
+
+constexpr std::size_t kDescriptorsForTheWindows = 6;
+
+// Qt's painting hands a large fill to the global thread pool and waits for
+// it; a pool thread that the system refuses (a user at the limit of
+// processes) would hold the window's thread for ever, Quit and signals
+// with it. One pool thread, made at the start and kept, serves every fill.
+void keepOnePaintThread()
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setMaxThreadCount(1);
+    pool->setExpiryTimeout(-1);
+    pool->start([] {});
+}
 
 constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
@@ -106,6 +122,10 @@ int App::run(const std::function<void()>& openMainWindow)
 {
     takeBackChildExits();
     quitOnTerminationSignals();
+    keepOnePaintThread();
+    // The windows' drawing takes descriptors of its own (on X, one for each
+    // shared image it receives); a run's children never take those.
+    LookAhead::keepForTheWindows(kDescriptorsForTheWindows);
     // Qt would quit when the progress window of a run whose main window
     // was closed goes, before the run can show its results.
     setQuitOnLastWindowClosed(false);

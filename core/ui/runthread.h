@@ -23,14 +23,16 @@ public:
     {
     }
 
-    // Starts body on the worker thread; false when a run is still active.
+    // Starts body on the worker thread; false when a run is still active or
+    // the system gave no thread (too many processes for the user, too
+    // little memory): then the thread never runs and never finishes.
     bool startRun(Body body)
     {
         if (isRunning())
             return false;
         m_body = std::move(body);
         start();
-        return true;
+        return isRunning() || isFinished();
     }
 
     const std::atomic<bool>& cancelFlag() const { return m_cancel; }

@@ -12,6 +12,7 @@
 //   ask-typetoken         Get Type/Token, the box left up
 //   concord               Concordance Counts over every file of the folder
 //   load                  nothing more
+//   wait                  nothing at all: not even the folder is loaded
 // With --viewer it opens the database in the saved-database viewer through
 // File > "Open an SQLite Database ...".
 //
@@ -22,6 +23,9 @@
 //   cancel       presses Cancel in the progress window
 //   excel        File > "Send All Data to Excel" of the results window
 //   help         Help > "Tavelin Site" of the main window
+//   load         loads the folder (as the folder dialog answered with it)
+//   search       searches again once no run is active, every earlier results
+//                window left open
 //
 // It prints "searching" (or "started") when the run has been started,
 // "file N" when the run has come to the file at position N, "shown CLASS"
@@ -59,6 +63,8 @@
 #include <unistd.h>
 
 namespace {
+
+std::string g_folder;
 
 void say(const std::string& line)
 {
@@ -118,6 +124,22 @@ void command(const std::string& line)
             progress->CancelButton()->click();
     } else if (line == "help") {
         menuBarMain::item("HelpTavelinsite")->trigger();
+    } else if (line == "search") {
+        // Once the run before has ended (its window shows before it logs).
+        auto* waitForRun = new QTimer(qApp);
+        QObject::connect(waitForRun, &QTimer::timeout, waitForRun, [waitForRun] {
+            if (activeRun::running())
+                return;
+            waitForRun->deleteLater();
+            if (wnd_main* main = wnd_main::existing()) {
+                main->doSearch();
+                say("searching");
+            }
+        });
+        waitForRun->start(20);
+    } else if (line == "load") {
+        if (wnd_main* main = wnd_main::existing())
+            main->loadFolder(g_folder);
     } else if (line == "excel") {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* results = qobject_cast<wnd_results*>(w); results && results->isVisible())
@@ -170,13 +192,14 @@ int main(int argc, char** argv)
     if (!viewer && (argc < 3 || argc > 4)) {
         std::fprintf(stderr,
                      "usage: %s <corpus folder> <regular expression> [search|sample|typetoken|ask-typetoken|concord|"
-                     "load]\n       %s --viewer <database file>\n",
+                     "load|wait]\n       %s --viewer <database file>\n",
                      argv[0], argv[0]);
         return 2;
     }
     const std::string folder = argv[viewer ? 2 : 1];
     const QString pattern = QString::fromLocal8Bit(argv[2]);
     const std::string what = argc == 4 ? argv[3] : "search";
+    g_folder = folder;
     App app(argc, argv);
     ShownWindows shown;
     app.installEventFilter(&shown);
@@ -212,8 +235,10 @@ int main(int argc, char** argv)
         }
         main->self_prefs().bool_cb_useregex = true;
         wnd_search_prefs::instance()->update_controls();
-        say("loading");
-        main->loadFolder(folder);
+        if (what != "wait") {
+            say("loading");
+            main->loadFolder(folder);
+        }
         if (what == "load")
             return;
         auto* waitForLoad = new QTimer(&app);
@@ -221,7 +246,10 @@ int main(int argc, char** argv)
             if (activeRun::running())
                 return;
             waitForLoad->stop();
-            begin(what, pattern);
+            if (what == "wait")
+                say("ready");
+            else
+                begin(what, pattern);
         });
         // Files are searched ahead of the one the run loads: the progress
         // window's counter says which one the run itself has come to.
