@@ -1,6 +1,7 @@
 #include "viewer/viewerdatabase.h"
 
 #include "core/database.h"
+#include "core/tempfolder.h"
 
 #include <filesystem>
 
@@ -21,6 +22,12 @@ std::shared_ptr<Database> openResultsDatabase(const std::optional<std::string>& 
     auto db = Database::open(*path, &why);
     if (!db && error)
         *error = "Cannot open " + *path + ": " + why;
+    // The program's own default results file is removed and made anew by
+    // the next search while this window works on it: its journal stays in
+    // memory, as the searches keep theirs, so the two connections never
+    // take each other's journal and this one keeps writing to its own file.
+    if (db && std::filesystem::equivalent(*path, tempFolder::file("db_"), ec))
+        db->exec("pragma journal_mode = memory");
     return db;
 }
 

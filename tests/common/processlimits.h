@@ -6,7 +6,10 @@
 #include <csignal>
 #include <cstddef>
 #include <dirent.h>
+#include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 
 namespace testSupport {
 
@@ -66,5 +69,30 @@ public:
 private:
     rlimit m_old {};
 };
+
+// The processes and threads of a user, all of them: what counts against
+// the user's limit of processes.
+inline std::size_t tasksOf(uid_t uid)
+{
+    std::size_t count = 0;
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return 0;
+    while (const dirent* entry = readdir(proc)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+            continue;
+        const std::string dir = std::string("/proc/") + entry->d_name;
+        struct stat st {};
+        if (::stat(dir.c_str(), &st) != 0 || st.st_uid != uid)
+            continue;
+        if (DIR* tasks = opendir((dir + "/task").c_str())) {
+            while (const dirent* task = readdir(tasks))
+                count += task->d_name[0] != '.';
+            closedir(tasks);
+        }
+    }
+    closedir(proc);
+    return count;
+}
 
 } // namespace testSupport

@@ -87,6 +87,30 @@ private:
     std::string m_said;
 };
 
+// On a desktop xdg-open does not know, the opener runs the program itself
+// and returns only when the user closes it: here an xdg-open, first on PATH
+// for the life of the test, that notes its pid and the file it was given
+// and then stays.
+struct StayingOpener {
+    explicit StayingOpener(const e2e::Corpus& corpus)
+        : note(corpus.path() + "-opened"), bin(corpus.path() + "-bin"), path(writeScript(bin, note))
+    {
+    }
+
+    const std::string note;
+    const std::string bin;
+    const PathFor path;
+
+private:
+    static std::string writeScript(const std::string& bin, const std::string& note)
+    {
+        testSupport::writeFile(bin + "/xdg-open",
+                               "#!/bin/sh\nprintf '%s\\n%s\\n' \"$$\" \"$1\" > '" + note + "'\nexec sleep 600\n");
+        std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+        return bin + ":" + qgetenv("PATH").toStdString();
+    }
+};
+
 // Waits for the opener's note: its pid, then the file it was given, each on
 // a line.
 std::optional<std::pair<pid_t, std::string>> waitForOpener(const std::string& note)
@@ -112,17 +136,12 @@ TEST(SpreadsheetHandOff, AnOpenerThatStaysIsNeitherKilledNorWaitedForAtQuit)
 {
     e2e::Corpus corpus;
     corpus.write("a.txt", "the cat sat\n");
-    const std::string bin = corpus.path() + "-bin";
-    const std::string note = corpus.path() + "-opened";
-    testSupport::writeFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n%s\\n' \"$$\" \"$1\" > '" + note
-                                                   + "'\nexec sleep 600\n");
-    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
-    const PathFor path(bin + ":" + qgetenv("PATH").toStdString());
+    const StayingOpener stays(corpus);
 
     HandOffProgram program(corpus);
     ASSERT_TRUE(program.waitForLine("shown wnd_results")) << program.said();
     program.process().write("excel\n");
-    const auto opener = waitForOpener(note);
+    const auto opener = waitForOpener(stays.note);
     ASSERT_TRUE(opener) << program.said();
     const auto [pid, dataPath] = *opener;
     ASSERT_TRUE(processRuns(pid));
@@ -181,12 +200,7 @@ TEST(HelpPagesHandOff, APageOpenedStaysWithItsStylesheetAfterQuit)
 {
     e2e::Corpus corpus;
     corpus.write("a.txt", "the cat sat\n");
-    const std::string bin = corpus.path() + "-bin";
-    const std::string note = corpus.path() + "-opened";
-    testSupport::writeFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n%s\\n' \"$$\" \"$1\" > '" + note
-                                                   + "'\nexec sleep 600\n");
-    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
-    const PathFor path(bin + ":" + qgetenv("PATH").toStdString());
+    const StayingOpener stays(corpus);
 
     HandOffProgram program(corpus);
     ASSERT_TRUE(program.waitForLine("shown wnd_results")) << program.said();
@@ -198,7 +212,7 @@ TEST(HelpPagesHandOff, APageOpenedStaysWithItsStylesheetAfterQuit)
             temporary.push_back(entry.path());
     ASSERT_EQ(temporary.size(), 1u);
     program.process().write("help\n");
-    const auto opener = waitForOpener(note);
+    const auto opener = waitForOpener(stays.note);
     ASSERT_TRUE(opener) << program.said();
     const auto [pid, page] = *opener;
 

@@ -3,6 +3,8 @@
 // waits for descriptors.
 
 #include "e2e/harness.h"
+#include "e2e/watchedprogram.h"
+#include "common/processlimits.h"
 
 #include "engine/ui/wnd_processing_progress.h"
 
@@ -52,30 +54,6 @@ extern "C" FILE* fopen(const char* path, const char* mode)
 
 namespace {
 
-// The processes and threads of a user, all of them.
-std::size_t tasksOf(uid_t uid)
-{
-    std::size_t count = 0;
-    DIR* proc = opendir("/proc");
-    if (!proc)
-        return 0;
-    while (const dirent* entry = readdir(proc)) {
-        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
-            continue;
-        const std::string dir = std::string("/proc/") + entry->d_name;
-        struct stat st {};
-        if (::stat(dir.c_str(), &st) != 0 || st.st_uid != uid)
-            continue;
-        if (DIR* tasks = opendir((dir + "/task").c_str())) {
-            while (const dirent* task = readdir(tasks))
-                count += task->d_name[0] != '.';
-            closedir(tasks);
-        }
-    }
-    closedir(proc);
-    return count;
-}
-
 // Idle processes of a user, made by the test: they fill the user's share of
 // processes (threads count against it too) until the guard goes.
 class UserProcesses {
@@ -100,7 +78,7 @@ public:
     // Until the user has count tasks in all.
     bool fillTo(std::size_t count)
     {
-        while (tasksOf(m_uid) < count) {
+        while (testSupport::tasksOf(m_uid) < count) {
             const pid_t pid = ::fork();
             if (pid < 0)
                 return false;
@@ -133,42 +111,7 @@ private:
     std::vector<pid_t> m_pids;
 };
 
-// The program as a process of its own doing what the test tells it
-// (tests/e2e_program), with what it printed so far.
-class Program : public e2e::ProgramProcess {
-public:
-    Program(const QStringList& arguments, const std::string& tmp, std::function<void()> childSetup = {})
-        : e2e::ProgramProcess(TAVELIN_E2E_PROGRAM, arguments, tmp, {}, QProcess::SeparateChannels,
-                              std::move(childSetup))
-    {
-    }
-
-    const QByteArray& said()
-    {
-        m_said += process().readAllStandardOutput();
-        return m_said;
-    }
-    // Waits until the program has printed the line after the first `after`
-    // bytes of its output; false when it ended or the ceiling passed first.
-    bool waitForLine(const QByteArray& line, qsizetype after = 0, int ceilingMs = 60000)
-    {
-        const auto found = [&] { return said().indexOf(line + "\n", after) >= 0; };
-        return QTest::qWaitFor([&] { return found() || process().state() == QProcess::NotRunning; }, ceilingMs)
-            && found();
-    }
-    void tell(const char* command) { process().write(QByteArray(command) + "\n"); }
-
-    std::string privateFolder() const
-    {
-        for (const auto& entry : std::filesystem::directory_iterator(tmp()))
-            if (std::filesystem::exists(entry.path() / "db_searchlog"))
-                return entry.path().string();
-        return {};
-    }
-
-private:
-    QByteArray m_said;
-};
+using Program = e2e::WatchedProgram;
 
 // A user of the test's own, not "nobody": other tests run as nobody at the
 // same time, and their processes would count against its limit.
@@ -215,7 +158,7 @@ TEST_F(RunLimits, ARunWhoseThreadCannotStartSaysWhyAndQuitStillEndsTheProgram)
         for (int attempt = 0; attempt < 2; ++attempt) {
             const qsizetype before = program.said().size();
             program.tell("load");
-            EXPECT_TRUE(program.waitForLine(QByteArray::fromStdString(expected), before, 30000))
+            EXPECT_TRUE(program.waitForLine(QByteArray::fromStdString(expected), 30000, before))
                 << "attempt " << attempt << ": " << program.said().mid(before).toStdString()
                 << program.process().readAllStandardError().toStdString();
         }

@@ -2,6 +2,7 @@
 // program's threads and perl, memory that runs out, and usable cores that
 // change during a run.
 #include "common/mixedcorpus.h"
+#include "common/processlimits.h"
 #include "common/scratchfolder.h"
 #include "fakesearchhost.h"
 #include "mixedcorpussearch.h"
@@ -206,30 +207,6 @@ TEST_F(RunShortages, MemoryThatRunsOutWhileHeaderValuesAreReadStopsTheRunNamingI
     EXPECT_EQ(host.logRows[0].matches, 0);
 }
 
-// Tasks (processes and threads) of a user, all of them.
-std::size_t tasksOf(uid_t uid)
-{
-    std::size_t count = 0;
-    DIR* proc = opendir("/proc");
-    if (!proc)
-        return 0;
-    while (const dirent* entry = readdir(proc)) {
-        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
-            continue;
-        const std::string dir = std::string("/proc/") + entry->d_name;
-        struct stat st {};
-        if (::stat(dir.c_str(), &st) != 0 || st.st_uid != uid)
-            continue;
-        if (DIR* tasks = opendir((dir + "/task").c_str())) {
-            while (const dirent* task = readdir(tasks))
-                count += task->d_name[0] != '.';
-            closedir(tasks);
-        }
-    }
-    closedir(proc);
-    return count;
-}
-
 // Under a limit of processes the program's own threads count against it as
 // perl does, and the root user is not held to it: as an ordinary user with
 // room for perl beside only a few of the look-ahead's threads, the search
@@ -266,7 +243,7 @@ TEST_F(RunShortages, TooFewProcessesMeanFewerAtOnceAndEveryRowLoads)
             _exit(3);
         // Room for this thread, the file-list script's three processes,
         // and one more: a worker and its perl at most.
-        const rlim_t tasks = static_cast<rlim_t>(tasksOf(getuid())) + 4;
+        const rlim_t tasks = static_cast<rlim_t>(testSupport::tasksOf(getuid())) + 4;
         const rlimit limit{tasks, tasks};
         if (setrlimit(RLIMIT_NPROC, &limit) != 0)
             _exit(4);

@@ -1,8 +1,10 @@
 #include "resultsdb.h"
 
 #include "core/dbmodule.h"
+#include "core/tempfolder.h"
 #include "viewer/viewerdatabase.h"
 
+#include <filesystem>
 #include <fstream>
 
 using namespace viewertest;
@@ -30,6 +32,31 @@ TEST(ViewerDatabase, OpensTheFileItselfSoChangesStayInIt)
     auto again = viewer::openResultsDatabase(path, &error);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->columnNames("table1").back(), "copy");
+}
+
+TEST(ViewerDatabase, TheDefaultResultsFileKeepsWorkingOnItsOwnRowsWhenTheNextSearchReplacesIt)
+{
+    ResultsDbFolder folder;
+    const std::string made = makeResultsDb(folder / "r.db", {}, {{"a.txt", "m", "post", "pre", {}}}, {{"a.txt", 3, {}}});
+    const std::string defaultFile = tempFolder::file("db_");
+    ASSERT_FALSE(tempFolder::path().empty());
+    std::filesystem::copy_file(made, defaultFile, std::filesystem::copy_options::overwrite_existing);
+    std::string error;
+    auto viewed = viewer::openResultsDatabase(defaultFile, &error);
+    ASSERT_TRUE(viewed) << error;
+
+    // The next search with the default file: removed, and made anew at the
+    // same path while the viewer stays connected to the removed one.
+    std::filesystem::remove(defaultFile);
+    auto next = Database::open(defaultFile, &error);
+    ASSERT_TRUE(next) << error;
+    ASSERT_TRUE(next->exec("create table table1 (find text)"));
+
+    EXPECT_TRUE(viewed->exec("alter table table1 add column copy"));
+    EXPECT_TRUE(viewed->exec("update table1 set copy = match"));
+    EXPECT_EQ(viewed->columnNames("table1").back(), "copy");
+    EXPECT_EQ(tableCount(*viewed), 2u);
+    EXPECT_EQ(next->columnNames("table1"), std::vector<std::string>{"find"});
 }
 
 TEST(ViewerDatabase, NoFileChosenGivesAnEmptyDatabaseInMemory)
