@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config perl
+  build-essential cmake ninja-build pkg-config perl lld
   qt6-base-dev qt6-multimedia-dev libqt6opengl6-dev libgl-dev
   libsqlite3-dev libpcre2-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
