@@ -2,38 +2,18 @@
 // corpus of each encoding: letters beyond the common accented ones, words
 // that begin or end with such a letter under a context filter (search and
 // sample), and a character class of accented letters under UTF8.
+#include "e2e/corpusencoding.h"
 #include "e2e/harness.h"
 
 #include "app/startup.h"
 #include "engine/ui/wnd_samples.h"
 
-#include <iconv.h>
-
 #include <map>
 
 namespace {
 
-std::string convert(const std::string& text, const char* to, const char* from)
-{
-    iconv_t cd = iconv_open(to, from);
-    std::string out(text.size() * 4, '\0');
-    char* in = const_cast<char*>(text.data());
-    std::size_t inLeft = text.size();
-    char* outPtr = out.data();
-    std::size_t outLeft = out.size();
-    const std::size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
-    EXPECT_NE(result, static_cast<std::size_t>(-1)) << text << " has no form in " << to;
-    out.resize(out.size() - outLeft);
-    return out;
-}
-
-// The UTF-8 text in a corpus encoding, by iconv's own tables.
-std::string inEncoding(const std::string& utf8, const char* code)
-{
-    const std::string_view c = code;
-    return c == "macroman" ? convert(utf8, "MACINTOSH", "UTF-8") : c == "ansi" ? convert(utf8, "CP1252", "UTF-8") : utf8;
-}
+using e2e::convert;
+using e2e::inEncoding;
 
 // The context-filter sample shows its output read as Mac OS Roman whatever
 // the encoding setting: a word as it shows there.

@@ -1,5 +1,6 @@
 // Concordance counts from the real main window: choose a folder, select
 // files in the file list, Operations > "Concordance Counts (selected files)".
+#include "e2e/corpusencoding.h"
 #include "e2e/harness.h"
 
 #include "app/startup.h"
@@ -159,6 +160,58 @@ TEST_F(ConcordEndToEnd, NoSelectionStillOpensAnEmptyWindow)
     ASSERT_NE(concord, nullptr);
     EXPECT_EQ(concord->lb_1->headings(), QStringList({"token", "count"}));
     EXPECT_EQ(concord->lb_1->rowCount(), 0);
+}
+
+// Word frequencies of accented text, in each corpus encoding: every letter
+// stays whole, the marks ¡ « » ¿ go, and no header line is counted,
+// whatever the files' line ends.
+TEST_F(ConcordEndToEnd, WordFrequenciesKeepLettersWholeAndCountNoHeaderLine)
+{
+    const std::string text = ">>title: Uno\n"
+                             ">>\u00e9diteur: Dos\n"
+                             ">>genre: Tres\n"
+                             "M\u00e1s s\u00f8ster br\u00fbl\u00e9e No\u00ebl \u00abhola\u00bb\n"
+                             "\u00bfQu\u00e9? \u00a1S\u00ed! \u00a9 \u00c2me\n";
+    const char* const encodings[] = {"macroman", "ansi", "utf8"};
+    const struct {
+        const char* name;
+        const char* end;
+    } lineEnds[] = {{"lf.txt", "\n"}, {"crlf.txt", "\r\n"}, {"cr.txt", "\r"}};
+
+    for (const auto& encoding : encodings) {
+        SCOPED_TRACE(encoding);
+        e2e::Corpus corpus;
+        std::vector<std::string> names;
+        for (const auto& lineEnd : lineEnds) {
+            std::string lines;
+            for (const char c : text)
+                lines += c == '\n' ? std::string(lineEnd.end) : std::string(1, c);
+            corpus.write(lineEnd.name, e2e::inEncoding(lines, encoding));
+            names.push_back(lineEnd.name);
+        }
+        changeSettings([&](class_wnd_main_prefs& p) { p.str_pm_encoding = encoding; });
+        ASSERT_TRUE(chooseFolder(corpus.path()));
+        ASSERT_TRUE(Harness::selectFiles(names));
+        clearMessages();
+
+        wnd_concord* concord = runConcordanceAndWait();
+        ASSERT_NE(concord, nullptr) << "no concordance window";
+        QStringList rows;
+        for (int r = 0; r < concord->lb_1->rowCount(); ++r)
+            rows << listRow(concord->lb_1, r).join(' ');
+        rows.sort();
+        // Each word once in each of the three files; none of the header
+        // lines' field names or values.
+        QStringList expected = {QString::fromUtf8("m\u00e1s 3"),         QString::fromUtf8("s\u00f8ster 3"),
+                                QString::fromUtf8("br\u00fbl\u00e9e 3"), QString::fromUtf8("no\u00ebl 3"),
+                                QString::fromUtf8("hola 3"),             QString::fromUtf8("qu\u00e9 3"),
+                                QString::fromUtf8("s\u00ed 3"),          QString::fromUtf8("\u00a9 3"),
+                                QString::fromUtf8("\u00c2me 3")};
+        expected.sort();
+        EXPECT_EQ(rows.join(" | ").toStdString(), expected.join(" | ").toStdString());
+        EXPECT_TRUE(messageLines().isEmpty()) << messageLines().join('\n').toStdString();
+        concord->close();
+    }
 }
 
 } // namespace

@@ -1,0 +1,42 @@
+#pragma once
+
+// Corpus text in each of the program's encodings, made by iconv's own
+// tables from the UTF-8 a test writes.
+
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+
+#include <string>
+#include <string_view>
+
+namespace e2e {
+
+inline std::string convert(const std::string& text, const char* to, const char* from)
+{
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        ADD_FAILURE() << "no conversion from " << from << " to " << to;
+        return {};
+    }
+    std::string out(text.size() * 4, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    char* outPtr = out.data();
+    std::size_t outLeft = out.size();
+    const std::size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    iconv_close(cd);
+    EXPECT_NE(result, static_cast<std::size_t>(-1)) << text << " has no form in " << to;
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+// The UTF-8 text in a corpus encoding, named as the settings name it
+// ("macroman", "ansi", "utf8").
+inline std::string inEncoding(const std::string& utf8, const char* code)
+{
+    const std::string_view c = code;
+    return c == "macroman" ? convert(utf8, "MACINTOSH", "UTF-8") : c == "ansi" ? convert(utf8, "CP1252", "UTF-8") : utf8;
+}
+
+} // namespace e2e
