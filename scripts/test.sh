@@ -5,7 +5,16 @@
 # ThreadSanitizer, then checks that an installed copy runs on its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Every phase says how long it took, so that a slow one shows in each log.
+phase_start=$SECONDS
+took() {
+  echo "test.sh: $1 took $((SECONDS - phase_start)) s"
+  phase_start=$SECONDS
+}
+
 bash scripts/install-deps.sh
+took "installing packages"
 jobs=$(nproc)
 
 # The tests are GoogleTest cases: a QTest check (QVERIFY, QCOMPARE, QTRY_*)
@@ -18,7 +27,9 @@ fi
 export QT_QPA_PLATFORM=offscreen
 
 bash scripts/build.sh -DTAVELIN_BUILD_BENCH=ON -DTAVELIN_WERROR=ON
+took "the build"
 ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 600
+took "the tests"
 
 # The sanitizer build: the tests only (the benchmarks measure speed, which
 # the sanitizers distort). Qt keeps caches for the life of the process, so
@@ -26,8 +37,10 @@ ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 600
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTAVELIN_BUILD_BENCH=OFF -DTAVELIN_WERROR=ON -DTAVELIN_SANITIZE=ON > /dev/null
 cmake --build build-sanitize --parallel "$jobs"
+took "the sanitizer build"
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs" --timeout 1200
+took "the sanitizer tests"
 
 # The ThreadSanitizer build: the logic libraries and their tests only.
 # Debian's Qt is not built for the sanitizer and synchronises its threads in
@@ -36,7 +49,10 @@ ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVELIN_BUILD_UI=OFF \
   -DTAVELIN_BUILD_BENCH=OFF -DTAVELIN_WERROR=ON -DTAVELIN_SANITIZE=thread > /dev/null
 cmake --build build-tsan --parallel "$jobs"
+took "the ThreadSanitizer build"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" --timeout 1200
+took "the ThreadSanitizer tests"
 
 bash scripts/check-install.sh
+took "the installed copy"

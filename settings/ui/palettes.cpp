@@ -85,7 +85,7 @@ void setUpPalette(QWidget* palette, const char* title, int width, int height, bo
 }
 
 template <typename Control>
-Control* place(Control* control, int size, int left, int top, int width, int height)
+Control* placeOnPalette(Control* control, int size, int left, int top, int width, int height)
 {
     control->setFont(paletteFont(size));
     control->setGeometry(left, top, width, height);
@@ -94,7 +94,7 @@ Control* place(Control* control, int size, int left, int top, int width, int hei
 
 QLineEdit* textField(QWidget* parent, const char* text, int size, int left, int top, int width, int height)
 {
-    auto* field = place(new QLineEdit(QString::fromUtf8(text), parent), size, left, top, width, height);
+    auto* field = placeOnPalette(new QLineEdit(QString::fromUtf8(text), parent), size, left, top, width, height);
     // A filter may be a long pasted list of alternatives; the field's own
     // limit would cut it short without a word.
     field->setMaxLength(std::numeric_limits<int>::max());
@@ -105,14 +105,14 @@ QLineEdit* textField(QWidget* parent, const char* text, int size, int left, int 
 QCheckBox* checkBox(QWidget* parent, const char* caption, bool ticked, int size, int left, int top, int width,
                     int height)
 {
-    auto* box = place(new QCheckBox(QString::fromUtf8(caption), parent), size, left, top, width, height);
+    auto* box = placeOnPalette(new QCheckBox(QString::fromUtf8(caption), parent), size, left, top, width, height);
     box->setChecked(ticked);
     return box;
 }
 
 QLabel* label(QWidget* parent, const char* caption, int size, int left, int top, int width, int height)
 {
-    auto* l = place(new QLabel(QString::fromUtf8(caption), parent), size, left, top, width, height);
+    auto* l = placeOnPalette(new QLabel(QString::fromUtf8(caption), parent), size, left, top, width, height);
     fitLabelToText(l);
     return l;
 }
@@ -302,7 +302,7 @@ wnd_search_prefs::wnd_search_prefs(QWidget* parent) : QWidget(parent)
     ef_searchRegexPosttext = textField(this, "", 11, 7, 284, 439, 17);
     StaticText2 = label(this, "Pre and post context settings:", 11, 7, 173, 217, 20);
     StaticText3 = label(this, "Search settings:", 11, 10, 9, 217, 20);
-    pm_encoding = place(new QComboBox(this), 10, 16, 115, 102, 20);
+    pm_encoding = placeOnPalette(new QComboBox(this), 10, 16, 115, 102, 20);
     pm_encoding->addItems({"MacRoman", "UTF8", "Windows ANSI"});
     pm_encoding->setCurrentIndex(0);
     pm_encoding->setToolTip(QString::fromUtf8(

@@ -12,7 +12,6 @@
 #include <fstream>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <thread>
@@ -20,17 +19,10 @@
 #include <unistd.h>
 
 using namespace std::chrono_literals;
+using testSupport::readFile;
 using testSupport::ScratchFolder;
 
 namespace {
-
-std::string readAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Waits for the condition with a generous ceiling; false when it never came.
 template <class Condition>
@@ -109,7 +101,7 @@ TEST_F(LookAheadTest, EveryFileArrivesInListOrderWithItsOwnOutputFile)
                         return false;
                 return true;
             }));
-            EXPECT_EQ(readAll(outcome.outputPath), "file " + std::to_string(p));
+            EXPECT_EQ(readFile(outcome.outputPath), "file " + std::to_string(p));
             std::lock_guard lock(startedMutex);
             EXPECT_LE(*started.rbegin(), reach) << "started beyond the files the run may take next";
         }
@@ -168,7 +160,7 @@ TEST_F(LookAheadTest, NoMoreChildrenAtOnceThanTheLimitAndNoFileBeyondTheUsableOn
                                         log.string(), go.string()};
     });
     ASSERT_TRUE(waitFor([&] {
-        const std::string text = readAll(log);
+        const std::string text = readFile(log);
         return static_cast<std::size_t>(std::count(text.begin(), text.end(), '+')) >= limit;
     }));
     std::ofstream(go).put('x');
@@ -177,7 +169,7 @@ TEST_F(LookAheadTest, NoMoreChildrenAtOnceThanTheLimitAndNoFileBeyondTheUsableOn
 
     int running = 0;
     int most = 0;
-    for (const char c : readAll(log)) {
+    for (const char c : readFile(log)) {
         running += c == '+' ? 1 : c == '-' ? -1 : 0;
         most = std::max(most, running);
     }
@@ -273,7 +265,7 @@ TEST_F(LookAheadTest, TooFewDescriptorsMeanFewerChildrenAtOnceNotFailedFiles)
                 const LookAhead::Outcome& outcome = ahead.take(p);
                 EXPECT_TRUE(outcome.result.succeeded()) << "file " << p << ": " << outcome.result.error;
                 EXPECT_EQ(outcome.result.out, std::to_string(p));
-                EXPECT_EQ(readAll(outcome.outputPath), std::to_string(p));
+                EXPECT_EQ(readFile(outcome.outputPath), std::to_string(p));
             }
         }
         for (const int fd : held)
@@ -412,7 +404,7 @@ protected:
     {
         std::vector<pid_t> pids;
         for (std::size_t p = from; p < to; ++p) {
-            const std::string text = readAll(marker("pid-" + std::to_string(p)));
+            const std::string text = readFile(marker("pid-" + std::to_string(p)));
             if (!text.empty())
                 pids.push_back(static_cast<pid_t>(std::stol(text)));
         }

@@ -2,6 +2,7 @@
 // failure, links are written through, and a target that is no writable
 // regular file is refused with the reason.
 
+#include "common/scratchfolder.h"
 #include "core/safesave.h"
 
 #include <gtest/gtest.h>
@@ -19,14 +20,9 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using testSupport::readFile;
 
 namespace {
-
-std::string readAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 unsigned modeOf(const fs::path& path)
 {
@@ -82,13 +78,13 @@ TEST_F(SafeSaveTest, ANewFileGetsWhatTheUmaskGivesAnExistingOneKeepsItsMode)
         const fs::path fresh = m_folder / ("fresh" + std::to_string(n++) + ".txt");
         std::string error;
         ASSERT_TRUE(safeSave::saveBytes(fresh.string(), "new\n", &error)) << error;
-        EXPECT_EQ(readAll(fresh), "new\n");
+        EXPECT_EQ(readFile(fresh), "new\n");
         EXPECT_EQ(modeOf(fresh), c.fresh);
         // Saved again: it is an existing file now, and keeps that mode
         // even where the umask would give a different one.
         chmod(fresh.c_str(), 0640);
         ASSERT_TRUE(safeSave::saveBytes(fresh.string(), "again", &error)) << error;
-        EXPECT_EQ(readAll(fresh), "again");
+        EXPECT_EQ(readFile(fresh), "again");
         EXPECT_EQ(modeOf(fresh), 0640u);
     }
     EXPECT_EQ(entries(), std::size(cases)) << "no file is left beside the targets";
@@ -112,7 +108,7 @@ TEST_F(SafeSaveTest, TheNewContentOfAPrivateFileIsNeverOpenToOthers)
     }, &error);
     ASSERT_TRUE(saved) << error;
     EXPECT_EQ(partialMode & 077, 0u) << "mode while written: " << std::oct << partialMode;
-    EXPECT_EQ(readAll(target), "new secrets");
+    EXPECT_EQ(readFile(target), "new secrets");
     EXPECT_EQ(modeOf(target), 0600u);
 }
 
@@ -178,11 +174,11 @@ TEST_F(SafeSaveTest, ALinkIsWrittenThroughToItsTarget)
     ASSERT_TRUE(safeSave::saveBytes(chain.string(), "through two links", &error)) << error;
     EXPECT_TRUE(fs::is_symlink(chain));
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(readAll(target), "through two links");
+    EXPECT_EQ(readFile(target), "through two links");
     EXPECT_EQ(modeOf(target), 0600u);
     ASSERT_TRUE(safeSave::saveBytes(dangling.string(), "made", &error)) << error;
     EXPECT_TRUE(fs::is_symlink(dangling));
-    EXPECT_EQ(readAll(m_folder / "real" / "later.txt"), "made");
+    EXPECT_EQ(readFile(m_folder / "real" / "later.txt"), "made");
 
     const fs::path loop = m_folder / "loop.txt";
     fs::create_symlink("loop.txt", loop);
@@ -216,7 +212,7 @@ TEST_F(SafeSaveTest, WhatIsNoWritableRegularFileIsRefusedAndLeftAsItWas)
         EXPECT_FALSE(safeSave::saveBytes(c.path, "replacement", &error)) << c.path;
         EXPECT_EQ(error.rfind(c.reason, 0), 0u) << c.path << ": " << error;
     }
-    EXPECT_EQ(readAll(readOnly), "precious");
+    EXPECT_EQ(readFile(readOnly), "precious");
     EXPECT_EQ(modeOf(readOnly), 0444u);
     EXPECT_TRUE(fs::is_fifo(pipe));
     EXPECT_TRUE(fs::is_directory(folder));
@@ -235,6 +231,6 @@ TEST_F(SafeSaveTest, AWriterThatFailsHalfWayLeavesTheOldFile)
     }, &error);
     EXPECT_FALSE(saved);
     EXPECT_EQ(error, "the rows of the list could not be read");
-    EXPECT_EQ(readAll(target), "yesterday's results");
+    EXPECT_EQ(readFile(target), "yesterday's results");
     EXPECT_EQ(entries(), 1u);
 }

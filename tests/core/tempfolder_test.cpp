@@ -3,6 +3,7 @@
 // end; files inside are made anew, never written through a link; the
 // single-instance lock lives apart from it.
 
+#include "common/scratchfolder.h"
 #include "core/process.h"
 #include "core/tempfolder.h"
 
@@ -11,20 +12,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using testSupport::readFile;
 
 namespace {
-
-std::string readAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 unsigned modeOf(const std::string& path)
 {
@@ -109,7 +104,7 @@ TEST_F(TempFolderTest, EachCallMakesANewPrivateFolderAndLeavesAPlantedOneAlone)
     }
     EXPECT_NE(first, second);
     EXPECT_EQ(modeOf(old.string()), 0777u) << "a folder found there is neither repaired nor used";
-    EXPECT_EQ(readAll(m_root / "victim.txt"), "the victim's data");
+    EXPECT_EQ(readFile(m_root / "victim.txt"), "the victim's data");
 }
 
 TEST_F(TempFolderTest, ARootThatCannotHoldTheFolderIsReported)
@@ -135,12 +130,12 @@ TEST_F(TempFolderTest, ALaunchUsesAFolderOfItsOwnAndRemovesItAtTheEnd)
                              "--gtest_filter=TempFolderTest.TheLaunchFolderIsPrivateAndItsFilesAreMadeAnew"});
     }
     ASSERT_TRUE(launch.succeeded()) << launch.out << launch.err;
-    const std::string used = readAll(report);
+    const std::string used = readFile(report);
     ASSERT_FALSE(used.empty()) << launch.out;
     EXPECT_EQ(fs::path(used).parent_path(), m_root);
     EXPECT_NE(fs::path(used), old);
     EXPECT_FALSE(fs::exists(used)) << "the launch's folder is removed when it ends";
-    EXPECT_EQ(readAll(m_root / "victim.txt"), "the victim's data");
+    EXPECT_EQ(readFile(m_root / "victim.txt"), "the victim's data");
     EXPECT_FALSE(fs::exists(m_root / "marker"));
     EXPECT_EQ(modeOf(old.string()), 0777u);
 }
@@ -164,12 +159,12 @@ TEST_F(TempFolderTest, TheLaunchFolderIsPrivateAndItsFilesAreMadeAnew)
     fs::remove(tempFolder::file(name));
     fs::create_symlink(m_root / "target.txt", tempFolder::file(name));
     ASSERT_TRUE(tempFolder::writeFile(name, "new text", &error)) << error;
-    EXPECT_EQ(readAll(m_root / "target.txt"), "kept");
+    EXPECT_EQ(readFile(m_root / "target.txt"), "kept");
     EXPECT_FALSE(fs::is_symlink(tempFolder::file(name)));
-    EXPECT_EQ(readAll(tempFolder::file(name)), "new text");
+    EXPECT_EQ(readFile(tempFolder::file(name)), "new text");
     EXPECT_EQ(modeOf(tempFolder::file(name)), 0600u);
     ASSERT_TRUE(tempFolder::writeFile(name, "", &error)) << error;
-    EXPECT_EQ(readAll(tempFolder::file(name)), "");
+    EXPECT_EQ(readFile(tempFolder::file(name)), "");
     fs::remove(tempFolder::file(name));
 
     if (const char* report = std::getenv("TAVELIN_TEST_REPORT_FOLDER"))

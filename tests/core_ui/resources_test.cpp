@@ -109,16 +109,6 @@ TEST(ResourceItemsTest, TheProgramCarriesItsFilesWithoutAFolderOnDisk)
     }
 }
 
-namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-} // namespace
-
 // The pages live in the user's own folder beside the program's temporary
 // folder, not in it: a browser still shows them, and their stylesheet,
 // after the program has removed its temporary folder at Quit.

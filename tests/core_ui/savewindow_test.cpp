@@ -20,12 +20,6 @@ using namespace coreUiTest;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 class SaveWindowTest : public ::testing::Test {
 protected:
     void SetUp() override { closeMessageWindow(); }

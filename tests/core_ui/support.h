@@ -4,6 +4,8 @@
 
 #include "common/uitestsupport.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <string>
@@ -21,6 +23,14 @@ inline void closeMessageWindow()
     if (wnd_messaging* w = wnd_messaging::existing())
         w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The file's bytes; a marker when it cannot be read, so that two unreadable
+// files never compare equal.
+inline QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 using uiTest::messageWindowText;
