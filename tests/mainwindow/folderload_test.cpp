@@ -1,5 +1,6 @@
 #include "mainwindow/folderload.h"
 
+#include "core/process.h"
 #include "engine/embeddedscripts.h"
 #include "common/scratchfolder.h"
 
@@ -168,13 +169,15 @@ double childrenProcessorSeconds()
 
 TEST_F(FolderLoadTest, AFileWithoutLineEndsIsReadInTimeGrowingWithItsSize)
 {
-    // Its one line is read whole; counting the line ends of everything read
-    // so far after every block took about ten seconds of processor time on
-    // this file, against half a second when each block is counted once.
-    // Processor time, not the clock: a busy machine stretches the one and
-    // not the other.
+    // Its one line is read whole. Counting the line ends of everything read
+    // so far after every block took about 57 times the processor time of
+    // perl reading the file once and finding its line ends in one pass;
+    // counting each block once takes about 3 times as much. Measured against
+    // that reading, right after, since a busy machine stretches processor
+    // time too, and both runs alike.
+    const std::string file = corpus.file("one-line.txt");
     {
-        std::ofstream big(corpus.file("one-line.txt"), std::ios::binary);
+        std::ofstream big(file, std::ios::binary);
         big << ">>title: x";
         const std::string block(1 << 20, 'w');
         for (int i = 0; i < 40; ++i)
@@ -188,9 +191,20 @@ TEST_F(FolderLoadTest, AFileWithoutLineEndsIsReadInTimeGrowingWithItsSize)
     RecordingHost host;
     const double before = childrenProcessorSeconds();
     folderLoad::run(in, host);
-    EXPECT_LT(childrenProcessorSeconds() - before, 4.0) << "reading the file took time growing with its size squared";
+    const double script = childrenProcessorSeconds() - before;
     EXPECT_TRUE(host.lines.empty()) << "the header script ran out of time";
     EXPECT_EQ(host.header_str, ">>title: >>late:");
+
+    const char* const readOnce = "open(my $f, '<:raw', $ARGV[0]) or die; my ($t, $b) = ('');"
+                                 "while (read($f, $b, 65536)) { $t .= $b } my $n = () = $t =~ /\\r\\n|\\r|\\n/g;"
+                                 "$t =~ s/\\r\\n?/\\n/g; print $n";
+    const double start = childrenProcessorSeconds();
+    const ProcessResult once = runProcess({"perl", "-e", readOnce, file}, std::chrono::seconds(60));
+    const double reference = childrenProcessorSeconds() - start;
+    ASSERT_EQ(once.exitStatus, 0) << once.err;
+    ASSERT_EQ(once.out, "0");
+    EXPECT_LT(script, 12 * reference) << "reading the file took time growing with its size squared: " << script
+                                      << " s of processor time, against " << reference << " s to read it once";
 }
 
 TEST_F(FolderLoadTest, SubfoldersHiddenAndSpecialFilesAddNoTags)
