@@ -34,8 +34,8 @@ char lower(char c)
     return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
-// Length of the UTF-8 character that starts at text[at], or 0 when the
-// bytes there are no whole character.
+// Length of the character outside ASCII whose UTF-8 bytes start at
+// text[at], or 0 when the byte there is ASCII or begins no whole character.
 std::size_t utf8Length(std::string_view text, std::size_t at)
 {
     const auto lead = static_cast<unsigned char>(text[at]);
@@ -60,7 +60,7 @@ std::string escapeToCorpusBytes(std::string_view text, Encoding corpus)
     out.reserve(text.size() * 2);
     std::size_t at = 0;
     while (at < text.size()) {
-        const std::size_t length = static_cast<unsigned char>(text[at]) < 0x80 ? 0 : utf8Length(text, at);
+        const std::size_t length = utf8Length(text, at);
         if (length == 0) {
             out += text[at++];
             continue;
@@ -171,7 +171,7 @@ std::string classAsAlternatives(std::string_view characterClass)
     std::string alternatives;
     std::size_t at = 0;
     while (at < members.size()) {
-        const std::size_t length = static_cast<unsigned char>(members[at]) < 0x80 ? 0 : utf8Length(members, at);
+        const std::size_t length = utf8Length(members, at);
         if (length == 0) {
             rest += members[at++];
             continue;
