@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
 #include <utility>
 
 namespace {
@@ -104,6 +108,259 @@ std::size_t classEnd(std::string_view regex, std::size_t open)
     return std::string_view::npos;
 }
 
+// The code point of the UTF-8 character at text[at] (utf8Length bytes).
+char32_t classCodePoint(std::string_view text, std::size_t at, std::size_t length)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    char32_t code = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i)
+        code = (code << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+    return code;
+}
+
+std::string classUtf8Of(char32_t code)
+{
+    std::string out;
+    if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    }
+    out += static_cast<char>(0x80 | (code & 0x3F));
+    return out;
+}
+
+std::string classByteEscape(unsigned byte)
+{
+    char escape[5];
+    std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+    return escape;
+}
+
+// One member of a class that stands for one character (a letter, "\]",
+// "\n", "\x41") or for a set within ASCII ("\d", "[:alpha:]"), with the
+// text that writes it in a class of its own.
+struct ClassAtom {
+    char32_t code = 0;
+    bool set = false;
+    std::string written;
+};
+
+constexpr std::string_view kPosixClassNames[] = {"alpha", "digit", "alnum", "upper", "lower", "space", "blank",
+                                                 "punct", "print", "graph", "cntrl", "xdigit", "word", "ascii"};
+
+// The member at members[at], moving at past it; nullopt for what cannot be
+// told the same in a UTF-8 reading and in perl's reading of bytes: negated
+// shorthands and POSIX classes (they hold every character outside ASCII),
+// properties, "\h" and "\v" (they hold the no-break space), escapes of
+// codes above 0x7F (a byte to perl, a letter to the reader) and bytes that
+// are no UTF-8.
+std::optional<ClassAtom> classAtom(std::string_view members, std::size_t& at)
+{
+    const char c = members[at];
+    if (static_cast<unsigned char>(c) >= 0x80) {
+        const std::size_t length = utf8Length(members, at);
+        if (length == 0)
+            return std::nullopt;
+        const char32_t code = classCodePoint(members, at, length);
+        at += length;
+        return ClassAtom{code, false, {}};
+    }
+    if (c == '[' && at + 1 < members.size() && (members[at + 1] == '.' || members[at + 1] == '='))
+        return std::nullopt;
+    if (c == '[' && at + 1 < members.size() && members[at + 1] == ':') {
+        const std::size_t close = members.find(":]", at + 2);
+        if (close != std::string_view::npos) {
+            const std::string_view name = members.substr(at + 2, close - at - 2);
+            if (std::find(std::begin(kPosixClassNames), std::end(kPosixClassNames), name)
+                == std::end(kPosixClassNames))
+                return std::nullopt;
+            ClassAtom atom{0, true, std::string(members.substr(at, close + 2 - at))};
+            at = close + 2;
+            return atom;
+        }
+    }
+    if (c != '\\') {
+        ++at;
+        return ClassAtom{static_cast<unsigned char>(c), false, std::string(1, c)};
+    }
+    if (at + 1 >= members.size())
+        return std::nullopt;
+    const char n = members[at + 1];
+    if (static_cast<unsigned char>(n) >= 0x80) {
+        // A backslash takes nothing from a letter outside ASCII.
+        ++at;
+        return classAtom(members, at);
+    }
+    const std::size_t start = at;
+    at += 2;
+    const auto escape = [&](char32_t code) {
+        return ClassAtom{code, false, std::string(members.substr(start, at - start))};
+    };
+    switch (n) {
+    case 'd': case 's': case 'w':
+        return ClassAtom{0, true, std::string(members.substr(start, 2))};
+    case 'n': return escape(0x0A);
+    case 't': return escape(0x09);
+    case 'r': return escape(0x0D);
+    case 'f': return escape(0x0C);
+    case 'e': return escape(0x1B);
+    case 'a': return escape(0x07);
+    case 'b': return escape(0x08);
+    case 'x': {
+        char32_t code = 0;
+        std::size_t digits = 0;
+        while (digits < 2 && at < members.size() && std::isxdigit(static_cast<unsigned char>(members[at]))) {
+            const char digit = static_cast<char>(std::tolower(static_cast<unsigned char>(members[at])));
+            code = code * 16 + static_cast<char32_t>(digit <= '9' ? digit - '0' : digit - 'a' + 10);
+            ++at;
+            ++digits;
+        }
+        if (digits == 0 || code >= 0x80)
+            return std::nullopt;
+        // Two digits always, lest a digit that followed one join it.
+        return ClassAtom{code, false, classByteEscape(code)};
+    }
+    default:
+        if (std::isalnum(static_cast<unsigned char>(n)))
+            return std::nullopt;
+        return escape(static_cast<unsigned char>(n));
+    }
+}
+
+// A character within ASCII as it can stand anywhere in a class of the
+// members left when those outside ASCII are gone.
+std::string classAsciiWritten(const ClassAtom& atom, bool first)
+{
+    if (atom.written == "-" || atom.written == "[" || (atom.written == "^" && first))
+        return "\\" + atom.written;
+    return atom.written;
+}
+
+// A class split into its members within ASCII, written as a class of their
+// own would hold them, and its characters outside ASCII, as ranges of code
+// points in the order written; nullopt when a member cannot be split so.
+struct ClassParts {
+    bool negated = false;
+    std::string ascii;
+    std::vector<std::pair<char32_t, char32_t>> outside;
+};
+
+std::optional<ClassParts> classParts(std::string_view characterClass)
+{
+    ClassParts parts;
+    std::string_view members = characterClass.substr(1, characterClass.size() - 2);
+    if (!members.empty() && members.front() == '^') {
+        parts.negated = true;
+        members.remove_prefix(1);
+    }
+    std::size_t at = 0;
+    while (at < members.size()) {
+        const std::optional<ClassAtom> from = classAtom(members, at);
+        if (!from)
+            return std::nullopt;
+        // A hyphen between two members makes a range; first or last it is one.
+        if (at + 1 < members.size() && members[at] == '-') {
+            std::size_t after = at + 1;
+            const std::optional<ClassAtom> to = classAtom(members, after);
+            if (!to || from->set || to->set || to->code < from->code)
+                return std::nullopt;
+            at = after;
+            if (to->code < 0x80) {
+                parts.ascii += classAsciiWritten(*from, parts.ascii.empty()) + "-" + classAsciiWritten(*to, false);
+            } else if (from->code < 0x80) {
+                parts.ascii += classAsciiWritten(*from, parts.ascii.empty()) + "-\\x7F";
+                parts.outside.emplace_back(0x80, to->code);
+            } else {
+                parts.outside.emplace_back(from->code, to->code);
+            }
+            continue;
+        }
+        if (from->set || from->code < 0x80)
+            parts.ascii += classAsciiWritten(*from, parts.ascii.empty());
+        else
+            parts.outside.emplace_back(from->code, from->code);
+    }
+    return parts;
+}
+
+// The ranges sorted, joined where they meet, without the surrogates, which
+// UTF-8 text never holds.
+std::vector<std::pair<char32_t, char32_t>> classMerged(std::vector<std::pair<char32_t, char32_t>> ranges)
+{
+    std::vector<std::pair<char32_t, char32_t>> cut;
+    for (const auto& [lo, hi] : ranges) {
+        if (lo < 0xD800 && hi > 0xDFFF) {
+            cut.emplace_back(lo, 0xD7FF);
+            cut.emplace_back(0xE000, hi);
+        } else if (hi < 0xD800 || lo > 0xDFFF) {
+            cut.emplace_back(lo, hi);
+        } else if (lo < 0xD800) {
+            cut.emplace_back(lo, 0xD7FF);
+        } else if (hi > 0xDFFF) {
+            cut.emplace_back(0xE000, hi);
+        }
+    }
+    std::sort(cut.begin(), cut.end());
+    std::vector<std::pair<char32_t, char32_t>> merged;
+    for (const auto& range : cut) {
+        if (!merged.empty() && range.first <= merged.back().second + 1)
+            merged.back().second = std::max(merged.back().second, range.second);
+        else
+            merged.push_back(range);
+    }
+    return merged;
+}
+
+// The UTF-8 forms of the characters lo to hi (outside ASCII) as sequences
+// of byte ranges: the range is cut where the length of the form changes and
+// wherever a byte before the last would otherwise span more than its own
+// share, so that each sequence matches exactly the characters it stands for.
+void classByteSequences(char32_t lo, char32_t hi, std::vector<std::string>& out)
+{
+    for (const char32_t limit : {char32_t(0x7FF), char32_t(0xFFFF)}) {
+        if (lo <= limit && limit < hi) {
+            classByteSequences(lo, limit, out);
+            classByteSequences(limit + 1, hi, out);
+            return;
+        }
+    }
+    const std::size_t length = lo < 0x800 ? 2 : lo < 0x10000 ? 3 : 4;
+    for (std::size_t i = 1; i < length; ++i) {
+        const char32_t mask = (char32_t(1) << (6 * i)) - 1;
+        if ((lo & ~mask) != (hi & ~mask)) {
+            if ((lo & mask) != 0) {
+                classByteSequences(lo, lo | mask, out);
+                classByteSequences((lo | mask) + 1, hi, out);
+                return;
+            }
+            if ((hi & mask) != mask) {
+                classByteSequences(lo, (hi & ~mask) - 1, out);
+                classByteSequences(hi & ~mask, hi, out);
+                return;
+            }
+        }
+    }
+    const std::string first = classUtf8Of(lo);
+    const std::string last = classUtf8Of(hi);
+    std::string sequence;
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        const auto a = static_cast<unsigned char>(first[i]);
+        const auto b = static_cast<unsigned char>(last[i]);
+        sequence += a == b ? classByteEscape(a) : "[" + classByteEscape(a) + "-" + classByteEscape(b) + "]";
+    }
+    out.push_back(sequence);
+}
+
+// Beyond this many letters a list of alternatives is longer than a reader
+// can check, and their bytes say it shorter.
+constexpr std::size_t kMostLettersListed = 32;
+
 } // namespace
 
 namespace regexModule {
@@ -162,27 +419,53 @@ std::string firstClassOutsideAscii(std::string_view regex)
     return {};
 }
 
-std::string classAsAlternatives(std::string_view characterClass)
+ClassRewrite rewriteClassForUtf8(std::string_view characterClass)
 {
-    std::string_view members = characterClass.substr(1, characterClass.size() - 2);
-    if (!members.empty() && members.front() == '^')
-        members.remove_prefix(1);
-    std::string rest;
-    std::string alternatives;
-    std::size_t at = 0;
-    while (at < members.size()) {
-        const std::size_t length = utf8Length(members, at);
-        if (length == 0) {
-            rest += members[at++];
-            continue;
+    ClassRewrite rewrite;
+    rewrite.negated = characterClass.size() > 2 && characterClass[1] == '^';
+    const std::optional<ClassParts> parts = classParts(characterClass);
+    if (!parts)
+        return rewrite;
+    const auto merged = classMerged(parts->outside);
+    std::size_t letters = 0;
+    for (const auto& [lo, hi] : merged)
+        letters += hi - lo + 1;
+    std::vector<std::string> alternatives;
+    if (letters <= kMostLettersListed) {
+        rewrite.form = ClassRewrite::Form::Alternatives;
+        for (const auto& [lo, hi] : parts->outside) {
+            for (char32_t code = lo; code <= hi; ++code) {
+                std::string letter = classUtf8Of(code);
+                if ((code < 0xD800 || code > 0xDFFF)
+                    && std::find(alternatives.begin(), alternatives.end(), letter) == alternatives.end())
+                    alternatives.push_back(std::move(letter));
+            }
         }
-        alternatives += '|';
-        alternatives.append(members.substr(at, length));
-        at += length;
+    } else {
+        rewrite.form = ClassRewrite::Form::ByteSequences;
+        for (const auto& [lo, hi] : merged)
+            classByteSequences(lo, hi, alternatives);
     }
-    if (!rest.empty())
-        alternatives.insert(0, "|[" + rest + "]");
-    return "(" + alternatives.substr(1) + ")";
+    if (alternatives.empty()) {
+        rewrite.form = ClassRewrite::Form::None;
+        return rewrite;
+    }
+    std::string joined;
+    for (const std::string& alternative : alternatives)
+        joined += "|" + alternative;
+    if (parts->negated) {
+        // One character: within ASCII one the class leaves out, beyond it
+        // a lead byte and all that continue it, when they are none of the
+        // letters; taken whole, so that nothing after starts inside it.
+        rewrite.form = ClassRewrite::Form::LookAhead;
+        const std::string ascii = parts->ascii.empty() ? "[\\x00-\\x7F]" : "[^" + parts->ascii + "\\x80-\\xFF]";
+        rewrite.pattern = "(" + ascii + "|(?!" + joined.substr(1) + ")[\\xC0-\\xFF][\\x80-\\xBF]*+)";
+        return rewrite;
+    }
+    if (!parts->ascii.empty())
+        joined.insert(0, "|[" + parts->ascii + "]");
+    rewrite.pattern = "(" + joined.substr(1) + ")";
+    return rewrite;
 }
 
 std::string replaceAllText(std::string_view text, std::string_view what, std::string_view with)

@@ -9,17 +9,34 @@ namespace {
 
 // Under UTF8 each letter outside ASCII is two bytes or more, and a class
 // matches one byte: a class holding such a letter would find nothing, so
-// the search is refused with the class written as it can be.
+// the search is refused with the class written as it can be, or, where no
+// pattern is certain to mean the same, with words alone.
 std::string classRefusal(const class_wnd_main_prefs& prefs, std::initializer_list<std::string_view> regexes)
 {
     if (encodingFromCode(prefs.str_pm_encoding) != Encoding::Utf8)
         return {};
     for (const std::string_view regex : regexes) {
         const std::string characterClass = regexModule::firstClassOutsideAscii(regex);
-        if (!characterClass.empty())
-            return std::string(mainTexts::kClassOutsideAscii1) + characterClass
-                   + std::string(mainTexts::kClassOutsideAscii2) + regexModule::classAsAlternatives(characterClass)
-                   + std::string(mainTexts::kClassOutsideAscii3);
+        if (characterClass.empty())
+            continue;
+        const regexModule::ClassRewrite rewrite = regexModule::rewriteClassForUtf8(characterClass);
+        std::string message = std::string(mainTexts::kClassOutsideAscii1) + characterClass;
+        switch (rewrite.form) {
+        case regexModule::ClassRewrite::Form::Alternatives:
+            message += mainTexts::kClassOutsideAscii2;
+            break;
+        case regexModule::ClassRewrite::Form::ByteSequences:
+            message += mainTexts::kClassOutsideAsciiBytes;
+            break;
+        case regexModule::ClassRewrite::Form::LookAhead:
+            message += mainTexts::kClassOutsideAsciiNegated;
+            break;
+        case regexModule::ClassRewrite::Form::None:
+            return message
+                   + std::string(rewrite.negated ? mainTexts::kClassOutsideAsciiUnsureNegated
+                                                 : mainTexts::kClassOutsideAsciiUnsure);
+        }
+        return message + rewrite.pattern + std::string(mainTexts::kClassOutsideAscii3);
     }
     return {};
 }

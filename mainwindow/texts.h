@@ -12,10 +12,25 @@ inline constexpr std::string_view kPreviewNoFile = "Error reading file (ERR105).
 inline constexpr std::string_view kPreviewReadFailed = "Error reading file (ERR106).";
 inline constexpr std::string_view kHeaderProgress = "Tabulating headers";
 // A class of letters outside ASCII under UTF8: the class, then the same
-// written as alternatives, go between the three parts.
+// written as alternatives, go between the three parts. A class whose letters
+// are too many to list, a negated class and a class with a member that has
+// no certain rewrite each have a middle part of their own; the last two
+// offer no pattern and end there.
 inline constexpr std::string_view kClassOutsideAscii1 = "The character class ";
 inline constexpr std::string_view kClassOutsideAscii2 =
     " holds letters outside ASCII, which a class cannot match in a UTF8 corpus: write them as alternatives, as in ";
+inline constexpr std::string_view kClassOutsideAsciiBytes =
+    " holds letters outside ASCII, which a class cannot match in a UTF8 corpus: write them as alternatives of their "
+    "UTF-8 bytes, as in ";
+inline constexpr std::string_view kClassOutsideAsciiNegated =
+    " holds letters outside ASCII, which a class cannot match in a UTF8 corpus: to match one character that is none "
+    "of them, rule them out with a look-ahead, as in ";
+inline constexpr std::string_view kClassOutsideAsciiUnsure =
+    " holds letters outside ASCII, which a class cannot match in a UTF8 corpus: write each of them as an alternative "
+    "of its own, and the rest of the class as one more alternative.";
+inline constexpr std::string_view kClassOutsideAsciiUnsureNegated =
+    " holds letters outside ASCII, which a class cannot match in a UTF8 corpus: to match one character that is none "
+    "of them, rule them out with a look-ahead before a pattern of any one character.";
 inline constexpr std::string_view kClassOutsideAscii3 = ".";
 
 // Menu and prompt texts.

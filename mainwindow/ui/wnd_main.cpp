@@ -547,6 +547,15 @@ void wnd_main::doSearch()
         sampling->update_prefs_class();
         sampling->setVisible(false);
 
+        // A search that cannot run asks for no file and leaves db_ alone.
+        const std::optional<RunInputs> refused =
+            searchCommand::planSearch(self_prefs(), bytesOf(ef_regex->text()), bytesOf(st_path->text()));
+        if (refused && !refused->refusal.empty()) {
+            activeRun::publish(*this);
+            say(refused->refusal);
+            return;
+        }
+
         std::optional<std::string> f;
         if (self_prefs().bool_cb_promptfordbfile) {
             const QString chosen = fileDialogs::chooseSaveFile(this, "db_", "Save your file", "Enter a filename");

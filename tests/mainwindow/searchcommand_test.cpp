@@ -148,3 +148,61 @@ TEST(TypeTokenFilter, WordClassThenBackslashesDoubled)
         EXPECT_EQ(menuCommand::typeTokenFilter(c.answer, c.wordClass), expected) << c.answer;
     }
 }
+
+TEST(SearchCommand, AClassOutsideAsciiUnderUtf8IsRefusedWithAdviceThatMeansWhatTheClassMeans)
+{
+    const std::string head = "The character class ";
+    const std::string cannot = " holds letters outside ASCII, which a class cannot match in a UTF8 corpus: ";
+    const struct {
+        const char* text;
+        std::string refusal;
+    } cases[] = {
+        {"caf[\u00E9\u00E8]", head + "[\u00E9\u00E8]" + cannot + "write them as alternatives, as in (\u00E9|\u00E8)."},
+        // A negated class is one character that is none of them, not them.
+        {"caf[^\u00E9]", head + "[^\u00E9]" + cannot
+                             + "to match one character that is none of them, rule them out with a look-ahead, as in "
+                               "([\\x00-\\x7F]|(?!\u00E9)[\\xC0-\\xFF][\\x80-\\xBF]*+)."},
+        // A range is every letter between its ends.
+        {"[\u00E0-\u00FC]+", head + "[\u00E0-\u00FC]" + cannot + "write them as alternatives, as in (\u00E0|\u00E1|\u00E2|"
+                                 "\u00E3|\u00E4|\u00E5|\u00E6|\u00E7|\u00E8|\u00E9|\u00EA|\u00EB|\u00EC|\u00ED|\u00EE|"
+                                 "\u00EF|\u00F0|\u00F1|\u00F2|\u00F3|\u00F4|\u00F5|\u00F6|\u00F7|\u00F8|\u00F9|\u00FA|"
+                                 "\u00FB|\u00FC)."},
+        {"[\u00C0-\u00FF]+", head + "[\u00C0-\u00FF]" + cannot
+                                 + "write them as alternatives of their UTF-8 bytes, as in (\\xC3[\\x80-\\xBF])."},
+        // An escaped letter is the letter.
+        {"x[\\\u00E9]", head + "[\\\u00E9]" + cannot + "write them as alternatives, as in (\u00E9)."},
+        // No pattern where none is sure to mean the same.
+        {"[\\W\u00E9]", head + "[\\W\u00E9]" + cannot
+                            + "write each of them as an alternative of its own, and the rest of the class as one more "
+                              "alternative."},
+        {"[^\\W\u00E9]", head + "[^\\W\u00E9]" + cannot
+                             + "to match one character that is none of them, rule them out with a look-ahead before a "
+                               "pattern of any one character."},
+        {"caf(\u00E9|\u00E8) [a-z]", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        class_wnd_main_prefs prefs = defaultPrefs();
+        prefs.str_pm_encoding = "utf8";
+        const auto search = planSearch(prefs, c.text, "/corpus/");
+        ASSERT_TRUE(search);
+        EXPECT_EQ(search->refusal, c.refusal);
+        const auto sample = planSample(prefs, c.text, "/corpus/");
+        ASSERT_TRUE(sample);
+        EXPECT_EQ(sample->refusal, c.refusal);
+        // The same class in a filter.
+        prefs.bool_cb_useregex = false;
+        prefs.bool_cb_searchRegexPretext = true;
+        prefs.str_ef_searchRegexPretext = c.text;
+        const auto filtered = planSearch(prefs, "le", "/corpus/");
+        ASSERT_TRUE(filtered);
+        EXPECT_EQ(filtered->refusal, c.refusal);
+        // One byte per letter in the other encodings: nothing to refuse.
+        for (const char* code : {"macroman", "ansi"}) {
+            prefs.str_pm_encoding = code;
+            const auto other = planSearch(prefs, c.text, "/corpus/");
+            ASSERT_TRUE(other);
+            EXPECT_EQ(other->refusal, "") << code;
+        }
+    }
+}

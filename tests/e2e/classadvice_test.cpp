@@ -1,0 +1,120 @@
+// The UTF8 refusal of a character class through the real program: it comes
+// before the Search asks where to save the results, and each pattern it
+// offers, typed back, finds in a UTF-8 corpus what the class meant.
+#include "e2e/harness.h"
+
+#include "app/startup.h"
+
+namespace {
+
+class ClassAdviceEndToEnd : public e2e::Harness {
+protected:
+    void SetUp() override
+    {
+        installSubsystems();
+        e2e::Harness::SetUp();
+        m_adviceOldPrefs = window()->self_prefs();
+    }
+    void TearDown() override
+    {
+        changeSettings([this](class_wnd_main_prefs& p) { p = m_adviceOldPrefs; });
+        e2e::Harness::TearDown();
+    }
+
+    // The pattern a refusal offers: what follows "as in " up to the final full stop.
+    static QString offeredPattern(const QString& refusal)
+    {
+        const QString marker = QStringLiteral(", as in ");
+        const qsizetype at = refusal.lastIndexOf(marker);
+        if (at < 0 || !refusal.endsWith('.'))
+            return {};
+        return refusal.mid(at + marker.size(), refusal.size() - at - marker.size() - 1);
+    }
+
+    class_wnd_main_prefs m_adviceOldPrefs;
+};
+
+TEST_F(ClassAdviceEndToEnd, TheRefusalComesBeforeTheSaveDialogAndItsPatternsFindWhatTheClassMeant)
+{
+    // Every word stands between two "x", so that no two matches touch and
+    // none is a file's first or last item.
+    const std::string text = "x caf\u00E9 x caf\u00E8 x cafe x caf\u00E9s x \u00E9\u00E8\u00FC x \u00F1\u00FA x "
+                             "\u00F7 x \u00C4 x \u00E0\u00C4 x x\u00E9 x x\\ x x\n";
+    e2e::Corpus corpus("class-advice");
+    corpus.write("a.txt", text);
+    ASSERT_TRUE(chooseFolder(corpus.path()));
+    const std::string saved = corpus.path() + "-results.db";
+    changeSettings([](class_wnd_main_prefs& p) {
+        p.str_pm_encoding = "utf8";
+        p.bool_cb_promptfordbfile = true;
+    });
+    int asked = 0;
+    fileDialogs::setSaveChooser([&](const QString&) {
+        ++asked;
+        return QFile::decodeName(saved.c_str());
+    });
+
+    const struct {
+        const char* search;     // holds the class
+        const char* theClass;
+        std::vector<std::string> meant; // what the class, read as letters, finds
+    } cases[] = {
+        {"caf[^\u00E9]", "[^\u00E9]", {"caf\u00E8", "cafe"}},
+        {"[\u00E0-\u00FC]+", "[\u00E0-\u00FC]", {"\u00E9\u00E8\u00FC", "\u00F1\u00FA", "\u00F7"}},
+        {"x[\\\u00E9]", "[\\\u00E9]", {"x\u00E9"}},
+        {"caf[\u00E9\u00E8]", "[\u00E9\u00E8]", {"caf\u00E9", "caf\u00E8"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.search);
+        const QList<wnd_results*> before = resultsWindows();
+        clearMessages();
+        typeSearch(QString::fromUtf8(c.search));
+        pressSearch();
+        ASSERT_TRUE(waitForRunsToEnd());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(asked, 0) << "the save dialog came before the refusal";
+        EXPECT_EQ(resultsWindows(), before);
+        EXPECT_FALSE(std::filesystem::exists(saved));
+        const QStringList lines = messageLines();
+        ASSERT_EQ(lines.size(), 1) << lines.join('|').toStdString();
+        EXPECT_TRUE(lines.front().startsWith(QString::fromUtf8("The character class ") + QString::fromUtf8(c.theClass)
+                                             + " holds letters outside ASCII"))
+            << lines.front().toStdString();
+
+        // The class written as the message says.
+        const QString pattern = offeredPattern(lines.front());
+        ASSERT_FALSE(pattern.isEmpty()) << lines.front().toStdString();
+        QString rewritten = QString::fromUtf8(c.search);
+        rewritten.replace(QString::fromUtf8(c.theClass), pattern);
+        clearMessages();
+        asked = 0;
+        typeSearch(rewritten);
+        wnd_results* results = pressSearchAndWait();
+        ASSERT_NE(results, nullptr) << rewritten.toStdString() << " | " << messageLines().join('|').toStdString();
+        ASSERT_TRUE(waitForRunsToEnd());
+        EXPECT_EQ(asked, 1);
+        std::vector<std::string> found;
+        for (const auto& row : queryDatabase(saved, "select match from table1 order by _rowid").rows)
+            found.push_back(QString::fromStdString(row.at(0)).trimmed().toStdString());
+        EXPECT_EQ(found, c.meant) << rewritten.toStdString();
+        results->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::filesystem::remove(saved);
+        asked = 0;
+    }
+
+    // A class in a context filter is refused before the dialog as well.
+    changeSettings([](class_wnd_main_prefs& p) {
+        p.bool_cb_searchRegexPosttext = true;
+        p.str_ef_searchRegexPosttext = "[^\u00E9]+";
+    });
+    clearMessages();
+    typeSearch("x");
+    pressSearch();
+    ASSERT_TRUE(waitForRunsToEnd());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(messageLines().size(), 1) << messageLines().join('|').toStdString();
+}
+
+} // namespace
