@@ -8,6 +8,7 @@
 # (below 0 means all).
 #
 # The file is treated as bytes: nothing is decoded and no locale is set.
+# CR LF and a lone CR end a line as LF does.
 
 my ($filePath, $outputFile, $searchString, $contextArg, $matchesArg) = @ARGV;
 $searchString = '' unless defined $searchString;
@@ -26,6 +27,11 @@ if (defined $filePath && open(my $in, '<', $filePath)) {
     $s = $text if defined $text;
     close $in;
 }
+
+# A file made on Windows ends its lines in CR LF and an older Mac file in
+# CR: both are read as the line end LF before the header rules look for
+# line ends. A file without CR costs one look for it.
+$s =~ s/\r\n?/\n/g if index($s, "\r") >= 0;
 
 # Header lines go wherever they stand, except a last line without its LF.
 $s =~ s/^>>[^\n]+\n/\n/;
@@ -96,24 +102,39 @@ sub regexFailure {
     exit 2;
 }
 
+# The blanks around the pattern belong to the whole of it: it is searched
+# for bare, in a group of its own, between two blanks, so that "cat|dog"
+# finds "cat" and "dog" and not "catalog" or "hotdog".
+my $bare = $searchString;
+$bare = substr($bare, 1) if substr($bare, 0, 1) eq ' ';
+chop($bare) if substr($bare, -1) eq ' ';
 # The pattern compiles on its own first: one with an unbalanced ")" would
 # otherwise close the capture group around it and shift the columns. The
 # empty group in front keeps the numbers of its groups as they are when
 # it is wrapped, so a back reference that is valid there stays valid.
-my $search = eval { qr/()$searchString/; qr/($searchString)/ };
+my $search = eval { qr/()$bare/; qr/( (?:$bare) )/ };
 regexFailure($@) unless defined $search;
 
+# The text's two ends count as blanks: it is searched with a blank put at
+# each end, in one copy made once, whose buffer the match variables share.
+# A blank that ends one match may begin the next: each search starts at
+# the last blank of the match before (a match holds two bytes at least, so
+# the scan moves on). A position in $s is one less than in the copy; the
+# context is cut from $s, and is empty beyond either end. An empty text
+# holds no item and stays empty.
+my $padded = length($s) ? ' ' . $s . ' ' : '';
 my $out = '';
 my $n_matches = 0;
-while ($s =~ /$search/g) {
+while ($padded =~ /$search/g) {
     $n_matches++;
     my $tx = $1;
-    my $matchEnd = pos($s);
+    my $matchEnd = pos($padded) - 1;
     my $p = $matchEnd - length($tx);
     my $pretext = itemsBefore($p, $contextLength);
     my $posttext = itemsAfter($matchEnd, $contextLength);
     $out .= $pretext . " \t" . $tx . "\t" . $posttext . " \n";
     last if $matchesToProcess > -1 && $n_matches >= $matchesToProcess;
+    pos($padded) = pos($padded) - 1;
 }
 
 $out =~ s/\n/\n\n/g;

@@ -40,6 +40,11 @@ if (defined $filePath && open(my $in, '<', $filePath)) {
     close $in;
 }
 
+# A file made on Windows ends its lines in CR LF and an older Mac file in
+# CR: both are read as the line end LF before the header rules look for
+# line ends. A file without CR costs one look for it.
+$s =~ s/\r\n?/\n/g if index($s, "\r") >= 0;
+
 # Header lines go wherever they stand, except a last line without its LF.
 $s =~ s/^>>[^\n]+\n/\n/;
 $s =~ s/\n>>[^\n]+(?=\n)/\n/g;

@@ -10,8 +10,8 @@
 # number of words, with no line end.
 #
 # The file is treated as bytes: nothing is decoded and no locale is set,
-# so only ASCII letters, digits and "_" are word characters. The only line
-# end known here is LF; a CR stays inside the item before it.
+# so only ASCII letters, digits and "_" are word characters. CR LF and a
+# lone CR end a line as LF does.
 
 my $filePath = $ARGV[0];
 my $outputFile = $ARGV[1];
@@ -28,6 +28,11 @@ if (defined $filePath && open(my $in, '<:raw', $filePath)) {
     $s = $all if defined $all;
     close($in);
 }
+
+# A file made on Windows ends its lines in CR LF and an older Mac file in
+# CR: both are read as the line end LF before the header rules look for
+# line ends. A file without CR costs one look for it.
+$s =~ s/\r\n?/\n/g if index($s, "\r") >= 0;
 
 # Header lines (">>field: value") are neither searched nor counted.
 $s =~ s/^>>[^\n]+\n/\n/;
@@ -57,11 +62,17 @@ chop($letters) if substr($letters, -1) eq ' ';
 my $n_words = length($letters) ? ($letters =~ tr/ //) + 1 : 0;
 undef $letters;
 
+# The blanks around the pattern belong to the whole of it: it is searched
+# for bare, in a group of its own, between two blanks, so that "cat|dog"
+# finds "cat" and "dog" and not "catalog" or "hotdog".
+my $bare = $searchString;
+$bare = substr($bare, 1) if substr($bare, 0, 1) eq ' ';
+chop($bare) if substr($bare, -1) eq ' ';
 # The pattern compiles on its own first: one with an unbalanced ")" would
 # otherwise close the capture group around it and shift the columns. The
 # empty group in front keeps the numbers of its groups as they are when
 # it is wrapped, so a back reference that is valid there stays valid.
-my $pattern = eval { qr/()$searchString/; qr/($searchString)/ };
+my $pattern = eval { qr/()$bare/; qr/( (?:$bare) )/ };
 if (!defined $pattern) {
     print STDERR "tavelin-regex-error: $@";
     exit 2;
@@ -121,14 +132,23 @@ if (!open($out, '>:raw', $outputFile)) {
     exit 1;
 }
 
+# The text's two ends count as blanks: it is searched with a blank put at
+# each end, in one copy made once, whose buffer the match variables share.
+# A blank that ends one match may begin the next: each search starts at
+# the last blank of the match before (a match holds two bytes at least, so
+# the scan moves on). A position in $s is one less than in the copy; the
+# columns are cut from $s, empty beyond either end. An empty text holds no
+# item and stays empty.
+my $padded = length($s) ? ' ' . $s . ' ' : '';
 my $n_matches = 0;
-while ($s =~ /$pattern/g) {
+while ($padded =~ /$pattern/g) {
     $n_matches++;
     my $tx = $1;
-    my $matchEnd = pos($s);
+    my $matchEnd = pos($padded) - 1;
     my $p = $matchEnd - length($tx);
     print $out pretextColumn($p), "\t", $tx, "\t", posttextColumn($matchEnd), "\n" or writeFailed();
     last if $matchesToProcess > -1 && $n_matches >= $matchesToProcess;
+    pos($padded) = pos($padded) - 1;
 }
 close($out) or writeFailed();
 

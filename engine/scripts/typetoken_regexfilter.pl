@@ -16,6 +16,11 @@ if (open(my $in, '<:raw', $filePath)) {
     close($in);
 }
 
+# A file made on Windows ends its lines in CR LF and an older Mac file in
+# CR: both are read as the line end LF before the header rules look for
+# line ends. A file without CR costs one look for it.
+$text =~ s/\r\n?/\n/g if index($text, "\r") >= 0;
+
 # A header line is a whole line of ">>" and something more, ended by LF;
 # anywhere in the file it is neither an item nor a gap between items.
 $text =~ s/^>>.+\n//mg;

@@ -129,7 +129,7 @@ TEST_F(EncodingEndToEnd, MacRomanAndWindowsCorporaGiveUtf8InEveryDatabaseExportA
         ASSERT_TRUE(logged);
         EXPECT_EQ(logged->rows, (std::vector<std::vector<std::string>>{{"1"}}));
         if (!c.badFolder.empty()) {
-            EXPECT_EQ(cell(results->lb_1, 0, "posttext"), QString::fromUtf8("\u00FCber x") + kReplacement + "y\r");
+            EXPECT_EQ(cell(results->lb_1, 0, "posttext"), QString::fromUtf8("\u00FCber x") + kReplacement + "y");
             EXPECT_TRUE(messageLines().contains(QString::fromUtf8("d\u00E9j\u00E0")))
                 << messageLines().join('|').toStdString();
         }

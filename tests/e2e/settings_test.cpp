@@ -396,7 +396,8 @@ TEST_F(SettingsEndToEnd, TheEncodingChoiceChangesHowResultsRead)
     EXPECT_EQ(prefs().str_pm_encoding, "utf8");
     results = search("caf.+");
     ASSERT_TRUE(results);
-    EXPECT_EQ(results->lb_1->cell(0, match), QString::fromUtf8(" caf\xC3\xA9 "));
+    // ".+" reaches over blanks, and the end of the text counts as one.
+    EXPECT_EQ(results->lb_1->cell(0, match), QString::fromUtf8(" caf\xC3\xA9 noir "));
 }
 
 TEST_F(SettingsEndToEnd, SamplingPaletteSettingsChangeTheNextSearch)
@@ -568,7 +569,7 @@ TEST_F(SettingsEndToEnd, PaletteValuesAreDataNeverCommands)
     click(tagged->cb_autoparse);
     retype(tagged->ef_w, "[^ ]+'VB|x'; drop table table2; --");
     search("\\w");
-    EXPECT_EQ(column("select match from table1"), (std::vector<std::string>{" cat'VB"}));
+    EXPECT_EQ(column("select match from table1"), (std::vector<std::string>{" cat'VB "}));
     EXPECT_EQ(single("select count(*) from table2"), "1");
     EXPECT_FALSE(std::filesystem::exists(marker));
 }

@@ -21,7 +21,9 @@ using testSupport::writeFile;
 namespace {
 
 // The sample script exactly as its steps read: every match splits the whole
-// text before and after it.
+// text before and after it. The pattern is searched for with a blank on
+// each side in the text with a blank put at each end, and the next search
+// starts at the last blank of the match.
 const char* const kStepByStepSample = R"PL(
 my ($filePath, $outputFile, $searchString, $c, $m) = @ARGV;
 my $contextLength = $c + 0;
@@ -30,17 +32,26 @@ $contextLength = int($contextLength);
 my $matchesToProcess = $m + 0;
 my $s = '';
 if (open(my $in, '<', $filePath)) { binmode $in; while (defined(my $line = <$in>)) { $s .= $line; } close $in; }
+$s =~ s/\r\n?/\n/g;
 $s =~ s/^>>[^\n]+\n/\n/;
 $s =~ s/\n>>[^\n]+(?=\n)/\n/g;
 $s =~ s/\n+/ /g; $s =~ s/\t+/ /g; $s =~ s/ +/ /g; $s =~ s/^ +//; $s =~ s/ +$//;
 my $out = '';
 my $n = 0;
-while ($s =~ /($searchString)/g) {
+my $bare = $searchString;
+$bare =~ s/^ //;
+$bare =~ s/ \z//;
+my $padded = length($s) ? " $s " : "";
+while ($padded =~ /( (?:$bare) )/g) {
     $n++;
     my $tx = $1;
-    my $p = pos($s) - length($tx);
+    my $end = pos($padded) - 1;
+    my $p = $end - length($tx);
+    $p = 0 if $p < 0;
+    $end = length($s) if $end > length($s);
+    pos($padded) = pos($padded) - 1;
     my @pre = split(/ /, substr($s, 0, $p));
-    my @post = split(/ /, substr($s, pos($s)));
+    my @post = split(/ /, substr($s, $end));
     @pre = @pre[@pre - $contextLength .. $#pre] if @pre > $contextLength;
     @post = @post[0 .. $contextLength - 1] if @post > $contextLength;
     $out .= join(' ', @pre) . " \t" . $tx . "\t" . join(' ', @post) . " \n";
@@ -69,6 +80,7 @@ $posttextSearch = $a7 if $qf != 0;
 my $m = $a8 + 0;
 my $s = '';
 if (open(my $in, '<', $filePath)) { binmode $in; while (defined(my $line = <$in>)) { $s .= $line; } close $in; }
+$s =~ s/\r\n?/\n/g;
 $s =~ s/^>>[^\n]+\n/\n/;
 $s =~ s/\n>>[^\n]+(?=\n)/\n/g;
 $s =~ s/\n+/ /g; $s =~ s/\t+/ /g; $s =~ s/ +/ /g; $s =~ s/^ +//; $s =~ s/ +$//;
@@ -189,17 +201,27 @@ TEST_F(SampleScripts, SampleScriptWritesBlocksOfFourLines)
         {"pretext shorter than the context", "a x b c d", "x", "3", "-1", "a \n<  x  >\nb c d \n\n", "1"},
         {"context -1 means 10", "1 2 3 4 5 6 7 8 9 10 11 x 1 2 3 4 5 6 7 8 9 10 11", "x", "-1", "-1",
          "2 3 4 5 6 7 8 9 10 11 \n<  x  >\n1 2 3 4 5 6 7 8 9 10 \n\n", "1"},
-        {"first and last item are never matched", "x a x", "x", "5", "-1", "", "0"},
+        {"the first and the last item", "x a x", "x", "5", "-1", " \n<  x  >\na x \n\nx a \n<  x  >\n\n\n", "2"},
         {"neighbours share their blank", "a x x x b", "x", "10", "-1",
-         "a \n<  x  >\nx x b \n\na x x \n<  x  >\nb \n\n", "2"},
-        {"a bar outside a group splits the blanks", "a b c d", "b|c", "10", "-1",
-         "a \n<  b >\nc d \n\na b \n< c  >\nd \n\n", "2"},
+         "a \n<  x  >\nx x b \n\na x \n<  x  >\nx b \n\na x x \n<  x  >\nb \n\n", "3"},
+        {"every x, at the ends and next to each other", "x a x x x b x", "x", "10", "-1",
+         " \n<  x  >\na x x x b x \n\nx a \n<  x  >\nx x b x \n\nx a x \n<  x  >\nx b x \n\n"
+         "x a x x \n<  x  >\nb x \n\nx a x x x b \n<  x  >\n\n\n",
+         "5"},
+        {"a bar outside a group: the blanks belong to the whole", "a b c d", "b|c", "10", "-1",
+         "a \n<  b  >\nc d \n\na b \n<  c  >\nd \n\n", "2"},
+        {"cat|dog finds cat and dog, not catalog or hotdog", "the catalog cat hotdog dog cats", "cat|dog", "1", "-1",
+         "catalog \n<  cat  >\nhotdog \n\nhotdog \n<  dog  >\ncats \n\n", "2"},
         {"0 matches to take still takes one", "a x b x c", "x", "1", "0", "a \n<  x  >\nb \n\n", "1"},
         {"header lines are removed, a last one without LF stays", ">>title: t\na x b\n>>genre: g\nc x >>end: e",
          "x", "10", "-1", "a \n<  x  >\nb c x >>end: e \n\na x b c \n<  x  >\n>>end: e \n\n", "2"},
         {"white space collapses to single blanks", "  a\t\tx \n\n b   c  ", "x", "10", "-1",
          "a \n<  x  >\nb c \n\n", "1"},
-        {"CR stays inside the items", "a x b\r\nc\r\n", "x", "10", "-1", "a \n<  x  >\nb\r c\r \n\n", "1"},
+        {"CR LF ends a line", "a x b\r\nc\r\n", "x", "10", "-1", "a \n<  x  >\nb c \n\n", "1"},
+        {"CR ends a line, and a header line after it goes", "a x\rb x\r>>h: x\rx c", "x", "1", "-1",
+         "a \n<  x  >\nb \n\nb \n<  x  >\nx \n\nx \n<  x  >\nc \n\n", "3"},
+        {"CR LF ends a line, and a header line after it goes", "a x\r\nb x\r\n>>h: x\r\nx c", "x", "1", "-1",
+         "a \n<  x  >\nb \n\nb \n<  x  >\nx \n\nx \n<  x  >\nc \n\n", "3"},
         {"bytes are not decoded", "a \x8E x \xC3\xA9 b", "x", "10", "-1",
          "a \x8E \n<  x  >\n\xC3\xA9 b \n\n", "1"},
         {"a pattern of two words", "the big man ran", "big man", "1", "-1", "the \n<  big man  >\nran \n\n", "1"},

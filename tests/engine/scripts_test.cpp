@@ -3,6 +3,7 @@
 // (whole-text splits) over many generated texts.
 #include "common/scratchfolder.h"
 
+#include "core/textsplit.h"
 #include "engine/embeddedscripts.h"
 #include "engine/perlcommand.h"
 #include "engine/threadsmodule.h"
@@ -72,10 +73,19 @@ TEST_F(SearchScript, WorkedExamplesAndEdgeCases)
     const std::string script = install("search_file");
     const SearchCase cases[] = {
         {"worked example", "a b c d e", " c ", "2", "-1", "a b\t c \td e\n", "1 5"},
-        {"neighbours share a blank", "a x x x b", " x ", "10", "-1", "a\t x \tx x b\na x x\t x \tb\n", "2 5"},
-        {"first and last item never match", "x a x", " x ", "10", "-1", "", "0 3"},
-        {"| outside a group: first alternative", "a b c d", " b|q ", "2", "-1", "a\t b\t c\n", "1 4"},
-        {"| outside a group: last alternative", "a b c d", " q|c ", "2", "-1", "a b\tc \td\n", "1 4"},
+        {"neighbours share a blank", "a x x x b", " x ", "10", "-1",
+         "a\t x \tx x b\na x\t x \tx b\na x x\t x \tb\n", "3 5"},
+        {"the first and the last item", "x a x", " x ", "10", "-1", "\t x \ta x\nx a\t x \t\n", "2 3"},
+        {"a file of one item", "x", " x ", "10", "-1", "\t x \t\n", "1 1"},
+        {"every x, at the ends and next to each other", "x a x x x b x", " x ", "10", "-1",
+         "\t x \ta x x x b x\nx a\t x \tx x b x\nx a x\t x \tx b x\nx a x x\t x \tb x\nx a x x x b\t x \t\n",
+         "5 7"},
+        {"two items that both match, one after the other", "a x y x y b", " x y ", "1", "-1",
+         "a\t x y \tx\ny\t x y \tb\n", "2 6"},
+        {"| outside a group: the blanks belong to the whole", "the catalog cat hotdog dog cats", " cat|dog ", "1",
+         "-1", "catalog\t cat \thotdog\nhotdog\t dog \tcats\n", "2 6"},
+        {"| outside a group: first alternative", "a b c d", " b|q ", "2", "-1", "a\t b \tc d\n", "1 4"},
+        {"| outside a group: last alternative", "a b c d", " q|c ", "2", "-1", "a b\t c \td\n", "1 4"},
         {"context -1 is 10", "1 2 3 4 5 6 7 8 9 10 11 x 1 2 3 4 5 6 7 8 9 10 11", " x ", "-1", "-1",
          "2 3 4 5 6 7 8 9 10 11\t x \t1 2 3 4 5 6 7 8 9 10\n", "1 23"},
         {"context 0", "a b c d e", " c ", "0", "-1", "\t c \t\n", "1 5"},
@@ -88,17 +98,21 @@ TEST_F(SearchScript, WorkedExamplesAndEdgeCases)
         {"header lines only", ">>a: 1\n>>b: 2\n", " x ", "10", "-1", "", "0 0"},
         {"last header line without LF stays", "a x b\n>>year: 2001", " x ", "10", "-1",
          "a\t x \tb >>year: 2001\n", "1 5"},
-        {"CR line ends are one line", ">>t: T\rone x two\r", " x ", "10", "-1",
-         ">>t: T\rone\t x \ttwo\r\n", "1 4"},
-        {"CRLF", "one x two\r\nthree\r\n", " x ", "10", "-1", "one\t x \ttwo\r three\r\n", "1 4"},
+        {"CR line ends", ">>t: T x\rone x\rx two\r>>u: x\rthree x", " x ", "10", "-1",
+         "one\t x \tx two three x\none x\t x \ttwo three x\none x x two three\t x \t\n", "3 6"},
+        {"CR LF line ends", ">>t: T x\r\none x\r\nx two\r\n>>u: x\r\nthree x\r\n", " x ", "10", "-1",
+         "one\t x \tx two three x\none x\t x \ttwo three x\none x x two three\t x \t\n", "3 6"},
+        {"a last header line without a line end stays, after CR too", "a x\r>>year: 2001", " x ", "10", "-1",
+         "a\t x \t>>year: 2001\n", "1 4"},
         {"white space runs", "\n\n  a \t\t b  \n x \t c  \n\n", " x ", "10", "-1", "a b\t x \tc\n", "1 4"},
         {"punctuation items are not words", "a -- ... ?! it's x b", " x ", "1", "-1", "it's\t x \tb\n", "1 4"},
         {"Spanish marks and ellipsis", "\xC2\xBF qu\xC3\xA9 \xE2\x80\xA6 \xC2\xA1 x", " qu\xC3\xA9 ", "1", "-1",
          "\xC2\xBF\t qu\xC3\xA9 \t\xE2\x80\xA6\n", "1 2"},
-        {"Mac OS Roman letter 80 is a class byte", "\x80 B\x80R x", " x ", "1", "-1", "", "0 2"},
+        {"Mac OS Roman letter 80 is a class byte", "\x80 B\x80R x", " x ", "1", "-1", "B\x80R\t x \t\n", "1 2"},
         {"tags: caret is not a word byte", "the^DT man^NN x^V", " man\\^NN ", "1", "-1",
          "the^DT\t man^NN \tx^V\n", "1 3"},
         {"empty file", "", " x ", "10", "-1", "", "0 0"},
+        {"a text of header lines holds no item, not even an empty one", ">>a: 1\n", " x? ", "10", "-1", "", "0 0"},
         {"binary bytes", std::string("a\0b x \xff\x01 c", 10), " x ", "10", "-1",
          std::string("a\0b\t x \t\xff\x01 c\n", 13), "1 4"},
     };
@@ -210,6 +224,52 @@ TEST_F(SearchScript, PatternTextIsNeverRun)
                                       " $(touch " + marker + ") ", " a'; `touch " + marker + "`; ' "}) {
         run(script, "a b c", {pattern, "10", "-1"});
         EXPECT_FALSE(std::filesystem::exists(marker)) << pattern;
+    }
+}
+
+// A file made on Windows (CR LF) or on an older Mac (CR) is searched as the
+// same file with LF line ends: the word before each line end is found, and
+// no header line is searched.
+TEST_F(SearchScript, EveryScriptReadsCrLfAndCrAsTheLineEndLf)
+{
+    const std::string lf = ">>autor: refranero casa\ncasa de la casa\n>>titulo: casa grande\nuna casa\ncasa\n";
+    struct Case {
+        const char* script;
+        std::vector<std::string> arguments;
+        std::string column;  // the match as the output shows it
+        std::size_t rows;    // how often it stands in the output of the LF file
+        std::string printed; // for the LF file
+    } cases[] = {
+        {"search_file", {" casa ", "2", "-1"}, "\t casa \t", 4, "4 7"},
+        {"search_file", {" refranero ", "2", "-1"}, "refranero", 0, "0 7"},
+        {"search_file_regexcontext", {" casa ", "1", "0", "[^ ]+", "2", "-1"}, "\tcasa\t", 3, "3 7"},
+        {"search_file_regexcontext", {" casa ", "0", "1", "2", "[^ ]+", "-1"}, "\tcasa\t", 3, "3 7"},
+        {"search_file_regexcontext", {" autor ", "0", "1", "2", "[^ ]+", "-1"}, "autor", 0, "0 7"},
+        {"sample_search_file", {" casa ", "2", "-1"}, "<  casa  >", 4, "4"},
+        {"sample_search_file_regexcontext", {" casa ", "1", "0", " [^ ]+", " 2", "-1"}, "< casa >", 3, "3"},
+        {"sample_search_file_regexcontext", {" titulo ", "1", "0", " [^ ]+", " 2", "-1"}, "titulo", 0, "0"},
+    };
+    const auto withLineEnd = [](const std::string& text, const std::string& lineEnd) {
+        std::string out;
+        for (char c : text)
+            out += c == '\n' ? lineEnd : std::string(1, c);
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + " [" + c.arguments[0] + "]");
+        const std::string script = install(c.script);
+        const ScriptRun onLf = run(script, lf, c.arguments);
+        EXPECT_EQ(onLf.printed, c.printed);
+        std::size_t rows = 0;
+        for (std::size_t at = onLf.output.find(c.column); at != std::string::npos;
+             at = onLf.output.find(c.column, at + 1))
+            ++rows;
+        EXPECT_EQ(rows, c.rows) << onLf.output;
+        for (const char* lineEnd : {"\r\n", "\r"}) {
+            const ScriptRun other = run(script, withLineEnd(lf, lineEnd), c.arguments);
+            EXPECT_EQ(other.output, onLf.output) << (lineEnd[1] ? "CR LF" : "CR");
+            EXPECT_EQ(other.printed, onLf.printed) << (lineEnd[1] ? "CR LF" : "CR");
+        }
     }
 }
 
@@ -367,6 +427,71 @@ TEST_F(StepByStep, SearchScriptMatchesTheLiteralSteps)
                                                << arguments[1] << " limit " << arguments[2];
         ASSERT_EQ(mine.printed, literal.printed) << "text [" << text << "]";
     }
+}
+
+// The search as it was while the pattern took its blanks with it: each
+// match used up the blank on either side, and the text's ends were no
+// blanks.
+const char* const kPatternTakesItsBlanks = R"PL(
+my ($filePath, $outputFile, $searchString, $cl, $mtp) = @ARGV;
+my $contextLength = $cl + 0;
+$contextLength = 10 if $contextLength < 0;
+$contextLength = int($contextLength);
+my $matchesToProcess = $mtp + 0;
+my $s = '';
+if (open(my $in, '<:raw', $filePath)) { local $/; $s = <$in>; close($in); }
+$s =~ s/^>>[^\n]+\n/\n/;
+$s =~ s/\n>>[^\n]+(?=\n)/\n/g;
+$s =~ s/\n+/ /g; $s =~ s/\t+/ /g; $s =~ s/ +/ /g; $s =~ s/^ +//; $s =~ s/ +$//;
+my $out = '';
+my $n_matches = 0;
+while ($s =~ /($searchString)/g) {
+    $n_matches++;
+    my $tx = $1;
+    my $end = pos($s);
+    my $p = $end - length($tx);
+    my @pre = split(/ /, substr($s, 0, $p));
+    my @post = split(/ /, substr($s, $end));
+    my $pretext = (@pre < $contextLength) ? join(' ', @pre) : join(' ', @pre[(@pre - $contextLength) .. $#pre]);
+    my $posttext = (@post < $contextLength) ? join(' ', @post) : join(' ', @post[0 .. $contextLength - 1]);
+    $out .= $pretext . "\t" . $tx . "\t" . $posttext . "\n";
+    last if ($matchesToProcess > -1 && $n_matches >= $matchesToProcess);
+}
+open(my $o, '>:raw', $outputFile); print $o $out; close($o);
+print $n_matches;
+)PL";
+
+// For a pattern of one item without a "|" outside a group, in a file with
+// LF line ends, every row that the search found when the pattern took its
+// blanks with it is still found, byte for byte and in the same order; the
+// rows added are the ones at the file's ends and next to another match.
+TEST_F(StepByStep, EveryRowFoundWhenThePatternTookItsBlanksStays)
+{
+    const std::string script = install("search_file");
+    const std::string before = writeFile(m_scratch / "blanks_taken.pl", kPatternTakesItsBlanks).string();
+    const std::vector<std::string> patterns = {" x ", " a ", " [^ ]+ ", " x? ", " \\^N ", " (x) ", " \\S* ",
+                                               " . ", " x\\S* ", " [ab] ", " [^ ]*\\^[^ ]+ "};
+    const std::vector<std::string> contexts = {"-1", "0", "1", "2", "10"};
+    std::mt19937 rng(4711);
+    std::size_t added = 0;
+    for (int i = 0; i < 150; ++i) {
+        std::string text = randomText(rng);
+        std::erase(text, '\r');
+        const std::vector<std::string> arguments = {oneOf(rng, patterns), oneOf(rng, contexts), "-1"};
+        const ScriptRun now = run(script, text, arguments);
+        const ScriptRun then = run(before, text, arguments);
+        const std::vector<std::string_view> rowsNow = textSplit::splitAt(now.output, '\n');
+        const std::vector<std::string_view> rowsThen = textSplit::splitAt(then.output, '\n');
+        std::size_t at = 0;
+        for (const std::string_view row : rowsThen) {
+            while (at < rowsNow.size() && rowsNow[at] != row)
+                ++at;
+            ASSERT_LT(at, rowsNow.size()) << "lost [" << row << "] text [" << text << "] pattern [" << arguments[0] << "]";
+            ++at;
+        }
+        added += rowsNow.size() - rowsThen.size();
+    }
+    EXPECT_GT(added, 0u) << "the texts hold matches at the ends and next to each other";
 }
 
 TEST_F(StepByStep, ContextScriptMatchesTheLiteralSteps)

@@ -88,10 +88,12 @@ TEST_F(SearchRunTest, LoadsEveryMatchWithContextAndHeaderValues)
                   {"1", "-dash.txt", " man ", "b", "a", "NULL", "NULL"},
                   {"2", "a.txt", " man ", "saw the^DT dog^NN . The man left", "The", " jane doe", "2001"},
                   {"3", "a.txt", " man ", "left", "The man saw the^DT dog^NN . The", " jane doe", "2001"},
-                  {"4", "b file.txt", " man ", "x\r", "der", " m\xC3\xBCller", "NULL"},
+                  {"4", "b file.txt", " man ", "x", "der", " m\xC3\xBCller", "NULL"},
                   {"5", "back\\slash.txt", " man ", "y", "x", "NULL", "NULL"},
                   // 0xFF is a caron in Mac OS Roman.
                   {"6", "bin.dat", " man ", std::string("\xCB\x87\x00z", 4), "\x01\x02", "NULL", "NULL"},
+                  // The last item of a file is found too.
+                  {"7", "d$(touch pwned).txt", " man ", "", "the", "NULL", "NULL"},
               }));
     EXPECT_EQ(selectRows(m_db, "select textname, words, author, year from table2"),
               (Rows{
@@ -104,7 +106,7 @@ TEST_F(SearchRunTest, LoadsEveryMatchWithContextAndHeaderValues)
                   {"d$(touch pwned).txt", "2", "NULL", "NULL"},
                   {"empty.txt", "0", "NULL", "NULL"},
               }));
-    EXPECT_EQ(run.totalMatches(), 6);
+    EXPECT_EQ(run.totalMatches(), 7);
     EXPECT_EQ(m_host.base.puts(), std::vector<std::string>{fileError("sub")});
     EXPECT_TRUE(m_host.base.messageBoxes().empty());
     EXPECT_FALSE(std::filesystem::exists(m_scratch / "pwned"));
@@ -118,15 +120,15 @@ TEST_F(SearchRunTest, LoadsEveryMatchWithContextAndHeaderValues)
     EXPECT_EQ(events[2], "open 8 of 8");
     EXPECT_EQ(events[events.size() - 2], "show");
     EXPECT_EQ(events.back(), "log");
-    EXPECT_TRUE(m_host.hasEvent("Matches = 6"));
+    EXPECT_TRUE(m_host.hasEvent("Matches = 7"));
     EXPECT_TRUE(m_host.hasEvent("close"));
     EXPECT_EQ(m_host.shownSelect, "select _rowid, textname, match, posttext, pretext, \"author\", \"year\" from table1");
-    EXPECT_EQ(m_host.shownRows, 6);
+    EXPECT_EQ(m_host.shownRows, 7);
     EXPECT_EQ(m_host.shownSeparator, "\\^");
     ASSERT_EQ(m_host.logRows.size(), 1u);
     EXPECT_EQ(m_host.logRows[0].search, " man ");
     EXPECT_EQ(m_host.logRows[0].directory, m_corpus.string() + "/");
-    EXPECT_EQ(m_host.logRows[0].matches, 6);
+    EXPECT_EQ(m_host.logRows[0].matches, 7);
 }
 
 TEST_F(SearchRunTest, WorkedExamplesThroughTheWholeRun)
@@ -138,28 +140,31 @@ TEST_F(SearchRunTest, WorkedExamplesThroughTheWholeRun)
     m_host.base.editPrefs([](class_wnd_main_prefs& p) { p.str_ef_contextlength = "2"; });
     add("1.txt", ">>genre: Short Story\n>>year:2001\na b c d e\n");
     // Mac OS Roman: an accented capital in a header value is lowered and
-    // stored in UTF-8; two occurrences side by side share their blank.
+    // stored in UTF-8; occurrences side by side and one that begins the
+    // text are each found.
     add("2.txt", ">>genre: R\x83" "CIT\nc a c c c b\n");
     add("3.txt", ">>year:1999\n>>year:2000\n");
     search("c");
 
     EXPECT_EQ(selectRows(m_db, "select _rowid, textname, match, posttext, pretext, genre, year, author from table1"),
               (Rows{{"1", "1.txt", " c ", "d e", "a b", " short story", "2001", "NULL"},
-                    {"2", "2.txt", " c ", "c c", "c a", " r\xC3\xA9" "cit", "NULL", "NULL"},
-                    {"3", "2.txt", " c ", "b", "c c", " r\xC3\xA9" "cit", "NULL", "NULL"}}));
+                    {"2", "2.txt", " c ", "a c", "", " r\xC3\xA9" "cit", "NULL", "NULL"},
+                    {"3", "2.txt", " c ", "c c", "c a", " r\xC3\xA9" "cit", "NULL", "NULL"},
+                    {"4", "2.txt", " c ", "c b", "a c", " r\xC3\xA9" "cit", "NULL", "NULL"},
+                    {"5", "2.txt", " c ", "b", "c c", " r\xC3\xA9" "cit", "NULL", "NULL"}}));
     EXPECT_EQ(selectRows(m_db, "select textname, words, genre, year, author from table2"),
               (Rows{{"1.txt", "5", " short story", "2001", "NULL"},
                     {"2.txt", "6", " r\xC3\xA9" "cit", "NULL", "NULL"},
                     {"3.txt", "0", "NULL", "1999", "NULL"}}));
     EXPECT_EQ(m_host.shownSelect,
               "select _rowid, textname, match, posttext, pretext, \"genre\", \"year\", \"author\" from table1");
-    EXPECT_EQ(m_host.shownRows, 3);
+    EXPECT_EQ(m_host.shownRows, 5);
     EXPECT_TRUE(m_host.hasEvent("open 2 of 2"));
     EXPECT_TRUE(m_host.hasEvent("Matches = 1"));
-    EXPECT_TRUE(m_host.hasEvent("Matches = 3"));
+    EXPECT_TRUE(m_host.hasEvent("Matches = 5"));
     ASSERT_EQ(m_host.logRows.size(), 1u);
     EXPECT_EQ(m_host.logRows[0].search, "  c  ");
-    EXPECT_EQ(m_host.logRows[0].matches, 3);
+    EXPECT_EQ(m_host.logRows[0].matches, 5);
     auto db = Database::open(m_db);
     EXPECT_EQ(db->columnNames("table1"), (std::vector<std::string>{"_rowid", "textname", "match", "posttext", "pretext",
                                                                     "genre", "year", "author"}));
@@ -207,7 +212,7 @@ TEST_F(SearchRunTest, CorpusTextIsStoredAsUtf8WhateverTheCorpusEncoding)
         std::string posttext; // UTF-8
     } cases[] = {
         {"macroman", ">>author: \x83mile\ncaf\x8E man \x9F" "ber\n", "\xC3\xBC" "ber"},
-        {"ansi", ">>author: \xC9mile\r\ncaf\xE9 man \xFC" "ber\x81\r\n", "\xC3\xBC" "ber\xEF\xBF\xBD\r"},
+        {"ansi", ">>author: \xC9mile\r\ncaf\xE9 man \xFC" "ber\x81\r\n", "\xC3\xBC" "ber\xEF\xBF\xBD"},
         {"utf8", ">>author: \xC3\x89mile\ncaf\xC3\xA9 man \xC3\xBC" "ber \xFF\n", "\xC3\xBC" "ber \xEF\xBF\xBD"},
     };
     for (const Case& c : cases) {
@@ -512,12 +517,11 @@ TEST_F(SearchRunTest, PipesDevicesAndOddLineEnds)
     std::filesystem::create_symlink("/dev/zero", m_corpus / "d zero");
     add("e.txt", "x man y");
     search("man");
-    // CRs are no line ends for the script: the CR file is one line, its
-    // header line is searched and counted, and the CRs stay in the items;
-    // a CRLF header line goes whole. A header value ends at the CR.
+    // CR and CR LF end lines as LF does: the header lines go and no CR
+    // stays in an item. A header value ends at the CR.
     EXPECT_EQ(selectRows(m_db, "select textname, pretext, match, posttext, author, year from table1"),
-              (Rows{{"a cr.txt", ">>author: Ann\ra\rx", " man ", "y\r", " ann", "NULL"},
-                    {"b crlf.txt", "x", " man ", "y\r", "NULL", "1999"},
+              (Rows{{"a cr.txt", "a x", " man ", "y", " ann", "NULL"},
+                    {"b crlf.txt", "x", " man ", "y", "NULL", "1999"},
                     {"e.txt", "x", " man ", "y", "NULL", "NULL"}}));
     EXPECT_EQ(selectRows(m_db, "select textname, words from table2"),
               (Rows{{"a cr.txt", "4"}, {"b crlf.txt", "3"}, {"e.txt", "3"}}));
@@ -722,15 +726,15 @@ TEST_F(SearchRunTest, SearchTextWithShellCharactersSearchesForItself)
 
 TEST_F(SearchRunTest, SearchTextWithLineEndsSearchesForItself)
 {
-    // A CR stays inside an item, so a text holding one is found; an LF is
-    // a blank to the script, so a text holding one is found nowhere.
+    // A CR ends a line as an LF does, and a line end is a blank to the
+    // script, so a text holding either is found nowhere.
     add("a.txt", "a one\rtwo b\n");
     add("b.txt", "a one\ntwo b\n");
     search(regexModule::convertCharactersNoRegex("one\rtwo", Encoding::MacRoman));
-    EXPECT_EQ(selectRows(m_db, "select textname, match from table1"), (Rows{{"a.txt", " one\rtwo "}}));
+    EXPECT_EQ(selectRows(m_db, "select count(*) from table1"), (Rows{{"0"}}));
     search(regexModule::convertCharactersNoRegex("one\ntwo", Encoding::MacRoman));
     EXPECT_EQ(selectRows(m_db, "select count(*) from table1"), (Rows{{"0"}}));
-    EXPECT_EQ(selectRows(m_db, "select textname, words from table2"), (Rows{{"a.txt", "3"}, {"b.txt", "4"}}));
+    EXPECT_EQ(selectRows(m_db, "select textname, words from table2"), (Rows{{"a.txt", "4"}, {"b.txt", "4"}}));
     EXPECT_TRUE(m_host.base.puts().empty());
     EXPECT_TRUE(m_host.base.messageBoxes().empty());
 }

@@ -134,13 +134,42 @@ TEST_F(TypeTokenScripts, HeaderLinesAndLineEnds)
         {"header lines anywhere are skipped", ">>title: My text\nbody one\n>>year: 1999\nbody two\n", "-1", "0.75 3 4"},
         {"a line of only >> is punctuation", ">>\nword\n", "-1", "1 1 1"},
         {"a header line without a final line end is text", "body\n>>year: 1999", "-1", "1 3 3"},
-        {"CR line ends hold no LF, so headers count", ">>title: x\rword\r", "-1", "1 3 3"},
+        {"a CR ends a line, so a header line after it goes", ">>title: x\rword\r>>year: 1999\rword", "-1", "0.5 1 2"},
+        {"CR and LF mixed", ">>t: h\ra b\n>>u: v\ra\r", "-1", "0.666666666666667 2 3"},
         {"CR LF counts as LF does", ">>t: h\r\na b\r\na\r\n", "-1", "0.666666666666667 2 3"},
         {"LF version of the same", ">>t: h\na b\na\n", "-1", "0.666666666666667 2 3"},
         {"lines join with a blank", "end\nstart", "-1", "1 2 2"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(plain(c.text, c.limit), c.expected) << c.what;
+}
+
+// A file made on Windows (CR LF) or on an older Mac (CR) counts as the same
+// file with LF line ends, in both templates: its header lines are no words.
+TEST_F(TypeTokenScripts, CrLfAndCrFilesCountAsTheLfFile)
+{
+    const std::string lf = ">>autor: refranero casa\n>>titulo: la casa\ncasa de la casa.\n\nuna casa\n>>year: 1999\ncasa";
+    struct Template {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string onLf;
+    } templates[] = {
+        {"typetoken", {"-1"}, "0.571428571428571 4 7"},
+        {"typetoken", {"3"}, "1 3 3"},
+        {"typetoken_regexfilter", {"-1", "casa|la|autor:|refranero"}, "0.5 2 4"},
+    };
+    for (const Template& t : templates) {
+        SCOPED_TRACE(std::string(t.name) + " " + t.arguments.back());
+        EXPECT_EQ(run(t.name, lf, t.arguments).out, t.onLf);
+        for (const char* lineEnd : {"\r\n", "\r"}) {
+            std::string text;
+            for (char c : lf)
+                text += c == '\n' ? std::string(lineEnd) : std::string(1, c);
+            const ScriptRun r = run(t.name, text, t.arguments);
+            EXPECT_EQ(r.out, t.onLf) << (lineEnd[1] ? "CR LF" : "CR");
+            EXPECT_EQ(r.err, "");
+        }
+    }
 }
 
 TEST_F(TypeTokenScripts, UnopenableFileCountsAsEmpty)

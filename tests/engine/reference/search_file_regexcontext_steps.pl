@@ -18,6 +18,7 @@ if (open(my $in, '<:raw', $filePath)) {
     }
     close($in);
 }
+$s =~ s/\r\n?/\n/g;
 $s =~ s/^>>[^\n]+\n/\n/;
 $s =~ s/\n>>[^\n]+(?=\n)/\n/g;
 $s =~ s/\n+/ /g;

@@ -1,6 +1,8 @@
 #! /usr/bin/perl
 # The search script written step by step, splitting the whole text before
-# and after every match. Slow on big files; the tests compare the shipped
+# and after every match, which is searched for with a blank on each side in
+# the text with a blank put at each end; the next search starts at the last
+# blank of the match. Slow on big files; the tests compare the shipped
 # script's output with this one's, byte for byte.
 my ($filePath, $outputFile, $searchString, $cl, $mtp) = @ARGV;
 my $contextLength = $cl + 0;
@@ -15,6 +17,7 @@ if (open(my $in, '<:raw', $filePath)) {
     }
     close($in);
 }
+$s =~ s/\r\n?/\n/g;
 $s =~ s/^>>[^\n]+\n/\n/;
 $s =~ s/\n>>[^\n]+(?=\n)/\n/g;
 $s =~ s/\n+/ /g;
@@ -30,19 +33,27 @@ $s_no_punct =~ s/(^ +| +$)//g;
 my @words = split(/ +/, $s_no_punct);
 my $n_words = scalar(@words);
 
+my $bare = $searchString;
+$bare =~ s/^ //;
+$bare =~ s/ \z//;
+my $padded = length($s) ? ' ' . $s . ' ' : '';
 my $out = '';
 my $n_matches = 0;
-while ($s =~ /($searchString)/g) {
+while ($padded =~ /( (?:$bare) )/g) {
     $n_matches++;
     my $tx = $1;
-    my $end = pos($s);
+    # Positions in $s: the padding blanks stand just outside it.
+    my $end = pos($padded) - 1;
     my $p = $end - length($tx);
+    $p = 0 if $p < 0;
+    $end = length($s) if $end > length($s);
     my @pre = split(/ /, substr($s, 0, $p));
     my @post = split(/ /, substr($s, $end));
     my $pretext = (@pre < $contextLength) ? join(' ', @pre) : join(' ', @pre[(@pre - $contextLength) .. $#pre]);
     my $posttext = (@post < $contextLength) ? join(' ', @post) : join(' ', @post[0 .. $contextLength - 1]);
     $out .= $pretext . "\t" . $tx . "\t" . $posttext . "\n";
     last if ($matchesToProcess > -1 && $n_matches >= $matchesToProcess);
+    pos($padded) = pos($padded) - 1;
 }
 open(my $o, '>:raw', $outputFile);
 print $o $out;
