@@ -182,7 +182,9 @@ std::optional<std::vector<std::string>> FilePipeline::prepare(std::size_t positi
 std::string FilePipeline::stopText(const std::string& why) const
 {
     std::string text = m_plan.stopped + ": " + why + ".";
-    if (m_plan.showsResults)
+    if (m_filesLoaded == 0 && !m_plan.noFileLoaded.empty())
+        text += " " + m_plan.noFileLoaded;
+    else if (m_plan.showsResults)
         text += " The results are incomplete and are not shown.";
     return text;
 }
@@ -273,6 +275,7 @@ void FilePipeline::forEachFile(const Load& load, const FileError& fileError)
             check(turn);
             if (!loadWhileShort(load, turn))
                 break;
+            ++m_filesLoaded;
         } catch (const FileFailure& failure) {
             if (!m_plan.perFileFailures)
                 throw RunFailure(nameToUtf8(name, settings.corpus) + ": " + failure.what());

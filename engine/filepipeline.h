@@ -66,6 +66,10 @@ public:
         std::string outputName;
         // Whether a stop withholds results the run would otherwise show.
         bool showsResults = true;
+        // What a stop says in their place when it comes before a file was
+        // loaded ("No file was searched."): there are no results to call
+        // incomplete. Empty: the same words as any other stop.
+        std::string noFileLoaded;
         std::string perl = "perl";
         std::chrono::milliseconds timeout = kPerFileTimeout;
         // How many files perl works on at once, ahead of the loading; 0:
@@ -154,6 +158,9 @@ public:
 
     const Timing& timing() const { return m_timing; }
 
+    // The files whose loading step has finished.
+    std::size_t filesLoaded() const { return m_filesLoaded; }
+
     // The corpus encoding of the file whose turn it is (or was last): what
     // perl says about a file may quote its bytes.
     Encoding turnCorpus() const { return m_turnCorpus; }
@@ -189,6 +196,7 @@ private:
     std::string m_script;
     std::vector<std::string> m_outputs;
     bool m_progressOpen = false;
+    std::size_t m_filesLoaded = 0;
     Timing m_timing;
 
     std::optional<LookAhead> m_ahead;

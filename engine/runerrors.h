@@ -46,7 +46,8 @@ public:
 };
 
 // A stop for a reason that the run frames in its own words ("The search
-// stopped: " the reason ". The results are incomplete and are not shown."):
+// stopped: " the reason ". The results are incomplete and are not shown.",
+// or ". No file was searched." when it came before a file was loaded):
 // a database or output file that cannot take what the run writes (a full
 // disk or memory), or perl that cannot be started at all.
 class StopReason : public std::runtime_error {

@@ -255,6 +255,7 @@ void SearchRun::run(SearchHost& host)
         return tail;
     };
     plan.stopped = kStopped;
+    plan.noFileLoaded = "No file was searched.";
     plan.outputName = "the search output";
     plan.timeout = m_inputs.perFileTimeout;
     plan.filesAtOnce = m_inputs.filesAtOnce;
@@ -264,8 +265,11 @@ void SearchRun::run(SearchHost& host)
         body(host, files);
     } catch (...) {
         const bool loading = files.progressOpen();
-        // The log keeps what a search stopped while loading did load.
-        if (files.endWithFailure(std::current_exception(), runTexts::kSearchFailure) && loading) {
+        // The log keeps what a search stopped while loading did load. One
+        // that stopped before its first file had loaded nothing: a row of 0
+        // matches would tell of a corpus in which nothing matched.
+        if (files.endWithFailure(std::current_exception(), runTexts::kSearchFailure) && loading
+            && files.filesLoaded() > 0) {
             const MainState state = host.mainState();
             host.appendSearchLog(state.ef_regex,
                                  nameToUtf8(state.st_path, encodingFromCode(host.prefs().str_pm_encoding)), m_total);

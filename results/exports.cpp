@@ -180,7 +180,10 @@ bool writeTablePart(Database& db, const std::string& table, FileSink& sink, std:
         create += name + (original == "words" ? " int" : " longtext");
         names += name;
     }
-    create += ") ENGINE=MyISAM;\r";
+    // SET NAMES says only how the client's bytes are read: a table without a
+    // character set of its own takes the database's default, and a latin1
+    // one refuses the first 4-byte character.
+    create += ") ENGINE=MyISAM DEFAULT CHARSET=utf8mb4;\r";
     names += ')';
     sink.add(create);
 

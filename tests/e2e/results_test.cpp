@@ -462,13 +462,13 @@ TEST_F(ResultsEndToEnd, DataExportsHandOverAndDump)
     EXPECT_EQ(dump[2], "use corpus;");
     EXPECT_EQ(dump[3], "DROP TABLE IF EXISTS table1;");
     EXPECT_EQ(dump[4], "CREATE TABLE table1 (_rowid longtext,textname longtext,find longtext,posttext longtext,"
-                       "pretext longtext,genre longtext,year longtext) ENGINE=MyISAM;");
+                       "pretext longtext,genre longtext,year longtext) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4;");
     EXPECT_TRUE(dump[5].startsWith("INSERT INTO table1 (_rowid,textname,find,posttext,pretext,genre,year) VALUES "
                                    "('1','austen.txt','cat^NN',"))
         << dump[5].toStdString();
     EXPECT_EQ(dump[8], "DROP TABLE IF EXISTS table2;");
-    EXPECT_EQ(dump[9],
-              "CREATE TABLE table2 (textname longtext,words int,genre longtext,year longtext) ENGINE=MyISAM;");
+    EXPECT_EQ(dump[9], "CREATE TABLE table2 (textname longtext,words int,genre longtext,year longtext) "
+                       "ENGINE=MyISAM DEFAULT CHARSET=utf8mb4;");
     EXPECT_TRUE(dump[10].startsWith("INSERT INTO table2 (textname,words,genre,year) VALUES ('austen.txt','"));
     EXPECT_EQ(dump[12], "") << "the text ends with the last line's CR";
 

@@ -132,19 +132,35 @@ TEST_F(RunLimits, ARunWhoseThreadCannotStartSaysWhyAndQuitStillEndsTheProgram)
     // The program, as its own user, passes through the test program's folder.
     std::filesystem::permissions(e2e::programTempDir(), std::filesystem::perms::others_exec,
                                  std::filesystem::perm_options::add);
+    // A checkout in a folder that only its owner may enter (root's home, a
+    // home that adduser made) keeps the program built there from every
+    // other user: that user starts a copy in a folder of its reach, and
+    // works there. The program carries all of its own code.
+    namespace fs = std::filesystem;
+    const fs::path place = fs::path(e2e::programTempDir()) / "program";
+    const fs::path copy = place / fs::path(TAVELIN_E2E_PROGRAM).filename();
+    fs::create_directories(place);
+    ASSERT_TRUE(fs::copy_file(TAVELIN_E2E_PROGRAM, copy, fs::copy_options::overwrite_existing));
+    const fs::perms everyoneEnters = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
+        | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(place, everyoneEnters);
+    fs::permissions(copy, everyoneEnters);
     const std::string expected = "message: The folder load could not start: the system gave it no thread ("
         + std::string(std::strerror(EAGAIN)) + ").";
 
     for (const char* ending : {"quit", "SIGTERM"}) {
         SCOPED_TRACE(ending);
         const std::string tmp = corpus.path() + "-" + ending + "-tmp";
-        Program program({QString::fromStdString(corpus.path()), "cat", "wait"}, tmp, [tmp] {
-            const rlimit tasks{kUserTasks, kUserTasks};
-            if (::chown(tmp.c_str(), kRunUser, kRunUser) != 0 || ::setrlimit(RLIMIT_NPROC, &tasks) != 0
-                || ::setgroups(0, nullptr) != 0 || ::setresgid(kRunUser, kRunUser, kRunUser) != 0
-                || ::setresuid(kRunUser, kRunUser, kRunUser) != 0)
-                ::_exit(3);
-        });
+        Program program(
+            {QString::fromStdString(corpus.path()), "cat", "wait"}, tmp,
+            [tmp, workplace = place.string()] {
+                const rlimit tasks{kUserTasks, kUserTasks};
+                if (::chown(tmp.c_str(), kRunUser, kRunUser) != 0 || ::setrlimit(RLIMIT_NPROC, &tasks) != 0
+                    || ::setgroups(0, nullptr) != 0 || ::setresgid(kRunUser, kRunUser, kRunUser) != 0
+                    || ::setresuid(kRunUser, kRunUser, kRunUser) != 0 || ::chdir(workplace.c_str()) != 0)
+                    ::_exit(3);
+            },
+            QString::fromStdString(copy.string()));
         ASSERT_TRUE(program.process().waitForStarted(10000));
         ASSERT_TRUE(program.waitForLine("ready")) << program.said().toStdString()
                                                   << program.process().readAllStandardError().toStdString();

@@ -16,12 +16,13 @@
 namespace e2e {
 
 // The program as a process of its own doing what the test program tells
-// it (tests/e2e_program), with what it printed so far.
+// it (tests/e2e_program), with what it printed so far. program: a copy of
+// it to start instead of the one built.
 class WatchedProgram : public e2e::ProgramProcess {
 public:
-    WatchedProgram(const QStringList& arguments, const std::string& tmp, std::function<void()> childSetup = {})
-        : e2e::ProgramProcess(TAVELIN_E2E_PROGRAM, arguments, tmp, {}, QProcess::SeparateChannels,
-                              std::move(childSetup))
+    WatchedProgram(const QStringList& arguments, const std::string& tmp, std::function<void()> childSetup = {},
+                   const QString& program = TAVELIN_E2E_PROGRAM)
+        : e2e::ProgramProcess(program, arguments, tmp, {}, QProcess::SeparateChannels, std::move(childSetup))
     {
     }
 

@@ -26,6 +26,8 @@
 //   load         loads the folder (as the folder dialog answered with it)
 //   search       searches again once no run is active, every earlier results
 //                window left open
+//   ok           presses OK in the message box that waits for the user, and
+//                says "answered" once no run is active any more
 //
 // It prints "searching" (or "started") when the run has been started,
 // "file N" when the run has come to the file at position N, "shown CLASS"
@@ -52,6 +54,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -137,6 +140,18 @@ void command(const std::string& line)
             }
         });
         waitForRun->start(20);
+    } else if (line == "ok") {
+        // The run may write its message before its box comes up.
+        auto* answer = new QTimer(qApp);
+        QObject::connect(answer, &QTimer::timeout, answer, [answer] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                box->button(QMessageBox::Ok)->click();
+            } else if (!activeRun::running()) {
+                answer->deleteLater();
+                say("answered");
+            }
+        });
+        answer->start(20);
     } else if (line == "load") {
         if (wnd_main* main = wnd_main::existing())
             main->loadFolder(g_folder);

@@ -618,7 +618,7 @@ TEST_F(SearchRunTest, PerlThatCannotBeStartedStopsTheRunNamingTheReason)
     search("man");
     setenv("PATH", path.c_str(), 1);
     const std::string message = "The search stopped: cannot start perl: No such file or directory. "
-                                "The results are incomplete and are not shown.";
+                                "No file was searched.";
     EXPECT_EQ(m_host.base.messageBoxes(), std::vector<std::string>{message});
     EXPECT_EQ(m_host.base.outputs(), std::vector<std::string>{message});
     EXPECT_FALSE(m_host.hasEvent("show"));
@@ -1018,6 +1018,9 @@ TEST_F(SearchRunTest, ASearchTextPerlCannotBeGivenIsRefusedWithItsOwnMessage)
     EXPECT_EQ(run.totalMatches(), 1);
 }
 
+// A stop logs the matches of the files loaded before it; a stop before the
+// first file was loaded logs nothing, since a row of 0 matches would read
+// as a corpus in which nothing matched.
 TEST_F(SearchRunTest, AFullDiskStopsTheRunWithTheReasonAndLogsWhatWasLoaded)
 {
     struct Case {
@@ -1025,13 +1028,14 @@ TEST_F(SearchRunTest, AFullDiskStopsTheRunWithTheReasonAndLogsWhatWasLoaded)
         std::size_t files;
         std::size_t matchesPerFile;
         const char* reason;
+        bool filesLoaded;
     } cases[] = {
         // One file whose output alone is past the limit: perl's write fails.
-        {"output file", 1, 40000, "The search stopped: File too large (writing the search output)."},
+        {"output file", 1, 40000, "The search stopped: File too large (writing the search output).", false},
         // Small outputs, but the database grows past the limit (SQLite
         // calls a write refused for its size an I/O error; on a full disk
         // it says "database or disk is full").
-        {"database", 60, 400, "The search stopped: disk I/O error."},
+        {"database", 60, 400, "The search stopped: disk I/O error.", true},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(m_corpus);
@@ -1049,9 +1053,16 @@ TEST_F(SearchRunTest, AFullDiskStopsTheRunWithTheReasonAndLogsWhatWasLoaded)
             const testSupport::SmallDisk disk(256 * 1024);
             search("man");
         }
-        const std::string message = std::string(c.reason) + " The results are incomplete and are not shown.";
+        const std::string message = std::string(c.reason)
+            + (c.filesLoaded ? " The results are incomplete and are not shown." : " No file was searched.");
         EXPECT_EQ(m_host.base.messageBoxes(), std::vector<std::string>{message}) << c.what;
         EXPECT_EQ(m_host.shownRows, -1) << c.what << ": nothing claims success";
+        const Rows files = selectRows(m_db, "select count(*) from table2");
+        EXPECT_EQ(files.at(0).at(0) != "0", c.filesLoaded) << c.what;
+        if (!c.filesLoaded) {
+            EXPECT_TRUE(m_host.logRows.empty()) << c.what;
+            continue;
+        }
         ASSERT_EQ(m_host.logRows.size(), 1u) << c.what;
         const Rows loaded = selectRows(m_db, "select count(*) from table1");
         EXPECT_EQ(std::to_string(m_host.logRows[0].matches), loaded.at(0).at(0)) << c.what;

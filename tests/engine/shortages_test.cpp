@@ -199,12 +199,12 @@ TEST_F(RunShortages, MemoryThatRunsOutWhileHeaderValuesAreReadStopsTheRunNamingI
     g_refuseFrom = 16u << 20;
     SearchRun(inputs).run(host);
     g_refuseFrom = 0;
-    const std::string stop = "The search stopped: out of memory. The results are incomplete and are not shown.";
+    // It stopped before its first file: nothing of the corpus was searched,
+    // and a log row of 0 matches would say that nothing in it matched.
+    const std::string stop = "The search stopped: out of memory. No file was searched.";
     EXPECT_EQ(host.base.messageBoxes(), std::vector<std::string>{stop});
     EXPECT_EQ(host.base.lines(), std::vector<std::string>{stop});
-    // A stopped search logs what it loaded: nothing here.
-    ASSERT_EQ(host.logRows.size(), 1u);
-    EXPECT_EQ(host.logRows[0].matches, 0);
+    EXPECT_TRUE(host.logRows.empty());
 }
 
 // Under a limit of processes the program's own threads count against it as

@@ -151,10 +151,10 @@ TEST(MySqlDumpTest, WorkedExample)
               "use corpus;\r"
               "DROP TABLE IF EXISTS table1;\r"
               "CREATE TABLE table1 (_rowid longtext,textname longtext,find longtext,posttext longtext,"
-              "pretext longtext) ENGINE=MyISAM;\r"
+              "pretext longtext) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4;\r"
               "INSERT INTO table1 (_rowid,textname,find,posttext,pretext) VALUES ('1','a.txt','dog','ran off','the big');\r"
               "DROP TABLE IF EXISTS table2;\r"
-              "CREATE TABLE table2 (textname longtext,words int) ENGINE=MyISAM;\r"
+              "CREATE TABLE table2 (textname longtext,words int) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4;\r"
               "INSERT INTO table2 (textname,words) VALUES ('a.txt','120');\r");
 }
 
@@ -175,11 +175,43 @@ TEST(MySqlDumpTest, StatesItsCharacterSetAndHoldsAnyValue)
     ASSERT_TRUE(text) << error;
     EXPECT_EQ(text->rfind("\rSET NAMES utf8mb4;\ruse corpus;\r", 0), 0u) << text->substr(0, 100);
     EXPECT_NE(text->find("CREATE TABLE table1 (_rowid longtext,textname longtext,find longtext,posttext longtext) "
-                         "ENGINE=MyISAM;\r"),
+                         "ENGINE=MyISAM DEFAULT CHARSET=utf8mb4;\r"),
               std::string::npos);
-    EXPECT_NE(text->find("CREATE TABLE table2 (textname longtext,words int,genre longtext) ENGINE=MyISAM;\r"),
+    EXPECT_NE(text->find("CREATE TABLE table2 (textname longtext,words int,genre longtext) "
+                         "ENGINE=MyISAM DEFAULT CHARSET=utf8mb4;\r"),
               std::string::npos);
     EXPECT_NE(text->find("VALUES ('1','a.txt','smile " + smile + "','" + longValue + "');\r"), std::string::npos);
+}
+
+// SET NAMES tells the server how the client's bytes are to be read, not
+// how a table stores them: a table without a character set of its own
+// takes the database's default, and under latin1 the load ends at the
+// first 4-byte character with table1 left empty. Every table the dump
+// makes, filled or empty, names its own.
+TEST(MySqlDumpTest, EveryTableItMakesNamesItsCharacterSet)
+{
+    auto db = Database::open("");
+    fixture::exec(*db, "create table table1(_rowid integer primary key, textname, match, posttext, pretext, genre);"
+                       "insert into table1 values (1, 'a.txt', '\xF0\x9F\x98\x80', '', '', 'x');"
+                       "create table table2(textname, words, genre)");
+    std::string error;
+    const auto text = exports::MySqlDump::prepare(*db, &error)->text(&error);
+    ASSERT_TRUE(text) << error;
+    std::vector<std::string> made;
+    std::size_t creates = 0;
+    for (std::size_t start = 0, end; (end = text->find('\r', start)) != std::string::npos; start = end + 1) {
+        const std::string line = text->substr(start, end - start);
+        if (line.rfind("DROP TABLE IF EXISTS ", 0) == 0)
+            made.push_back(line.substr(21, line.size() - 22));
+        if (line.rfind("CREATE TABLE ", 0) != 0)
+            continue;
+        ++creates;
+        const std::string ending = ") ENGINE=MyISAM DEFAULT CHARSET=utf8mb4;";
+        EXPECT_TRUE(line.size() > ending.size() && line.compare(line.size() - ending.size(), ending.size(), ending) == 0)
+            << line;
+    }
+    EXPECT_EQ(made, (std::vector<std::string>{"table1", "table2"}));
+    EXPECT_EQ(creates, made.size());
 }
 
 TEST(MySqlDumpTest, ValuesAndNamesCannotEscapeTheirQuotes)
@@ -194,10 +226,11 @@ TEST(MySqlDumpTest, ValuesAndNamesCannotEscapeTheirQuotes)
     EXPECT_EQ(*text,
               "\rSET NAMES utf8mb4;\ruse corpus;\rDROP TABLE IF EXISTS table1;\r"
               "CREATE TABLE table1 (find longtext,`order` longtext,keywords longtext,`a b` longtext,"
-              "`x``y` longtext) ENGINE=MyISAM;\r"
+              "`x``y` longtext) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4;\r"
               "INSERT INTO table1 (find,`order`,keywords,`a b`,`x``y`) VALUES "
               "('it-s','-q-','match text,match,','ends\\\\',',) words text');\r"
-              "DROP TABLE IF EXISTS table2;\rCREATE TABLE table2 (textname longtext,words int) ENGINE=MyISAM;\r");
+              "DROP TABLE IF EXISTS table2;\r"
+              "CREATE TABLE table2 (textname longtext,words int) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4;\r");
 }
 
 // The mysql client takes a CR before a line end for part of the line end
@@ -329,10 +362,12 @@ TEST(MySqlDumpTest, ColumnNamesStayDistinct)
     const auto text = exports::MySqlDump::prepare(*db, &error)->text(&error);
     ASSERT_TRUE(text) << error;
     EXPECT_NE(text->find("CREATE TABLE table1 (_rowid longtext,textname longtext,find longtext,posttext longtext,"
-                         "pretext longtext,find_2 longtext,FIND_2_2 longtext,`Order` longtext,order_2 longtext) ENGINE=MyISAM;\r"),
+                         "pretext longtext,find_2 longtext,FIND_2_2 longtext,`Order` longtext,order_2 longtext) "
+                         "ENGINE=MyISAM DEFAULT CHARSET=utf8mb4;\r"),
               std::string::npos)
         << *text;
-    EXPECT_NE(text->find("CREATE TABLE table2 (textname longtext,words int,find longtext) ENGINE=MyISAM;\r"),
+    EXPECT_NE(text->find("CREATE TABLE table2 (textname longtext,words int,find longtext) "
+                         "ENGINE=MyISAM DEFAULT CHARSET=utf8mb4;\r"),
               std::string::npos)
         << *text;
 }

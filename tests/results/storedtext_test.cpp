@@ -93,7 +93,8 @@ TEST_F(OlderDatabaseTest, TheDumpIsUtf8Throughout)
     ASSERT_TRUE(dump) << error;
     const auto text = dump->text(&error);
     ASSERT_TRUE(text) << error;
-    EXPECT_NE(text->find(",`g\u00E9nero` longtext) ENGINE=MyISAM;"), std::string::npos) << *text;
+    EXPECT_NE(text->find(",`g\u00E9nero` longtext) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4;"), std::string::npos)
+        << *text;
     EXPECT_NE(text->find("'cat','sat','caf\u00E9','news','','ni\u00F1os');"), std::string::npos) << *text;
     EXPECT_TRUE(isUtf8(*text));
 

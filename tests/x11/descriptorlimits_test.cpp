@@ -131,7 +131,18 @@ TEST(DescriptorLimits, SearchesUnderATightDescriptorLimitLoadEveryRowOrStopBefor
             const std::string files = countOf(folder + "/db_", "select count(*) from table2");
             EXPECT_TRUE(files == "0" || files == "no table" || files == "no database")
                 << files << " files loaded before the stop: " << program.said().toStdString();
-            // Its box waits for the user; every later search would stop alike.
+            // Nothing was searched, and the words say so: no results to
+            // call incomplete.
+            EXPECT_TRUE(program.said().contains("No file was searched.")) << program.said().toStdString();
+            EXPECT_FALSE(program.said().contains("incomplete")) << program.said().toStdString();
+            // Once its box is answered the run ends without a log row,
+            // which would say that nothing in the corpus matched: the log
+            // holds the searches that showed their rows.
+            program.process().write("ok\n");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return program.said().contains("answered\n"); }, 30000))
+                << program.said().toStdString();
+            EXPECT_EQ(countOf(folder + "/db_searchlog", "select count(*) from log"), std::to_string(search));
+            // Every later search would stop alike.
             break;
         }
         std::printf("[ measured ] ulimit -n %d:%s\n", static_cast<int>(limit), outcomes.c_str());
