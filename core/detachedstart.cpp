@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,6 +130,13 @@ Outcome startWatched(const std::vector<std::string>& argv, int* ending)
     const std::string program = childStart::programPath(argv[0]);
     if (program.empty())
         return failed(argv[0], ENOENT);
+    // The shell would start whatever it is given and only tell later; a
+    // program that cannot be run is told now, as start tells it.
+    struct stat st {};
+    if (::stat(program.c_str(), &st) != 0 || ::access(program.c_str(), X_OK) != 0)
+        return failed(argv[0], errno);
+    if (!S_ISREG(st.st_mode))
+        return failed(argv[0], EACCES);
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0)
         return failed(argv[0], errno);
