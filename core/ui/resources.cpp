@@ -159,7 +159,7 @@ bool holdsHelpTree(int parent, const std::string& name, const std::vector<HelpEn
         return false;
     for (const HelpEntry& entry : entries) {
         const Fd fd(entry.folder ? openFolderAt(root.get(), entry.path)
-                                       : ::openat(root.get(), entry.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+                                 : ::openat(root.get(), entry.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         if (!isOwnEntry(fd.get(), entry.folder))
             return false;
         if (entry.folder)
