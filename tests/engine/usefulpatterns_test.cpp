@@ -30,6 +30,7 @@ namespace {
 const std::string kHelpUntaggedText =
     "Start : if the dogs walk then they sleep . In 1850 she walked slowly and quickly , walking to to the cat, "
     "not the cats or the catalog or the cat .\nThe cat's old house stood there . We make a cake today . "
+    "By the end of it and the rest, of it . "
     "He walks home daily , quickly, in 1999 . End\n";
 const std::string kHelpTaggedText =
     "Start^NP0 :^PUN if^CJS the^AT0 dogs^NN2 walk^VVB then^AV0 they^PNP sleep^VVB .^PUN In^PRP 1850^CRD "
@@ -70,6 +71,7 @@ const std::vector<HelpExample>& helpExamples()
         // Tagged corpora.
         {"house\\^NN1", HelpText::tagged, false, {"house^NN1"}},
         {"[^ ]+\\^VVG", HelpText::tagged, false, {"walking^VVG"}},
+        {"the \\w of", HelpText::untagged, false, {"the end of", "the rest, of"}},
         {"[^ ]+\\^AJ0 [^ ]+\\^NN[12]", HelpText::tagged, false, {"old^AJ0 house^NN1"}},
         {"make\\^[^ ]+ [^ ]+ \\w", HelpText::tagged, false, {"make^VVB a^AT0 cake^NN1"}},
         // Useful patterns: untagged, tagged (Auto parse off or on), typed
