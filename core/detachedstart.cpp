@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,12 +32,13 @@ Outcome failed(const std::string& program, int error)
 // The started program: the program's own signal handlers must not run in
 // it before the exec (a termination signal would be taken for one sent to
 // the program), so it begins with default handling and the caller's mask.
-[[noreturn]] void becomeProgram(const char* program, char* const* args, int devNull, const sigset_t* callerMask,
-                                int report)
+[[noreturn]] void becomeProgram(const char* program, char* const* args, int devNull, int out,
+                                const sigset_t* callerMask, int report)
 {
     childStart::defaultSignals(callerMask);
     for (int target = STDIN_FILENO; target <= STDERR_FILENO; ++target) {
-        const int done = devNull == target ? ::fcntl(target, F_SETFD, 0) : ::dup2(devNull, target);
+        const int source = target == STDOUT_FILENO ? out : devNull;
+        const int done = source == target ? ::fcntl(target, F_SETFD, 0) : ::dup2(source, target);
         if (done < 0)
             reportAndExit(report, errno);
     }
@@ -45,27 +47,25 @@ Outcome failed(const std::string& program, int error)
     reportAndExit(report, errno);
 }
 
-} // namespace
-
-Outcome start(const std::vector<std::string>& argv)
+// Starts program (a path) with args in a session of its own, standard
+// output on out (-1: /dev/null); failures are named after name.
+Outcome startProgram(const std::string& name, const std::string& program, const std::vector<std::string>& argv,
+                     int out)
 {
-    if (argv.empty())
-        return {EINVAL, "no program to start"};
-    const std::string program = childStart::programPath(argv[0]);
-    if (program.empty())
-        return failed(argv[0], ENOENT);
     std::vector<char*> args = childStart::execArguments(argv);
 
     const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     if (devNull < 0)
-        return failed(argv[0], errno);
+        return failed(name, errno);
+    if (out < 0)
+        out = devNull;
     // Closed on the exec, so its end tells that the program runs; before
     // that, a failure to start comes through it as an errno.
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) {
         const int error = errno;
         ::close(devNull);
-        return failed(argv[0], error);
+        return failed(name, error);
     }
 
     sigset_t all;
@@ -84,7 +84,7 @@ Outcome start(const std::vector<std::string>& argv)
         if (child < 0)
             reportAndExit(report[1], errno);
         if (child == 0)
-            becomeProgram(program.c_str(), args.data(), devNull, &callerMask, report[1]);
+            becomeProgram(program.c_str(), args.data(), devNull, out, &callerMask, report[1]);
         ::_exit(0);
     }
     const int forkError = errno;
@@ -93,7 +93,7 @@ Outcome start(const std::vector<std::string>& argv)
     ::close(devNull);
     if (intermediate < 0) {
         ::close(report[0]);
-        return failed(argv[0], forkError);
+        return failed(name, forkError);
     }
 
     int reported = 0;
@@ -106,8 +106,54 @@ Outcome start(const std::vector<std::string>& argv)
     while (::waitpid(intermediate, nullptr, 0) < 0 && errno == EINTR) {
     }
     if (n == static_cast<ssize_t>(sizeof reported) && reported != 0)
-        return failed(argv[0], reported);
+        return failed(name, reported);
     return {};
+}
+
+} // namespace
+
+Outcome start(const std::vector<std::string>& argv)
+{
+    if (argv.empty())
+        return {EINVAL, "no program to start"};
+    const std::string program = childStart::programPath(argv[0]);
+    if (program.empty())
+        return failed(argv[0], ENOENT);
+    return startProgram(argv[0], program, argv, -1);
+}
+
+Outcome startWatched(const std::vector<std::string>& argv, int* ending)
+{
+    *ending = -1;
+    if (argv.empty())
+        return {EINVAL, "no program to start"};
+    const std::string program = childStart::programPath(argv[0]);
+    if (program.empty())
+        return failed(argv[0], ENOENT);
+    // The shell would start whatever it is given and only tell later; a
+    // program that cannot be run is told now, as start tells it.
+    struct stat st {};
+    if (::stat(program.c_str(), &st) != 0 || ::access(program.c_str(), X_OK) != 0)
+        return failed(argv[0], errno);
+    if (!S_ISREG(st.st_mode))
+        return failed(argv[0], EACCES);
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0)
+        return failed(argv[0], errno);
+    // The program gets the shell's standard input and error (/dev/null) and
+    // an output of its own, so only the shell holds the pipe; its words are
+    // fixed, and the program and its arguments reach it as "$@", never as
+    // shell text.
+    std::vector<std::string> shell = {"/bin/sh", "-c", "\"$@\" >/dev/null; echo $?", "sh", program};
+    shell.insert(shell.end(), argv.begin() + 1, argv.end());
+    const Outcome outcome = startProgram(argv[0], shell.front(), shell, pipe[1]);
+    ::close(pipe[1]);
+    if (!outcome.started()) {
+        ::close(pipe[0]);
+        return outcome;
+    }
+    *ending = pipe[0];
+    return outcome;
 }
 
 } // namespace detachedStart

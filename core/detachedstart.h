@@ -31,4 +31,12 @@ struct Outcome {
 // Returns once the program has been exec'd or has failed to be.
 Outcome start(const std::vector<std::string>& argv);
 
+// Starts it as start does, and tells how it ends: *ending receives the read
+// end of a pipe (close-on-exec; the caller closes it), which yields, once
+// the program has ended, its exit status as decimal digits (above 128 when
+// a signal ended it). A small shell, started detached in its place, waits
+// for the program and writes the status; the program itself holds no end
+// of the pipe. *ending is -1 when the program could not be started.
+Outcome startWatched(const std::vector<std::string>& argv, int* ending);
+
 } // namespace detachedStart

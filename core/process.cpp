@@ -1,6 +1,7 @@
 #include "core/process.h"
 
 #include "core/childstart.h"
+#include "core/fd.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -29,25 +30,6 @@ constexpr auto kAfterKill = std::chrono::seconds(1);
 // At the time-out, how many reads of each output may still collect what a
 // child that has already ended left in its pipes (a pipe holds 64 KiB).
 constexpr int kCollectRounds = 64;
-
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : m_fd(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { reset(); }
-    int get() const { return m_fd; }
-    void reset(int fd = -1)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd = -1;
-};
 
 struct Pipe {
     Fd read;

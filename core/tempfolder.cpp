@@ -29,11 +29,6 @@ bool isPrivateFolder(int fd)
         && (st.st_mode & 07777) == 0700;
 }
 
-int openFolder(const std::string& folder)
-{
-    return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
-
 // Removes the folder with everything in it. A run that is being stopped
 // may still make a file there while it goes, so it is tried a few times.
 void removeFolder(const std::string& path)
@@ -63,12 +58,9 @@ struct LaunchFolder {
         path = tempFolder::privateFolderIn(systemRoot(), &error);
         if (path.empty())
             return;
-        fd = openFolder(path);
-        if (!isPrivateFolder(fd)) {
+        fd = tempFolder::openPrivateFolder(path).release();
+        if (fd < 0) {
             error = "The temporary folder " + path + " is not a private folder of this user.";
-            if (fd >= 0)
-                ::close(fd);
-            fd = -1;
             path.clear();
         }
         made().store(this);
@@ -110,12 +102,12 @@ LaunchFolder& launchFolder()
 
 namespace tempFolder {
 
-std::string privateFolderIn(const std::string& rootFolder, std::string* error)
+std::string privateFolderIn(const std::string& rootFolder, std::string* error, const std::string& namePrefix)
 {
     std::string root = rootFolder;
     while (root.size() > 1 && root.back() == '/')
         root.pop_back();
-    std::string pattern = root + "/tavelin-XXXXXX";
+    std::string pattern = root + "/" + namePrefix + "XXXXXX";
     if (!mkdtemp(pattern.data())) {
         if (error)
             *error = "Cannot create a temporary folder in " + root + ": " + std::strerror(errno);
@@ -124,6 +116,34 @@ std::string privateFolderIn(const std::string& rootFolder, std::string* error)
     if (error)
         error->clear();
     return pattern;
+}
+
+Fd openPrivateFolder(const std::string& path)
+{
+    Fd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!isPrivateFolder(fd.get()))
+        fd.reset();
+    return fd;
+}
+
+UserFolder userFolder()
+{
+    UserFolder folder;
+    folder.path = systemRoot() + "/tavelin-" + std::to_string(getuid());
+    if (mkdir(folder.path.c_str(), 0700) != 0 && errno != EEXIST) {
+        folder.state = UserFolder::State::cannotCreate;
+        folder.errorNumber = errno;
+        return folder;
+    }
+    folder.fd = openPrivateFolder(folder.path);
+    if (folder.fd.get() >= 0)
+        return folder;
+    // Only its owner can remove an entry from the temporary directory: one
+    // of another user is told apart, so that a caller may go elsewhere.
+    struct stat st {};
+    const bool theirs = lstat(folder.path.c_str(), &st) == 0 && st.st_uid != getuid();
+    folder.state = theirs ? UserFolder::State::someoneElses : UserFolder::State::notPrivate;
+    return folder;
 }
 
 std::string path(std::string* error)
@@ -198,31 +218,20 @@ bool writeFile(const std::string& name, const std::string& bytes, std::string* e
 std::string lockFolder(std::string* error)
 {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
-        const int fd = openFolder(runtime);
-        const bool usable = isPrivateFolder(fd);
-        if (fd >= 0)
-            ::close(fd);
-        if (usable)
+        if (openPrivateFolder(runtime).get() >= 0)
             return runtime;
     }
-    const std::string folder = systemRoot() + "/tavelin-" + std::to_string(getuid());
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        if (error)
-            *error = "Cannot create the lock folder " + folder + ": " + std::strerror(errno);
-        return {};
+    // Every instance must find the lock at one place, so a folder that
+    // cannot be used is refused rather than replaced by another.
+    const UserFolder folder = userFolder();
+    if (folder.state == UserFolder::State::usable)
+        return folder.path;
+    if (error) {
+        *error = folder.state == UserFolder::State::cannotCreate
+            ? "Cannot create the lock folder " + folder.path + ": " + std::strerror(folder.errorNumber)
+            : "The lock folder " + folder.path + " is not a private folder of this user.";
     }
-    // A folder found there may have been made by someone else: it is used
-    // only when it is exactly ours, never repaired.
-    const int fd = openFolder(folder);
-    const bool usable = isPrivateFolder(fd);
-    if (fd >= 0)
-        ::close(fd);
-    if (!usable) {
-        if (error)
-            *error = "The lock folder " + folder + " is not a private folder of this user.";
-        return {};
-    }
-    return folder;
+    return {};
 }
 
 bool lockForThisInstance(std::string* error)
@@ -230,16 +239,15 @@ bool lockForThisInstance(std::string* error)
     const std::string folder = lockFolder(error);
     if (folder.empty())
         return false;
-    const int dir = openFolder(folder);
-    if (dir < 0) {
+    const Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (dir.get() < 0) {
         if (error)
             *error = "Cannot open the lock folder " + folder + ": " + std::strerror(errno);
         return false;
     }
     const std::string lockPath = folder + "/tavelin.lock";
-    const int fd = openat(dir, "tavelin.lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = openat(dir.get(), "tavelin.lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     const int openError = errno;
-    ::close(dir);
     if (fd < 0) {
         if (error)
             *error = "Cannot open " + lockPath + ": " + std::strerror(openError);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/fd.h"
+
 #include <string>
 
 namespace tempFolder {
@@ -21,9 +23,34 @@ std::string systemFolder();
 // folder's users have stopped.
 void remove();
 
-// A new private folder inside root (made by mkdtemp, checked to be a real
-// folder of this user with mode 0700), uncached and not removed at exit.
-std::string privateFolderIn(const std::string& root, std::string* error = nullptr);
+// A new private folder inside root, named namePrefix and six random
+// characters (made by mkdtemp, so with mode 0700), uncached and not
+// removed at exit.
+std::string privateFolderIn(const std::string& root, std::string* error = nullptr,
+                            const std::string& namePrefix = "tavelin-");
+
+// The folder opened, when it is a real folder (no link) of this user that
+// nobody else may enter (mode 0700); an empty holder otherwise.
+Fd openPrivateFolder(const std::string& path);
+
+// "<$TMPDIR or /tmp>/tavelin-<uid>", the user's own folder beside the
+// program's temporary folders, for what outlasts the program (the help
+// pages) or must be found by every instance (the lock): made with mode 0700
+// when missing, and used only while it is a real folder of this user with
+// mode 0700. What is found there otherwise is never used, nor repaired.
+struct UserFolder {
+    enum class State {
+        usable,
+        cannotCreate, // missing and cannot be made (errorNumber says why)
+        notPrivate,   // an entry of this user that is no private folder
+        someoneElses, // an entry of another user, which this one cannot remove
+    };
+    std::string path;
+    State state = State::usable;
+    int errorNumber = 0;
+    Fd fd; // open on the folder checked, when usable
+};
+UserFolder userFolder();
 
 // A file of that folder (its path only; nothing is created).
 std::string file(const std::string& name);

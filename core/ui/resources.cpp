@@ -1,5 +1,7 @@
 #include "core/ui/resources.h"
 
+#include "core/detachedstart.h"
+#include "core/fd.h"
 #include "core/tempfolder.h"
 
 #include <QCoreApplication>
@@ -7,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSocketNotifier>
 
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +22,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #ifdef TAVELIN_HAVE_QTMULTIMEDIA
@@ -102,45 +106,47 @@ bool isOwnEntry(int fd, bool folder)
         && st.st_uid == ::getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-class FdHolder {
-public:
-    explicit FdHolder(int fd) : m_fd(fd) {}
-    FdHolder(const FdHolder&) = delete;
-    FdHolder& operator=(const FdHolder&) = delete;
-    ~FdHolder()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 int openFolderAt(int at, const std::string& name)
 {
     return ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-// The user's own folder beside the program's temporary folders, which
-// outlasts the program: made with mode 0700 when missing, and used only
-// when it is a real folder of this user that nobody else may enter (a link
-// or a folder of someone else is never used, nor repaired).
-std::string userFolder(int* fd, std::string* error)
+// The folder the pages go in: the user's own folder; or, when another user
+// holds that name (whom alone the temporary directory lets remove it), a
+// fresh private folder of this user, kept for the rest of the program's
+// run. Empty, with the reason, when neither can be had.
+std::string pagesFolder(Fd* fd, std::string* error)
 {
-    const std::string folder = tempFolder::systemFolder() + "/tavelin-" + std::to_string(::getuid());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        *error = systemReason("Cannot create", folder);
+    tempFolder::UserFolder own = tempFolder::userFolder();
+    if (own.state == tempFolder::UserFolder::State::usable) {
+        *fd = std::move(own.fd);
+        return own.path;
+    }
+    if (own.state == tempFolder::UserFolder::State::cannotCreate) {
+        *error = systemReason("Cannot create", own.path, own.errorNumber);
         return {};
     }
-    *fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat st {};
-    if (*fd < 0 || ::fstat(*fd, &st) != 0 || st.st_uid != ::getuid() || (st.st_mode & 07777) != 0700) {
-        *error = "The folder " + folder + " is not a private folder of this user.";
+    if (own.state == tempFolder::UserFolder::State::notPrivate) {
+        *error = "The folder " + own.path + " is not a private folder of this user.";
         return {};
     }
-    return folder;
+    static std::string fresh;
+    const std::string root = tempFolder::systemFolder();
+    if (!fresh.empty() && fresh.rfind(root + "/", 0) == 0) {
+        *fd = tempFolder::openPrivateFolder(fresh);
+        if (fd->get() >= 0)
+            return fresh;
+    }
+    const std::string made = tempFolder::privateFolderIn(root, error, "tavelin-help-");
+    if (made.empty())
+        return {};
+    *fd = tempFolder::openPrivateFolder(made);
+    if (fd->get() < 0) {
+        *error = "The folder " + made + " is not a private folder of this user.";
+        return {};
+    }
+    fresh = made;
+    return fresh;
 }
 
 // Whether what stands under the name is exactly the pages: a real folder
@@ -148,12 +154,12 @@ std::string userFolder(int* fd, std::string* error)
 // shipped bytes. Nothing found there is trusted otherwise.
 bool holdsHelpTree(int parent, const std::string& name, const std::vector<HelpEntry>& entries)
 {
-    const FdHolder root(openFolderAt(parent, name));
+    const Fd root(openFolderAt(parent, name));
     if (!isOwnEntry(root.get(), true))
         return false;
     for (const HelpEntry& entry : entries) {
-        const FdHolder fd(entry.folder ? openFolderAt(root.get(), entry.path)
-                                       : ::openat(root.get(), entry.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        const Fd fd(entry.folder ? openFolderAt(root.get(), entry.path)
+                                 : ::openat(root.get(), entry.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         if (!isOwnEntry(fd.get(), entry.folder))
             return false;
         if (entry.folder)
@@ -258,14 +264,13 @@ QString helpPage(const QString& relativePath, QString* error)
 {
     std::string why;
     std::vector<HelpEntry> entries;
-    int parentFd = -1;
     if (!readHelpTree(file("help"), "", entries, &why)) {
         if (error)
             *error = QString::fromStdString(why);
         return {};
     }
-    const std::string folder = userFolder(&parentFd, &why);
-    const FdHolder parent(parentFd);
+    Fd parent;
+    const std::string folder = pagesFolder(&parent, &why);
     const std::string name = helpFolderName(entries);
     if (!folder.empty()) {
         const QString page = QString::fromStdString(folder + "/" + name) + "/" + relativePath;
@@ -276,7 +281,7 @@ QString helpPage(const QString& relativePath, QString* error)
             why = systemReason("Cannot create a folder in", folder);
         } else {
             made = made.substr(folder.size() + 1);
-            const FdHolder root(openFolderAt(parent.get(), made));
+            const Fd root(openFolderAt(parent.get(), made));
             if (!isOwnEntry(root.get(), true))
                 why = "Cannot open the new folder " + folder + "/" + made;
             else if (writeHelpTree(root.get(), folder + "/" + made, entries, &why)
@@ -289,6 +294,51 @@ QString helpPage(const QString& relativePath, QString* error)
     if (error)
         *error = QString::fromStdString(why);
     return {};
+}
+
+void openHelpPage(const QString& page, std::vector<std::string> opener,
+                  const std::function<void(const std::string&)>& say)
+{
+    if (opener.empty())
+        return;
+    const std::string program = opener.front();
+    const std::string where = ". The page is in " + page.toStdString();
+    opener.push_back(page.toStdString());
+    int ending = -1;
+    const detachedStart::Outcome outcome = detachedStart::startWatched(opener, &ending);
+    if (!outcome.started()) {
+        if (outcome.errorNumber == ENOENT)
+            say("Could not open the help page: " + program + " is not available on this system" + where);
+        else
+            say("Could not open the help page with " + program + " (" + std::strerror(outcome.errorNumber) + ")"
+                + where);
+        return;
+    }
+    // The opener may return at once (a browser that was running shows the
+    // page) or only when the browser it started is closed: its end is
+    // waited for on the event loop, never by the caller.
+    ::fcntl(ending, F_SETFL, ::fcntl(ending, F_GETFL) | O_NONBLOCK);
+    auto* watch = new QSocketNotifier(ending, QSocketNotifier::Read, QCoreApplication::instance());
+    auto told = std::make_shared<std::string>();
+    QObject::connect(watch, &QSocketNotifier::activated, watch, [watch, ending, told, say, program, where] {
+        char buffer[32];
+        const ssize_t n = ::read(ending, buffer, sizeof buffer);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            return;
+        if (n > 0 && told->size() < 16) {
+            told->append(buffer, static_cast<std::size_t>(n));
+            return;
+        }
+        watch->setEnabled(false);
+        watch->deleteLater();
+        ::close(ending);
+        // Status 0 showed the page; one above 128 is a signal, the user's
+        // or the system's doing, not the opener's finding.
+        const int status = std::atoi(told->c_str());
+        if (status > 0 && status < 128)
+            say("Could not show the help page: " + program + " ended with exit status " + std::to_string(status)
+                + where);
+    });
 }
 
 } // namespace resources

@@ -3,6 +3,10 @@
 #include <QPixmap>
 #include <QString>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 // The files supplied with the program: the main window's button pictures,
 // the Search button's click sound, the regex snippets and the help pages.
 //
@@ -18,13 +22,23 @@ QString file(const QString& name);
 // open. The browser may show it, and follow its links, long after the
 // program has ended, so the pages are kept outside the program's temporary
 // folder: in "help-<digest of the pages>" of the user's own folder
-// "<$TMPDIR or /tmp>/tavelin-<uid>" (mode 0700). They are written once for
-// each version of the pages and used again while they are exactly what the
+// "<$TMPDIR or /tmp>/tavelin-<uid>" (mode 0700); when another user holds
+// that name, in a fresh private folder "tavelin-help-XXXXXX" beside it,
+// kept for the rest of the program's run. They are written once for each
+// version of the pages and used again while they are exactly what the
 // program ships; anything else found under that name (a link, a changed
 // or missing page, an entry of someone else) is replaced in one step by a
 // complete new copy. Empty, with the reason in *error, when they cannot be
 // had.
 QString helpPage(const QString& relativePath, QString* error = nullptr);
+
+// Hands a page to the desktop's opener (an argument vector, to which the
+// page's path is added), started and let be. What the user must know goes
+// to say, with where the page is: an opener that cannot be started, and
+// one that ends later with a failure (xdg-open finding no browser). Call
+// on the thread of the event loop, which watches the opener's end.
+void openHelpPage(const QString& page, std::vector<std::string> opener,
+                  const std::function<void(const std::string&)>& say);
 } // namespace resources
 
 // A picture is read at the first call that finds it and kept from then on;

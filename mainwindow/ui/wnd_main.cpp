@@ -1,6 +1,5 @@
 #include "mainwindow/ui/wnd_main.h"
 
-#include "core/detachedstart.h"
 #include "core/searchlog.h"
 #include "core/tempfolder.h"
 #include "core/textvalue.h"
@@ -846,8 +845,9 @@ void wnd_main::setHelpOpener(std::vector<std::string> argv)
 }
 
 // The opener (and the browser it may run itself) is started and let be;
-// a failure to start it (no opener at all) is said in the message window,
-// with the reason and where the page is, so the user can open it by hand.
+// an opener that cannot be started, or that ends in failure (no browser),
+// is said in the message window, with where the page is, so the user can
+// open it by hand.
 void wnd_main::openHelp(const QString& relativePath)
 {
     QString why;
@@ -860,20 +860,7 @@ void wnd_main::openHelp(const QString& relativePath)
         urlOpener()(QUrl::fromLocalFile(page));
         return;
     }
-    std::vector<std::string> argv = helpOpener();
-    if (argv.empty())
-        return;
-    const std::string program = argv.front();
-    argv.push_back(page.toStdString());
-    const detachedStart::Outcome outcome = detachedStart::start(argv);
-    if (outcome.started())
-        return;
-    if (outcome.errorNumber == ENOENT)
-        say("Could not open the help page: " + program + " is not available on this system. The page is in "
-            + page.toStdString());
-    else
-        say("Could not open the help page with " + program + " (" + std::strerror(outcome.errorNumber)
-            + "). The page is in " + page.toStdString());
+    resources::openHelpPage(page, helpOpener(), [](const std::string& text) { say(text); });
 }
 
 bool wnd_main::_HelpTavelinHelp_Action()

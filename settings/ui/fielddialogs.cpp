@@ -18,7 +18,7 @@
 
 namespace {
 
-QFont pixelFont(int size)
+QFont dialogFont(int size)
 {
     QFont font;
     font.setPixelSize(size);
@@ -26,25 +26,25 @@ QFont pixelFont(int size)
 }
 
 template <typename Control>
-Control* place(Control* control, int size, int left, int top, int width, int height)
+Control* placeInDialog(Control* control, int size, int left, int top, int width, int height)
 {
     if (size > 0)
-        control->setFont(pixelFont(size));
+        control->setFont(dialogFont(size));
     control->setGeometry(left, top, width, height);
     return control;
 }
 
-QLabel* label(QWidget* parent, const char* caption, int left, int top, int width, int height)
+QLabel* dialogLabel(QWidget* parent, const char* caption, int left, int top, int width, int height)
 {
-    auto* l = place(new QLabel(QString::fromUtf8(caption), parent), 11, left, top, width, height);
+    auto* l = placeInDialog(new QLabel(QString::fromUtf8(caption), parent), 11, left, top, width, height);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     fitLabelToText(l);
     return l;
 }
 
-QLineEdit* textField(QWidget* parent, const char* text, int left, int top, int width, int height)
+QLineEdit* dialogField(QWidget* parent, const char* text, int left, int top, int width, int height)
 {
-    auto* field = place(new QLineEdit(QString::fromUtf8(text), parent), 13, left, top, width, height);
+    auto* field = placeInDialog(new QLineEdit(QString::fromUtf8(text), parent), 13, left, top, width, height);
     // A pattern or replacement may be long; the field's own limit would cut
     // it short without a word.
     field->setMaxLength(std::numeric_limits<int>::max());
@@ -75,14 +75,14 @@ QWidget* setUpDialog(QDialog* dialog, int height)
 
 QPushButton* okButton(QDialog* dialog, QWidget* content, int left, int top)
 {
-    auto* button = place(new QPushButton(QStringLiteral("OK"), content), 13, left, top, 69, 20);
+    auto* button = placeInDialog(new QPushButton(QStringLiteral("OK"), content), 13, left, top, 69, 20);
     button->setDefault(true);
     button->setAutoDefault(true);
     QObject::connect(button, &QPushButton::clicked, dialog, &QDialog::accept);
     return button;
 }
 
-std::string text(const QString& value)
+std::string answerText(const QString& value)
 {
     return value.toStdString();
 }
@@ -102,11 +102,11 @@ wnd_clone_field::wnd_clone_field(QWidget* parent) : QDialog(parent)
 {
     QWidget* content = setUpDialog(this, 192);
     PushButton1 = okButton(this, content, 327, 152);
-    ST_prompt = label(content, "Label:", 43, 14, 611, 30);
+    ST_prompt = dialogLabel(content, "Label:", 43, 14, 611, 30);
     ST_prompt->setWordWrap(true);
-    pm_columns = place(new QComboBox(content), 0, 43, 101, 298, 20);
-    ef_columnname = textField(content, "", 428, 101, 226, 22);
-    ST_prompt1 = label(content, "New field:", 428, 75, 66, 22);
+    pm_columns = placeInDialog(new QComboBox(content), 0, 43, 101, 298, 20);
+    ef_columnname = dialogField(content, "", 428, 101, 226, 22);
+    ST_prompt1 = dialogLabel(content, "New field:", 428, 75, 66, 22);
 
     setTabOrder(pm_columns, ef_columnname);
     setTabOrder(ef_columnname, PushButton1);
@@ -118,7 +118,8 @@ std::string wnd_clone_field::getInput(const std::string& prompt)
     isinitialized = true;
     ST_prompt->setText(QString::fromStdString(prompt));
     showModally(this);
-    const std::string answer = joinFieldAnswer({text(pm_columns->currentText()), text(ef_columnname->text())});
+    const std::string answer =
+        joinFieldAnswer({answerText(pm_columns->currentText()), answerText(ef_columnname->text())});
     close();
     return answer;
 }
@@ -141,15 +142,15 @@ wnd_add_field::wnd_add_field(QWidget* parent) : QDialog(parent)
 {
     QWidget* content = setUpDialog(this, 308);
     PushButton1 = okButton(this, content, 324, 274);
-    ef_target = textField(content, "(.*)", 43, 176, 611, 22);
-    ST_prompt = label(content, "Label:", 43, 14, 611, 30);
+    ef_target = dialogField(content, "(.*)", 43, 176, 611, 22);
+    ST_prompt = dialogLabel(content, "Label:", 43, 14, 611, 30);
     ST_prompt->setWordWrap(true);
-    ef_replacement = textField(content, "$1", 43, 233, 611, 22);
-    pm_columns = place(new QComboBox(content), 0, 43, 101, 298, 20);
-    ef_columnname = textField(content, "", 428, 101, 226, 22);
-    ST_prompt1 = label(content, "New field:", 428, 75, 66, 22);
-    ST_prompt11 = label(content, "Search pattern (regex):", 43, 143, 115, 22);
-    ST_prompt112 = label(content, "Replacement pattern (regex):", 43, 210, 140, 22);
+    ef_replacement = dialogField(content, "$1", 43, 233, 611, 22);
+    pm_columns = placeInDialog(new QComboBox(content), 0, 43, 101, 298, 20);
+    ef_columnname = dialogField(content, "", 428, 101, 226, 22);
+    ST_prompt1 = dialogLabel(content, "New field:", 428, 75, 66, 22);
+    ST_prompt11 = dialogLabel(content, "Search pattern (regex):", 43, 143, 115, 22);
+    ST_prompt112 = dialogLabel(content, "Replacement pattern (regex):", 43, 210, 140, 22);
 
     setTabOrder(pm_columns, ef_columnname);
     setTabOrder(ef_columnname, ef_target);
@@ -164,8 +165,8 @@ std::string wnd_add_field::getInput(const std::string& prompt)
     ST_prompt->setText(QString::fromStdString(prompt));
     showModally(this);
     const std::string answer =
-        joinFieldAnswer({text(pm_columns->currentText()), text(ef_columnname->text()), text(ef_target->text()),
-                         text(ef_replacement->text())});
+        joinFieldAnswer({answerText(pm_columns->currentText()), answerText(ef_columnname->text()),
+                         answerText(ef_target->text()), answerText(ef_replacement->text())});
     close();
     return answer;
 }

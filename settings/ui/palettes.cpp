@@ -92,7 +92,7 @@ Control* placeOnPalette(Control* control, int size, int left, int top, int width
     return control;
 }
 
-QLineEdit* textField(QWidget* parent, const char* text, int size, int left, int top, int width, int height)
+QLineEdit* paletteField(QWidget* parent, const char* text, int size, int left, int top, int width, int height)
 {
     auto* field = placeOnPalette(new QLineEdit(QString::fromUtf8(text), parent), size, left, top, width, height);
     // A filter may be a long pasted list of alternatives; the field's own
@@ -102,7 +102,7 @@ QLineEdit* textField(QWidget* parent, const char* text, int size, int left, int 
     return field;
 }
 
-QCheckBox* checkBox(QWidget* parent, const char* caption, bool ticked, int size, int left, int top, int width,
+QCheckBox* paletteCheckBox(QWidget* parent, const char* caption, bool ticked, int size, int left, int top, int width,
                     int height)
 {
     auto* box = placeOnPalette(new QCheckBox(QString::fromUtf8(caption), parent), size, left, top, width, height);
@@ -110,7 +110,7 @@ QCheckBox* checkBox(QWidget* parent, const char* caption, bool ticked, int size,
     return box;
 }
 
-QLabel* label(QWidget* parent, const char* caption, int size, int left, int top, int width, int height)
+QLabel* paletteLabel(QWidget* parent, const char* caption, int size, int left, int top, int width, int height)
 {
     auto* l = placeOnPalette(new QLabel(QString::fromUtf8(caption), parent), size, left, top, width, height);
     fitLabelToText(l);
@@ -290,25 +290,25 @@ wnd_search_prefs::wnd_search_prefs(QWidget* parent) : QWidget(parent)
     // The close box ends this palette; the next access builds a new one.
     setAttribute(Qt::WA_DeleteOnClose);
 
-    cb_promptfordbfile = checkBox(this, "Save result set to an SQLite file", false, 11, 10, 31, 264, 20);
-    cb_useregex = checkBox(this, "Assume search has regular expressions", true, 11, 10, 52, 264, 19);
-    StaticText1 = label(this, "Number of words", 11, 10, 198, 106, 20);
-    ef_contextlength = textField(this, "10", 11, 135, 198, 35, 22);
+    cb_promptfordbfile = paletteCheckBox(this, "Save result set to an SQLite file", false, 11, 10, 31, 264, 20);
+    cb_useregex = paletteCheckBox(this, "Assume search has regular expressions", true, 11, 10, 52, 264, 19);
+    StaticText1 = paletteLabel(this, "Number of words", 11, 10, 198, 106, 20);
+    ef_contextlength = paletteField(this, "10", 11, 135, 198, 35, 22);
     cb_searchRegexPretext =
-        checkBox(this, "Regular expression to filter pre-match context", false, 11, 7, 224, 439, 15);
+        paletteCheckBox(this, "Regular expression to filter pre-match context", false, 11, 7, 224, 439, 15);
     cb_searchRegexPosttext =
-        checkBox(this, "Regular expression to filter post-match context", false, 11, 7, 266, 439, 15);
-    ef_searchRegexPretext = textField(this, "", 11, 7, 243, 439, 17);
-    ef_searchRegexPosttext = textField(this, "", 11, 7, 284, 439, 17);
-    StaticText2 = label(this, "Pre and post context settings:", 11, 7, 173, 217, 20);
-    StaticText3 = label(this, "Search settings:", 11, 10, 9, 217, 20);
+        paletteCheckBox(this, "Regular expression to filter post-match context", false, 11, 7, 266, 439, 15);
+    ef_searchRegexPretext = paletteField(this, "", 11, 7, 243, 439, 17);
+    ef_searchRegexPosttext = paletteField(this, "", 11, 7, 284, 439, 17);
+    StaticText2 = paletteLabel(this, "Pre and post context settings:", 11, 7, 173, 217, 20);
+    StaticText3 = paletteLabel(this, "Search settings:", 11, 10, 9, 217, 20);
     pm_encoding = placeOnPalette(new QComboBox(this), 10, 16, 115, 102, 20);
     pm_encoding->addItems({"MacRoman", "UTF8", "Windows ANSI"});
     pm_encoding->setCurrentIndex(0);
     pm_encoding->setToolTip(QString::fromUtf8(
         "Indicate the type of text encoding your documents have.  If you use UTF-8, make sure they have the BOM "
         "at the begninning of the filel. "));
-    StaticText4 = label(this, "Search file encoding:", 10, 16, 92, 107, 20);
+    StaticText4 = paletteLabel(this, "Search file encoding:", 10, 16, 92, 107, 20);
 
     QWidget::setTabOrder(cb_promptfordbfile, cb_useregex);
     QWidget::setTabOrder(cb_useregex, ef_contextlength);
@@ -394,14 +394,14 @@ wnd_sampling_prefs::wnd_sampling_prefs(QWidget* parent) : QWidget(parent)
 {
     setUpPalette(this, "Sampling preferences", 450, 200, false);
 
-    cb_randomsample = checkBox(this, "Search through a random sample", false, 10, 20, 25, 211, 20);
-    StaticText4 = label(this, "Number of files to sample: (-1 mean search all)", 10, 20, 87, 251, 17);
-    StaticText5 = label(this, "Matches per file: (-1 means find all matches)", 10, 20, 117, 283, 17);
+    cb_randomsample = paletteCheckBox(this, "Search through a random sample", false, 10, 20, 25, 211, 20);
+    StaticText4 = paletteLabel(this, "Number of files to sample: (-1 mean search all)", 10, 20, 87, 251, 17);
+    StaticText5 = paletteLabel(this, "Matches per file: (-1 means find all matches)", 10, 20, 117, 283, 17);
     StaticText4->setWordWrap(true);
     StaticText5->setWordWrap(true);
-    ef_randomsample = textField(this, "10", 10, 295, 87, 80, 22);
-    ef_randomitemsperfile = textField(this, "2", 10, 295, 116, 80, 22);
-    cb_kwiksnotags = checkBox(this, "Strip tags from KWICs", false, 10, 20, 55, 153, 20);
+    ef_randomsample = paletteField(this, "10", 10, 295, 87, 80, 22);
+    ef_randomitemsperfile = paletteField(this, "2", 10, 295, 116, 80, 22);
+    cb_kwiksnotags = paletteCheckBox(this, "Strip tags from KWICs", false, 10, 20, 55, 153, 20);
 
     QWidget::setTabOrder(cb_randomsample, ef_randomsample);
     QWidget::setTabOrder(ef_randomsample, ef_randomitemsperfile);
@@ -467,13 +467,13 @@ wnd_tagged_data_prefs::wnd_tagged_data_prefs(QWidget* parent) : QWidget(parent)
 {
     setUpPalette(this, "Tagged data preferences", 450, 200, false);
 
-    StaticText1 = label(this, "Tag separator", 10, 20, 15, 100, 20);
-    ef_tagfield_separator = textField(this, "\\^", 10, 125, 14, 52, 22);
-    StaticText2 = label(this, "\\w =", 10, 20, 80, 100, 20);
-    ef_w = textField(this, "[^ ]", 10, 125, 80, 52, 22);
-    cb_autoparse = checkBox(this, "Auto parse for tags", false, 10, 20, 114, 174, 20);
-    StaticText3 = label(this, "Header line prefix", 10, 20, 48, 100, 20);
-    ef_header_line_prefix = textField(this, ">>", 10, 125, 47, 52, 22);
+    StaticText1 = paletteLabel(this, "Tag separator", 10, 20, 15, 100, 20);
+    ef_tagfield_separator = paletteField(this, "\\^", 10, 125, 14, 52, 22);
+    StaticText2 = paletteLabel(this, "\\w =", 10, 20, 80, 100, 20);
+    ef_w = paletteField(this, "[^ ]", 10, 125, 80, 52, 22);
+    cb_autoparse = paletteCheckBox(this, "Auto parse for tags", false, 10, 20, 114, 174, 20);
+    StaticText3 = paletteLabel(this, "Header line prefix", 10, 20, 48, 100, 20);
+    ef_header_line_prefix = paletteField(this, ">>", 10, 125, 47, 52, 22);
 
     QWidget::setTabOrder(ef_tagfield_separator, ef_w);
     QWidget::setTabOrder(ef_w, cb_autoparse);

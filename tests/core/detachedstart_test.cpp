@@ -5,15 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fcntl.h>
 #include <fstream>
+#include <poll.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -114,11 +118,16 @@ TEST(DetachedStart, AFailureToStartIsReported)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program);
-        const detachedStart::Outcome outcome = detachedStart::start({c.program, "/tmp/x.txt"});
-        EXPECT_FALSE(outcome.started());
-        EXPECT_EQ(outcome.errorNumber, c.errorNumber);
-        EXPECT_NE(outcome.error.find(c.program), std::string::npos) << outcome.error;
-        EXPECT_NE(outcome.error.find(std::strerror(c.errorNumber)), std::string::npos) << outcome.error;
+        int ending = 0;
+        for (const detachedStart::Outcome& outcome :
+             {detachedStart::start({c.program, "/tmp/x.txt"}),
+              detachedStart::startWatched({c.program, "/tmp/x.txt"}, &ending)}) {
+            EXPECT_FALSE(outcome.started());
+            EXPECT_EQ(outcome.errorNumber, c.errorNumber);
+            EXPECT_NE(outcome.error.find(c.program), std::string::npos) << outcome.error;
+            EXPECT_NE(outcome.error.find(std::strerror(c.errorNumber)), std::string::npos) << outcome.error;
+        }
+        EXPECT_EQ(ending, -1);
     }
     EXPECT_FALSE(detachedStart::start({}).started());
     errno = 0;
@@ -131,6 +140,83 @@ TEST(DetachedStart, AProgramThatEndsAtOnceHasStarted)
 {
     const detachedStart::Outcome outcome = detachedStart::start({"false"});
     EXPECT_TRUE(outcome.started()) << outcome.error;
+}
+
+// Everything the pipe of a watched start yields until its end, within a
+// minute.
+std::string readToEnd(int fd)
+{
+    std::string said;
+    char buffer[64];
+    for (;;) {
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, 60000) != 1)
+            return said + "<no end>";
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return said;
+        said.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+// The help opener's end is told: an opener that finds no browser ends with
+// a failure the program can report, while the program itself holds no end
+// of the pipe and is as detached as one started plainly.
+TEST(DetachedStart, AWatchedStartTellsHowTheProgramEnded)
+{
+    for (const auto& [script, said] : {std::pair{"exit 3", "3\n"}, {"exit 0", "0\n"}, {"kill -9 $$", "137\n"}}) {
+        int ending = -1;
+        const detachedStart::Outcome outcome = detachedStart::startWatched({"sh", "-c", script}, &ending);
+        ASSERT_TRUE(outcome.started()) << outcome.error;
+        ASSERT_GE(ending, 0);
+        EXPECT_EQ(readToEnd(ending), said) << script;
+        EXPECT_EQ(::fcntl(ending, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+        ::close(ending);
+    }
+
+    testSupport::ScratchFolder dir("detached");
+    const std::string pidFile = dir.file("pid");
+    const std::string nasty = "it's `touch x` $(touch y) ; | \\ \n end";
+    int ending = -1;
+    ASSERT_TRUE(detachedStart::startWatched(
+                    {"sh", "-c", "printf '%s|%s\\n' \"$$\" \"$1\" > \"$2\"; exec sleep 300", "opener", nasty, pidFile},
+                    &ending)
+                    .started());
+    const std::string note = waitForFile(pidFile);
+    ASSERT_FALSE(note.empty());
+    const pid_t opener = static_cast<pid_t>(std::stol(note.substr(0, note.find('|'))));
+    EXPECT_EQ(note.substr(note.find('|') + 1), nasty + "\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "x"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "y"));
+    // What the opener holds, once the files sleep opens for a moment as it
+    // starts (its locale) are closed again.
+    const std::string fds = "/proc/" + std::to_string(opener) + "/fd";
+    std::vector<std::string> held;
+    for (int i = 0; i < 500; ++i) {
+        held.clear();
+        for (const auto& entry : std::filesystem::directory_iterator(fds)) {
+            std::error_code gone;
+            const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), gone);
+            if (!gone)
+                held.push_back(entry.path().filename().string() + " " + target.string());
+        }
+        std::sort(held.begin(), held.end());
+        if (held == std::vector<std::string>{"0 /dev/null", "1 /dev/null", "2 /dev/null"})
+            break;
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(held, (std::vector<std::string>{"0 /dev/null", "1 /dev/null", "2 /dev/null"}));
+    EXPECT_NE(lineageOf(opener).session, getsid(0)) << "a session of its own";
+    pollfd ready{ending, POLLIN, 0};
+    EXPECT_EQ(::poll(&ready, 1, 200), 0) << "nothing is told while it runs";
+    ::kill(opener, SIGKILL);
+    EXPECT_EQ(readToEnd(ending), "137\n");
+    ::close(ending);
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1) << "nothing is left to reap";
+    EXPECT_EQ(errno, ECHILD);
 }
 
 } // namespace

@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,7 +23,7 @@ using testSupport::readFile;
 
 namespace {
 
-unsigned modeOf(const std::string& path)
+unsigned entryMode(const std::string& path)
 {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0u;
@@ -99,11 +101,11 @@ TEST_F(TempFolderTest, EachCallMakesANewPrivateFolderAndLeavesAPlantedOneAlone)
     for (const std::string& folder : {first, second}) {
         EXPECT_EQ(fs::path(folder).parent_path(), m_root);
         EXPECT_NE(fs::path(folder), old);
-        EXPECT_EQ(modeOf(folder), 0700u) << folder;
+        EXPECT_EQ(entryMode(folder), 0700u) << folder;
         EXPECT_TRUE(fs::is_empty(folder)) << folder;
     }
     EXPECT_NE(first, second);
-    EXPECT_EQ(modeOf(old.string()), 0777u) << "a folder found there is neither repaired nor used";
+    EXPECT_EQ(entryMode(old.string()), 0777u) << "a folder found there is neither repaired nor used";
     EXPECT_EQ(readFile(m_root / "victim.txt"), "the victim's data");
 }
 
@@ -137,7 +139,7 @@ TEST_F(TempFolderTest, ALaunchUsesAFolderOfItsOwnAndRemovesItAtTheEnd)
     EXPECT_FALSE(fs::exists(used)) << "the launch's folder is removed when it ends";
     EXPECT_EQ(readFile(m_root / "victim.txt"), "the victim's data");
     EXPECT_FALSE(fs::exists(m_root / "marker"));
-    EXPECT_EQ(modeOf(old.string()), 0777u);
+    EXPECT_EQ(entryMode(old.string()), 0777u);
 }
 
 TEST_F(TempFolderTest, TheLaunchFolderIsPrivateAndItsFilesAreMadeAnew)
@@ -147,7 +149,7 @@ TEST_F(TempFolderTest, TheLaunchFolderIsPrivateAndItsFilesAreMadeAnew)
     ASSERT_FALSE(folder.empty()) << error;
     EXPECT_EQ(error, "");
     EXPECT_EQ(tempFolder::path(), folder) << "one folder for the whole launch";
-    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(entryMode(folder), 0700u);
     EXPECT_EQ(tempFolder::file("db_"), folder + "/db_");
     const char* tmpdir = std::getenv("TMPDIR");
     EXPECT_EQ(fs::path(folder).parent_path(), fs::path(tmpdir && *tmpdir ? tmpdir : "/tmp"));
@@ -162,7 +164,7 @@ TEST_F(TempFolderTest, TheLaunchFolderIsPrivateAndItsFilesAreMadeAnew)
     EXPECT_EQ(readFile(m_root / "target.txt"), "kept");
     EXPECT_FALSE(fs::is_symlink(tempFolder::file(name)));
     EXPECT_EQ(readFile(tempFolder::file(name)), "new text");
-    EXPECT_EQ(modeOf(tempFolder::file(name)), 0600u);
+    EXPECT_EQ(entryMode(tempFolder::file(name)), 0600u);
     ASSERT_TRUE(tempFolder::writeFile(name, "", &error)) << error;
     EXPECT_EQ(readFile(tempFolder::file(name)), "");
     fs::remove(tempFolder::file(name));
@@ -213,7 +215,7 @@ TEST_F(TempFolderTest, TheInstanceLockLivesApartInAFolderThatIsChecked)
             EXPECT_EQ(error, "The lock folder " + fallback + " is not a private folder of this user.") << c.what;
         }
         if (c.fallbackMode) {
-            EXPECT_EQ(modeOf(fallback), c.fallbackMode) << c.what << ": never repaired";
+            EXPECT_EQ(entryMode(fallback), c.fallbackMode) << c.what << ": never repaired";
         }
     }
 
@@ -226,4 +228,69 @@ TEST_F(TempFolderTest, TheInstanceLockLivesApartInAFolderThatIsChecked)
          (runtime / "tavelin.lock").string()});
     EXPECT_EQ(second.exitStatus, 7);
     EXPECT_NE(tempFolder::path().rfind(runtime.string(), 0), 0u) << "the lock is not in the temporary folder";
+}
+
+// The user's own folder beside the temporary folders, which the help pages
+// and the instance lock share: made private when missing, used while it is
+// a private folder of this user, never repaired; what another user put
+// under its name is told apart, since only that user can remove it.
+TEST_F(TempFolderTest, TheUserFolderIsUsedOnlyWhileItIsAPrivateFolderOfThisUser)
+{
+    using State = tempFolder::UserFolder::State;
+    const ScopedEnv tmpdir("TMPDIR", m_root.c_str());
+    const fs::path folder = m_root / ("tavelin-" + std::to_string(getuid()));
+    const fs::path elsewhere = m_root / "elsewhere";
+    fs::create_directory(elsewhere);
+    chmod(elsewhere.c_str(), 0700);
+    const struct passwd* nobody = getpwnam("nobody");
+    const bool asRoot = geteuid() == 0 && nobody;
+    struct Case {
+        const char* what;
+        std::function<void()> plant; // what stands under the name before
+        State expected;
+        unsigned modeAfter; // of what stands there afterwards (lstat)
+        bool root = false;  // needs root, to be someone else
+    };
+    const auto giveAway = [&] { ASSERT_EQ(lchown(folder.c_str(), nobody->pw_uid, nobody->pw_gid), 0); };
+    const Case cases[] = {
+        {"missing: made private", [] {}, State::usable, 0700},
+        {"a private folder of this user", [&] { fs::create_directory(folder); chmod(folder.c_str(), 0700); },
+         State::usable, 0700},
+        {"a folder of this user others may enter", [&] { fs::create_directory(folder); chmod(folder.c_str(), 0755); },
+         State::notPrivate, 0755},
+        {"a link of this user to a private folder", [&] { fs::create_directory_symlink(elsewhere, folder); },
+         State::notPrivate, 0777},
+        {"a file of this user", [&] { std::ofstream(folder) << "x"; chmod(folder.c_str(), 0600); },
+         State::notPrivate, 0600},
+        {"a private folder of another user",
+         [&] { fs::create_directory(folder); chmod(folder.c_str(), 0700); giveAway(); }, State::someoneElses, 0700,
+         true},
+        {"a link of another user to a private folder of this user",
+         [&] { fs::create_directory_symlink(elsewhere, folder); giveAway(); }, State::someoneElses, 0777, true},
+    };
+    for (const Case& c : cases) {
+        if (c.root && !asRoot)
+            continue;
+        fs::remove_all(folder);
+        c.plant();
+        const tempFolder::UserFolder found = tempFolder::userFolder();
+        EXPECT_EQ(found.path, folder.string()) << c.what;
+        EXPECT_EQ(found.state, c.expected) << c.what;
+        EXPECT_EQ(entryMode(folder.string()), c.modeAfter) << c.what << ": never repaired";
+        EXPECT_EQ(found.fd.get() >= 0, c.expected == State::usable) << c.what;
+        if (c.expected == State::usable) {
+            struct stat held {};
+            struct stat named {};
+            ASSERT_EQ(fstat(found.fd.get(), &held), 0);
+            ASSERT_EQ(lstat(folder.c_str(), &named), 0);
+            EXPECT_EQ(held.st_ino, named.st_ino) << c.what << ": the descriptor is on the folder checked";
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+
+    const ScopedEnv missing("TMPDIR", (m_root / "no such root").c_str());
+    const tempFolder::UserFolder none = tempFolder::userFolder();
+    EXPECT_EQ(none.state, State::cannotCreate);
+    EXPECT_EQ(none.errorNumber, ENOENT);
+    EXPECT_EQ(none.fd.get(), -1);
 }

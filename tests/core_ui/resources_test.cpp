@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,18 @@ class ResourceFolderScope {
 public:
     explicit ResourceFolderScope(const QString& folder) { qputenv("TAVELIN_RESOURCES", folder.toUtf8()); }
     ~ResourceFolderScope() { qunsetenv("TAVELIN_RESOURCES"); }
+};
+
+// Sets TMPDIR for the life of the object.
+class TmpdirScope {
+public:
+    explicit TmpdirScope(const QString& folder) : m_old(qgetenv("TMPDIR")) { qputenv("TMPDIR", folder.toUtf8()); }
+    ~TmpdirScope() { qputenv("TMPDIR", m_old); }
+    TmpdirScope(const TmpdirScope&) = delete;
+    TmpdirScope& operator=(const TmpdirScope&) = delete;
+
+private:
+    QByteArray m_old;
 };
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -199,4 +212,49 @@ TEST(HelpPagesTest, AFolderOthersMayEnterIsNotUsed)
     EXPECT_EQ(why, "The folder " + user + " is not a private folder of this user.");
     ASSERT_EQ(::chmod(user.toLocal8Bit().constData(), 0700), 0);
     EXPECT_FALSE(resources::helpPage("corpus/index.html").isEmpty());
+}
+
+// A folder "tavelin-<uid>" that another user made cannot be removed by this
+// one: the pages go to a fresh private folder of this user instead, kept
+// for the rest of the program's run, and the other user's folder is left
+// as it is.
+TEST(HelpPagesTest, AFolderOfAnotherUserGivesWayToAFreshPrivateFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a folder of another user takes root";
+    const struct passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const QString tmpdir = freshFolder("othertmp");
+    ASSERT_EQ(::chmod(tmpdir.toLocal8Bit().constData(), 0700), 0);
+    const TmpdirScope scope(tmpdir);
+    const QString theirs = tmpdir + "/tavelin-" + QString::number(getuid());
+    ASSERT_TRUE(QDir().mkdir(theirs));
+    ASSERT_EQ(::chown(theirs.toLocal8Bit().constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(::chmod(theirs.toLocal8Bit().constData(), 0700), 0);
+
+    QString why;
+    const QString page = resources::helpPage("corpus/regexmovies/index.html", &why);
+    ASSERT_FALSE(page.isEmpty()) << why.toStdString();
+    EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+    EXPECT_FALSE(page.startsWith(theirs + "/")) << page.toStdString();
+    const QString fresh = QFileInfo(page).dir().absoluteFilePath("../../..");
+    const QString freshFolderPath = QDir::cleanPath(fresh);
+    EXPECT_EQ(QFileInfo(freshFolderPath).dir().path(), tmpdir) << page.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::lstat(freshFolderPath.toLocal8Bit().constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::getuid());
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(readAll(page), readAll(":/tavelin/help/corpus/regexmovies/index.html"));
+    const QString root = page.left(page.size() - QString("/corpus/regexmovies/index.html").size());
+    EXPECT_EQ(readAll(root + "/corpus/style.css"), readAll(":/tavelin/help/corpus/style.css"));
+
+    // Opened again, the same pages: no new folder at every click.
+    EXPECT_EQ(resources::helpPage("corpus/index.html"), root + "/corpus/index.html");
+    EXPECT_EQ(QDir(tmpdir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 2);
+
+    ASSERT_EQ(::lstat(theirs.toLocal8Bit().constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, nobody->pw_uid);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_TRUE(QDir(theirs).isEmpty());
 }

@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -35,6 +37,31 @@ public:
     PathFor& operator=(const PathFor&) = delete;
 
 private:
+    QByteArray m_old;
+};
+
+// Sets an environment variable for the programs a test starts, and puts
+// back what was there when the test ends.
+class VariableFor {
+public:
+    VariableFor(const char* name, const std::string& value) : m_name(name), m_had(qEnvironmentVariableIsSet(name)),
+        m_old(qgetenv(name))
+    {
+        qputenv(name, value.c_str());
+    }
+    ~VariableFor()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+    VariableFor(const VariableFor&) = delete;
+    VariableFor& operator=(const VariableFor&) = delete;
+
+private:
+    const char* m_name;
+    bool m_had;
     QByteArray m_old;
 };
 
@@ -225,4 +252,87 @@ TEST(HelpPagesHandOff, APageOpenedStaysWithItsStylesheetAfterQuit)
     EXPECT_EQ(shown.parent_path().parent_path().parent_path(), std::filesystem::path(program.tmp()) / userFolder);
     EXPECT_NE(readFile(shown).find("<link rel=\"stylesheet\" href=\"style.css\">"), std::string::npos) << page;
     EXPECT_FALSE(readFile(shown.parent_path() / "style.css").empty());
+}
+
+// Without a browser the desktop's opener starts, finds nothing to show the
+// page with and ends with a failure (xdg-open's status 3): the user reads
+// that the help could not be shown and where the page is, instead of
+// seeing nothing happen.
+TEST(HelpPagesHandOff, AnOpenerThatEndsInFailureIsToldWithWhereThePageIs)
+{
+    e2e::Corpus corpus;
+    corpus.write("a.txt", "the cat sat\n");
+    const std::string bin = corpus.path() + "-bin";
+    testSupport::writeFile(bin + "/xdg-open", "#!/bin/sh\nexit 3\n");
+    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+    const PathFor path(bin + ":" + qgetenv("PATH").toStdString());
+
+    HandOffProgram program(corpus);
+    ASSERT_TRUE(program.waitForLine("shown wnd_results")) << program.said();
+    program.process().write("help\n");
+    const std::optional<std::string> said = program.waitForLine("message: Could not show the help page: ");
+    ASSERT_TRUE(said) << program.said();
+    const std::string where = "xdg-open ended with exit status 3. The page is in ";
+    ASSERT_EQ(said->rfind(where, 0), 0u) << *said;
+    const std::filesystem::path page = said->substr(where.size());
+    EXPECT_EQ(page.filename(), "index.html");
+    EXPECT_EQ(page.parent_path().parent_path().parent_path(),
+              std::filesystem::path(program.tmp()) / ("tavelin-" + std::to_string(::getuid())));
+    EXPECT_NE(readFile(page).find("<link rel=\"stylesheet\" href=\"style.css\">"), std::string::npos) << page;
+    ASSERT_TRUE(program.quit(60000)) << program.said();
+}
+
+// The user's help folder "tavelin-<uid>" may have been made by someone
+// else, who alone can remove it: the pages then go to a fresh private
+// folder of this user and are opened from there, and the other user's
+// folder is left as it is.
+TEST(HelpPagesHandOff, AHelpFolderOfAnotherUserGivesWayToAFreshPrivateFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a folder of another user takes root";
+    const struct passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    e2e::Corpus corpus;
+    corpus.write("a.txt", "the cat sat\n");
+    const StayingOpener stays(corpus);
+    // The instance lock lives in the runtime folder, so the program starts.
+    const std::string runtime = corpus.path() + "-runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    const VariableFor runtimeFolder("XDG_RUNTIME_DIR", runtime);
+    const std::string tmp = corpus.path() + "-tmp";
+    const std::filesystem::path theirs = std::filesystem::path(tmp) / ("tavelin-" + std::to_string(::getuid()));
+    std::filesystem::create_directories(theirs);
+    ASSERT_EQ(::chown(theirs.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(::chmod(theirs.c_str(), 0700), 0);
+
+    HandOffProgram program(corpus);
+    ASSERT_EQ(program.tmp(), tmp);
+    ASSERT_TRUE(program.waitForLine("shown wnd_results")) << program.said();
+    program.process().write("help\n");
+    const auto opener = waitForOpener(stays.note);
+    ASSERT_TRUE(opener) << program.said();
+    const auto [pid, page] = *opener;
+    ::kill(pid, SIGKILL);
+    EXPECT_EQ(program.said().find("message: "), std::string::npos) << program.said();
+
+    const std::filesystem::path shown(page);
+    EXPECT_EQ(shown.filename(), "index.html");
+    const std::filesystem::path fresh = shown.parent_path().parent_path().parent_path();
+    EXPECT_EQ(fresh.parent_path(), std::filesystem::path(tmp)) << page;
+    EXPECT_NE(fresh, theirs) << page;
+    struct stat st {};
+    ASSERT_EQ(::lstat(fresh.c_str(), &st), 0) << fresh;
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::getuid());
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_NE(readFile(shown).find("<link rel=\"stylesheet\" href=\"style.css\">"), std::string::npos) << page;
+    EXPECT_FALSE(readFile(shown.parent_path() / "style.css").empty());
+    ASSERT_TRUE(program.quit(60000)) << program.said();
+    EXPECT_TRUE(std::filesystem::exists(shown)) << "the pages outlive the program";
+
+    ASSERT_EQ(::lstat(theirs.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, nobody->pw_uid);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_TRUE(std::filesystem::is_empty(theirs));
 }
