@@ -220,8 +220,7 @@ TEST(HelpPagesTest, AFolderOthersMayEnterIsNotUsed)
 // as it is.
 TEST(HelpPagesTest, AFolderOfAnotherUserGivesWayToAFreshPrivateFolder)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "making a folder of another user takes root";
+    ASSERT_EQ(::geteuid(), 0u) << "making a folder of another user takes root";
     const struct passwd* nobody = ::getpwnam("nobody");
     ASSERT_NE(nobody, nullptr);
     const QString tmpdir = freshFolder("othertmp");

@@ -288,8 +288,7 @@ TEST(HelpPagesHandOff, AnOpenerThatEndsInFailureIsToldWithWhereThePageIs)
 // folder is left as it is.
 TEST(HelpPagesHandOff, AHelpFolderOfAnotherUserGivesWayToAFreshPrivateFolder)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "making a folder of another user takes root";
+    ASSERT_EQ(::geteuid(), 0u) << "making a folder of another user takes root";
     const struct passwd* nobody = ::getpwnam("nobody");
     ASSERT_NE(nobody, nullptr);
     e2e::Corpus corpus;
