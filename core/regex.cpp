@@ -276,7 +276,7 @@ int match(const pcre2_code* code, std::string_view subject, std::size_t from, ui
 struct Regex::Impl {
     pcre2_code* code = nullptr;
     std::uint32_t groups = 0;
-    // Tried at the start offset only ("^", "\\G"): a failure there ends a
+    // Tried at the start offset only ("^", "\G"): a failure there ends a
     // replace-all, as it ends perl's.
     bool anchored = false;
     ~Impl()
@@ -354,7 +354,8 @@ std::string Regex::replaceAll(std::string_view source, std::string_view replacem
         const std::size_t positions = flags != 0 || m_impl->anchored
             ? 1
             : std::min(stretch.length(), source.size() - position + 1);
-        limits.set(position + positions - 1, std::max<std::uint32_t>(1, engineMatchLimit() / positions));
+        limits.set(position + positions - 1,
+                   static_cast<std::uint32_t>(std::max<std::size_t>(1, engineMatchLimit() / positions)));
         const int rc = pcre2_match(m_impl->code, reinterpret_cast<PCRE2_SPTR>(source.data()), source.size(), position,
                                    flags, matchData, threadMatchContext());
         if (rc == PCRE2_ERROR_MATCHLIMIT && positions > 1) {
