@@ -10,8 +10,9 @@ class Host;
 namespace regexModule {
 
 // Replaces every match of pattern in source. An invalid pattern, or a limit
-// of the engine met on this source, shows one message box with the engine's
-// error text and yields the empty text.
+// met on this source (the engine's, or the time the whole replace may take,
+// Regex::replaceAll), shows one message box that names it and yields the
+// empty text; so does a replace stopped because the program is ending.
 std::string regexSubstitute(std::string_view pattern, std::string_view replacement, std::string_view source, Host& host);
 
 // A search text or filter that is a regular expression, made ready for the

@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/lookahead.h"
+#include "core/regex.h"
 #include "core/tempfolder.h"
 #include "core/ui/activerun.h"
 #include "core/ui/mymodule.h"
@@ -54,8 +55,9 @@ bool g_endWithLastWindow = false;
 bool g_lastWindowLookDue = false;
 
 // Only async-signal-safe calls: the rest happens on the UI thread. The
-// statement stop reaches an SQL statement that holds the UI thread, which
-// would otherwise never come back to hear the signal.
+// statement and match stops reach an SQL statement or a replace by pattern
+// that holds the UI thread, which would otherwise never come back to hear
+// the signal.
 void onTerminationSignal(int sig)
 {
     const int savedErrno = errno;
@@ -63,6 +65,7 @@ void onTerminationSignal(int sig)
         g_caughtSignal = sig;
     g_quitting.store(true, std::memory_order_relaxed);
     Database::stopAllStatements();
+    Regex::stopAllMatches();
     const char wake = 1;
     // A full pipe already holds a wake-up.
     [[maybe_unused]] const ssize_t written = ::write(g_signalPipe, &wake, 1);
@@ -159,6 +162,7 @@ void App::quitProgram()
 {
     g_quitting = true;
     Database::stopAllStatements();
+    Regex::stopAllMatches();
     QApplication::closeAllWindows();
     // exit, not quit: quit asks the windows first, and would be refused by
     // a modal box that has no way to close. exit also ends the box's own

@@ -23,7 +23,8 @@ public:
     int run(const std::function<void()>& openMainWindow);
 
     // File > Quit: every window closed and every event loop left, a modal
-    // dialog's included; every SQL statement stops. On the way out the
+    // dialog's included; every SQL statement and every replace by pattern
+    // stops. On the way out the
     // active run is cancelled and waited for (quitWait).
     static void quitProgram();
 

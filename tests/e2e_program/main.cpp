@@ -28,14 +28,22 @@
 //                window left open
 //   ok           presses OK in the message box that waits for the user, and
 //                says "answered" once no run is active any more
+//   clone-alter P  Clone and Alter Field in the results window: the column
+//                "match" into the new column "altered" by the pattern P and
+//                the replacement "[$1]"; a message box it shows is answered
+//                OK once its text is printed as "box: TEXT"
 //
 // It prints "searching" (or "started") when the run has been started,
 // "file N" when the run has come to the file at position N, "shown CLASS"
 // when a window of that class comes onto the screen, "loading" before the
 // folder load and the viewer's opening begin, and "message: " and each line
-// the message window gains.
+// the message window gains. Clone and Alter Field prints "altering" when it
+// is pressed, "altered" when it has returned and then "columns: " and the
+// columns of table1, joined by ",".
 
 #include "app/startup.h"
+#include "core/database.h"
+#include "core/dbmodule.h"
 #include "core/ui/activerun.h"
 #include "core/ui/app.h"
 #include "core/ui/filedialogs.h"
@@ -47,11 +55,13 @@
 #include "mainwindow/ui/menubar_main.h"
 #include "mainwindow/ui/wnd_main.h"
 #include "results/ui/wnd_results.h"
+#include "settings/ui/fielddialogs.h"
 #include "settings/ui/palettes.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -98,6 +108,44 @@ protected:
         return false;
     }
 };
+
+// Clone and Alter Field as a user does it in the results window: the
+// dialog answered, and any box it brings up read and answered OK.
+void cloneAndAlter(const QString& pattern)
+{
+    wnd_results* results = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* candidate = qobject_cast<wnd_results*>(w); candidate && candidate->isVisible())
+            results = candidate;
+    if (!results) {
+        say("no results window");
+        return;
+    }
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [pattern] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* add = qobject_cast<wnd_add_field*>(modal)) {
+            add->pm_columns->setCurrentText("match");
+            add->ef_columnname->setText("altered");
+            add->ef_target->setText(pattern);
+            add->ef_replacement->setText("[$1]");
+            add->PushButton1->click();
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            say("box: " + box->text().toStdString());
+            box->accept();
+        }
+    });
+    answer.start(10);
+    say("altering");
+    results->pb_wnd_clone_field1->click();
+    answer.stop();
+    say("altered");
+    std::string columns;
+    if (results->mydb && results->mydb->db)
+        for (const std::string& name : results->mydb->db->columnNames("table1"))
+            columns += (columns.empty() ? "" : ",") + name;
+    say("columns: " + columns);
+}
 
 void command(const std::string& line)
 {
@@ -152,6 +200,8 @@ void command(const std::string& line)
             }
         });
         answer->start(20);
+    } else if (line.rfind("clone-alter ", 0) == 0) {
+        cloneAndAlter(QString::fromStdString(line.substr(12)));
     } else if (line == "load") {
         if (wnd_main* main = wnd_main::existing())
             main->loadFolder(g_folder);

@@ -4,7 +4,11 @@
 #include "core/dbmodule.h"
 #include "results/clonefield.h"
 
+#include "common/childdeadline.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace {
 
@@ -120,6 +124,34 @@ TEST_F(CloneTest, AlterOfLongValuesRewritesThemOrNamesTheLimitAndChangesNothing)
         EXPECT_NE(host.messageBoxes()[0].find("match limit"), std::string::npos) << host.messageBoxes()[0];
         EXPECT_EQ(table(*db), before) << answer;
     }
+}
+
+// A value of a million characters without the "x" that "(a|b)*x" needs:
+// each start position stays within the engine's limits, but together they
+// would hold the window for hours. The rewrite ends naming its limit, and
+// neither the copy nor any value is left behind.
+TEST(CloneLimits, AlterOfAValueNoPatternCanFinishNamesTheLimitAndChangesNothing)
+{
+    using namespace std::chrono_literals;
+    const auto answer = testSupport::answerWithin(120s, [] {
+        std::shared_ptr<Database> db = fixture::resultsDb();
+        fixture::exec(*db, "update table1 set posttext = replace(hex(zeroblob(500000)), '0', 'a') where _rowid = 2");
+        const std::string before = table(*db);
+        std::string text;
+        for (const char* answer : {"posttext\tlong\t(a|b)*x\t[$1]", "posttext\tposttext\t(a|b)*x\t[$1]"}) {
+            RecordingHost host;
+            const bool done = cloneField::cloneAndAlterField(db.get(), answer, host);
+            text += std::string(done ? "rewritten" : "refused") + (table(*db) == before ? ", unchanged" : ", changed");
+            for (const std::string& box : host.messageBoxes())
+                text += "; box: " + box;
+            text += "\n";
+        }
+        return text;
+    });
+    ASSERT_TRUE(answer) << "Clone and Alter Field did not end";
+    const std::string box = "box: The regular expression could not be matched against a text of 1000000 bytes: "
+                            "time limit of 10 seconds exceeded";
+    EXPECT_EQ(*answer, "refused, unchanged; " + box + "\nrefused, unchanged; " + box + "\n");
 }
 
 TEST_F(CloneTest, TableWithoutRowIdGetsTheCopyThenStops)

@@ -1,0 +1,101 @@
+// Clone and Alter Field on a value of a million characters, in the program
+// as a user runs it: a pattern that would try a million start positions for
+// hours neither freezes the program nor outlives a termination signal.
+
+#include "e2e/harness.h"
+#include "e2e/watchedprogram.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+// The program's start-up (installSubsystems) runs once for the whole test
+// program, in search_test.cpp.
+namespace {
+
+using e2e::WatchedProgram;
+
+// A corpus file without blanks gives such values: its one long item is the
+// match of "a+".
+void writeMillionA(const e2e::Corpus& corpus)
+{
+    corpus.write("long.txt", "b " + std::string(1000000, 'a') + " c\n");
+}
+
+// Starts the program, searches for the long item and waits for its
+// results window.
+bool searchTheLongItem(WatchedProgram& program)
+{
+    return program.process().waitForStarted(10000) && program.waitForLine("shown wnd_results", 120000);
+}
+
+class LongValue : public e2e::Harness {};
+
+TEST_F(LongValue, CloneAndAlterFieldWithAPatternThatCannotFinishEndsNamingTheLimitAndChangesNothing)
+{
+    e2e::Corpus corpus;
+    writeMillionA(corpus);
+    WatchedProgram program({QString::fromStdString(corpus.path()), "a+"}, corpus.path() + "-tmp");
+    ASSERT_TRUE(searchTheLongItem(program)) << program.said().toStdString() << program.errors();
+    const qsizetype before = program.said().size();
+
+    program.tell("clone-alter (a|b)*x");
+    // Well above the limit, however busy the machine; without a bound the
+    // window's thread stays at full load for hours.
+    const bool ended = program.waitForLineStarting("columns: ", 120000);
+    const std::string said = program.said().mid(before).toStdString();
+    ASSERT_TRUE(ended) << "Clone and Alter Field is still running: " << said;
+    // The match holds the blank on each side of the item.
+    EXPECT_NE(said.find("box: The regular expression could not be matched against a text of 1000002 bytes: time "
+                        "limit of 10 seconds exceeded\n"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("columns: _rowid,textname,match,posttext,pretext\n"), std::string::npos)
+        << "no copy stays: " << said;
+    EXPECT_TRUE(program.quitsCleanly());
+}
+
+// A logout's SIGTERM while such a pattern runs on the window's thread ends
+// the program as Quit does: the substitution stops, the private folder goes
+// and the program ends by the signal, long before the limit would end it.
+TEST_F(LongValue, ATerminationSignalWhileAPatternRunsEndsTheProgram)
+{
+    e2e::Corpus corpus;
+    writeMillionA(corpus);
+    WatchedProgram program({QString::fromStdString(corpus.path()), "a+"}, corpus.path() + "-tmp");
+    ASSERT_TRUE(searchTheLongItem(program)) << program.said().toStdString() << program.errors();
+    const std::string folder = program.privateFolder();
+    ASSERT_FALSE(folder.empty());
+    const qsizetype before = program.said().size();
+
+    program.tell("clone-alter (a|b)*x");
+    ASSERT_TRUE(program.waitForLine("altering", 30000, before)) << program.said().mid(before).toStdString();
+    // The substitution is under way on the window's thread.
+    QTest::qWait(1000);
+    ASSERT_EQ(program.process().state(), QProcess::Running);
+    ASSERT_FALSE(program.hasSaid("altered", before)) << "the substitution ended before the signal";
+
+    const qsizetype atSignal = program.said().size();
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(program.pid(), SIGTERM);
+    const bool ended = program.process().waitForFinished(30000);
+    std::printf("[ measured ] SIGTERM during a substitution: program ended after %lld ms\n",
+                static_cast<long long>(clock.elapsed()));
+    ASSERT_TRUE(ended) << "the substitution held the program";
+    // The limit would have ended it some 9 seconds after the signal.
+    EXPECT_LT(clock.elapsed(), 8000) << "the program ended only when the substitution met its limit";
+    EXPECT_EQ(program.process().exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(program.process().exitCode(), SIGTERM);
+    EXPECT_FALSE(std::filesystem::exists(folder)) << folder << " was left behind";
+    // Stopped by the signal, not by the limit: no box came up on the way out.
+    const std::string afterSignal = program.said().mid(atSignal).toStdString();
+    EXPECT_EQ(afterSignal.find("shown"), std::string::npos) << afterSignal;
+    EXPECT_EQ(afterSignal.find("time limit"), std::string::npos) << afterSignal;
+}
+
+} // namespace
