@@ -39,35 +39,39 @@ sub classBody {
     return $body;
 }
 
-# The character of one byte as the program reads it: by iconv, whose table
-# differs from others in places (Mac OS Roman C6 is the Greek capital delta
-# there, the increment sign elsewhere). undef for a byte without one.
-sub iconvCharacter {
-    my ($iconvName, $byte) = @_;
+# The characters of the bytes 80 to FF as the program reads them: by iconv,
+# whose table differs from others in places (Mac OS Roman C6 is the Greek
+# capital delta there, the increment sign elsewhere). One byte a line;
+# iconv -c leaves the line of a byte without a character empty.
+sub iconvCharacters {
+    my ($iconvName) = @_;
     my ($fh, $path) = File::Temp::tempfile(UNLINK => 1);
     binmode($fh);
-    print $fh chr($byte);
+    print $fh map { chr($_) . "\n" } 0x80 .. 0xFF;
     close($fh);
     # A byte without a character makes iconv complain, which says nothing here.
     open(my $stderr, '>&', \*STDERR) or die "stderr: $!\n";
     open(STDERR, '>', '/dev/null') or die "/dev/null: $!\n";
-    open(my $out, '-|', 'iconv', '-f', $iconvName, '-t', 'UTF-8', $path) or die "iconv: $!\n";
+    open(my $out, '-|', 'iconv', '-c', '-f', $iconvName, '-t', 'UTF-8', $path) or die "iconv: $!\n";
     binmode($out);
-    my $text = do { local $/; <$out> };
+    my @lines = <$out>;
     close($out);
     open(STDERR, '>&', $stderr) or die "stderr: $!\n";
-    return undef if $? != 0 || !defined $text || $text eq '';
-    utf8::decode($text) or return undef;
-    return length($text) == 1 ? ord($text) : undef;
+    die "iconv gave " . scalar(@lines) . " lines\n" if @lines != 128;
+    my %characters;
+    for my $byte (0x80 .. 0xFF) {
+        my $text = shift @lines;
+        chomp $text;
+        utf8::decode($text) or die "iconv gave no UTF-8\n";
+        $characters{$byte} = ord($text) if length($text) == 1;
+    }
+    return \%characters;
 }
 
 sub oneByteLetters {
     my ($iconvName) = @_;
-    my @bytes;
-    for my $byte (0x80 .. 0xFF) {
-        my $code = iconvCharacter($iconvName, $byte);
-        push @bytes, $byte if defined $code && isWordCharacter($code);
-    }
+    my $characters = iconvCharacters($iconvName);
+    my @bytes = grep { defined $characters->{$_} && isWordCharacter($characters->{$_}) } 0x80 .. 0xFF;
     return classBody(@bytes);
 }
 
