@@ -140,27 +140,33 @@ sub boundaries {
     return @at;
 }
 
-# A byte of a one-byte encoding as the program reads it, by iconv.
-my %iconvCache;
+# A byte of a one-byte encoding as the program reads it, by iconv: the
+# bytes 80 to FF one a line, a byte without a character an empty line.
+my %iconvTables;
 sub iconvCharacter {
     my ($iconvName, $byte) = @_;
-    my $key = "$iconvName $byte";
-    return $iconvCache{$key} if exists $iconvCache{$key};
-    my $path = "$outputFile.byte";
-    open(my $fh, '>:raw', $path) or die;
-    print $fh chr($byte);
-    close($fh);
-    open(my $stderr, '>&', \*STDERR) or die;
-    open(STDERR, '>', '/dev/null') or die;
-    open(my $out, '-|', 'iconv', '-f', $iconvName, '-t', 'UTF-8', $path) or die;
-    binmode($out);
-    my $text = do { local $/; <$out> };
-    close($out);
-    open(STDERR, '>&', $stderr) or die;
-    unlink($path);
-    my $code;
-    $code = ord($text) if $? == 0 && defined $text && utf8::decode($text) && length($text) == 1;
-    return $iconvCache{$key} = $code;
+    if (!$iconvTables{$iconvName}) {
+        my $path = "$outputFile.bytes";
+        open(my $fh, '>:raw', $path) or die;
+        print $fh map { chr($_) . "\n" } 0x80 .. 0xFF;
+        close($fh);
+        open(my $stderr, '>&', \*STDERR) or die;
+        open(STDERR, '>', '/dev/null') or die;
+        open(my $out, '-|', 'iconv', '-c', '-f', $iconvName, '-t', 'UTF-8', $path) or die;
+        binmode($out);
+        my @lines = <$out>;
+        close($out);
+        open(STDERR, '>&', $stderr) or die;
+        unlink($path);
+        my %table;
+        for my $b (0x80 .. 0xFF) {
+            my $text = shift @lines;
+            chomp $text;
+            $table{$b} = ord($text) if utf8::decode($text) && length($text) == 1;
+        }
+        $iconvTables{$iconvName} = \%table;
+    }
+    return $iconvTables{$iconvName}{$byte};
 }
 )PL";
 
