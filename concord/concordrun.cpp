@@ -135,22 +135,6 @@ Table tableStatements(const std::vector<std::string>& columns)
     return t;
 }
 
-// The corpus encoding as the word-count script takes it: the marks it
-// blanks are characters of that encoding.
-std::string scriptEncoding(const class_wnd_main_prefs& prefs)
-{
-    switch (encodingFromCode(prefs.str_pm_encoding)) {
-    case Encoding::Utf8:
-        return "utf8";
-    case Encoding::MacRoman:
-        return "macroman";
-    case Encoding::WindowsAnsi:
-    case Encoding::None:
-        break;
-    }
-    return "ansi";
-}
-
 // Every file was counted and only the totals failed: the counts are whole,
 // so the text says what could not be made and why, not that some are missing.
 std::string totalsFailureText(const std::string& why)
@@ -176,7 +160,7 @@ void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cance
     plan.outputName = "the counts file";
     // Read for every file, as the file itself is: a change of encoding
     // during the run applies from the next file on.
-    plan.arguments = [](const class_wnd_main_prefs& prefs) { return std::vector<std::string>{scriptEncoding(prefs)}; };
+    plan.arguments = [](const class_wnd_main_prefs& prefs) { return std::vector<std::string>{scriptEncoding(prefs.str_pm_encoding)}; };
     plan.perl = inputs.perl;
     plan.timeout = inputs.fileTimeout;
     plan.filesAtOnce = inputs.filesAtOnce;

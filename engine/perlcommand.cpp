@@ -1,5 +1,6 @@
 #include "engine/perlcommand.h"
 
+#include "core/textvalue.h"
 #include "core/whitespace.h"
 
 std::vector<std::string> PerlCommand::argv() const
@@ -21,6 +22,20 @@ ProcessResult runPerl(const PerlCommand& command, std::chrono::milliseconds time
 std::string paddedPattern(const std::string& pattern)
 {
     return " " + whiteSpace::trimmed(pattern) + " ";
+}
+
+std::string scriptEncoding(std::string_view encodingCode)
+{
+    switch (encodingFromCode(encodingCode)) {
+    case Encoding::Utf8:
+        return "utf8";
+    case Encoding::MacRoman:
+        return "macroman";
+    case Encoding::WindowsAnsi:
+    case Encoding::None:
+        break;
+    }
+    return "ansi";
 }
 
 std::string scriptRegexError(const ProcessResult& result)

@@ -34,6 +34,11 @@ ProcessResult runPerl(const PerlCommand& command, std::chrono::milliseconds time
 // pattern without white space at its ends, one blank.
 std::string paddedPattern(const std::string& pattern);
 
+// The corpus encoding of the encoding setting as the scripts take it
+// ("utf8", "macroman", "ansi"): the scripts decode nothing, so the letters,
+// marks and blanks they tell apart are the bytes of that encoding.
+std::string scriptEncoding(std::string_view encodingCode);
+
 // Exit status with which the run's scripts report a search pattern or
 // filter that perl cannot compile; standard error then holds
 // kRegexErrorMarker followed by perl's message.

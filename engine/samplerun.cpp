@@ -115,7 +115,8 @@ void runSampleRegexContext(const SampleFilterInput& input, SampleRunHost& host,
                                         prefs.bool_cb_searchRegexPosttext ? "1" : "0",
                                         pretext,
                                         posttext,
-                                        prefs.bool_cb_randomsample ? prefs.str_ef_randomitemsperfile : "-1"};
+                                        prefs.bool_cb_randomsample ? prefs.str_ef_randomitemsperfile : "-1",
+                                        scriptEncoding(prefs.str_pm_encoding)};
     };
     FilePipeline files(host, host, std::move(plan));
     try {

@@ -252,6 +252,9 @@ void SearchRun::run(SearchHost& host)
                                      m_inputs.searchPatternPosttext, items});
         else
             tail.insert(tail.end(), {prefs.str_ef_contextlength, items});
+        // The word count, and the boundary of a context-filter search,
+        // take the file's bytes as characters of the corpus encoding.
+        tail.push_back(scriptEncoding(prefs.str_pm_encoding));
         return tail;
     };
     plan.stopped = kStopped;

@@ -54,10 +54,13 @@ void runTypeToken(const TypeTokenInput& input, TypeTokenHost& host, const TypeTo
     const bool filtered = !input.regex_filter_s.empty();
     FilePipeline::Plan plan;
     plan.headerValues = true;
-    plan.arguments = [&](const class_wnd_main_prefs&) {
+    plan.arguments = [&](const class_wnd_main_prefs& prefs) {
         std::vector<std::string> tail = {input.words_to_process_s};
         if (filtered)
             tail.push_back(typetoken::filterForScript(input.regex_filter_s));
+        // The no-break space parts words, and it is a byte of the corpus
+        // encoding.
+        tail.push_back(scriptEncoding(prefs.str_pm_encoding));
         return tail;
     };
     plan.outputFile = false;

@@ -31,15 +31,16 @@ $s =~ tr/\r/\n/;
 $s =~ s/^>>[^\n]+\n/\n/;
 $s =~ s/\n>>[^\n]+(?=\n)/\n/g;
 # The Spanish marks (inverted exclamation and question marks, guillemets)
-# as the characters they are in the file's encoding, and no other byte:
-# their bytes are also parts of letters (the UTF-8 a-acute is C3 A1) or
-# letters themselves (Mac OS Roman BF is o-slash), which stay whole.
+# and the no-break space as the characters they are in the file's encoding,
+# and no other byte: their bytes are also parts of letters (the UTF-8
+# a-acute is C3 A1) or letters themselves (Mac OS Roman BF is o-slash),
+# which stay whole.
 if ($encoding eq 'utf8') {
-    $s =~ s/\xC2[\xA1\xAB\xBB\xBF]/ /g;
+    $s =~ s/\xC2[\xA0\xA1\xAB\xBB\xBF]/ /g;
 } elsif ($encoding eq 'macroman') {
-    $s =~ tr/\xC1\xC7\xC8\xC0/ /;
+    $s =~ tr/\xC1\xC7\xC8\xC0\xCA/ /;
 } else {
-    $s =~ tr/\xA1\xAB\xBB\xBF/ /;
+    $s =~ tr/\xA1\xAB\xBB\xBF\xA0/ /;
 }
 # Punctuation; every run of blanked bytes, LF, TAB and blank then becomes
 # a single blank.

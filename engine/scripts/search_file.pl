@@ -4,7 +4,8 @@
 #
 # Arguments: the corpus file, the output file, the pattern with one blank
 # on each side, the context length (items before and after a match; below
-# 0 means 10), the most matches to take ("-1": all).
+# 0 means 10), the most matches to take ("-1": all), the corpus encoding
+# ("utf8", "macroman", anything else Windows ANSI).
 # Output file: one line per match, in text order: pretext TAB match TAB
 # posttext LF. Standard output: the number of matches, a blank and the
 # number of words, with no line end.
@@ -19,6 +20,7 @@ my $searchString = $ARGV[2];
 my $contextLength = $ARGV[3] + 0;
 $contextLength = 10 if $contextLength < 0;
 my $matchesToProcess = $ARGV[4] + 0;
+my $encoding = defined $ARGV[5] ? $ARGV[5] : '';
 my $itemsWanted = int($contextLength);
 
 my $s = '';
@@ -48,14 +50,24 @@ $s =~ tr/\n\t /   /s;
 $s = substr($s, 1) if substr($s, 0, 1) eq ' ';
 chop($s) if substr($s, -1) eq ' ';
 
-# Words: items that keep something once punctuation is gone. The class is
-# ASCII punctuation plus the bytes of the UTF-8 forms of the Spanish marks
-# and the ellipsis (C2 BF, C2 A1, C2 AB, C2 BB, E2 80 A6), each byte a
-# member by itself. Deleting them with tr costs one pass; a substitution
+# Words: items that keep something once punctuation is gone: ASCII
+# punctuation, and the marks ¡ ¿ « » … as the characters they are in the
+# corpus encoding and no other byte (their bytes are also parts of letters
+# in UTF-8, or letters in another encoding, which stay whole), so that one
+# text counts the same words in every encoding. The no-break space parts
+# words as a blank does. Deleting with tr costs one pass; a substitution
 # would stop at every token, since the "^" between a word and its tag is
 # one of them.
 my $letters = $s;
-$letters =~ tr/\x21-\x2F\x3A-\x40\x5B-\x60\x7B-\x7E\xC2\xBF\xA1\xAB\xBB\xE2\x80\xA6//d;
+if ($encoding eq 'utf8') {
+    $letters =~ s/\xC2\xA0/ /g;
+    $letters =~ s/\xC2[\xA1\xAB\xBB\xBF]|\xE2\x80\xA6//g;
+} elsif ($encoding eq 'macroman') {
+    $letters =~ tr/\xCA\xC1\xC0\xC7\xC8\xC9/ /d;
+} else {
+    $letters =~ tr/\xA0\xA1\xBF\xAB\xBB\x85/ /d;
+}
+$letters =~ tr/\x21-\x2F\x3A-\x40\x5B-\x60\x7B-\x7E//d;
 $letters =~ tr/ //s;
 substr($letters, 0, 1, '') if substr($letters, 0, 1) eq ' ';
 chop($letters) if substr($letters, -1) eq ' ';

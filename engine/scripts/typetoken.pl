@@ -1,12 +1,14 @@
 #! /usr/bin/perl
 # Type/token figures of one corpus file over every word, punctuation removed.
-# Arguments: file path, words-per-file limit ("-1": all words).
+# Arguments: file path, words-per-file limit ("-1": all words), corpus
+# encoding ("utf8", "macroman", anything else Windows ANSI).
 # Prints "ratio types tokens" with no line end; "0.00 0 0" without words.
 #
 # Perl is started afresh for every corpus file, so the script loads no
 # module and makes one pass per step over the whole text.
 
-my ($filePath, $n_words_to_process) = @ARGV;
+my ($filePath, $n_words_to_process, $encoding) = @ARGV;
+$encoding = '' unless defined $encoding;
 
 # The file is taken as bytes: the punctuation set below is a set of bytes,
 # whatever the corpus encoding.
@@ -26,6 +28,17 @@ $text =~ s/\r\n?/\n/g if index($text, "\r") >= 0;
 # A header line is a whole line of ">>" and something more, ended by LF;
 # anywhere in the file it is neither a word nor a gap between words.
 $text =~ s/^>>.+\n//mg;
+
+# The no-break space, as the character it is in the corpus encoding, parts
+# words as a blank does. It goes before the bytes below, which would take
+# the first byte of its UTF-8 form and leave the second inside the word.
+if ($encoding eq 'utf8') {
+    $text =~ s/\xC2\xA0/ /g;
+} elsif ($encoding eq 'macroman') {
+    $text =~ tr/\xCA/ /;
+} else {
+    $text =~ tr/\xA0/ /;
+}
 
 # ASCII punctuation, and each byte of the UTF-8 forms of the marks
 # ¿ ¡ « » … (C2 BF, C2 A1, C2 AB, C2 BB, E2 80 A6) on its own, deleted

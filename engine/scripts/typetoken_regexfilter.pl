@@ -1,10 +1,12 @@
 #! /usr/bin/perl
 # Type/token figures of one corpus file over the words that a filter matches
 # as a whole. Arguments: file path, words-per-file limit ("-1": all words),
-# filter (a Perl regular expression).
+# filter (a Perl regular expression), corpus encoding ("utf8", "macroman",
+# anything else Windows ANSI).
 # Prints "ratio types tokens" with no line end; "0.00 0 0" without words.
 
-my ($filePath, $n_words_to_process, $filter) = @ARGV;
+my ($filePath, $n_words_to_process, $filter, $encoding) = @ARGV;
+$encoding = '' unless defined $encoding;
 
 # Perl is started afresh for every corpus file, so the script loads no
 # module and makes one pass per step over the whole text.
@@ -24,6 +26,16 @@ $text =~ s/\r\n?/\n/g if index($text, "\r") >= 0;
 # A header line is a whole line of ">>" and something more, ended by LF;
 # anywhere in the file it is neither an item nor a gap between items.
 $text =~ s/^>>.+\n//mg;
+
+# The no-break space, as the character it is in the corpus encoding, parts
+# items as a blank does.
+if ($encoding eq 'utf8') {
+    $text =~ s/\xC2\xA0/ /g;
+} elsif ($encoding eq 'macroman') {
+    $text =~ tr/\xCA/ /;
+} else {
+    $text =~ tr/\xA0/ /;
+}
 
 # Items are what is left between runs of CR, LF, TAB and blank.
 $text =~ tr/\r\n\t / /s;

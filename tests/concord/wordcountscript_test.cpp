@@ -154,7 +154,8 @@ TEST_F(WordCountScript, MarksAreBlankedAsCharactersOfTheCorpusEncodingAndLetters
     for (const EncodedCase& c : cases)
         EXPECT_EQ(count(c.input, c.encoding), c.expected) << c.what << " (" << c.encoding << ")";
 
-    // Every byte from 80 to FF in a row: only the encoding's marks split it.
+    // Every byte from 80 to FF in a row: only the encoding's marks and its
+    // no-break space (Windows ANSI A0, Mac OS Roman CA) split it.
     std::string high;
     for (int b = 0x80; b <= 0xFF; ++b)
         high += static_cast<char>(b);
@@ -166,8 +167,9 @@ TEST_F(WordCountScript, MarksAreBlankedAsCharactersOfTheCorpusEncodingAndLetters
     };
     EXPECT_EQ(count(high, "utf8"), "1\t" + high + "\n");
     EXPECT_EQ(count(high, "ansi"),
-              bytes(0x80, 0xA0) + bytes(0xA2, 0xAA) + bytes(0xAC, 0xBA) + bytes(0xBC, 0xBE) + bytes(0xC0, 0xFF));
-    EXPECT_EQ(count(high, "macroman"), bytes(0x80, 0xBF) + bytes(0xC2, 0xC6) + bytes(0xC9, 0xFF));
+              bytes(0x80, 0x9F) + bytes(0xA2, 0xAA) + bytes(0xAC, 0xBA) + bytes(0xBC, 0xBE) + bytes(0xC0, 0xFF));
+    EXPECT_EQ(count(high, "macroman"),
+              bytes(0x80, 0xBF) + bytes(0xC2, 0xC6) + bytes(0xC9, 0xC9) + bytes(0xCB, 0xFF));
 }
 
 // Every header line drops out, the first and those after it, whatever the

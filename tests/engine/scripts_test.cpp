@@ -106,9 +106,6 @@ TEST_F(SearchScript, WorkedExamplesAndEdgeCases)
          "a\t x \t>>year: 2001\n", "1 4"},
         {"white space runs", "\n\n  a \t\t b  \n x \t c  \n\n", " x ", "10", "-1", "a b\t x \tc\n", "1 4"},
         {"punctuation items are not words", "a -- ... ?! it's x b", " x ", "1", "-1", "it's\t x \tb\n", "1 4"},
-        {"Spanish marks and ellipsis", "\xC2\xBF qu\xC3\xA9 \xE2\x80\xA6 \xC2\xA1 x", " qu\xC3\xA9 ", "1", "-1",
-         "\xC2\xBF\t qu\xC3\xA9 \t\xE2\x80\xA6\n", "1 2"},
-        {"Mac OS Roman letter 80 is a class byte", "\x80 B\x80R x", " x ", "1", "-1", "B\x80R\t x \t\n", "1 2"},
         {"tags: caret is not a word byte", "the^DT man^NN x^V", " man\\^NN ", "1", "-1",
          "the^DT\t man^NN \tx^V\n", "1 3"},
         {"empty file", "", " x ", "10", "-1", "", "0 0"},
@@ -504,7 +501,7 @@ TEST_F(StepByStep, ContextScriptMatchesTheLiteralSteps)
 TEST_F(StepByStep, ContextScriptOnTextWithoutHighBytesMatchesTheStepsWithPerlsBoundary)
 {
     std::string steps = readFile(reference("search_file_regexcontext"));
-    const std::string boundary = "my $boundary = qr/(?:(?<=$wordByte)(?!$wordByte)|(?<!$wordByte)(?=$wordByte))/;";
+    const std::string boundary = "my $boundary = qr/(?(?{ $isBoundary[pos()] })|(*FAIL))/;";
     const std::size_t at = steps.find(boundary);
     ASSERT_NE(at, std::string::npos);
     steps.replace(at, boundary.size(), "my $boundary = qr/\\b/;");

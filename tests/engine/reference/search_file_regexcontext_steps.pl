@@ -1,7 +1,8 @@
 #! /usr/bin/perl
 # The context-filter search script written step by step (whole-text splits
 # for the counted context). The tests compare the shipped script with it.
-my ($filePath, $outputFile, $searchString, $f1, $f2, $a6, $a7, $mtp) = @ARGV;
+my ($filePath, $outputFile, $searchString, $f1, $f2, $a6, $a7, $mtp, $enc) = @ARGV;
+$enc = '' unless defined $enc;
 my $preFlag = $f1 + 0;
 my $postFlag = $f2 + 0;
 my ($contextLength, $pretextSearch, $posttextSearch);
@@ -27,7 +28,13 @@ $s =~ s/ +/ /g;
 $s =~ s/^ +//;
 $s =~ s/ +$//;
 my $s_no_punct = $s;
-$s_no_punct =~ s/[\!\"\#\$\%\&\'\(\)\*\+\,\-\.\/\:\;\<\=\>\?\@\[\\\]\^\_\`\{\|\}\~\xC2\xBF\xA1\xAB\xBB\xE2\x80\xA6]+//g;
+# The marks and the no-break space as the encoding writes them.
+my %marks = (utf8 => "\xC2\xA1|\xC2\xBF|\xC2\xAB|\xC2\xBB|\xE2\x80\xA6", macroman => "\xC1|\xC0|\xC7|\xC8|\xC9",
+             ansi => "\xA1|\xBF|\xAB|\xBB|\x85");
+my %nbsp = (utf8 => "\xC2\xA0", macroman => "\xCA", ansi => "\xA0");
+my $e = ($enc eq 'utf8' || $enc eq 'macroman') ? $enc : 'ansi';
+$s_no_punct =~ s/$nbsp{$e}/ /g;
+$s_no_punct =~ s/(?:[\!\"\#\$\%\&\'\(\)\*\+\,\-\.\/\:\;\<\=\>\?\@\[\\\]\^\_\`\{\|\}\~]|$marks{$e})+//g;
 $s_no_punct =~ s/ +/ /g;
 $s_no_punct =~ s/(^ +| +$)//g;
 my @words = split(/ +/, $s_no_punct);
@@ -45,9 +52,13 @@ sub trimOne {
 
 my $out = '';
 my $n_matches = 0;
-# ASCII letters, digits, "_" and every byte from 0x80 up are word characters.
-my $wordByte = qr/[0-9A-Za-z_\x80-\xFF]/;
-my $boundary = qr/(?:(?<=$wordByte)(?!$wordByte)|(?<!$wordByte)(?=$wordByte))/;
+# The boundary by characters: the text decoded in its encoding (a byte
+# that begins no well-formed UTF-8 character is one character of its own),
+# a character being a word character when it is "_" or Unicode calls it
+# L, Nd or M. No boundary falls inside a character.
+my @isBoundary = boundaries($s, $enc);
+use re 'eval';
+my $boundary = qr/(?(?{ $isBoundary[pos()] })|(*FAIL))/;
 while ($s =~ /$boundary($searchString)$boundary/g) {
     my $tx = $1;
     my $pre = substr($s, 0, $-[0]);
@@ -91,3 +102,62 @@ open(my $o, '>:raw', $outputFile);
 print $o $out;
 close($o);
 print $n_matches . ' ' . $n_words;
+
+sub boundaries {
+    my ($text, $encoding) = @_;
+    my $name = $encoding eq 'macroman' ? 'MACINTOSH' : 'CP1252';
+    my @starts;
+    my @word;
+    pos($text) = 0;
+    while (pos($text) < length($text)) {
+        push @starts, pos($text);
+        my $code;
+        if ($encoding eq 'utf8'
+            && $text =~ /\G([\xC2-\xDF][\x80-\xBF]|\xE0[\xA0-\xBF][\x80-\xBF]|[\xE1-\xEC\xEE\xEF][\x80-\xBF]{2}|\xED[\x80-\x9F][\x80-\xBF]|\xF0[\x90-\xBF][\x80-\xBF]{2}|[\xF1-\xF3][\x80-\xBF]{3}|\xF4[\x80-\x8F][\x80-\xBF]{2})/gc) {
+            my $c = $1;
+            utf8::decode($c);
+            $code = ord($c);
+        } else {
+            $text =~ /\G(.)/gcs;
+            my $byte = ord($1);
+            $code = $byte < 0x80 ? $byte : $encoding eq 'utf8' ? undef : iconvCharacter($name, $byte);
+        }
+        push @word, defined $code && chr($code) =~ /\A[_\p{L}\p{Nd}\p{M}]\z/ ? 1 : 0;
+    }
+    my @at = (0) x (length($text) + 1);
+    for my $i (0 .. $#starts) {
+        my $before = $i > 0 ? $word[$i - 1] : 0;
+        $at[$starts[$i]] = $before != $word[$i] ? 1 : 0;
+    }
+    $at[length($text)] = 1 if @word && $word[-1];
+    return @at;
+}
+
+# A byte of a one-byte encoding as the program reads it, by iconv: the
+# bytes 80 to FF one a line, a byte without a character an empty line.
+my %iconvTables;
+sub iconvCharacter {
+    my ($iconvName, $byte) = @_;
+    if (!$iconvTables{$iconvName}) {
+        my $path = "$outputFile.bytes";
+        open(my $fh, '>:raw', $path) or die;
+        print $fh map { chr($_) . "\n" } 0x80 .. 0xFF;
+        close($fh);
+        open(my $stderr, '>&', \*STDERR) or die;
+        open(STDERR, '>', '/dev/null') or die;
+        open(my $out, '-|', 'iconv', '-c', '-f', $iconvName, '-t', 'UTF-8', $path) or die;
+        binmode($out);
+        my @lines = <$out>;
+        close($out);
+        open(STDERR, '>&', $stderr) or die;
+        unlink($path);
+        my %table;
+        for my $b (0x80 .. 0xFF) {
+            my $text = shift @lines;
+            chomp $text;
+            $table{$b} = ord($text) if utf8::decode($text) && length($text) == 1;
+        }
+        $iconvTables{$iconvName} = \%table;
+    }
+    return $iconvTables{$iconvName}{$byte};
+}

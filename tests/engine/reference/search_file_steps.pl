@@ -4,7 +4,8 @@
 # the text with a blank put at each end; the next search starts at the last
 # blank of the match. Slow on big files; the tests compare the shipped
 # script's output with this one's, byte for byte.
-my ($filePath, $outputFile, $searchString, $cl, $mtp) = @ARGV;
+my ($filePath, $outputFile, $searchString, $cl, $mtp, $enc) = @ARGV;
+$enc = '' unless defined $enc;
 my $contextLength = $cl + 0;
 $contextLength = 10 if $contextLength < 0;
 $contextLength = int($contextLength);
@@ -27,7 +28,13 @@ $s =~ s/^ +//;
 $s =~ s/ +$//;
 
 my $s_no_punct = $s;
-$s_no_punct =~ s/[\!\"\#\$\%\&\'\(\)\*\+\,\-\.\/\:\;\<\=\>\?\@\[\\\]\^\_\`\{\|\}\~\xC2\xBF\xA1\xAB\xBB\xE2\x80\xA6]+//g;
+# The marks and the no-break space as the encoding writes them.
+my %marks = (utf8 => "\xC2\xA1|\xC2\xBF|\xC2\xAB|\xC2\xBB|\xE2\x80\xA6", macroman => "\xC1|\xC0|\xC7|\xC8|\xC9",
+             ansi => "\xA1|\xBF|\xAB|\xBB|\x85");
+my %nbsp = (utf8 => "\xC2\xA0", macroman => "\xCA", ansi => "\xA0");
+my $e = ($enc eq 'utf8' || $enc eq 'macroman') ? $enc : 'ansi';
+$s_no_punct =~ s/$nbsp{$e}/ /g;
+$s_no_punct =~ s/(?:[\!\"\#\$\%\&\'\(\)\*\+\,\-\.\/\:\;\<\=\>\?\@\[\\\]\^\_\`\{\|\}\~]|$marks{$e})+//g;
 $s_no_punct =~ s/ +/ /g;
 $s_no_punct =~ s/(^ +| +$)//g;
 my @words = split(/ +/, $s_no_punct);

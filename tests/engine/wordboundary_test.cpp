@@ -1,0 +1,406 @@
+// The scripts in each corpus encoding: the context filters' word boundary
+// tells letters from punctuation, and one text counts the same words (and
+// the same word frequencies) whether it is written in UTF-8, Mac OS Roman or
+// Windows-1252. Corpus text is made in UTF-8 and converted by iconv, as the
+// end-to-end tests make it.
+#include "common/scratchfolder.h"
+#include "e2e/corpusencoding.h"
+
+#include "core/process.h"
+#include "core/textvalue.h"
+#include "engine/embeddedscripts.h"
+#include "engine/perlcommand.h"
+#include "engine/threadsmodule.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+
+using testSupport::readFile;
+using testSupport::ScratchFolder;
+using testSupport::writeFile;
+
+namespace {
+
+const char* const kEncodings[] = {"utf8", "macroman", "ansi"};
+
+struct EncodedRun {
+    std::string output;  // the output file
+    std::string printed; // standard output
+    int exitStatus = -1;
+    std::string err;
+};
+
+class EncodedScripts : public ::testing::Test {
+protected:
+    ScratchFolder m_scratch{"encodedscripts"};
+
+    std::string script(const std::string& name)
+    {
+        const std::string path = (m_scratch / (name + ".pl")).string();
+        if (!std::filesystem::exists(path))
+            writeFile(path, threadsModule::scriptFileText(engine::scriptTemplate(name)));
+        return path;
+    }
+
+    // The script (or a reference at a path) on a corpus file holding text;
+    // rest follows the corpus file and, when output is set, the output file.
+    EncodedRun run(const std::string& nameOrPath, const std::string& text, std::vector<std::string> rest,
+                   bool output = true)
+    {
+        const std::string corpus = writeFile(m_scratch / "corpus.txt", text).string();
+        const std::string out = (m_scratch / "out.txt").string();
+        writeFile(out, "stale");
+        std::vector<std::string> arguments = {corpus};
+        if (output)
+            arguments.push_back(out);
+        arguments.insert(arguments.end(), rest.begin(), rest.end());
+        const std::string path = nameOrPath.find('/') == std::string::npos ? script(nameOrPath) : nameOrPath;
+        const ProcessResult result = runPerl(PerlCommand{path, arguments}, std::chrono::seconds(120));
+        return {readFile(out), result.out, result.exitStatus, result.err};
+    }
+
+    // The matched texts, in order, of both context-filter scripts with a
+    // pretext filter that keeps every candidate; they must agree.
+    std::vector<std::string> boundedMatches(const std::string& text, const std::string& pattern,
+                                            const std::string& encoding)
+    {
+        const EncodedRun search =
+            run("search_file_regexcontext", text, {" " + pattern + " ", "1", "0", "[^ ]*", "0", "-1", encoding});
+        EXPECT_EQ(search.exitStatus, 0) << search.err;
+        std::vector<std::string> found;
+        std::istringstream lines(search.output);
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t tab = line.find('\t');
+            found.push_back(line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1));
+        }
+        const EncodedRun sample = run("sample_search_file_regexcontext", text,
+                                      {" " + pattern + " ", "1", "0", " [^ ]*", " 0", "-1", encoding});
+        EXPECT_EQ(sample.exitStatus, 0) << sample.err;
+        std::vector<std::string> sampled;
+        std::istringstream blocks(sample.output);
+        for (std::string line; std::getline(blocks, line);)
+            if (line.size() >= 4 && line.compare(0, 2, "< ") == 0 && line.compare(line.size() - 2, 2, " >") == 0)
+                sampled.push_back(line.substr(2, line.size() - 4));
+        EXPECT_EQ(sampled, found) << "the sample script finds other words than the search script";
+        return found;
+    }
+
+    // The word count that a search script prints after the match count.
+    std::string wordCount(const std::string& name, const std::string& text, const std::string& encoding)
+    {
+        const EncodedRun r = name == "search_file"
+                                 ? run(name, text, {" Bonjour ", "1", "-1", encoding})
+                                 : run(name, text, {" Bonjour ", "1", "0", "[^ ]*", "1", "-1", encoding});
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        return r.printed.substr(r.printed.find(' ') + 1);
+    }
+};
+
+// ------------------------------------------------------------ the boundary
+
+TEST_F(EncodedScripts, AWordNextToPunctuationOutsideAsciiIsFoundAndALetterStaysInsideItsWord)
+{
+    struct Case {
+        const char* what;
+        std::string text; // UTF-8
+        std::string pattern;
+        std::vector<std::string> found;
+    };
+    const std::vector<std::string> tenCasa(10, "casa");
+    const Case cases[] = {
+        {"quotes, dashes, marks and symbols", "la «casa» y “casa” y ‹casa› y „casa“ y sí—casa y casa… y ¡casa! y "
+                                              "¿casa? y casa© y 5°casa",
+         "casa", tenCasa},
+        {"before a no-break space", "Section\u00A0: Comment\u00A0? Debian\u00A0!", "Section|Comment|Debian",
+         {"Section", "Comment", "Debian"}},
+        {"after an inverted mark", "¿Que pasa? ¡Que bien!", "Que", {"Que", "Que"}},
+        {"a word that ends in a letter outside ASCII", "le café noir, cafés et caféine; Café", "café", {"café"}},
+        {"a letter outside ASCII goes on the word", "café caf", "caf", {"caf"}},
+        {"letters outside ASCII on either side", "øcasa casaß Ñcasa casañ casa", "casa", {"casa"}},
+        {"a capital outside ASCII begins the word", "Überall berall", "berall", {"berall"}},
+        {"the caret of a tag", "la casa^N y", "casa", {"casa"}},
+    };
+    for (const char* encoding : kEncodings) {
+        for (const Case& c : cases) {
+            std::vector<std::string> expected;
+            for (const std::string& word : c.found)
+                expected.push_back(e2e::inEncoding(word, encoding));
+            EXPECT_EQ(boundedMatches(e2e::inEncoding(c.text, encoding), e2e::inEncoding(c.pattern, encoding), encoding),
+                      expected)
+                << c.what << " in " << encoding;
+        }
+    }
+}
+
+// UTF-8 of one code point.
+std::string utf8Of(char32_t code)
+{
+    std::string out;
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return out;
+}
+
+// Unicode's letters, decimal digits and combining marks, by PCRE2 in UTF
+// mode: a reference that shares nothing with the scripts' tables.
+class UnicodeWordCharacter {
+public:
+    UnicodeWordCharacter()
+    {
+        int error = 0;
+        PCRE2_SIZE offset = 0;
+        m_code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>("^[\\p{L}\\p{Nd}\\p{M}]$"), PCRE2_ZERO_TERMINATED,
+                               PCRE2_UTF, &error, &offset, nullptr);
+        m_data = pcre2_match_data_create(4, nullptr);
+    }
+    ~UnicodeWordCharacter()
+    {
+        pcre2_match_data_free(m_data);
+        pcre2_code_free(m_code);
+    }
+    UnicodeWordCharacter(const UnicodeWordCharacter&) = delete;
+    UnicodeWordCharacter& operator=(const UnicodeWordCharacter&) = delete;
+
+    bool operator()(const std::string& utf8) const
+    {
+        return pcre2_match(m_code, reinterpret_cast<PCRE2_SPTR>(utf8.data()), utf8.size(), 0, 0, m_data, nullptr) >= 0;
+    }
+
+private:
+    pcre2_code* m_code = nullptr;
+    pcre2_match_data* m_data = nullptr;
+};
+
+// Every character of the one-byte encodings, and of the Latin blocks and
+// General Punctuation in UTF-8, is put after a word ("k" and its number)
+// and before one ("m" and its number); the pattern [km][0-9]+ finds the
+// word only where the character is no word character.
+TEST_F(EncodedScripts, TheBoundaryTakesUnicodeLettersDigitsAndMarksAsWordCharactersCharacterByCharacter)
+{
+    struct Character {
+        std::string bytes; // in the corpus encoding
+        std::string utf8;
+    };
+    std::map<std::string, std::vector<Character>> characters;
+    for (const auto& [encoding, iconvName] : {std::pair{"macroman", "MACINTOSH"}, std::pair{"ansi", "CP1252"}}) {
+        for (int byte = 0x80; byte <= 0xFF; ++byte) {
+            const std::string one(1, static_cast<char>(byte));
+            iconv_t cd = iconv_open("UTF-8", iconvName);
+            ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+            char out[8];
+            char* in = const_cast<char*>(one.data());
+            std::size_t inLeft = 1;
+            char* outPtr = out;
+            std::size_t outLeft = sizeof out;
+            const std::size_t converted = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+            iconv_close(cd);
+            // Windows-1252 leaves five bytes without a character.
+            if (converted != static_cast<std::size_t>(-1))
+                characters[encoding].push_back({one, std::string(out, sizeof out - outLeft)});
+        }
+    }
+    EXPECT_EQ(characters["macroman"].size(), 128u);
+    EXPECT_EQ(characters["ansi"].size(), 123u);
+    const std::pair<char32_t, char32_t> blocks[] = {
+        {0x0080, 0x024F},   // Latin-1 Supplement, Latin Extended-A and -B
+        {0x0250, 0x02AF},   // IPA Extensions
+        {0x0300, 0x036F},   // Combining Diacritical Marks
+        {0x1E00, 0x1EFF},   // Latin Extended Additional
+        {0x2000, 0x206F},   // General Punctuation
+        {0x2C60, 0x2C7F},   // Latin Extended-C
+        {0xA720, 0xA7FF},   // Latin Extended-D
+        {0xAB30, 0xAB6F},   // Latin Extended-E
+        {0xFB00, 0xFB06},   // Latin ligatures
+        {0x10780, 0x107BF}, // Latin Extended-F
+        {0x1DF00, 0x1DFFF}, // Latin Extended-G
+    };
+    for (const auto& [first, last] : blocks)
+        for (char32_t code = first; code <= last; ++code)
+            characters["utf8"].push_back({utf8Of(code), utf8Of(code)});
+
+    const UnicodeWordCharacter isWordCharacter;
+    for (const auto& [encoding, list] : characters) {
+        std::string text;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            text += "k" + std::to_string(i) + list[i].bytes + " " + list[i].bytes + "m" + std::to_string(i) + " ";
+        const std::vector<std::string> found = boundedMatches(text, "[km][0-9]+", encoding);
+        const std::set<std::string> foundSet(found.begin(), found.end());
+        int wrong = 0;
+        for (std::size_t i = 0; i < list.size() && wrong < 20; ++i) {
+            const bool word = isWordCharacter(list[i].utf8);
+            const bool afterWord = foundSet.count("k" + std::to_string(i)) == 0;
+            const bool beforeWord = foundSet.count("m" + std::to_string(i)) == 0;
+            if (afterWord != word || beforeWord != word)
+                ++wrong;
+            EXPECT_EQ(afterWord, word) << encoding << " " << list[i].utf8 << " after a word";
+            EXPECT_EQ(beforeWord, word) << encoding << " " << list[i].utf8 << " before a word";
+        }
+    }
+}
+
+TEST_F(EncodedScripts, TheWordCharacterTablesAreThoseTheirGeneratorWrites)
+{
+    const ProcessResult result = runProcess(
+        {"perl", std::string(TAVELIN_SOURCE_DIR) + "/scripts/wordcharacters.pl", "--check"}, std::chrono::seconds(120));
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+}
+
+// --------------------------------------------------------- the word count
+
+// French and Spanish as they are typed: guillemets with no-break spaces
+// inside, a no-break space before ; : ! ?, inverted marks, ellipses alone
+// and after a word, and a run of no-break spaces on its own.
+const char* const kMarkedText = "«\u00A0Bonjour\u00A0», dit-il\u00A0; ¿Qué tal? ¡Muy bien! … Attends\u00A0… "
+                                "« et » \u00A0\u00A0\u00A0 fin…\n";
+
+TEST_F(EncodedScripts, OneTextCountsTheSameWordsInEveryEncoding)
+{
+    // Bonjour, ditil, Qué, tal, Muy, bien, Attends, et, fin: the marks and
+    // the no-break spaces alone are no words.
+    for (const char* encoding : kEncodings) {
+        const std::string text = e2e::inEncoding(kMarkedText, encoding);
+        EXPECT_EQ(wordCount("search_file", text, encoding), "9") << encoding;
+        EXPECT_EQ(wordCount("search_file_regexcontext", text, encoding), "9") << encoding;
+    }
+}
+
+TEST_F(EncodedScripts, TheMarksAreCharactersOfTheEncodingAndNoOtherByte)
+{
+    struct Case {
+        const char* what;
+        const char* encoding;
+        std::string text; // in that encoding
+        std::string words;
+    };
+    const Case cases[] = {
+        {"UTF-8 marks and ellipsis alone", "utf8", "\xC2\xBF qu\xC3\xA9 \xE2\x80\xA6 \xC2\xA1 x", "2"},
+        {"UTF-8 letters holding the marks' bytes stay whole", "utf8", "\xC3\xA1 \xC3\xBF \xC3\xAB \xE2\x80\x94", "4"},
+        {"Mac OS Roman A-umlaut and o-slash are letters", "macroman", "\x80 B\x80R \xBF x", "4"},
+        {"Mac OS Roman marks", "macroman", "\xC1 \xC0 \xC7 \xC8 \xC9 \xCA x", "1"},
+        {"Windows-1252 marks", "ansi", "\xA1 \xBF \xAB \xBB \x85 \xA0 x", "1"},
+        {"Windows-1252 A-circumflex, a-circumflex and the euro sign stay", "ansi", "\xC2 \xE2 \x80", "3"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(wordCount("search_file", c.text, c.encoding), c.words) << c.what;
+        EXPECT_EQ(wordCount("search_file_regexcontext", c.text, c.encoding), c.words) << c.what;
+    }
+}
+
+// The word-count lines of concord.pl, sorted, in UTF-8.
+std::string frequencies(const std::string& counts, const char* encoding)
+{
+    return toUtf8(counts, encodingFromCode(encoding));
+}
+
+TEST_F(EncodedScripts, WordFrequenciesAreTheSameInEveryEncodingAndTheNoBreakSpacePartsWords)
+{
+    std::string first;
+    for (const char* encoding : kEncodings) {
+        const EncodedRun counted = run("concord", e2e::inEncoding(kMarkedText, encoding), {encoding});
+        const std::string lines = frequencies(counted.output, encoding);
+        EXPECT_EQ(lines.find("\u00A0"), std::string::npos) << encoding << ": " << lines;
+        if (first.empty())
+            first = lines;
+        EXPECT_EQ(lines, first) << encoding;
+
+        const EncodedRun debian =
+            run("concord", e2e::inEncoding("Debian\u00A0: debian \u00A0\u00A0\u00A0 debian\u00A0\n", encoding), {encoding});
+        EXPECT_EQ(debian.output, "3\tdebian\n") << encoding;
+    }
+}
+
+TEST_F(EncodedScripts, TypeTokenTakesTheNoBreakSpaceAsABlankInEveryEncoding)
+{
+    for (const char* encoding : kEncodings) {
+        const std::string text = e2e::inEncoding("debian\u00A0debian debian \u00A0\u00A0\u00A0 x\n", encoding);
+        EXPECT_EQ(run("typetoken", text, {"-1", encoding}, false).printed, "0.5 2 4") << encoding;
+        EXPECT_EQ(run("typetoken_regexfilter", text, {"-1", "debian", encoding}, false).printed, "0.333333333333333 1 3")
+            << encoding;
+    }
+}
+
+// ------------------------------------------- against the steps, per encoding
+
+// Pieces in every encoding, and a few bytes that are no character of it.
+std::vector<std::string> piecesIn(const char* encoding)
+{
+    std::vector<std::string> pieces = {"a", "x", "x", "b^N", "--", "...", " ", "  ", "\n", "\t", "_"};
+    for (const char* utf8 : {"«", "»", "“x”", "é", "xé", "éx", "ÉX", "—", "x—x", "\u00A0", "x\u00A0", "…", "x…",
+                             "¿x", "¡", "ß", "ñx", "x©", "°", "é^N"})
+        pieces.push_back(e2e::inEncoding(utf8, encoding));
+    for (const char* raw : {"\xE9", "\x80", "\xC3", "\xA0", "\xC2\xBF"})
+        pieces.push_back(raw);
+    if (std::string(encoding) == "utf8")
+        for (const char* utf8 : {"e\u0301", "x\u0301", "\u2019", "\U0001D400x", "\U0001F600"})
+            pieces.push_back(utf8);
+    return pieces;
+}
+
+std::string piecedText(std::mt19937& rng, const std::vector<std::string>& pieces)
+{
+    std::string text;
+    const int n = static_cast<int>(rng() % 30);
+    for (int i = 0; i < n; ++i) {
+        text += pieces[rng() % pieces.size()];
+        if (rng() % 3)
+            text += ' ';
+    }
+    return text;
+}
+
+TEST_F(EncodedScripts, TheContextScriptAgreesWithTheStepsInEveryEncoding)
+{
+    const std::string steps = std::string(TAVELIN_SOURCE_DIR) + "/tests/engine/reference/search_file_regexcontext_steps.pl";
+    std::mt19937 rng(33);
+    for (const char* encoding : kEncodings) {
+        const std::vector<std::string> pieces = piecesIn(encoding);
+        const std::vector<std::string> patterns = {" x ", " a ", " [^ ]+ ", " \\S+ ", " x? ",
+                                                   " " + e2e::inEncoding("é", encoding) + " ",
+                                                   " x" + e2e::inEncoding("é", encoding) + " ", " . ", " \\^N "};
+        for (int i = 0; i < 40; ++i) {
+            const std::string text = piecedText(rng, pieces);
+            const std::vector<std::string> arguments = {patterns[rng() % patterns.size()], "1", "0", "[^ ]*",
+                                                        std::to_string(rng() % 3), "-1", encoding};
+            const EncodedRun mine = run("search_file_regexcontext", text, arguments);
+            const EncodedRun literal = run(steps, text, arguments);
+            ASSERT_EQ(mine.output, literal.output) << encoding << " text [" << text << "] " << arguments[0];
+            ASSERT_EQ(mine.printed, literal.printed) << encoding << " text [" << text << "]";
+        }
+    }
+}
+
+TEST_F(EncodedScripts, TheWordCountAgreesWithTheStepsInEveryEncoding)
+{
+    const std::string steps = std::string(TAVELIN_SOURCE_DIR) + "/tests/engine/reference/search_file_steps.pl";
+    std::mt19937 rng(34);
+    for (const char* encoding : kEncodings) {
+        const std::vector<std::string> pieces = piecesIn(encoding);
+        for (int i = 0; i < 30; ++i) {
+            const std::string text = piecedText(rng, pieces);
+            const std::vector<std::string> arguments = {" x ", "2", "-1", encoding};
+            const EncodedRun mine = run("search_file", text, arguments);
+            const EncodedRun literal = run(steps, text, arguments);
+            ASSERT_EQ(mine.printed, literal.printed) << encoding << " text [" << text << "]";
+        }
+    }
+}
+
+} // namespace
