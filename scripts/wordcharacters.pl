@@ -5,11 +5,11 @@
 # in Windows-1252 and in UTF-8.
 #
 # The scripts decode nothing and perl starts once per corpus file, so the
-# tables are written into the script templates as bytes, between the two
-# marker lines below:
+# tables are written as bytes into the boundary piece that both scripts
+# include, between the two marker lines below:
 #   perl scripts/wordcharacters.pl          prints the generated lines
-#   perl scripts/wordcharacters.pl --write  puts them into the templates
-#   perl scripts/wordcharacters.pl --check  exits 1 when a template differs
+#   perl scripts/wordcharacters.pl --write  puts them into the piece
+#   perl scripts/wordcharacters.pl --check  exits 1 when the piece differs
 use strict;
 use warnings;
 use File::Temp ();
@@ -17,8 +17,7 @@ use File::Basename qw(dirname);
 
 my $begin = '# Word characters outside ASCII, written by scripts/wordcharacters.pl; run it';
 my $end = '# End of the written word characters.';
-my @templates = map { dirname(__FILE__) . "/../engine/scripts/$_.pl" }
-    qw(search_file_regexcontext sample_search_file_regexcontext);
+my @templates = (dirname(__FILE__) . '/../engine/scripts/wordboundary.pli');
 
 sub isWordCharacter {
     my ($code) = @_;
