@@ -5,6 +5,7 @@
 
 #include "core/textsplit.h"
 #include "engine/embeddedscripts.h"
+#include "referencesteps.h"
 #include "engine/perlcommand.h"
 #include "engine/threadsmodule.h"
 
@@ -506,7 +507,7 @@ TEST_F(StepByStep, ContextScriptOnTextWithoutHighBytesMatchesTheStepsWithPerlsBo
     ASSERT_NE(at, std::string::npos);
     steps.replace(at, boundary.size(), "my $boundary = qr/\\b/;");
     const std::string perlBoundary = (m_scratch / "perl_boundary_steps.pl").string();
-    writeFile(perlBoundary, steps);
+    writeFile(perlBoundary, withReferenceBoundaries(steps));
     compareContextScript(perlBoundary, true);
 }
 

@@ -1,6 +1,8 @@
 #! /usr/bin/perl
 # The context-filter search script written step by step (whole-text splits
 # for the counted context). The tests compare the shipped script with it.
+use File::Basename ();
+require(File::Basename::dirname(__FILE__) . '/boundaries.pl') if !defined &boundaries;
 my ($filePath, $outputFile, $searchString, $f1, $f2, $a6, $a7, $mtp, $enc) = @ARGV;
 $enc = '' unless defined $enc;
 my $preFlag = $f1 + 0;
@@ -103,61 +105,3 @@ print $o $out;
 close($o);
 print $n_matches . ' ' . $n_words;
 
-sub boundaries {
-    my ($text, $encoding) = @_;
-    my $name = $encoding eq 'macroman' ? 'MACINTOSH' : 'CP1252';
-    my @starts;
-    my @word;
-    pos($text) = 0;
-    while (pos($text) < length($text)) {
-        push @starts, pos($text);
-        my $code;
-        if ($encoding eq 'utf8'
-            && $text =~ /\G([\xC2-\xDF][\x80-\xBF]|\xE0[\xA0-\xBF][\x80-\xBF]|[\xE1-\xEC\xEE\xEF][\x80-\xBF]{2}|\xED[\x80-\x9F][\x80-\xBF]|\xF0[\x90-\xBF][\x80-\xBF]{2}|[\xF1-\xF3][\x80-\xBF]{3}|\xF4[\x80-\x8F][\x80-\xBF]{2})/gc) {
-            my $c = $1;
-            utf8::decode($c);
-            $code = ord($c);
-        } else {
-            $text =~ /\G(.)/gcs;
-            my $byte = ord($1);
-            $code = $byte < 0x80 ? $byte : $encoding eq 'utf8' ? undef : iconvCharacter($name, $byte);
-        }
-        push @word, defined $code && chr($code) =~ /\A[_\p{L}\p{Nd}\p{M}]\z/ ? 1 : 0;
-    }
-    my @at = (0) x (length($text) + 1);
-    for my $i (0 .. $#starts) {
-        my $before = $i > 0 ? $word[$i - 1] : 0;
-        $at[$starts[$i]] = $before != $word[$i] ? 1 : 0;
-    }
-    $at[length($text)] = 1 if @word && $word[-1];
-    return @at;
-}
-
-# A byte of a one-byte encoding as the program reads it, by iconv: the
-# bytes 80 to FF one a line, a byte without a character an empty line.
-my %iconvTables;
-sub iconvCharacter {
-    my ($iconvName, $byte) = @_;
-    if (!$iconvTables{$iconvName}) {
-        my $path = "$outputFile.bytes";
-        open(my $fh, '>:raw', $path) or die;
-        print $fh map { chr($_) . "\n" } 0x80 .. 0xFF;
-        close($fh);
-        open(my $stderr, '>&', \*STDERR) or die;
-        open(STDERR, '>', '/dev/null') or die;
-        open(my $out, '-|', 'iconv', '-c', '-f', $iconvName, '-t', 'UTF-8', $path) or die;
-        binmode($out);
-        my @lines = <$out>;
-        close($out);
-        open(STDERR, '>&', $stderr) or die;
-        unlink($path);
-        my %table;
-        for my $b (0x80 .. 0xFF) {
-            my $text = shift @lines;
-            chomp $text;
-            $table{$b} = ord($text) if utf8::decode($text) && length($text) == 1;
-        }
-        $iconvTables{$iconvName} = \%table;
-    }
-    return $iconvTables{$iconvName}{$byte};
-}
