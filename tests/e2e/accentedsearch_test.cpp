@@ -3,10 +3,7 @@
 // that begin or end with such a letter under a context filter (search and
 // sample), and a character class of accented letters under UTF8.
 #include "e2e/corpusencoding.h"
-#include "e2e/harness.h"
-
-#include "app/startup.h"
-#include "engine/ui/wnd_samples.h"
+#include "e2e/usersearch.h"
 
 #include <map>
 
@@ -24,53 +21,7 @@ QString asSampleShowsIt(const QString& word, const char* code)
 
 const char* const kEncodings[] = {"macroman", "ansi", "utf8"};
 
-class AccentedSearchEndToEnd : public e2e::Harness {
-protected:
-    void SetUp() override
-    {
-        installSubsystems();
-        e2e::Harness::SetUp();
-        m_prefsBefore = window()->self_prefs();
-    }
-    void TearDown() override
-    {
-        changeSettings([this](class_wnd_main_prefs& p) { p = m_prefsBefore; });
-        if (wnd_samples* samples = wnd_samples::existing())
-            samples->close();
-        e2e::Harness::TearDown();
-    }
-
-    // Searches as the user does; the matches (table1's match column, in
-    // row order), or nullopt when no results window came.
-    std::optional<std::vector<std::string>> searchMatches(const QString& text)
-    {
-        typeSearch(text);
-        wnd_results* results = pressSearchAndWait();
-        if (!results)
-            return std::nullopt;
-        EXPECT_TRUE(waitForRunsToEnd());
-        std::vector<std::string> matches;
-        for (const auto& row : queryResults("select match from table1 order by _rowid").rows)
-            matches.push_back(row.at(0));
-        results->close();
-        // Gone before the next search, whose window may take its address.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return matches;
-    }
-
-    // Samples as the user does; the samples window's text.
-    static QString sampleText(const QString& text)
-    {
-        typeSearch(text);
-        menuBarMain::item("OperationsSample")->trigger();
-        EXPECT_TRUE(waitForRunsToEnd());
-        QCoreApplication::processEvents();
-        wnd_samples* samples = wnd_samples::existing();
-        return samples ? samples->EditField1()->text() : QString();
-    }
-
-    class_wnd_main_prefs m_prefsBefore;
-};
+using AccentedSearchEndToEnd = e2e::UserSearchHarness;
 
 TEST_F(AccentedSearchEndToEnd, LettersBeyondTheCommonAccentsFindInEveryEncodingWhatUtf8Finds)
 {

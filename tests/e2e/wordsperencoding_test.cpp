@@ -3,13 +3,10 @@
 // outside ASCII inside its word, and the search's word count, the word
 // frequencies and type/token count the same words whatever the encoding.
 #include "e2e/corpusencoding.h"
-#include "e2e/harness.h"
+#include "e2e/usersearch.h"
 
-#include "app/startup.h"
 #include "concord/ui/wnd_concord.h"
 #include "core/ui/recordsetlist.h"
-#include "engine/ui/wnd_samples.h"
-#include "typetoken/ui/th_typetoken.h"
 #include "typetoken/ui/wnd_typetoken.h"
 
 #include <map>
@@ -21,53 +18,14 @@ using e2e::inEncoding;
 
 const char* const kCodes[] = {"macroman", "ansi", "utf8"};
 
-class WordsPerEncodingEndToEnd : public e2e::Harness {
+class WordsPerEncodingEndToEnd : public e2e::UserSearchHarness {
 protected:
-    void SetUp() override
-    {
-        installSubsystems();
-        th_typetoken::install();
-        e2e::Harness::SetUp();
-        m_prefsBefore = window()->self_prefs();
-    }
     void TearDown() override
     {
-        changeSettings([this](class_wnd_main_prefs& p) { p = m_prefsBefore; });
-        if (wnd_samples* samples = wnd_samples::existing())
-            samples->close();
-        e2e::Harness::TearDown();
+        e2e::UserSearchHarness::TearDown();
         closeWindows<wnd_concord>();
         closeWindows<wnd_typetoken>();
     }
-
-    // The matches of a search as the user makes it (table1's match column,
-    // in row order); nullopt when no results window came.
-    std::optional<std::vector<std::string>> searchMatches(const QString& text)
-    {
-        typeSearch(text);
-        wnd_results* results = pressSearchAndWait();
-        if (!results)
-            return std::nullopt;
-        EXPECT_TRUE(waitForRunsToEnd());
-        std::vector<std::string> matches;
-        for (const auto& row : queryResults("select match from table1 order by _rowid").rows)
-            matches.push_back(row.at(0));
-        results->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return matches;
-    }
-
-    static QString sampleText(const QString& text)
-    {
-        typeSearch(text);
-        menuBarMain::item("OperationsSample")->trigger();
-        EXPECT_TRUE(waitForRunsToEnd());
-        QCoreApplication::processEvents();
-        wnd_samples* samples = wnd_samples::existing();
-        return samples ? samples->EditField1()->text() : QString();
-    }
-
-    class_wnd_main_prefs m_prefsBefore;
 };
 
 TEST_F(WordsPerEncodingEndToEnd, AContextFilterFindsWordsNextToPunctuationOutsideAsciiInEveryEncoding)

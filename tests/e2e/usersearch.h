@@ -1,0 +1,66 @@
+#pragma once
+
+// A harness for tests that change the settings and search or sample as the
+// user does: the settings are put back after each test, and the samples
+// window it leaves is closed.
+#include "e2e/harness.h"
+
+#include "app/startup.h"
+#include "engine/ui/wnd_samples.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+class UserSearchHarness : public Harness {
+protected:
+    void SetUp() override
+    {
+        installSubsystems();
+        Harness::SetUp();
+        m_prefsBefore = window()->self_prefs();
+    }
+    void TearDown() override
+    {
+        changeSettings([this](class_wnd_main_prefs& p) { p = m_prefsBefore; });
+        if (wnd_samples* samples = wnd_samples::existing())
+            samples->close();
+        Harness::TearDown();
+    }
+
+    // Searches as the user does; the matches (table1's match column, in
+    // row order), or nullopt when no results window came.
+    std::optional<std::vector<std::string>> searchMatches(const QString& text)
+    {
+        typeSearch(text);
+        wnd_results* results = pressSearchAndWait();
+        if (!results)
+            return std::nullopt;
+        EXPECT_TRUE(waitForRunsToEnd());
+        std::vector<std::string> matches;
+        for (const auto& row : queryResults("select match from table1 order by _rowid").rows)
+            matches.push_back(row.at(0));
+        results->close();
+        // Gone before the next search, whose window may take its address.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return matches;
+    }
+
+    // Samples as the user does; the samples window's text.
+    static QString sampleText(const QString& text)
+    {
+        typeSearch(text);
+        menuBarMain::item("OperationsSample")->trigger();
+        EXPECT_TRUE(waitForRunsToEnd());
+        QCoreApplication::processEvents();
+        wnd_samples* samples = wnd_samples::existing();
+        return samples ? samples->EditField1()->text() : QString();
+    }
+
+private:
+    class_wnd_main_prefs m_prefsBefore;
+};
+
+} // namespace e2e
