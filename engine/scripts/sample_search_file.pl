@@ -19,33 +19,7 @@ $contextLength = 10 if $contextLength < 0;
 $contextLength = int($contextLength);
 my $matchesToProcess = $matchesArg + 0;
 
-my $s = '';
-if (defined $filePath && open(my $in, '<', $filePath)) {
-    binmode $in;
-    local $/;
-    my $text = <$in>;
-    $s = $text if defined $text;
-    close $in;
-}
-
-# A file made on Windows ends its lines in CR LF and an older Mac file in
-# CR: both are read as the line end LF before the header rules look for
-# line ends. A file without CR costs one look for it.
-$s =~ s/\r\n?/\n/g if index($s, "\r") >= 0;
-
-# Header lines go wherever they stand, except a last line without its LF.
-$s =~ s/^>>[^\n]+\n/\n/;
-$s =~ s/\n>>[^\n]+(?=\n)/\n/g;
-
-# Each run of LF, TAB and blank becomes one blank, none left at either
-# end: the same as replacing LF runs, then TAB runs, then blank runs, in
-# one pass over the text.
-$s =~ tr/\n\t /   /s;
-# A leading blank is dropped by taking a fresh copy: a string whose front
-# is cut in place cannot share its buffer with the match variables, and
-# every match would then copy the text.
-$s = substr($s, 1) if substr($s, 0, 1) eq ' ';
-chop($s) if substr($s, -1) eq ' ';
+#include "corpustext.pli"
 
 # The context columns are the last (first) items of the whole text before
 # (after) a match, split at single blanks with empty items at the end

@@ -23,56 +23,10 @@ my $matchesToProcess = $ARGV[4] + 0;
 my $encoding = defined $ARGV[5] ? $ARGV[5] : '';
 my $itemsWanted = int($contextLength);
 
-my $s = '';
-if (defined $filePath && open(my $in, '<:raw', $filePath)) {
-    local $/;
-    my $all = <$in>;
-    $s = $all if defined $all;
-    close($in);
-}
+#include "corpustext.pli"
 
-# A file made on Windows ends its lines in CR LF and an older Mac file in
-# CR: both are read as the line end LF before the header rules look for
-# line ends. A file without CR costs one look for it.
-$s =~ s/\r\n?/\n/g if index($s, "\r") >= 0;
-
-# Header lines (">>field: value") are neither searched nor counted.
-$s =~ s/^>>[^\n]+\n/\n/;
-$s =~ s/\n>>[^\n]+(?=\n)/\n/g;
-
-# Items separated by single blanks, none at either end.
-# (Each run of LF, TAB and blank becomes one blank: the same as replacing
-# LF runs, then TAB runs, then blank runs, in one pass.)
-$s =~ tr/\n\t /   /s;
-# A leading blank is dropped by taking a fresh copy: a string whose front
-# is cut in place cannot share its buffer with the match variables, and
-# every match would then copy the text.
-$s = substr($s, 1) if substr($s, 0, 1) eq ' ';
-chop($s) if substr($s, -1) eq ' ';
-
-# Words: items that keep something once punctuation is gone: ASCII
-# punctuation, and the marks ¡ ¿ « » … as the characters they are in the
-# corpus encoding and no other byte (their bytes are also parts of letters
-# in UTF-8, or letters in another encoding, which stay whole), so that one
-# text counts the same words in every encoding. The no-break space parts
-# words as a blank does. Deleting with tr costs one pass; a substitution
-# would stop at every token, since the "^" between a word and its tag is
-# one of them.
-my $letters = $s;
-if ($encoding eq 'utf8') {
-    $letters =~ s/\xC2\xA0/ /g;
-    $letters =~ s/\xC2[\xA1\xAB\xBB\xBF]|\xE2\x80\xA6//g;
-} elsif ($encoding eq 'macroman') {
-    $letters =~ tr/\xCA\xC1\xC0\xC7\xC8\xC9/ /d;
-} else {
-    $letters =~ tr/\xA0\xA1\xBF\xAB\xBB\x85/ /d;
-}
-$letters =~ tr/\x21-\x2F\x3A-\x40\x5B-\x60\x7B-\x7E//d;
-$letters =~ tr/ //s;
-substr($letters, 0, 1, '') if substr($letters, 0, 1) eq ' ';
-chop($letters) if substr($letters, -1) eq ' ';
-my $n_words = length($letters) ? ($letters =~ tr/ //) + 1 : 0;
-undef $letters;
+#include "wordcount.pli"
+my $n_words = wordCount($s, $encoding);
 
 # The blanks around the pattern belong to the whole of it: it is searched
 # for bare, in a group of its own, between two blanks, so that "cat|dog"
