@@ -68,13 +68,22 @@ TEST_F(WordsPerEncodingEndToEnd, AContextFilterFindsWordsNextToPunctuationOutsid
     }
 }
 
-TEST_F(WordsPerEncodingEndToEnd, NeighbouringWordsAndTheWordsAtTheEndsAreFoundWithAContextFilter)
+TEST_F(WordsPerEncodingEndToEnd, NeighbouringWordsAndTheWordsAtTheEndsAreFoundWithAndWithoutAContextFilter)
 {
     for (const char* code : kCodes) {
         SCOPED_TRACE(code);
         e2e::Corpus corpus(std::string("four-") + code);
         corpus.write("a.txt", "casa la casa casa y casa\n");
         ASSERT_TRUE(chooseFolder(corpus.path()));
+        changeSettings([&](class_wnd_main_prefs& p) {
+            p.str_pm_encoding = code;
+            p.bool_cb_searchRegexPretext = false;
+            p.str_ef_randomitemsperfile = "-1";
+        });
+        const auto plain = searchMatches("casa");
+        ASSERT_TRUE(plain);
+        EXPECT_EQ(*plain, std::vector<std::string>(4, " casa "));
+
         // A pretext filter that also passes the empty pretext of the first word.
         changeSettings([&](class_wnd_main_prefs& p) {
             p.str_pm_encoding = code;
