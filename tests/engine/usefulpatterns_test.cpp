@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -114,13 +113,20 @@ std::string unescapeHtml(std::string text)
     return text;
 }
 
-// The text of every <code> element of an HTML text.
+// The text of every <code> element of an HTML text that stands on one line.
 std::vector<std::string> codeTexts(const std::string& html)
 {
-    static const std::regex code("<code>(.*?)</code>");
+    const std::string open = "<code>";
+    const std::string close = "</code>";
     std::vector<std::string> found;
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), code); it != std::sregex_iterator(); ++it)
-        found.push_back(unescapeHtml((*it)[1].str()));
+    for (std::size_t at = html.find(open); at != std::string::npos; at = html.find(open, at + 1)) {
+        const std::size_t from = at + open.size();
+        const std::size_t to = html.find(close, from);
+        if (to == std::string::npos)
+            break;
+        if (html.find('\n', from) >= to)
+            found.push_back(unescapeHtml(html.substr(from, to - from)));
+    }
     return found;
 }
 
