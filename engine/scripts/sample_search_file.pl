@@ -76,17 +76,8 @@ sub regexFailure {
     exit 2;
 }
 
-# The blanks around the pattern belong to the whole of it: it is searched
-# for bare, in a group of its own, between two blanks, so that "cat|dog"
-# finds "cat" and "dog" and not "catalog" or "hotdog".
-my $bare = $searchString;
-$bare = substr($bare, 1) if substr($bare, 0, 1) eq ' ';
-chop($bare) if substr($bare, -1) eq ' ';
-# The pattern compiles on its own first: one with an unbalanced ")" would
-# otherwise close the capture group around it and shift the columns. The
-# empty group in front keeps the numbers of its groups as they are when
-# it is wrapped, so a back reference that is valid there stays valid.
-my $search = eval { qr/()$bare/; qr/( (?:$bare) )/ };
+#include "itempattern.pli"
+my $search = itemPattern($searchString);
 regexFailure($@) unless defined $search;
 
 # The text's two ends count as blanks: it is searched with a blank put at

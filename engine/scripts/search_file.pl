@@ -28,17 +28,8 @@ my $itemsWanted = int($contextLength);
 #include "wordcount.pli"
 my $n_words = wordCount($s, $encoding);
 
-# The blanks around the pattern belong to the whole of it: it is searched
-# for bare, in a group of its own, between two blanks, so that "cat|dog"
-# finds "cat" and "dog" and not "catalog" or "hotdog".
-my $bare = $searchString;
-$bare = substr($bare, 1) if substr($bare, 0, 1) eq ' ';
-chop($bare) if substr($bare, -1) eq ' ';
-# The pattern compiles on its own first: one with an unbalanced ")" would
-# otherwise close the capture group around it and shift the columns. The
-# empty group in front keeps the numbers of its groups as they are when
-# it is wrapped, so a back reference that is valid there stays valid.
-my $pattern = eval { qr/()$bare/; qr/( (?:$bare) )/ };
+#include "itempattern.pli"
+my $pattern = itemPattern($searchString);
 if (!defined $pattern) {
     print STDERR "tavelin-regex-error: $@";
     exit 2;
