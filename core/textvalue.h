@@ -74,6 +74,19 @@ std::string storedTextUtf8(std::string_view bytes, Encoding older);
 // by toUtf8, so a Latin-1 name under Windows ANSI keeps its letters.
 std::string nameToUtf8(std::string_view bytes, Encoding corpus);
 
+// The UTF-8 byte-order mark. At the start of a corpus file it is no part
+// of the text in any of the corpus encodings: editors put it there to mark
+// the file as UTF-8.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// The bytes of a corpus file less a byte-order mark at their start.
+inline std::string_view withoutByteOrderMark(std::string_view fileStart)
+{
+    if (fileStart.starts_with(kUtf8ByteOrderMark))
+        fileStart.remove_prefix(kUtf8ByteOrderMark.size());
+    return fileStart;
+}
+
 // Unicode lowercase of UTF-8 text (as toUtf8 gives it).
 std::string lowercaseUtf8(std::string_view utf8);
 

@@ -193,8 +193,35 @@ public:
     }
 
     // False once every token has its value: the rest of the file cannot
-    // change any of them.
+    // change any of them. The first bytes wait until it is clear whether
+    // they are a byte-order mark.
     bool feed(std::string_view bytes)
+    {
+        if (!m_fileStart)
+            return decode(bytes);
+        m_fileStart->append(bytes);
+        if (m_fileStart->size() < kUtf8ByteOrderMark.size())
+            return true;
+        const std::string start = std::move(*m_fileStart);
+        m_fileStart.reset();
+        return decode(withoutByteOrderMark(start));
+    }
+
+    std::vector<std::string> finish()
+    {
+        if (m_fileStart) {
+            const std::string start = std::move(*m_fileStart);
+            m_fileStart.reset();
+            decode(start);
+        }
+        m_decoder.finish(m_text);
+        if (!m_text.empty())
+            m_lookup.scan(lowercaseUtf8(m_text), m_found);
+        return finished(m_found);
+    }
+
+private:
+    bool decode(std::string_view bytes)
     {
         m_decoder.append(bytes, m_text);
         const std::size_t end = m_text.rfind('\n');
@@ -205,19 +232,11 @@ public:
         return !complete;
     }
 
-    std::vector<std::string> finish()
-    {
-        m_decoder.finish(m_text);
-        if (!m_text.empty())
-            m_lookup.scan(lowercaseUtf8(m_text), m_found);
-        return finished(m_found);
-    }
-
-private:
     const ValueLookup& m_lookup;
     Utf8Decoder m_decoder;
     std::string m_text;
     std::vector<std::optional<std::string>> m_found;
+    std::optional<std::string> m_fileStart{std::in_place};
 };
 
 std::vector<std::string> ValueLookup::values(std::string_view fileBytes, Encoding corpus) const

@@ -43,12 +43,21 @@ std::optional<std::string> readFirstLines(const std::string& path, std::size_t l
     std::string out;
     std::size_t seen = 0;
     std::array<char, 65536> block{};
+    bool fileStart = true;
     while (seen < lines && *in) {
         in->read(block.data(), block.size());
         const std::streamsize got = in->gcount();
         if (got <= 0)
             break;
-        for (std::streamsize i = 0; i < got; ++i) {
+        // A file holds at least a block or reads whole, so a mark at its
+        // start is in the first block.
+        std::streamsize from = 0;
+        if (fileStart) {
+            const std::string_view start(block.data(), static_cast<std::size_t>(got));
+            from = static_cast<std::streamsize>(start.size() - withoutByteOrderMark(start).size());
+            fileStart = false;
+        }
+        for (std::streamsize i = from; i < got; ++i) {
             const char c = block[static_cast<std::size_t>(i)];
             out += c;
             bool lineEnd = c == '\n';
@@ -83,6 +92,7 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string* e
             *error = "read error";
         return std::nullopt;
     }
+    out.erase(0, out.size() - withoutByteOrderMark(out).size());
     if (!out.empty() && out.back() != '\n')
         out += '\n';
     return out;

@@ -11,8 +11,9 @@ namespace fileText {
 
 // The first `lines` lines of a file as bytes, each as the file ends it (LF,
 // CR LF or CR alone), the last one possibly without an end: what the
-// preview shows. nullopt,
-// with the reason, when the file cannot be read.
+// preview shows. nullopt, with the reason, when the file cannot be read.
+// Neither this nor readWholeFile gives a byte-order mark at the file's
+// start, which is no text.
 std::optional<std::string> readFirstLines(const std::string& path, std::size_t lines, std::string* error = nullptr);
 
 // The whole file, every line ended by LF, a last line without an end

@@ -18,6 +18,9 @@ if (defined $inputFilePath && open(my $in, '<:raw', $inputFilePath)) {
     @lines = <$in>;
     close($in);
 }
+# A UTF-8 byte-order mark at the file's start is no part of its text, in
+# any encoding.
+$lines[0] = substr($lines[0], 3) if @lines && substr($lines[0], 0, 3) eq "\xEF\xBB\xBF";
 
 # The lines are joined with a blank, so each LF but the last is followed by
 # one.

@@ -69,6 +69,8 @@ sub topLines {
         $ends += () = $fresh =~ /\r\n|\r|\n/g;
         $counted = $upTo;
     }
+    # A UTF-8 byte-order mark at the file's start is no part of its text.
+    $text = substr($text, 3) if substr($text, 0, 3) eq "\xEF\xBB\xBF";
     $text =~ s/\r\n?/\n/g;
     my $end = 0;
     for (my $line = 0; $line < $count; ++$line) {

@@ -10,47 +10,24 @@
 my ($filePath, $n_words_to_process, $encoding) = @ARGV;
 $encoding = '' unless defined $encoding;
 
-# The file is taken as bytes: the punctuation set below is a set of bytes,
+# The text as the search scripts read it: header lines gone, items
+# separated by single blanks. The punctuation set below is a set of bytes,
 # whatever the corpus encoding.
-my $text = '';
-if (open(my $in, '<:raw', $filePath)) {
-    local $/;
-    my $all = <$in>;
-    $text = $all if defined $all;
-    close($in);
-}
+#include "corpustext.pli"
 
-# A file made on Windows ends its lines in CR LF and an older Mac file in
-# CR: both are read as the line end LF before the header rules look for
-# line ends. A file without CR costs one look for it.
-$text =~ s/\r\n?/\n/g if index($text, "\r") >= 0;
-
-# A header line is a whole line of ">>" and something more, ended by LF;
-# anywhere in the file it is neither a word nor a gap between words.
-$text =~ s/^>>.+\n//mg;
-
-# The no-break space, as the character it is in the corpus encoding, parts
-# words as a blank does. It goes before the bytes below, which would take
-# the first byte of its UTF-8 form and leave the second inside the word.
-if ($encoding eq 'utf8') {
-    $text =~ s/\xC2\xA0/ /g;
-} elsif ($encoding eq 'macroman') {
-    $text =~ tr/\xCA/ /;
-} else {
-    $text =~ tr/\xA0/ /;
-}
+#include "nobreakspace.pli"
 
 # ASCII punctuation, and each byte of the UTF-8 forms of the marks
 # ¿ ¡ « » … (C2 BF, C2 A1, C2 AB, C2 BB, E2 80 A6) on its own, deleted
 # wherever it stands: "word^tag" is one word, "wordtag".
-$text =~ tr/\x21-\x2F\x3A-\x40\x5B-\x60\x7B-\x7E\x80\xA1\xA6\xAB\xBB\xBF\xC2\xE2//d;
-# Words are what is left between runs of CR, LF, TAB and blank; the run
-# between two words may have held punctuation only.
-$text =~ tr/\r\n\t / /s;
-substr($text, 0, 1, '') if substr($text, 0, 1) eq ' ';
-chop($text) if substr($text, -1) eq ' ';
+$s =~ tr/\x21-\x2F\x3A-\x40\x5B-\x60\x7B-\x7E\x80\xA1\xA6\xAB\xBB\xBF\xC2\xE2//d;
+# Words are what is left between runs of blanks; the run between two words
+# may have held punctuation only.
+$s =~ tr/ //s;
+substr($s, 0, 1, '') if substr($s, 0, 1) eq ' ';
+chop($s) if substr($s, -1) eq ' ';
 
-my @words = split(/ /, $text);
+my @words = split(/ /, $s);
 
 if (!@words) {
     print "0.00 0 0";

@@ -9,40 +9,17 @@ my ($filePath, $n_words_to_process, $filter, $encoding) = @ARGV;
 $encoding = '' unless defined $encoding;
 
 # Perl is started afresh for every corpus file, so the script loads no
-# module and makes one pass per step over the whole text.
-my $text = '';
-if (open(my $in, '<:raw', $filePath)) {
-    local $/;
-    my $all = <$in>;
-    $text = $all if defined $all;
-    close($in);
-}
+# module and makes one pass per step over the whole text: the text as the
+# search scripts read it, header lines gone, items separated by single
+# blanks.
+#include "corpustext.pli"
 
-# A file made on Windows ends its lines in CR LF and an older Mac file in
-# CR: both are read as the line end LF before the header rules look for
-# line ends. A file without CR costs one look for it.
-$text =~ s/\r\n?/\n/g if index($text, "\r") >= 0;
+#include "nobreakspace.pli"
+$s =~ tr/ //s;
+substr($s, 0, 1, '') if substr($s, 0, 1) eq ' ';
+chop($s) if substr($s, -1) eq ' ';
 
-# A header line is a whole line of ">>" and something more, ended by LF;
-# anywhere in the file it is neither an item nor a gap between items.
-$text =~ s/^>>.+\n//mg;
-
-# The no-break space, as the character it is in the corpus encoding, parts
-# items as a blank does.
-if ($encoding eq 'utf8') {
-    $text =~ s/\xC2\xA0/ /g;
-} elsif ($encoding eq 'macroman') {
-    $text =~ tr/\xCA/ /;
-} else {
-    $text =~ tr/\xA0/ /;
-}
-
-# Items are what is left between runs of CR, LF, TAB and blank.
-$text =~ tr/\r\n\t / /s;
-substr($text, 0, 1, '') if substr($text, 0, 1) eq ' ';
-chop($text) if substr($text, -1) eq ' ';
-
-my @items = split(/ +/, $text);
+my @items = split(/ +/, $s);
 
 # The filter is compiled only when there is an item to offer it, so a file
 # without items never meets an invalid filter. An invalid one stops the

@@ -278,7 +278,7 @@ TEST_F(SampleScripts, SampleScriptFailures)
     }
 }
 
-struct FilterCase {
+struct SampleFilterCase {
     const char* what;
     std::string text;
     std::string pattern;
@@ -293,7 +293,7 @@ struct FilterCase {
 
 TEST_F(SampleScripts, ContextFilterScriptKeepsWhatPassesTheFilters)
 {
-    const FilterCase cases[] = {
+    const SampleFilterCase cases[] = {
         {"pretext filter on, posttext counted: the posttext line loses its leading blank", "a b c d e", "c", "1",
          "0", " b", " 2", "-1", "b\n< c >\nd\n\n", "1"},
         {"posttext filter on, pretext counted", "a b c d e f", "c", "0", "1", " 2", " d [^ ]+", "-1",
@@ -328,7 +328,7 @@ TEST_F(SampleScripts, ContextFilterScriptKeepsWhatPassesTheFilters)
         {"the caret of a tag is still a boundary", "le caf\xE9^N x", "caf\xE9", "1", "0", " [^ ]+", " 1", "-1",
          "le\n< caf\xE9 >\n^N\n\n", "1"},
     };
-    for (const FilterCase& c : cases) {
+    for (const SampleFilterCase& c : cases) {
         SCOPED_TRACE(c.what);
         const ScriptOutcome got = filtered(c.text, c.pattern, c.preFlag, c.postFlag, c.pre, c.post, c.matches);
         EXPECT_EQ(got.file, c.expectedFile);

@@ -114,3 +114,22 @@ TEST(DisplayText, ShowsEveryByteInTheChosenEncoding)
     for (const auto& c : cases)
         EXPECT_EQ(displayText(c.bytes, c.encoding), c.utf8) << c.bytes;
 }
+
+// A file that begins with a UTF-8 byte-order mark shows as the same file
+// without it, in the preview and in the file view: the mark is no text.
+TEST(FileText, AByteOrderMarkAtTheStartIsNoText)
+{
+    testSupport::ScratchFolder dir;
+    const std::string texts[] = {">>titel: Debian\nDas Haus\n", "\xEF\xBB", "a\r\nb", ""};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE("\"" + text + "\"");
+        dir.write("marked.txt", "\xEF\xBB\xBF" + text);
+        dir.write("plain.txt", text);
+        for (std::size_t lines : {1, 500})
+            EXPECT_EQ(readFirstLines(dir.file("marked.txt"), lines), readFirstLines(dir.file("plain.txt"), lines));
+        EXPECT_EQ(readWholeFile(dir.file("marked.txt")), readWholeFile(dir.file("plain.txt")));
+    }
+    // Only at the start.
+    dir.write("inside.txt", "a\n\xEF\xBB\xBF" "b\n");
+    EXPECT_EQ(readWholeFile(dir.file("inside.txt")), "a\n\xEF\xBB\xBF" "b\n");
+}
