@@ -3,18 +3,26 @@
 // Auto parse is on, and matched by the real search script on a small
 // untagged and a small tagged text. Each must find what the help says, and
 // every pattern of the help's table of useful patterns is one of them.
+// The same for the help's searches with context filters: run by the real
+// context-filter search script, and by the plain one where the help sets
+// the two apart, in UTF-8 and in Mac OS Roman.
 #include "common/scratchfolder.h"
 
 #include "common/fakehost.h"
 #include "core/regexmodule.h"
+#include "core/textvalue.h"
 #include "engine/embeddedscripts.h"
 #include "engine/perlcommand.h"
 #include "engine/threadsmodule.h"
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <ostream>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 using testSupport::readFile;
 using testSupport::ScratchFolder;
@@ -202,4 +210,238 @@ TEST_F(HelpExamples, EveryUsefulPatternOfTheHelpIsRun)
         run.insert(example.pattern);
     for (const std::string& pattern : table)
         EXPECT_EQ(run.count(pattern), 1u) << pattern << " is in the help's table but is not run";
+}
+
+namespace {
+
+// Short texts for the help's context filters: one tagged as the Brown
+// corpus is (a title noun is City^nn-tl, a possessive dog's^nn$), one
+// untagged, with a word in guillemets. Each match the help speaks of has a
+// neighbour it can be told by in a context column.
+const std::string kFilterTaggedText =
+    "The^at-tl City^nn-tl of^in the^at City^nn-tl said^vbd the^at dog's^nn$ bone^nn was^bedz in^in the^at yard^nn "
+    ".^.\nHe^pps saw^vbd the^at big^jj dog^nn and^cc the^at dog^nn barked^vbd at^in an^at old^jj man^nn .^.\n";
+const std::string kFilterUntaggedText =
+    "Vive en la casa grande . Llega a la \u00ABcasa\u00BB tarde .\nthe dog barked at the dog's bone and the big dog "
+    ". a dog ran to the dog, then to to bed .\n";
+
+// One row of the results list: pretext, match (without the blanks around
+// it), posttext.
+struct ResultRow {
+    std::string pretext;
+    std::string match;
+    std::string posttext;
+    bool operator==(const ResultRow&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ResultRow& row)
+{
+    return out << '[' << row.pretext << "|" << row.match << "|" << row.posttext << ']';
+}
+
+struct FilterExample {
+    std::string pattern;
+    std::optional<std::string> pretextFilter; // nothing: the filter is off
+    std::optional<std::string> posttextFilter;
+    HelpText text;
+    std::vector<ResultRow> finds;
+    // What the same search finds with both filters off, where the help
+    // sets the two apart.
+    std::optional<std::vector<ResultRow>> findsWithoutFilter;
+};
+
+// The context length of the runs below: a side whose filter is off keeps
+// two items, the first of them empty after a blank.
+const char* const kFilterContextLength = "2";
+
+const std::vector<FilterExample>& filterExamples()
+{
+    static const std::vector<FilterExample> examples = {
+        // A pretext filter reaches right up to the match. With it on, the
+        // search is found between word boundaries, inside items too;
+        // without it, whole items only.
+        {"[^ ]+\\^nn", "the\\^at", std::nullopt, HelpText::tagged,
+         {{"the^at", "City^nn", "-tl said^vbd"},
+          {"the^at", "dog's^nn", "$ bone^nn"},
+          {"the^at", "yard^nn", " .^."},
+          {"the^at", "dog^nn", " barked^vbd"}},
+         std::vector<ResultRow>{{"the^at dog's^nn$", "bone^nn", "was^bedz in^in"},
+                                {"in^in the^at", "yard^nn", ".^. He^pps"},
+                                {"the^at big^jj", "dog^nn", "and^cc the^at"},
+                                {"and^cc the^at", "dog^nn", "barked^vbd at^in"},
+                                {"an^at old^jj", "man^nn", ".^."}}},
+        {"[^ ]+\\^nn", "\\bthe\\b", std::nullopt, HelpText::tagged, {}, std::nullopt},
+        {"[^ ]+\\^nn", "the\\^at( [^ ]+){0,2}", std::nullopt, HelpText::tagged,
+         {{"the^at", "City^nn", "-tl said^vbd"},
+          {"the^at", "dog's^nn", "$ bone^nn"},
+          {"the^at dog's^nn$", "bone^nn", " was^bedz"},
+          {"the^at", "yard^nn", " .^."},
+          {"the^at big^jj", "dog^nn", " and^cc"},
+          {"the^at", "dog^nn", " barked^vbd"}},
+         std::nullopt},
+        {"[^ ]+\\^nn(?![^ ])", "the\\^at", std::nullopt, HelpText::tagged,
+         {{"the^at", "yard^nn", " .^."}, {"the^at", "dog^nn", " barked^vbd"}},
+         std::nullopt},
+        {"dog's\\^nn\\$", "the\\^at", std::nullopt, HelpText::tagged, {},
+         std::vector<ResultRow>{{"said^vbd the^at", "dog's^nn$", "bone^nn was^bedz"}}},
+        {"dog", "the", std::nullopt, HelpText::untagged,
+         {{"the", "dog", " barked"}, {"the", "dog", "'s bone"}, {"the", "dog", ", then"}},
+         std::vector<ResultRow>{{". the", "dog", "barked at"}, {"the big", "dog", ". a"}, {". a", "dog", "ran to"}}},
+        {"dog", "the( [^ ]+)?", std::nullopt, HelpText::untagged,
+         {{"the", "dog", " barked"}, {"the", "dog", "'s bone"}, {"the big", "dog", " ."}, {"the", "dog", ", then"}},
+         std::nullopt},
+        {"casa", "la", std::nullopt, HelpText::untagged, {{"la", "casa", " grande"}},
+         std::vector<ResultRow>{{"en la", "casa", "grande ."}}},
+        {"casa", "la \u00AB", std::nullopt, HelpText::untagged, {{"la \u00AB", "casa", "\u00BB tarde"}}, std::nullopt},
+        // A posttext filter starts right after the match.
+        {"[^ ]+\\^jj", std::nullopt, "[^ ]+\\^nn", HelpText::tagged,
+         {{"saw^vbd the^at", "big^jj", "dog^nn"}, {"at^in an^at", "old^jj", "man^nn"}},
+         std::nullopt},
+        {"dog", std::nullopt, "barked", HelpText::untagged, {{". the", "dog", "barked"}}, std::nullopt},
+        // The search is group 1 of what the scripts search for, and a
+        // filter is group 1 of its test: numbered groups start at 2.
+        {"([a-z]+) \\2", "then", std::nullopt, HelpText::untagged, {{"then", "to to", " bed"}},
+         std::vector<ResultRow>{{"dog, then", "to to", "bed ."}}},
+        {"([a-z]+) \\1", "then", std::nullopt, HelpText::untagged, {}, std::vector<ResultRow>{}},
+        {"then", std::nullopt, "([a-z]+) \\2", HelpText::untagged, {{"the dog,", "then", "to to"}}, std::nullopt},
+    };
+    return examples;
+}
+
+// The text in a corpus encoding: UTF-8 as it stands, or each character
+// outside ASCII as its one byte in Mac OS Roman.
+std::string inEncoding(const std::string& utf8, Encoding encoding)
+{
+    if (encoding == Encoding::Utf8)
+        return utf8;
+    std::string bytes;
+    for (std::size_t at = 0; at < utf8.size();) {
+        std::size_t length = 1;
+        const auto lead = static_cast<unsigned char>(utf8[at]);
+        if (lead >= 0xF0)
+            length = 4;
+        else if (lead >= 0xE0)
+            length = 3;
+        else if (lead >= 0xC0)
+            length = 2;
+        const std::string character = utf8.substr(at, length);
+        if (length == 1) {
+            bytes += character;
+        } else {
+            const std::optional<unsigned char> byte = byteInEncoding(character, encoding);
+            EXPECT_TRUE(byte.has_value()) << character;
+            bytes += static_cast<char>(byte.value_or('?'));
+        }
+        at += length;
+    }
+    return bytes;
+}
+
+class HelpFilterExamples : public ::testing::Test {
+protected:
+    ScratchFolder m_scratch{"helpfilters"};
+
+    // The rows of the search as the results list holds them, converted to
+    // UTF-8; with both filters off the plain search script runs, as a
+    // search without filters does.
+    std::vector<ResultRow> search(const FilterExample& example, bool filtered, const std::string& encodingCode)
+    {
+        const Encoding encoding = encodingFromCode(encodingCode);
+        const class_wnd_main_prefs prefs = defaultPrefs();
+        auto convert = [&](const std::string& text) {
+            return regexModule::convertCharacters(text, prefs.str_ef_w, encoding);
+        };
+        const std::string script = (m_scratch / "search_file.pl").string();
+        const std::string corpus = (m_scratch / "corpus.txt").string();
+        const std::string output = (m_scratch / "out.txt").string();
+        writeFile(corpus, inEncoding(example.text == HelpText::tagged ? kFilterTaggedText : kFilterUntaggedText,
+                                     encoding));
+        std::vector<std::string> arguments = {corpus, output, paddedPattern(convert(example.pattern))};
+        if (filtered) {
+            writeFile(script, threadsModule::scriptFileText(engine::scriptTemplate("search_file_regexcontext")));
+            arguments.insert(arguments.end(),
+                             {example.pretextFilter ? "1" : "0", example.posttextFilter ? "1" : "0",
+                              example.pretextFilter ? convert(*example.pretextFilter) : kFilterContextLength,
+                              example.posttextFilter ? convert(*example.posttextFilter) : kFilterContextLength});
+        } else {
+            writeFile(script, threadsModule::scriptFileText(engine::scriptTemplate("search_file")));
+            arguments.emplace_back(kFilterContextLength);
+        }
+        arguments.insert(arguments.end(), {"-1", scriptEncoding(encodingCode)});
+        const ProcessResult result = runPerl(PerlCommand{script, arguments});
+        EXPECT_EQ(result.exitStatus, 0) << example.pattern << ": " << result.err;
+        std::vector<ResultRow> rows;
+        std::istringstream lines(toUtf8(readFile(output), encoding));
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t first = line.find('\t');
+            const std::size_t second = line.find('\t', first + 1);
+            EXPECT_NE(second, std::string::npos) << line;
+            std::string match = line.substr(first + 1, second - first - 1);
+            while (!match.empty() && match.front() == ' ')
+                match.erase(0, 1);
+            while (!match.empty() && match.back() == ' ')
+                match.pop_back();
+            rows.push_back({line.substr(0, first), match, line.substr(second + 1)});
+        }
+        return rows;
+    }
+};
+
+// The help page's section on context filters: from its heading to the
+// next one.
+std::string contextFilterSection()
+{
+    const std::string page = helpPageText("learningregularexpressions/index.html");
+    const std::size_t start = page.find("<h2 id=\"context-filters\">");
+    if (start == std::string::npos)
+        return {};
+    return page.substr(start, page.find("<h2", start + 1) - start);
+}
+
+} // namespace
+
+TEST_F(HelpFilterExamples, FindWhatTheHelpSaysWithAndWithoutTheFilter)
+{
+    const std::vector<std::string> written = codeTexts(helpPageText("learningregularexpressions/index.html"));
+    auto isWritten = [&](const std::string& code) {
+        return std::find(written.begin(), written.end(), code) != written.end();
+    };
+    for (const FilterExample& example : filterExamples()) {
+        const std::string what = example.pattern
+            + (example.pretextFilter ? ", pretext filter " + *example.pretextFilter : "")
+            + (example.posttextFilter ? ", posttext filter " + *example.posttextFilter : "")
+            + (example.text == HelpText::tagged ? ", tagged text" : ", untagged text");
+        EXPECT_TRUE(isWritten(example.pattern)) << example.pattern << " is not in the help";
+        for (const auto& filter : {example.pretextFilter, example.posttextFilter}) {
+            if (filter) {
+                EXPECT_TRUE(isWritten(*filter)) << *filter << " is not in the help";
+            }
+        }
+        for (const char* encoding : {"utf8", "macroman"}) {
+            EXPECT_EQ(search(example, true, encoding), example.finds) << what << " in " << encoding;
+            if (example.findsWithoutFilter) {
+                EXPECT_EQ(search(example, false, encoding), *example.findsWithoutFilter)
+                    << what << ", filters off, in " << encoding;
+            }
+        }
+    }
+}
+
+// Every search and filter that the section on context filters writes is
+// one that is run above.
+TEST_F(HelpFilterExamples, EverySearchAndFilterOfTheSectionIsRun)
+{
+    const std::string section = contextFilterSection();
+    ASSERT_FALSE(section.empty()) << "the help has no section on context filters";
+    std::set<std::string> run;
+    for (const FilterExample& example : filterExamples()) {
+        run.insert(example.pattern);
+        for (const auto& filter : {example.pretextFilter, example.posttextFilter})
+            if (filter)
+                run.insert(*filter);
+    }
+    const std::vector<std::string> written = codeTexts(section);
+    EXPECT_GE(written.size(), 10u);
+    for (const std::string& code : written)
+        EXPECT_EQ(run.count(code), 1u) << code << " is in the help's section on context filters but is not run";
 }
