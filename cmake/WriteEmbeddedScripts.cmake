@@ -17,9 +17,10 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-# Perl takes a CR before the line end as part of the line, and the program
-# turns every CR of a template into a line end besides; cmake's file(READ)
-# drops it. A CR is refused, found in the file's bytes.
+# Fails, naming the file and line, when the file holds a CR. It is looked
+# for in the file's bytes: file(READ) drops a CR that comes before LF, so
+# the text carried would not be the file's, and the program turns every CR
+# of a template into a line end of its own besides.
 function(refuse_cr path)
   file(READ "${path}" hex HEX)
   set(offset 0)
