@@ -122,7 +122,10 @@ TEST(EmbeddedScripts, PerlsErrorNamesTheFileAndLineThatRaisedIt)
     };
     const std::regex place(R"re( at (\S+) line (\d+)\.)re");
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " " + c.arguments[0] + c.arguments[3]);
+        std::string trace = c.name;
+        for (const std::string& argument : c.arguments)
+            trace += " '" + argument + "'";
+        SCOPED_TRACE(trace);
         writeFile(script, threadsModule::scriptFileText(engine::scriptTemplate(c.name)));
         std::vector<std::string> arguments = {corpus, output};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
