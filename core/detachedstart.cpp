@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
@@ -122,9 +123,9 @@ Outcome start(const std::vector<std::string>& argv)
     return startProgram(argv[0], program, argv, -1);
 }
 
-Outcome startWatched(const std::vector<std::string>& argv, int* ending)
+Outcome startWatched(const std::vector<std::string>& argv, Fd* ending)
 {
-    *ending = -1;
+    ending->reset();
     if (argv.empty())
         return {EINVAL, "no program to start"};
     const std::string program = childStart::programPath(argv[0]);
@@ -140,19 +141,17 @@ Outcome startWatched(const std::vector<std::string>& argv, int* ending)
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0)
         return failed(argv[0], errno);
+    Fd readEnd(pipe[0]);
+    const Fd writeEnd(pipe[1]);
     // The program gets the shell's standard input and error (/dev/null) and
     // an output of its own, so only the shell holds the pipe; its words are
     // fixed, and the program and its arguments reach it as "$@", never as
     // shell text.
     std::vector<std::string> shell = {"/bin/sh", "-c", "\"$@\" >/dev/null; echo $?", "sh", program};
     shell.insert(shell.end(), argv.begin() + 1, argv.end());
-    const Outcome outcome = startProgram(argv[0], shell.front(), shell, pipe[1]);
-    ::close(pipe[1]);
-    if (!outcome.started()) {
-        ::close(pipe[0]);
-        return outcome;
-    }
-    *ending = pipe[0];
+    const Outcome outcome = startProgram(argv[0], shell.front(), shell, writeEnd.get());
+    if (outcome.started())
+        *ending = std::move(readEnd);
     return outcome;
 }
 

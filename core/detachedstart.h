@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/fd.h"
+
 #include <string>
 #include <vector>
 
@@ -32,11 +34,11 @@ struct Outcome {
 Outcome start(const std::vector<std::string>& argv);
 
 // Starts it as start does, and tells how it ends: *ending receives the read
-// end of a pipe (close-on-exec; the caller closes it), which yields, once
-// the program has ended, its exit status as decimal digits (above 128 when
-// a signal ended it). A small shell, started detached in its place, waits
-// for the program and writes the status; the program itself holds no end
-// of the pipe. *ending is -1 when the program could not be started.
-Outcome startWatched(const std::vector<std::string>& argv, int* ending);
+// end of a pipe (close-on-exec), which yields, once the program has ended,
+// its exit status as decimal digits (above 128 when a signal ended it). A
+// small shell, started detached in its place, waits for the program and
+// writes the status; the program itself holds no end of the pipe. *ending
+// holds none when the program could not be started.
+Outcome startWatched(const std::vector<std::string>& argv, Fd* ending);
 
 } // namespace detachedStart

@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -215,17 +216,28 @@ bool writeFile(const std::string& name, const std::string& bytes, std::string* e
     return true;
 }
 
-std::string lockFolder(std::string* error)
+namespace {
+
+// The lock folder as checked, with a descriptor on the folder that passed
+// the check: the lock is made relative to it, so a folder put under the
+// same path after the check is never used.
+struct LockFolder {
+    std::string path; // empty when neither folder can be used
+    Fd fd;
+};
+
+LockFolder checkedLockFolder(std::string* error)
 {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
-        if (openPrivateFolder(runtime).get() >= 0)
-            return runtime;
+        Fd fd = openPrivateFolder(runtime);
+        if (fd.get() >= 0)
+            return {runtime, std::move(fd)};
     }
     // Every instance must find the lock at one place, so a folder that
     // cannot be used is refused rather than replaced by another.
-    const UserFolder folder = userFolder();
+    UserFolder folder = userFolder();
     if (folder.state == UserFolder::State::usable)
-        return folder.path;
+        return {folder.path, std::move(folder.fd)};
     if (error) {
         *error = folder.state == UserFolder::State::cannotCreate
             ? "Cannot create the lock folder " + folder.path + ": " + std::strerror(folder.errorNumber)
@@ -234,39 +246,39 @@ std::string lockFolder(std::string* error)
     return {};
 }
 
+} // namespace
+
+std::string lockFolder(std::string* error)
+{
+    return checkedLockFolder(error).path;
+}
+
 bool lockForThisInstance(std::string* error)
 {
-    const std::string folder = lockFolder(error);
-    if (folder.empty())
+    const LockFolder folder = checkedLockFolder(error);
+    if (folder.path.empty())
         return false;
-    const Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (dir.get() < 0) {
-        if (error)
-            *error = "Cannot open the lock folder " + folder + ": " + std::strerror(errno);
-        return false;
-    }
-    const std::string lockPath = folder + "/tavelin.lock";
-    const int fd = openat(dir.get(), "tavelin.lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const std::string lockPath = folder.path + "/tavelin.lock";
+    Fd lock(openat(folder.fd.get(), "tavelin.lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     const int openError = errno;
-    if (fd < 0) {
+    if (lock.get() < 0) {
         if (error)
             *error = "Cannot open " + lockPath + ": " + std::strerror(openError);
         return false;
     }
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
-        ::close(fd);
+    if (fstat(lock.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
         if (error)
             *error = "The lock file " + lockPath + " is not a file of this user.";
         return false;
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
+    if (flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
         if (error)
             *error = "Tavelin is already running for this user. Use the window that is open.";
         return false;
     }
     // The descriptor stays open, and the lock held, until the process ends.
+    lock.release();
     return true;
 }
 

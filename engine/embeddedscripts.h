@@ -7,7 +7,9 @@
 namespace engine {
 
 // A Perl template carried inside the program: its name is the file name in
-// engine/scripts/ without ".pl".
+// engine/scripts/ without ".pl"; its text is that file's, each include line
+// replaced by the piece it names, with perl's line directives around the
+// piece so that perl names the lines of engine/scripts/ in its messages.
 struct EmbeddedScript {
     const char* name;
     const char* text;

@@ -304,7 +304,7 @@ void openHelpPage(const QString& page, std::vector<std::string> opener,
     const std::string program = opener.front();
     const std::string where = ". The page is in " + page.toStdString();
     opener.push_back(page.toStdString());
-    int ending = -1;
+    Fd ending;
     const detachedStart::Outcome outcome = detachedStart::startWatched(opener, &ending);
     if (!outcome.started()) {
         if (outcome.errorNumber == ENOENT)
@@ -316,13 +316,16 @@ void openHelpPage(const QString& page, std::vector<std::string> opener,
     }
     // The opener may return at once (a browser that was running shows the
     // page) or only when the browser it started is closed: its end is
-    // waited for on the event loop, never by the caller.
-    ::fcntl(ending, F_SETFL, ::fcntl(ending, F_GETFL) | O_NONBLOCK);
-    auto* watch = new QSocketNotifier(ending, QSocketNotifier::Read, QCoreApplication::instance());
+    // waited for on the event loop, never by the caller. The pipe end lives
+    // as long as its watch: it is closed once the end is read, or with the
+    // watch when that goes first (with the application object).
+    ::fcntl(ending.get(), F_SETFL, ::fcntl(ending.get(), F_GETFL) | O_NONBLOCK);
+    auto pipe = std::make_shared<Fd>(std::move(ending));
+    auto* watch = new QSocketNotifier(pipe->get(), QSocketNotifier::Read, QCoreApplication::instance());
     auto told = std::make_shared<std::string>();
-    QObject::connect(watch, &QSocketNotifier::activated, watch, [watch, ending, told, say, program, where] {
+    QObject::connect(watch, &QSocketNotifier::activated, watch, [watch, pipe, told, say, program, where] {
         char buffer[32];
-        const ssize_t n = ::read(ending, buffer, sizeof buffer);
+        const ssize_t n = ::read(pipe->get(), buffer, sizeof buffer);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             return;
         if (n > 0 && told->size() < 16) {
@@ -331,7 +334,7 @@ void openHelpPage(const QString& page, std::vector<std::string> opener,
         }
         watch->setEnabled(false);
         watch->deleteLater();
-        ::close(ending);
+        pipe->reset();
         // Status 0 showed the page; one above 128 is a signal, the user's
         // or the system's doing, not the opener's finding.
         const int status = std::atoi(told->c_str());

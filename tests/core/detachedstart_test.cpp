@@ -118,7 +118,7 @@ TEST(DetachedStart, AFailureToStartIsReported)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program);
-        int ending = 0;
+        Fd ending(::dup(STDIN_FILENO));
         for (const detachedStart::Outcome& outcome :
              {detachedStart::start({c.program, "/tmp/x.txt"}),
               detachedStart::startWatched({c.program, "/tmp/x.txt"}, &ending)}) {
@@ -127,7 +127,7 @@ TEST(DetachedStart, AFailureToStartIsReported)
             EXPECT_NE(outcome.error.find(c.program), std::string::npos) << outcome.error;
             EXPECT_NE(outcome.error.find(std::strerror(c.errorNumber)), std::string::npos) << outcome.error;
         }
-        EXPECT_EQ(ending, -1);
+        EXPECT_EQ(ending.get(), -1);
     }
     EXPECT_FALSE(detachedStart::start({}).started());
     errno = 0;
@@ -167,19 +167,18 @@ std::string readToEnd(int fd)
 TEST(DetachedStart, AWatchedStartTellsHowTheProgramEnded)
 {
     for (const auto& [script, said] : {std::pair{"exit 3", "3\n"}, {"exit 0", "0\n"}, {"kill -9 $$", "137\n"}}) {
-        int ending = -1;
+        Fd ending;
         const detachedStart::Outcome outcome = detachedStart::startWatched({"sh", "-c", script}, &ending);
         ASSERT_TRUE(outcome.started()) << outcome.error;
-        ASSERT_GE(ending, 0);
-        EXPECT_EQ(readToEnd(ending), said) << script;
-        EXPECT_EQ(::fcntl(ending, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
-        ::close(ending);
+        ASSERT_GE(ending.get(), 0);
+        EXPECT_EQ(readToEnd(ending.get()), said) << script;
+        EXPECT_EQ(::fcntl(ending.get(), F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
     }
 
     testSupport::ScratchFolder dir("detached");
     const std::string pidFile = dir.file("pid");
     const std::string nasty = "it's `touch x` $(touch y) ; | \\ \n end";
-    int ending = -1;
+    Fd ending;
     ASSERT_TRUE(detachedStart::startWatched(
                     {"sh", "-c", "printf '%s|%s\\n' \"$$\" \"$1\" > \"$2\"; exec sleep 300", "opener", nasty, pidFile},
                     &ending)
@@ -209,11 +208,10 @@ TEST(DetachedStart, AWatchedStartTellsHowTheProgramEnded)
     }
     EXPECT_EQ(held, (std::vector<std::string>{"0 /dev/null", "1 /dev/null", "2 /dev/null"}));
     EXPECT_NE(lineageOf(opener).session, getsid(0)) << "a session of its own";
-    pollfd ready{ending, POLLIN, 0};
+    pollfd ready{ending.get(), POLLIN, 0};
     EXPECT_EQ(::poll(&ready, 1, 200), 0) << "nothing is told while it runs";
     ::kill(opener, SIGKILL);
-    EXPECT_EQ(readToEnd(ending), "137\n");
-    ::close(ending);
+    EXPECT_EQ(readToEnd(ending.get()), "137\n");
     errno = 0;
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1) << "nothing is left to reap";
     EXPECT_EQ(errno, ECHILD);

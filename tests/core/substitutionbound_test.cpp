@@ -30,7 +30,8 @@ std::string outcome(const std::string& result, const RecordingHost& host)
     return text;
 }
 
-// The value of the issue: one item of a corpus file without blanks.
+// One long item of a corpus file, with no blank and no "x": a pattern that
+// needs an "x" tries every start position in it to its end.
 std::string withoutX(std::size_t length)
 {
     return std::string(length, 'a');
