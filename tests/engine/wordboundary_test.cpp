@@ -137,26 +137,13 @@ TEST_F(EncodedScripts, AWordNextToPunctuationOutsideAsciiIsFoundAndALetterStaysI
     }
 }
 
-// UTF-8 of one code point.
+// UTF-8 of one code point, by iconv from UTF-32: the test's characters come
+// from glibc's converter, not from an encoder of the program's own.
 std::string utf8Of(char32_t code)
 {
-    std::string out;
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    return out;
+    const char utf32[4] = {static_cast<char>(code & 0xFF), static_cast<char>((code >> 8) & 0xFF),
+                           static_cast<char>((code >> 16) & 0xFF), static_cast<char>(code >> 24)};
+    return e2e::convert(std::string(utf32, sizeof utf32), "UTF-8", "UTF-32LE");
 }
 
 // Unicode's letters, decimal digits and combining marks, by PCRE2 in UTF
@@ -261,6 +248,64 @@ TEST_F(EncodedScripts, TheWordCharacterTablesAreThoseTheirGeneratorWrites)
     const ProcessResult result = runProcess(
         {"perl", std::string(TAVELIN_SOURCE_DIR) + "/scripts/wordcharacters.pl", "--check"}, std::chrono::seconds(120));
     EXPECT_EQ(result.exitStatus, 0) << result.err;
+}
+
+// The regular expressions perl compiles while a context-filter script runs
+// on a UTF-8 text, counted in the compile log of "use re". The pattern has
+// no candidate in the text, so no filter is compiled: what is left is the
+// script's own patterns and the boundary.
+int boundaryCompilations(const std::string& script, const std::string& corpus, const std::string& out)
+{
+    const bool sample = script.find("sample_") != std::string::npos;
+    const ProcessResult result =
+        runProcess({"perl", "-Mre=Debug,COMPILE", script, corpus, out, " zqzq ", "1", "0", sample ? " [^ ]*" : "[^ ]*",
+                    sample ? " 0" : "0", "-1", "utf8"},
+                   std::chrono::seconds(300));
+    EXPECT_EQ(result.exitStatus, 0) << script;
+    int count = 0;
+    for (std::size_t at = result.err.find("Compiling REx"); at != std::string::npos;
+         at = result.err.find("Compiling REx", at + 1))
+        ++count;
+    return count;
+}
+
+// One word of each code point from first to last, a step apart.
+std::string wordsOf(char32_t first, char32_t last, char32_t step)
+{
+    std::string text;
+    for (char32_t code = first; code <= last; code += step)
+        if (code < 0xD800 || code > 0xDFFF)
+            text += utf8Of(code) + " ";
+    return text;
+}
+
+// The boundary of a UTF-8 text is built from the first two bytes of the
+// longer letters it holds; finding those must not take a compilation per
+// pair, or a CJK file costs a large fraction of a second however small.
+TEST_F(EncodedScripts, TheUtf8BoundaryTakesAsManyCompilationsWhateverLettersTheTextHolds)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"CJK, one letter in 64", wordsOf(0x4E00, 0x9FFF, 64)},
+        {"Hangul, one syllable in 64", wordsOf(0xAC00, 0xD7A3, 64)},
+        {"Devanagari, Thai and Japanese kana", wordsOf(0x0900, 0x097F, 1) + wordsOf(0x0E00, 0x0E7F, 1) +
+                                                   wordsOf(0x3040, 0x30FF, 1)},
+        {"every first pair of a three- or four-byte form",
+         wordsOf(0x800, 0xFFFF, 64) + wordsOf(0x10000, 0x10FFFF, 0x1000)},
+    };
+    const std::string out = (m_scratch / "out.txt").string();
+    for (const char* name : {"search_file_regexcontext", "sample_search_file_regexcontext"}) {
+        const std::string ascii = writeFile(m_scratch / "ascii.txt", "the cat sat on the mat ").string();
+        const int floor = boundaryCompilations(script(name), ascii, out);
+        EXPECT_GT(floor, 0) << name << ": no compile log";
+        for (const Case& c : cases) {
+            const std::string corpus = writeFile(m_scratch / "corpus.txt", c.text).string();
+            EXPECT_EQ(boundaryCompilations(script(name), corpus, out), floor) << name << ", " << c.what;
+        }
+    }
 }
 
 // --------------------------------------------------------- the word count
