@@ -15,6 +15,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -155,7 +156,7 @@ public:
         int error = 0;
         PCRE2_SIZE offset = 0;
         m_code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>("^[\\p{L}\\p{Nd}\\p{M}]$"), PCRE2_ZERO_TERMINATED,
-                               PCRE2_UTF, &error, &offset, nullptr);
+                               PCRE2_UTF | PCRE2_UCP, &error, &offset, nullptr);
         m_data = pcre2_match_data_create(4, nullptr);
     }
     ~UnicodeWordCharacter()
@@ -176,10 +177,13 @@ private:
     pcre2_match_data* m_data = nullptr;
 };
 
-// Every character of the one-byte encodings, and of the Latin blocks and
-// General Punctuation in UTF-8, is put after a word ("k" and its number)
-// and before one ("m" and its number); the pattern [km][0-9]+ finds the
-// word only where the character is no word character.
+// Every character of the one-byte encodings, and of the UTF-8 blocks below,
+// is put after a word ("k" and its number) and before one ("m" and its
+// number); the pattern [km][0-9]+ finds the word only where the character
+// is no word character. The one-byte characters come from iconv's tables,
+// the UTF-8 ones from iconv's UTF-32 decoder, and whether a character is a
+// word character from PCRE2's Unicode properties: nothing here shares the
+// tables or the encoder that wrote the boundary.
 TEST_F(EncodedScripts, TheBoundaryTakesUnicodeLettersDigitsAndMarksAsWordCharactersCharacterByCharacter)
 {
     struct Character {
@@ -206,39 +210,68 @@ TEST_F(EncodedScripts, TheBoundaryTakesUnicodeLettersDigitsAndMarksAsWordCharact
     }
     EXPECT_EQ(characters["macroman"].size(), 128u);
     EXPECT_EQ(characters["ansi"].size(), 123u);
+    // Two-byte forms whole; of the longer ones the scripts whose letters,
+    // marks and signs fill many first pairs, with the blocks' ends, where a
+    // pair starts or stops being all letters.
     const std::pair<char32_t, char32_t> blocks[] = {
-        {0x0080, 0x024F},   // Latin-1 Supplement, Latin Extended-A and -B
-        {0x0250, 0x02AF},   // IPA Extensions
-        {0x0300, 0x036F},   // Combining Diacritical Marks
-        {0x1E00, 0x1EFF},   // Latin Extended Additional
-        {0x2000, 0x206F},   // General Punctuation
+        {0x0080, 0x07FF},   // every two-byte form: Latin to NKo
+        {0x0900, 0x0DFF},   // Devanagari to Sinhala, with their vowel signs and viramas
+        {0x0E00, 0x0FFF},   // Thai, Lao, Tibetan
+        {0x1000, 0x10FF},   // Myanmar, Georgian
+        {0x1100, 0x11FF},   // Hangul Jamo
+        {0x1780, 0x18AF},   // Khmer, Mongolian
+        {0x1AB0, 0x1AFF},   // Combining Diacritical Marks Extended
+        {0x1DC0, 0x1EFF},   // Combining Diacritical Marks Supplement, Latin Extended Additional
+        {0x2000, 0x20FF},   // General Punctuation, currency signs, marks for symbols
         {0x2C60, 0x2C7F},   // Latin Extended-C
+        {0x3000, 0x31FF},   // CJK Symbols and Punctuation, kana, Bopomofo, Hangul compatibility Jamo
+        {0x3400, 0x34FF},   // CJK Extension A, its start
+        {0x4D80, 0x4EFF},   // CJK Extension A's end, Yijing hexagrams, CJK's start
+        {0x9F00, 0xA0FF},   // CJK's end, Yi's start
         {0xA720, 0xA7FF},   // Latin Extended-D
+        {0xA8E0, 0xA8FF},   // Devanagari Extended
         {0xAB30, 0xAB6F},   // Latin Extended-E
-        {0xFB00, 0xFB06},   // Latin ligatures
+        {0xAC00, 0xACFF},   // Hangul syllables, their start
+        {0xD700, 0xD7FF},   // Hangul syllables' end, Hangul Jamo Extended-B
+        {0xF900, 0xF9FF},   // CJK compatibility ideographs
+        {0xFB00, 0xFB4F},   // ligatures, Hebrew presentation forms
+        {0xFE00, 0xFE2F},   // variation selectors, half marks
+        {0xFF00, 0xFFEF},   // halfwidth and fullwidth forms
         {0x10780, 0x107BF}, // Latin Extended-F
+        {0x11000, 0x1107F}, // Brahmi
+        {0x1D400, 0x1D4FF}, // Mathematical Alphanumeric Symbols
         {0x1DF00, 0x1DFFF}, // Latin Extended-G
+        {0x1F300, 0x1F3FF}, // pictographs
+        {0x20000, 0x200FF}, // CJK Extension B, its start
+        {0x2A6C0, 0x2A6FF}, // CJK Extension B's end
+        {0xE0100, 0xE01EF}, // variation selectors supplement
     };
     for (const auto& [first, last] : blocks)
         for (char32_t code = first; code <= last; ++code)
             characters["utf8"].push_back({utf8Of(code), utf8Of(code)});
 
+    // The pretext filter is tried on everything before each candidate, so
+    // the characters go in texts of a few hundred each.
+    constexpr std::size_t kCharactersPerText = 600;
     const UnicodeWordCharacter isWordCharacter;
     for (const auto& [encoding, list] : characters) {
-        std::string text;
-        for (std::size_t i = 0; i < list.size(); ++i)
-            text += "k" + std::to_string(i) + list[i].bytes + " " + list[i].bytes + "m" + std::to_string(i) + " ";
-        const std::vector<std::string> found = boundedMatches(text, "[km][0-9]+", encoding);
-        const std::set<std::string> foundSet(found.begin(), found.end());
         int wrong = 0;
-        for (std::size_t i = 0; i < list.size() && wrong < 20; ++i) {
-            const bool word = isWordCharacter(list[i].utf8);
-            const bool afterWord = foundSet.count("k" + std::to_string(i)) == 0;
-            const bool beforeWord = foundSet.count("m" + std::to_string(i)) == 0;
-            if (afterWord != word || beforeWord != word)
-                ++wrong;
-            EXPECT_EQ(afterWord, word) << encoding << " " << list[i].utf8 << " after a word";
-            EXPECT_EQ(beforeWord, word) << encoding << " " << list[i].utf8 << " before a word";
+        for (std::size_t from = 0; from < list.size() && wrong < 20; from += kCharactersPerText) {
+            const std::size_t to = std::min(list.size(), from + kCharactersPerText);
+            std::string text;
+            for (std::size_t i = from; i < to; ++i)
+                text += "k" + std::to_string(i) + list[i].bytes + " " + list[i].bytes + "m" + std::to_string(i) + " ";
+            const std::vector<std::string> found = boundedMatches(text, "[km][0-9]+", encoding);
+            const std::set<std::string> foundSet(found.begin(), found.end());
+            for (std::size_t i = from; i < to && wrong < 20; ++i) {
+                const bool word = isWordCharacter(list[i].utf8);
+                const bool afterWord = foundSet.count("k" + std::to_string(i)) == 0;
+                const bool beforeWord = foundSet.count("m" + std::to_string(i)) == 0;
+                if (afterWord != word || beforeWord != word)
+                    ++wrong;
+                EXPECT_EQ(afterWord, word) << encoding << " " << list[i].utf8 << " after a word";
+                EXPECT_EQ(beforeWord, word) << encoding << " " << list[i].utf8 << " before a word";
+            }
         }
     }
 }
@@ -394,7 +427,8 @@ std::vector<std::string> piecesIn(const char* encoding)
     for (const char* raw : {"\xE9", "\x80", "\xC3", "\xA0", "\xC2\xBF"})
         pieces.push_back(raw);
     if (std::string(encoding) == "utf8")
-        for (const char* utf8 : {"e\u0301", "x\u0301", "\u2019", "\U0001D400x", "\U0001F600"})
+        for (const char* utf8 : {"e\u0301", "x\u0301", "\u2019", "\U0001D400x", "\U0001F600", "中文", "x中。",
+                                 "한국어", "हिन्दी", "ภาษาไทย", "日本語の", "\U00020000x", "、"})
             pieces.push_back(utf8);
     return pieces;
 }
