@@ -15,6 +15,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -137,26 +138,13 @@ TEST_F(EncodedScripts, AWordNextToPunctuationOutsideAsciiIsFoundAndALetterStaysI
     }
 }
 
-// UTF-8 of one code point.
+// UTF-8 of one code point, by iconv from UTF-32: the test's characters come
+// from glibc's converter, not from an encoder of the program's own.
 std::string utf8Of(char32_t code)
 {
-    std::string out;
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    return out;
+    const char utf32[4] = {static_cast<char>(code & 0xFF), static_cast<char>((code >> 8) & 0xFF),
+                           static_cast<char>((code >> 16) & 0xFF), static_cast<char>(code >> 24)};
+    return e2e::convert(std::string(utf32, sizeof utf32), "UTF-8", "UTF-32LE");
 }
 
 // Unicode's letters, decimal digits and combining marks, by PCRE2 in UTF
@@ -168,7 +156,7 @@ public:
         int error = 0;
         PCRE2_SIZE offset = 0;
         m_code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>("^[\\p{L}\\p{Nd}\\p{M}]$"), PCRE2_ZERO_TERMINATED,
-                               PCRE2_UTF, &error, &offset, nullptr);
+                               PCRE2_UTF | PCRE2_UCP, &error, &offset, nullptr);
         m_data = pcre2_match_data_create(4, nullptr);
     }
     ~UnicodeWordCharacter()
@@ -189,10 +177,13 @@ private:
     pcre2_match_data* m_data = nullptr;
 };
 
-// Every character of the one-byte encodings, and of the Latin blocks and
-// General Punctuation in UTF-8, is put after a word ("k" and its number)
-// and before one ("m" and its number); the pattern [km][0-9]+ finds the
-// word only where the character is no word character.
+// Every character of the one-byte encodings, and of the UTF-8 blocks below,
+// is put after a word ("k" and its number) and before one ("m" and its
+// number); the pattern [km][0-9]+ finds the word only where the character
+// is no word character. The one-byte characters come from iconv's tables,
+// the UTF-8 ones from iconv's UTF-32 decoder, and whether a character is a
+// word character from PCRE2's Unicode properties: nothing here shares the
+// tables or the encoder that wrote the boundary.
 TEST_F(EncodedScripts, TheBoundaryTakesUnicodeLettersDigitsAndMarksAsWordCharactersCharacterByCharacter)
 {
     struct Character {
@@ -219,39 +210,68 @@ TEST_F(EncodedScripts, TheBoundaryTakesUnicodeLettersDigitsAndMarksAsWordCharact
     }
     EXPECT_EQ(characters["macroman"].size(), 128u);
     EXPECT_EQ(characters["ansi"].size(), 123u);
+    // Two-byte forms whole; of the longer ones the scripts whose letters,
+    // marks and signs fill many first pairs, with the blocks' ends, where a
+    // pair starts or stops being all letters.
     const std::pair<char32_t, char32_t> blocks[] = {
-        {0x0080, 0x024F},   // Latin-1 Supplement, Latin Extended-A and -B
-        {0x0250, 0x02AF},   // IPA Extensions
-        {0x0300, 0x036F},   // Combining Diacritical Marks
-        {0x1E00, 0x1EFF},   // Latin Extended Additional
-        {0x2000, 0x206F},   // General Punctuation
+        {0x0080, 0x07FF},   // every two-byte form: Latin to NKo
+        {0x0900, 0x0DFF},   // Devanagari to Sinhala, with their vowel signs and viramas
+        {0x0E00, 0x0FFF},   // Thai, Lao, Tibetan
+        {0x1000, 0x10FF},   // Myanmar, Georgian
+        {0x1100, 0x11FF},   // Hangul Jamo
+        {0x1780, 0x18AF},   // Khmer, Mongolian
+        {0x1AB0, 0x1AFF},   // Combining Diacritical Marks Extended
+        {0x1DC0, 0x1EFF},   // Combining Diacritical Marks Supplement, Latin Extended Additional
+        {0x2000, 0x20FF},   // General Punctuation, currency signs, marks for symbols
         {0x2C60, 0x2C7F},   // Latin Extended-C
+        {0x3000, 0x31FF},   // CJK Symbols and Punctuation, kana, Bopomofo, Hangul compatibility Jamo
+        {0x3400, 0x34FF},   // CJK Extension A, its start
+        {0x4D80, 0x4EFF},   // CJK Extension A's end, Yijing hexagrams, CJK's start
+        {0x9F00, 0xA0FF},   // CJK's end, Yi's start
         {0xA720, 0xA7FF},   // Latin Extended-D
+        {0xA8E0, 0xA8FF},   // Devanagari Extended
         {0xAB30, 0xAB6F},   // Latin Extended-E
-        {0xFB00, 0xFB06},   // Latin ligatures
+        {0xAC00, 0xACFF},   // Hangul syllables, their start
+        {0xD700, 0xD7FF},   // Hangul syllables' end, Hangul Jamo Extended-B
+        {0xF900, 0xF9FF},   // CJK compatibility ideographs
+        {0xFB00, 0xFB4F},   // ligatures, Hebrew presentation forms
+        {0xFE00, 0xFE2F},   // variation selectors, half marks
+        {0xFF00, 0xFFEF},   // halfwidth and fullwidth forms
         {0x10780, 0x107BF}, // Latin Extended-F
+        {0x11000, 0x1107F}, // Brahmi
+        {0x1D400, 0x1D4FF}, // Mathematical Alphanumeric Symbols
         {0x1DF00, 0x1DFFF}, // Latin Extended-G
+        {0x1F300, 0x1F3FF}, // pictographs
+        {0x20000, 0x200FF}, // CJK Extension B, its start
+        {0x2A6C0, 0x2A6FF}, // CJK Extension B's end
+        {0xE0100, 0xE01EF}, // variation selectors supplement
     };
     for (const auto& [first, last] : blocks)
         for (char32_t code = first; code <= last; ++code)
             characters["utf8"].push_back({utf8Of(code), utf8Of(code)});
 
+    // The pretext filter is tried on everything before each candidate, so
+    // the characters go in texts of a few hundred each.
+    constexpr std::size_t kCharactersPerText = 600;
     const UnicodeWordCharacter isWordCharacter;
     for (const auto& [encoding, list] : characters) {
-        std::string text;
-        for (std::size_t i = 0; i < list.size(); ++i)
-            text += "k" + std::to_string(i) + list[i].bytes + " " + list[i].bytes + "m" + std::to_string(i) + " ";
-        const std::vector<std::string> found = boundedMatches(text, "[km][0-9]+", encoding);
-        const std::set<std::string> foundSet(found.begin(), found.end());
         int wrong = 0;
-        for (std::size_t i = 0; i < list.size() && wrong < 20; ++i) {
-            const bool word = isWordCharacter(list[i].utf8);
-            const bool afterWord = foundSet.count("k" + std::to_string(i)) == 0;
-            const bool beforeWord = foundSet.count("m" + std::to_string(i)) == 0;
-            if (afterWord != word || beforeWord != word)
-                ++wrong;
-            EXPECT_EQ(afterWord, word) << encoding << " " << list[i].utf8 << " after a word";
-            EXPECT_EQ(beforeWord, word) << encoding << " " << list[i].utf8 << " before a word";
+        for (std::size_t from = 0; from < list.size() && wrong < 20; from += kCharactersPerText) {
+            const std::size_t to = std::min(list.size(), from + kCharactersPerText);
+            std::string text;
+            for (std::size_t i = from; i < to; ++i)
+                text += "k" + std::to_string(i) + list[i].bytes + " " + list[i].bytes + "m" + std::to_string(i) + " ";
+            const std::vector<std::string> found = boundedMatches(text, "[km][0-9]+", encoding);
+            const std::set<std::string> foundSet(found.begin(), found.end());
+            for (std::size_t i = from; i < to && wrong < 20; ++i) {
+                const bool word = isWordCharacter(list[i].utf8);
+                const bool afterWord = foundSet.count("k" + std::to_string(i)) == 0;
+                const bool beforeWord = foundSet.count("m" + std::to_string(i)) == 0;
+                if (afterWord != word || beforeWord != word)
+                    ++wrong;
+                EXPECT_EQ(afterWord, word) << encoding << " " << list[i].utf8 << " after a word";
+                EXPECT_EQ(beforeWord, word) << encoding << " " << list[i].utf8 << " before a word";
+            }
         }
     }
 }
@@ -261,6 +281,64 @@ TEST_F(EncodedScripts, TheWordCharacterTablesAreThoseTheirGeneratorWrites)
     const ProcessResult result = runProcess(
         {"perl", std::string(TAVELIN_SOURCE_DIR) + "/scripts/wordcharacters.pl", "--check"}, std::chrono::seconds(120));
     EXPECT_EQ(result.exitStatus, 0) << result.err;
+}
+
+// The regular expressions perl compiles while a context-filter script runs
+// on a UTF-8 text, counted in the compile log of "use re". The pattern has
+// no candidate in the text, so no filter is compiled: what is left is the
+// script's own patterns and the boundary.
+int boundaryCompilations(const std::string& script, const std::string& corpus, const std::string& out)
+{
+    const bool sample = script.find("sample_") != std::string::npos;
+    const ProcessResult result =
+        runProcess({"perl", "-Mre=Debug,COMPILE", script, corpus, out, " zqzq ", "1", "0", sample ? " [^ ]*" : "[^ ]*",
+                    sample ? " 0" : "0", "-1", "utf8"},
+                   std::chrono::seconds(300));
+    EXPECT_EQ(result.exitStatus, 0) << script;
+    int count = 0;
+    for (std::size_t at = result.err.find("Compiling REx"); at != std::string::npos;
+         at = result.err.find("Compiling REx", at + 1))
+        ++count;
+    return count;
+}
+
+// One word of each code point from first to last, a step apart.
+std::string wordsOf(char32_t first, char32_t last, char32_t step)
+{
+    std::string text;
+    for (char32_t code = first; code <= last; code += step)
+        if (code < 0xD800 || code > 0xDFFF)
+            text += utf8Of(code) + " ";
+    return text;
+}
+
+// The boundary of a UTF-8 text is built from the first two bytes of the
+// longer letters it holds; finding those must not take a compilation per
+// pair, or a CJK file costs a large fraction of a second however small.
+TEST_F(EncodedScripts, TheUtf8BoundaryTakesAsManyCompilationsWhateverLettersTheTextHolds)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"CJK, one letter in 64", wordsOf(0x4E00, 0x9FFF, 64)},
+        {"Hangul, one syllable in 64", wordsOf(0xAC00, 0xD7A3, 64)},
+        {"Devanagari, Thai and Japanese kana", wordsOf(0x0900, 0x097F, 1) + wordsOf(0x0E00, 0x0E7F, 1) +
+                                                   wordsOf(0x3040, 0x30FF, 1)},
+        {"every first pair of a three- or four-byte form",
+         wordsOf(0x800, 0xFFFF, 64) + wordsOf(0x10000, 0x10FFFF, 0x1000)},
+    };
+    const std::string out = (m_scratch / "out.txt").string();
+    for (const char* name : {"search_file_regexcontext", "sample_search_file_regexcontext"}) {
+        const std::string ascii = writeFile(m_scratch / "ascii.txt", "the cat sat on the mat ").string();
+        const int floor = boundaryCompilations(script(name), ascii, out);
+        EXPECT_GT(floor, 0) << name << ": no compile log";
+        for (const Case& c : cases) {
+            const std::string corpus = writeFile(m_scratch / "corpus.txt", c.text).string();
+            EXPECT_EQ(boundaryCompilations(script(name), corpus, out), floor) << name << ", " << c.what;
+        }
+    }
 }
 
 // --------------------------------------------------------- the word count
@@ -349,7 +427,8 @@ std::vector<std::string> piecesIn(const char* encoding)
     for (const char* raw : {"\xE9", "\x80", "\xC3", "\xA0", "\xC2\xBF"})
         pieces.push_back(raw);
     if (std::string(encoding) == "utf8")
-        for (const char* utf8 : {"e\u0301", "x\u0301", "\u2019", "\U0001D400x", "\U0001F600"})
+        for (const char* utf8 : {"e\u0301", "x\u0301", "\u2019", "\U0001D400x", "\U0001F600", "中文", "x中。",
+                                 "한국어", "हिन्दी", "ภาษาไทย", "日本語の", "\U00020000x", "、"})
             pieces.push_back(utf8);
     return pieces;
 }
