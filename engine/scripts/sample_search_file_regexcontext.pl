@@ -40,34 +40,7 @@ my $matchesToProcess = $matchesArg + 0;
 
 #include "contextitems.pli"
 
-# The filters lose one blank at each end every time they are tested, and
-# stay shortened: a filter passed with two leading blanks is tested once
-# with one and from then on with none.
-my ($pretextFilter, $pretextRegex, $posttextFilter, $posttextRegex);
-
-sub pretextTest {
-    my ($at) = @_;
-    $pretextSearch = trimOneBlank($pretextSearch);
-    if (!defined $pretextFilter || $pretextFilter ne $pretextSearch) {
-        $pretextRegex = eval { qr/()$pretextSearch/; qr/ ($pretextSearch) $/ };
-        regexFailed() unless defined $pretextRegex;
-        $pretextFilter = $pretextSearch;
-    }
-    my $text = ' ' . trimOneBlank(substr($s, 0, $at)) . ' ';
-    return $text =~ $pretextRegex ? (1, $1) : (0, '');
-}
-
-sub posttextTest {
-    my ($at) = @_;
-    $posttextSearch = trimOneBlank($posttextSearch);
-    if (!defined $posttextFilter || $posttextFilter ne $posttextSearch) {
-        $posttextRegex = eval { qr/()$posttextSearch/; qr/^ ($posttextSearch) / };
-        regexFailed() unless defined $posttextRegex;
-        $posttextFilter = $posttextSearch;
-    }
-    my $text = ' ' . trimOneBlank(substr($s, $at)) . ' ';
-    return $text =~ $posttextRegex ? (1, $1) : (0, '');
-}
+#include "contextfilters.pli"
 
 my $pattern = trimOneBlank($searchString);
 #include "wordboundary.pli"
@@ -85,16 +58,21 @@ while ($s =~ /$search/g) {
     my $start = $-[1];
     my $end = $+[1];
     my $keep = 0;
-    my ($pretextColumn, $posttextColumn) = ('', '');
+    my ($pretextColumn, $posttextColumn);
     if ($pretextSearchIsRegex == 0 && $posttextSearchIsRegex == 1) {
-        ($keep, $posttextColumn) = posttextTest($end);
+        $posttextColumn = posttextTest($end);
+        $keep = defined $posttextColumn;
         $pretextColumn = itemsBefore($start, $contextLength) if $keep;
     } elsif ($pretextSearchIsRegex == 1 && $posttextSearchIsRegex == 0) {
-        ($keep, $pretextColumn) = pretextTest($start);
+        $pretextColumn = pretextTest($start);
+        $keep = defined $pretextColumn;
         $posttextColumn = itemsAfter($end, $contextLength) if $keep;
     } elsif ($pretextSearchIsRegex == 1 && $posttextSearchIsRegex == 1) {
-        ($keep, $pretextColumn) = pretextTest($start);
-        ($keep, $posttextColumn) = posttextTest($end) if $keep;
+        $pretextColumn = pretextTest($start);
+        if (defined $pretextColumn) {
+            $posttextColumn = posttextTest($end);
+            $keep = defined $posttextColumn;
+        }
     }
     if ($keep) {
         $out .= $pretextColumn . "\t" . $tx . "\t" . $posttextColumn . "\n";

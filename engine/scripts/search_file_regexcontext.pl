@@ -62,42 +62,7 @@ regexFailed() if !defined $pattern;
 
 #include "contextcolumns.pli"
 
-# The filter tests. Each filter loses one blank at either end every time
-# its test is about to run, and stays shortened. The tested text is the
-# whole side less one blank at either end, with one blank put back at
-# either end, because a filter may reach anywhere in it; it is cut in one
-# copy from the text padded with a blank at both ends.
-my $padded;
-sub padded {
-    $padded = ' ' . $s . ' ' if !defined $padded;
-    return $padded;
-}
-
-sub posttextTest {
-    my ($end) = @_;
-    my $blankFirst = substr($s, $end, 1) eq ' ';
-    my $text = substr(padded(), $blankFirst ? $end + 1 : $end);
-    substr($text, 0, 1, ' ') if !$blankFirst;
-    $posttextSearch = trimOneBlank($posttextSearch);
-    my $captured;
-    eval { qr/()$posttextSearch/; $captured = $1 if $text =~ /^ ($posttextSearch) /; 1 } or regexFailed();
-    return $captured;
-}
-
-sub pretextTest {
-    my ($start) = @_;
-    my $text;
-    if ($start > 0 && substr($s, $start - 1, 1) eq ' ') {
-        $text = substr(padded(), 0, $start + 1);
-    } else {
-        $text = substr(padded(), 0, $start + 2);
-        substr($text, -1, 1, ' ');
-    }
-    $pretextSearch = trimOneBlank($pretextSearch);
-    my $captured;
-    eval { qr/()$pretextSearch/; $captured = $1 if $text =~ / ($pretextSearch) $/; 1 } or regexFailed();
-    return $captured;
-}
+#include "contextfilters.pli"
 
 # The output file is opened at the first kept match (or at the end), so a
 # filter that perl cannot compile leaves it untouched.

@@ -273,7 +273,7 @@ TEST_F(SearchScript, EveryScriptReadsCrLfAndCrAsTheLineEndLf)
 
 // ---------------------------------------------------------- context filter
 
-struct FilterCase {
+struct ContextFilterCase {
     const char* what;
     std::string text;
     std::vector<std::string> arguments; // pattern, flags, filters, limit
@@ -286,7 +286,7 @@ class ContextScript : public ScriptFixture {};
 TEST_F(ContextScript, WorkedExamplesAndEdgeCases)
 {
     const std::string script = install("search_file_regexcontext");
-    const FilterCase cases[] = {
+    const ContextFilterCase cases[] = {
         {"pretext filter, counted posttext", "a b c d e", {" c ", "1", "0", "b", "2", "-1"}, "b\tc\t d\n", "1 5"},
         {"three words after, length 10", "a b c d e", {" b ", "0", "1", "10", "c", "-1"}, "a\tb\tc\n", "1 5"},
         {"posttext filter off, length 10", "a b c d e", {" b ", "1", "0", "a", "10", "-1"}, "a\tb\t c d e\n", "1 5"},
