@@ -33,99 +33,14 @@ $pretextSearch = defined $preArg ? $preArg : '' if $pretextSearchIsRegex != 0;
 $posttextSearch = defined $postArg ? $postArg : '' if $posttextSearchIsRegex != 0;
 my $matchesToProcess = $matchesArg + 0;
 
+#include "failures.pli"
+#include "trimblank.pli"
+
 #include "corpustext.pli"
 
-# One blank off each end, where present, once.
-sub trimOneBlank {
-    my ($text) = @_;
-    $text = substr($text, 1) if substr($text, 0, 1) eq ' ';
-    chop $text if substr($text, -1) eq ' ';
-    return $text;
-}
+#include "contextitems.pli"
 
-# The counted context columns are the last (first) items of the whole text
-# before (after) a candidate, split at single blanks with empty items at the
-# end dropped. Walking outwards from the candidate gives the same items
-# without splitting the whole text for every candidate.
-sub itemsBefore {
-    my ($at, $count) = @_;
-    my $end = $at;
-    $end-- while $end > 0 && substr($s, $end - 1, 1) eq ' ';
-    my $start = $end;
-    my $itemEnd = $end;
-    my $taken = 0;
-    while ($end > 0 && $taken < $count) {
-        $taken++;
-        my $blank = $itemEnd > 0 ? rindex($s, ' ', $itemEnd - 1) : -1;
-        if ($blank < 0) {
-            $start = 0;
-            last;
-        }
-        $start = $blank + 1;
-        $itemEnd = $blank;
-    }
-    return substr($s, $start, $end - $start);
-}
-
-sub itemsAfter {
-    my ($at, $count) = @_;
-    my $end = length($s);
-    $end-- while $end > $at && substr($s, $end - 1, 1) eq ' ';
-    return '' if $end <= $at;
-    my $stop = $at;
-    my $from = $at;
-    my $taken = 0;
-    while ($taken < $count) {
-        $taken++;
-        my $blank = index($s, ' ', $from);
-        if ($blank < 0 || $blank >= $end) {
-            $stop = $end;
-            last;
-        }
-        $stop = $blank;
-        $from = $blank + 1;
-    }
-    return substr($s, $at, $stop - $at);
-}
-
-# A pattern or filter that perl cannot compile stops the script before it
-# writes anything, with status 2 and a marked message, so that the run can
-# tell it from a file without matches.
-sub regexFailure {
-    my ($why) = @_;
-    $why =~ s/ at \S+ line \d+\.\n?\z//;
-    print STDERR "tavelin-regex-error: ", $why, "\n";
-    exit 2;
-}
-
-# The filters lose one blank at each end every time they are tested, and
-# stay shortened: a filter passed with two leading blanks is tested once
-# with one and from then on with none.
-my ($pretextFilter, $pretextRegex, $posttextFilter, $posttextRegex);
-
-sub pretextTest {
-    my ($at) = @_;
-    $pretextSearch = trimOneBlank($pretextSearch);
-    if (!defined $pretextFilter || $pretextFilter ne $pretextSearch) {
-        $pretextRegex = eval { qr/()$pretextSearch/; qr/ ($pretextSearch) $/ };
-        regexFailure($@) unless defined $pretextRegex;
-        $pretextFilter = $pretextSearch;
-    }
-    my $text = ' ' . trimOneBlank(substr($s, 0, $at)) . ' ';
-    return $text =~ $pretextRegex ? (1, $1) : (0, '');
-}
-
-sub posttextTest {
-    my ($at) = @_;
-    $posttextSearch = trimOneBlank($posttextSearch);
-    if (!defined $posttextFilter || $posttextFilter ne $posttextSearch) {
-        $posttextRegex = eval { qr/()$posttextSearch/; qr/^ ($posttextSearch) / };
-        regexFailure($@) unless defined $posttextRegex;
-        $posttextFilter = $posttextSearch;
-    }
-    my $text = ' ' . trimOneBlank(substr($s, $at)) . ' ';
-    return $text =~ $posttextRegex ? (1, $1) : (0, '');
-}
+#include "contextfilters.pli"
 
 my $pattern = trimOneBlank($searchString);
 #include "wordboundary.pli"
@@ -134,7 +49,7 @@ my $boundary = wordBoundary($s, $encoding);
 # unbalanced ")" would otherwise close the group around it. The empty group
 # in front keeps the numbers of its groups as they are when it is wrapped.
 my $search = eval { qr/()$pattern/; qr/$boundary($pattern)$boundary/ };
-regexFailure($@) unless defined $search;
+regexFailed() unless defined $search;
 
 my $out = '';
 my $n_matches = 0;
@@ -143,16 +58,21 @@ while ($s =~ /$search/g) {
     my $start = $-[1];
     my $end = $+[1];
     my $keep = 0;
-    my ($pretextColumn, $posttextColumn) = ('', '');
+    my ($pretextColumn, $posttextColumn);
     if ($pretextSearchIsRegex == 0 && $posttextSearchIsRegex == 1) {
-        ($keep, $posttextColumn) = posttextTest($end);
+        $posttextColumn = posttextTest($end);
+        $keep = defined $posttextColumn;
         $pretextColumn = itemsBefore($start, $contextLength) if $keep;
     } elsif ($pretextSearchIsRegex == 1 && $posttextSearchIsRegex == 0) {
-        ($keep, $pretextColumn) = pretextTest($start);
+        $pretextColumn = pretextTest($start);
+        $keep = defined $pretextColumn;
         $posttextColumn = itemsAfter($end, $contextLength) if $keep;
     } elsif ($pretextSearchIsRegex == 1 && $posttextSearchIsRegex == 1) {
-        ($keep, $pretextColumn) = pretextTest($start);
-        ($keep, $posttextColumn) = posttextTest($end) if $keep;
+        $pretextColumn = pretextTest($start);
+        if (defined $pretextColumn) {
+            $posttextColumn = posttextTest($end);
+            $keep = defined $posttextColumn;
+        }
     }
     if ($keep) {
         $out .= $pretextColumn . "\t" . $tx . "\t" . $posttextColumn . "\n";
@@ -165,14 +85,6 @@ $out =~ s/\n/\n\n/g;
 $out =~ s/\t([^\t]+)\t/\t< $1 >\t/g;
 $out =~ s/\t/\n/g;
 $out =~ s/\n +/\n/g;
-
-# A write or close that fails (a full disk) ends the script with status 3
-# and a marked message, so the run can stop and say why instead of loading
-# a part of the matches as if it were all.
-sub writeFailed {
-    print STDERR "tavelin-write-error: $!\n";
-    exit 3;
-}
 
 if (defined $outputFile && open(my $o, '>', $outputFile)) {
     binmode $o;

@@ -23,6 +23,8 @@ my $matchesToProcess = $ARGV[4] + 0;
 my $encoding = defined $ARGV[5] ? $ARGV[5] : '';
 my $itemsWanted = int($contextLength);
 
+#include "failures.pli"
+
 #include "corpustext.pli"
 
 #include "wordcount.pli"
@@ -30,58 +32,9 @@ my $n_words = wordCount($s, $encoding);
 
 #include "itempattern.pli"
 my $pattern = itemPattern($searchString);
-if (!defined $pattern) {
-    print STDERR "tavelin-regex-error: $@";
-    exit 2;
-}
+regexFailed() if !defined $pattern;
 
-# The walks take at most one step per blank of the text, so a context
-# length beyond that (or an infinite one) gives the same columns in fewer
-# steps; a range cannot count to infinity.
-my $contextSteps = $itemsWanted > length($s) ? length($s) + 1 : $itemsWanted;
-
-# The context columns are cut from a window around the match rather than by
-# splitting everything before and after it, which would cost the whole text
-# for every match. The result is the same: the items of split / / (an empty
-# first item after a leading blank kept, trailing empty items dropped),
-# the last (pretext) or first (posttext) $itemsWanted of them, joined by blanks.
-# Each step is one index or rindex to the next blank outwards, counted by a
-# foreach over a range, the cheapest loop perl has: these run for every
-# match, so they are kept to as few operations as will do.
-sub pretextColumn {
-    my ($start) = @_;
-    return '' if !($itemsWanted > 0);
-    my $end = $start;
-    $end-- if $end > 0 && substr($s, $end - 1, 1) eq ' ';
-    return '' if $end <= 0;
-    # The text has no blank at its start, so a search that reaches the
-    # front finds none (rindex looks no further back than position 0).
-    my $blank = $end;
-    for (1 .. $contextSteps) {
-        $blank = rindex($s, ' ', $blank - 1);
-        last if $blank < 0;
-    }
-    return substr($s, $blank + 1, $end - $blank - 1);
-}
-
-sub posttextColumn {
-    my ($end) = @_;
-    return '' if $end >= length($s) || !($itemsWanted > 0);
-    my $blank = $end - 1;
-    for (1 .. $contextSteps) {
-        $blank = index($s, ' ', $blank + 1);
-        return substr($s, $end) if $blank < 0;
-    }
-    return substr($s, $end, $blank - $end);
-}
-
-# A write or close that fails (a full disk) ends the script with status 3
-# and a marked message, so the run can stop and say why instead of loading
-# a part of the matches as if it were all.
-sub writeFailed {
-    print STDERR "tavelin-write-error: $!\n";
-    exit 3;
-}
+#include "contextcolumns.pli"
 
 my $out;
 if (!open($out, '>:raw', $outputFile)) {

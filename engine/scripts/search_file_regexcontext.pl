@@ -43,24 +43,15 @@ if ($posttextSearchIsRegex == 0) {
 $contextLength = 10 if defined $contextLength && $contextLength < 0;
 my $itemsWanted = defined $contextLength ? int($contextLength) : 0;
 
+#include "failures.pli"
+#include "trimblank.pli"
+
 #include "corpustext.pli"
 
 #include "wordcount.pli"
 my $n_words = wordCount($s, $encoding);
 
-sub dropOneBlankAtEnds {
-    my ($text) = @_;
-    $text = substr($text, 1) if substr($text, 0, 1) eq ' ';
-    $text = substr($text, 0, -1) if length($text) && substr($text, -1) eq ' ';
-    return $text;
-}
-
-sub regexFailed {
-    print STDERR "tavelin-regex-error: $@";
-    exit 2;
-}
-
-$searchString = dropOneBlankAtEnds($searchString);
+$searchString = trimOneBlank($searchString);
 #include "wordboundary.pli"
 my $boundary = wordBoundary($s, $encoding);
 # Each pattern compiles on its own before it is wrapped: one with an
@@ -69,91 +60,12 @@ my $boundary = wordBoundary($s, $encoding);
 my $pattern = eval { qr/()$searchString/; qr/$boundary($searchString)$boundary/ };
 regexFailed() if !defined $pattern;
 
-# The walks take at most one step per blank of the text, so a context
-# length beyond that (or an infinite one) gives the same columns in fewer
-# steps; a range cannot count to infinity.
-my $contextSteps = $itemsWanted > length($s) ? length($s) + 1 : $itemsWanted;
+#include "contextcolumns.pli"
 
-# Context by count is cut from a window around the candidate rather than by
-# splitting everything before and after it; the result is that of split / /
-# (an empty first item after a leading blank kept, trailing empty items
-# dropped) cut to the last (pretext) or first (posttext) $itemsWanted items.
-# Each step is one index or rindex to the next blank outwards, counted by a
-# foreach over a range, the cheapest loop perl has: these run for every
-# kept match, so they are kept to as few operations as will do.
-sub pretextColumn {
-    my ($start) = @_;
-    return '' if !($itemsWanted > 0);
-    my $end = $start;
-    $end-- if $end > 0 && substr($s, $end - 1, 1) eq ' ';
-    return '' if $end <= 0;
-    # The text has no blank at its start, so a search that reaches the
-    # front finds none (rindex looks no further back than position 0).
-    my $blank = $end;
-    for (1 .. $contextSteps) {
-        $blank = rindex($s, ' ', $blank - 1);
-        last if $blank < 0;
-    }
-    return substr($s, $blank + 1, $end - $blank - 1);
-}
-
-sub posttextColumn {
-    my ($end) = @_;
-    return '' if $end >= length($s) || !($itemsWanted > 0);
-    my $blank = $end - 1;
-    for (1 .. $contextSteps) {
-        $blank = index($s, ' ', $blank + 1);
-        return substr($s, $end) if $blank < 0;
-    }
-    return substr($s, $end, $blank - $end);
-}
-
-# The filter tests. Each filter loses one blank at either end every time
-# its test is about to run, and stays shortened. The tested text is the
-# whole side less one blank at either end, with one blank put back at
-# either end, because a filter may reach anywhere in it; it is cut in one
-# copy from the text padded with a blank at both ends.
-my $padded;
-sub padded {
-    $padded = ' ' . $s . ' ' if !defined $padded;
-    return $padded;
-}
-
-sub posttextTest {
-    my ($end) = @_;
-    my $blankFirst = substr($s, $end, 1) eq ' ';
-    my $text = substr(padded(), $blankFirst ? $end + 1 : $end);
-    substr($text, 0, 1, ' ') if !$blankFirst;
-    $posttextSearch = dropOneBlankAtEnds($posttextSearch);
-    my $captured;
-    eval { qr/()$posttextSearch/; $captured = $1 if $text =~ /^ ($posttextSearch) /; 1 } or regexFailed();
-    return $captured;
-}
-
-sub pretextTest {
-    my ($start) = @_;
-    my $text;
-    if ($start > 0 && substr($s, $start - 1, 1) eq ' ') {
-        $text = substr(padded(), 0, $start + 1);
-    } else {
-        $text = substr(padded(), 0, $start + 2);
-        substr($text, -1, 1, ' ');
-    }
-    $pretextSearch = dropOneBlankAtEnds($pretextSearch);
-    my $captured;
-    eval { qr/()$pretextSearch/; $captured = $1 if $text =~ / ($pretextSearch) $/; 1 } or regexFailed();
-    return $captured;
-}
+#include "contextfilters.pli"
 
 # The output file is opened at the first kept match (or at the end), so a
 # filter that perl cannot compile leaves it untouched.
-# A write or close that fails (a full disk) ends the script with status 3
-# and a marked message, so the run can stop and say why instead of loading
-# a part of the matches as if it were all.
-sub writeFailed {
-    print STDERR "tavelin-write-error: $!\n";
-    exit 3;
-}
 
 my $out;
 sub writeLine {

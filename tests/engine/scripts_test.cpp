@@ -189,6 +189,39 @@ TEST_F(SearchScript, UnbalancedParenthesesAreReportedAsInvalidInEveryScript)
     EXPECT_EQ(echo.output, "a\t b b \tc\n");
 }
 
+// Every search and sample script says a regex failure alike: perl's message
+// whole, ending in the script's file and line, which the run drops. A
+// pattern that holds " at " and " line " itself then keeps them.
+TEST_F(SearchScript, EveryScriptReportsARegexFailureInOneForm)
+{
+    const std::string text = "look at the line now\n";
+    struct Case {
+        const char* script;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"search_file", {" (look at a line now ", "10", "-1"}},
+        {"search_file_regexcontext", {" (look at a line now ", "0", "1", "3", "x", "-1"}},
+        {"search_file_regexcontext", {" the ", "1", "0", " (look at a line now", "3", "-1"}},
+        {"search_file_regexcontext", {" the ", "0", "1", "3", " (look at a line now", "-1"}},
+        {"sample_search_file", {" (look at a line now ", "10", "-1"}},
+        {"sample_search_file_regexcontext", {" the ", "1", "0", " (look at a line now", "3", "-1"}},
+        {"sample_search_file_regexcontext", {" the ", "0", "1", "3", " (look at a line now", "-1"}},
+    };
+    for (const Case& c : cases) {
+        const std::string script = install(c.script);
+        const ScriptRun r = run(script, text, c.arguments);
+        ProcessResult result;
+        result.started = true;
+        result.exitStatus = r.exitStatus;
+        result.err = r.err;
+        const std::string message = scriptRegexError(result);
+        const std::string front =
+            "Unmatched ( in regex; marked by <-- HERE in m/()( <-- HERE look at a line now/ at " + script + " line ";
+        EXPECT_EQ(message.substr(0, front.size()), front) << c.script << " " << c.arguments[0];
+        EXPECT_TRUE(message.size() > front.size() && message.back() == '.') << message;
+    }
+}
+
 // A full disk under the output file ends the script with its own status
 // and the system's reason, never with a count that claims success.
 TEST_F(SearchScript, AWriteThatFailsEndsTheScriptWithTheReason)
@@ -273,7 +306,7 @@ TEST_F(SearchScript, EveryScriptReadsCrLfAndCrAsTheLineEndLf)
 
 // ---------------------------------------------------------- context filter
 
-struct FilterCase {
+struct ContextFilterCase {
     const char* what;
     std::string text;
     std::vector<std::string> arguments; // pattern, flags, filters, limit
@@ -286,7 +319,7 @@ class ContextScript : public ScriptFixture {};
 TEST_F(ContextScript, WorkedExamplesAndEdgeCases)
 {
     const std::string script = install("search_file_regexcontext");
-    const FilterCase cases[] = {
+    const ContextFilterCase cases[] = {
         {"pretext filter, counted posttext", "a b c d e", {" c ", "1", "0", "b", "2", "-1"}, "b\tc\t d\n", "1 5"},
         {"three words after, length 10", "a b c d e", {" b ", "0", "1", "10", "c", "-1"}, "a\tb\tc\n", "1 5"},
         {"posttext filter off, length 10", "a b c d e", {" b ", "1", "0", "a", "10", "-1"}, "a\tb\t c d e\n", "1 5"},

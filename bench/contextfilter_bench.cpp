@@ -1,0 +1,279 @@
+// The context-filter search script on one large file, with the pretext
+// filter and with the posttext filter: the search for every word with a
+// given tag ("[^ ]+\^nr"), filter "[^ ]+" (the word before or after it).
+//
+// Texts, generated here, of word^tag items:
+//   latin500k   500 KB of Spanish-like text, Windows ANSI (accents as one byte);
+//   latin100k   100 KB of the same kind in UTF-8;
+//   chinese100k 100 KB of Chinese words of one to three characters, UTF-8;
+//   hindi100k   100 KB of Devanagari words with vowel signs, UTF-8.
+//
+// Each text is searched with each filter by perl started from a bare
+// posix_spawn loop, as the run starts it, beside a floor that shares no
+// code with the program: perl that only reads the same file. Rounds take
+// turns (three by default; TAVELIN_BENCH_ROUNDS sets another number) and
+// the counters give the median over the rounds:
+//
+//   seconds          the script's run;
+//   ratio_read       the script's run over the read floor;
+//
+// At the end a table gives the pretext run over the posttext run for every
+// text (the pretext filter once cost the square of the file's length), and
+// the Chinese and Hindi runs over the Latin run of the same size.
+
+#include "benchsupport.h"
+
+#include "engine/embeddedscripts.h"
+#include "engine/threadsmodule.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using benchSupport::Clock;
+using benchSupport::since;
+
+int roundCount()
+{
+    const char* value = std::getenv("TAVELIN_BENCH_ROUNDS");
+    const int n = value ? std::atoi(value) : 0;
+    return n > 0 ? n : 3;
+}
+const int kRounds = roundCount();
+
+std::string utf8(char32_t c)
+{
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+const char* const kTags[] = {"nc", "nr", "vm", "da", "sp", "cc", "aq", "rg", "np", "pp"};
+
+// A word of the language, without its tag.
+using WordMaker = std::string (*)(std::mt19937&, bool utf8Text);
+
+std::string latinWord(std::mt19937& rng, bool utf8Text)
+{
+    static const char* words[] = {"casa", "perro", "el", "la", "de", "que", "y", "en", "un", "una", "por", "con",
+                                  "para", "como", "pero", "muy", "hombre", "mujer", "tiempo", "vida", "mano", "ojos",
+                                  "noche", "ciudad"};
+    static const char32_t accented[] = {U'\u00E1', U'\u00E9', U'\u00ED', U'\u00F3', U'\u00FA', U'\u00F1'};
+    std::string word = words[rng() % std::size(words)];
+    if (rng() % 8 == 0) {
+        const char32_t c = accented[rng() % std::size(accented)];
+        word += utf8Text ? utf8(c) : std::string(1, static_cast<char>(c));
+    }
+    return word;
+}
+
+std::string chineseWord(std::mt19937& rng, bool)
+{
+    std::string word;
+    const int length = 1 + static_cast<int>(rng() % 3);
+    for (int i = 0; i < length; ++i)
+        word += utf8(static_cast<char32_t>(0x4E00 + rng() % 3000));
+    return word;
+}
+
+std::string hindiWord(std::mt19937& rng, bool)
+{
+    std::string word;
+    const int syllables = 1 + static_cast<int>(rng() % 3);
+    for (int i = 0; i < syllables; ++i) {
+        word += utf8(static_cast<char32_t>(0x0915 + rng() % 37));     // a consonant
+        if (rng() % 2)
+            word += utf8(static_cast<char32_t>(0x093E + rng() % 15)); // a vowel sign
+    }
+    return word;
+}
+
+std::string taggedText(std::size_t bytes, WordMaker word, bool utf8Text, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::string text;
+    std::size_t items = 0;
+    while (text.size() < bytes) {
+        text += word(rng, utf8Text);
+        text += '^';
+        text += kTags[rng() % std::size(kTags)];
+        const auto r = rng() % 100;
+        text += r < 5 ? " ,^fc " : ++items % 14 == 0 ? "\n" : " ";
+    }
+    return text;
+}
+
+struct Text {
+    std::string name;
+    fs::path path;
+    std::string encoding;
+};
+
+struct Files {
+    fs::path root;
+    std::string script;
+    std::vector<Text> texts;
+};
+
+const Files& files()
+{
+    static const Files made = [] {
+        Files f;
+        f.root = benchSupport::scratchFolder("tavelin-contextfilter-bench");
+        f.script = (f.root / "search_file.pl").string();
+        std::ofstream(f.script, std::ios::binary)
+            << threadsModule::scriptFileText(engine::scriptTemplate("search_file_regexcontext"));
+        const struct {
+            const char* name;
+            std::size_t bytes;
+            WordMaker word;
+            bool utf8Text;
+        } kinds[] = {
+            {"latin500k", 500'000, latinWord, false},
+            {"latin100k", 100'000, latinWord, true},
+            {"chinese100k", 100'000, chineseWord, true},
+            {"hindi100k", 100'000, hindiWord, true},
+        };
+        unsigned seed = 2024;
+        for (const auto& kind : kinds) {
+            const fs::path path = f.root / (std::string(kind.name) + ".txt");
+            std::ofstream(path, std::ios::binary) << taggedText(kind.bytes, kind.word, kind.utf8Text, seed++);
+            f.texts.push_back({kind.name, path, kind.utf8Text ? "utf8" : "ansi"});
+        }
+        static char root[4096];
+        std::snprintf(root, sizeof root, "%s", f.root.c_str());
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(root, ec);
+        });
+        return f;
+    }();
+    return made;
+}
+
+double timed(const std::vector<std::string>& args)
+{
+    const auto start = Clock::now();
+    const auto status = benchSupport::spawnAndWait(args);
+    if (!status || *status != 0) {
+        std::fprintf(stderr, "%s failed\n", args[1].c_str());
+        std::exit(1);
+    }
+    return since(start);
+}
+
+double readFloor(const Text& text)
+{
+    return timed({"perl", "-e", "open(my $f, '<', $ARGV[0]) or die; local $/; my $t = <$f>;", text.path.string()});
+}
+
+double scriptRun(const Text& text, bool pretext)
+{
+    const Files& f = files();
+    const std::string filter = " [^ ]+";
+    return timed({"perl", f.script, text.path.string(), (f.root / "out.txt").string(), " [^ ]+\\^nr ",
+                  pretext ? "1" : "0", pretext ? "0" : "1", pretext ? filter : "5", pretext ? "5" : filter, "-1",
+                  text.encoding});
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Median seconds by text and side, for the closing table.
+std::map<std::string, std::map<std::string, double>> g_seconds;
+
+void BM_ContextFilter(benchmark::State& state, std::size_t textIndex, bool pretext)
+{
+    const Text& text = files().texts.at(textIndex);
+    std::vector<double> runs;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            const double floor = readFloor(text);
+            const double run = scriptRun(text, pretext);
+            runs.push_back(run);
+            ratios.push_back(run / floor);
+        }
+        state.SetIterationTime(median(runs));
+    }
+    state.counters["seconds"] = median(runs);
+    state.counters["ratio_read"] = median(ratios);
+    g_seconds[text.name][pretext ? "pretext" : "posttext"] = median(runs);
+}
+
+void registerAll()
+{
+    const char* names[] = {"latin500k", "latin100k", "chinese100k", "hindi100k"};
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        for (const bool pretext : {true, false}) {
+            benchmark::RegisterBenchmark((std::string("BM_ContextFilter/") + names[i] + (pretext ? "/pretext" : "/posttext"))
+                                             .c_str(),
+                                         BM_ContextFilter, i, pretext)
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Unit(benchmark::kSecond);
+        }
+    }
+}
+
+void printTable()
+{
+    std::printf("\n%-12s %10s %10s %16s\n", "text", "pretext_s", "posttext_s", "pretext/posttext");
+    for (const char* name : {"latin500k", "latin100k", "chinese100k", "hindi100k"}) {
+        const auto found = g_seconds.find(name);
+        if (found == g_seconds.end() || found->second.size() < 2)
+            continue;
+        const double pre = found->second["pretext"];
+        const double post = found->second["posttext"];
+        std::printf("%-12s %10.3f %10.3f %16.2f\n", name, pre, post, pre / post);
+    }
+    const auto latin = g_seconds.find("latin100k");
+    if (latin == g_seconds.end())
+        return;
+    for (const char* name : {"chinese100k", "hindi100k"}) {
+        const auto other = g_seconds.find(name);
+        if (other == g_seconds.end())
+            continue;
+        for (const char* side : {"pretext", "posttext"}) {
+            if (other->second.count(side) && latin->second.count(side))
+                std::printf("%s over latin100k, %s: %.2f\n", name, side, other->second[side] / latin->second[side]);
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printTable();
+    return 0;
+}
