@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <random>
+#include <regex>
 
 using testSupport::readFile;
 using testSupport::ScratchFolder;
@@ -215,10 +216,11 @@ TEST_F(SearchScript, EveryScriptReportsARegexFailureInOneForm)
         result.exitStatus = r.exitStatus;
         result.err = r.err;
         const std::string message = scriptRegexError(result);
-        const std::string front =
-            "Unmatched ( in regex; marked by <-- HERE in m/()( <-- HERE look at a line now/ at " + script + " line ";
+        // The place is the script or the shared piece that compiled it.
+        const std::string front = "Unmatched ( in regex; marked by <-- HERE in m/()( <-- HERE look at a line now/ at ";
         EXPECT_EQ(message.substr(0, front.size()), front) << c.script << " " << c.arguments[0];
-        EXPECT_TRUE(message.size() > front.size() && message.back() == '.') << message;
+        const std::string place = message.substr(std::min(front.size(), message.size()));
+        EXPECT_TRUE(std::regex_match(place, std::regex(R"([a-z_]+\.pli? line [0-9]+\.)"))) << message;
     }
 }
 
