@@ -357,6 +357,147 @@ void classByteSequences(char32_t lo, char32_t hi, std::vector<std::string>& out)
     out.push_back(sequence);
 }
 
+// Length of the quantifier that starts at regex[at], with the "?" or "+"
+// that makes it lazy or possessive; 0 when none starts there. Braces count
+// as the scripts' perl reads them: "{2}", "{2,}", "{2,5}", "{,5}", blanks
+// allowed inside; other braces are literal ones.
+std::size_t quantifierLength(std::string_view regex, std::size_t at)
+{
+    if (at >= regex.size())
+        return 0;
+    std::size_t end = at + 1;
+    if (regex[at] == '{') {
+        std::size_t i = at + 1;
+        const auto blanks = [&] {
+            while (i < regex.size() && (regex[i] == ' ' || regex[i] == '\t'))
+                ++i;
+        };
+        const auto digits = [&] {
+            const std::size_t from = i;
+            while (i < regex.size() && std::isdigit(static_cast<unsigned char>(regex[i])))
+                ++i;
+            return i - from;
+        };
+        blanks();
+        std::size_t counted = digits();
+        blanks();
+        if (i < regex.size() && regex[i] == ',') {
+            ++i;
+            blanks();
+            counted += digits();
+            blanks();
+        }
+        if (counted == 0 || i >= regex.size() || regex[i] != '}')
+            return 0;
+        end = i + 1;
+    } else if (regex[at] != '+' && regex[at] != '*' && regex[at] != '?') {
+        return 0;
+    }
+    if (end < regex.size() && (regex[end] == '?' || regex[end] == '+'))
+        ++end;
+    return end - at;
+}
+
+// A "\w" as perl reads one: where it starts and the length of the
+// quantifier after it (0 for none).
+struct WordAt {
+    std::size_t at;
+    std::size_t quantifier;
+};
+
+// Every "\w" that perl reads as one. An escaped backslash before a w, a
+// "\w" in a class and one in a comment are none; "\Q" is no quote, as the
+// scripts put the pattern into theirs from a variable.
+std::vector<WordAt> wordsRead(std::string_view regex)
+{
+    std::vector<WordAt> words;
+    std::size_t at = 0;
+    while (at < regex.size()) {
+        if (regex[at] == '\\') {
+            if (at + 1 < regex.size() && regexModule::textEquals(regex.substr(at, 2), "\\w"))
+                words.push_back({at, quantifierLength(regex, at + 2)});
+            at += 2;
+        } else if (regex[at] == '[') {
+            at = classEnd(regex, at);
+            if (at == std::string_view::npos)
+                break;
+        } else if (regex.substr(at, 3) == "(?#") {
+            at = regex.find(')', at + 3);
+            if (at == std::string_view::npos)
+                break;
+            ++at;
+        } else {
+            ++at;
+        }
+    }
+    return words;
+}
+
+// Length of the escape at regex[at] when it stands for one character or a
+// set of them, so that a quantifier may follow it; 0 for an assertion, a
+// back reference or what else no quantifier can count.
+std::size_t escapeAtomLength(std::string_view regex, std::size_t at)
+{
+    if (at + 1 >= regex.size())
+        return 0;
+    const auto n = static_cast<unsigned char>(regex[at + 1]);
+    if (n >= 0x80)
+        return 0;
+    if (!std::isalnum(n))
+        return 2;
+    const std::size_t end = at + 2;
+    const bool braced = end < regex.size() && regex[end] == '{';
+    const auto throughBrace = [&]() -> std::size_t {
+        const std::size_t close = regex.find('}', end);
+        return close == std::string_view::npos ? 0 : close + 1 - at;
+    };
+    switch (n) {
+    case 'd': case 'D': case 's': case 'S': case 'w': case 'W': case 'h': case 'H': case 'v': case 'V':
+    case 'R': case 'X': case 'n': case 't': case 'r': case 'f': case 'e': case 'a':
+        return 2;
+    case 'N': // "\N{3}" is "\N" three times, "\N{name}" one character
+        return braced && quantifierLength(regex, end) == 0 ? throughBrace() : 2;
+    case 'o':
+        return braced ? throughBrace() : 0;
+    case 'p': case 'P':
+        if (braced)
+            return throughBrace();
+        return end < regex.size() && std::isalpha(static_cast<unsigned char>(regex[end])) ? 3 : 0;
+    case 'x': {
+        if (braced)
+            return throughBrace();
+        std::size_t length = 2;
+        while (length < 4 && at + length < regex.size()
+               && std::isxdigit(static_cast<unsigned char>(regex[at + length])))
+            ++length;
+        return length;
+    }
+    case 'c':
+        return end < regex.size() ? 3 : 0;
+    default:
+        return 0;
+    }
+}
+
+// Length of the atom at regex[at] that a quantifier may follow: a class,
+// an escape of one character or a set, or one ASCII character that is no
+// metacharacter ("." among them); 0 for anything else. A character outside
+// ASCII is none: under UTF8 it is bytes, and a quantifier would count the
+// last of them.
+std::size_t atomLength(std::string_view regex, std::size_t at)
+{
+    const char c = regex[at];
+    if (c == '[') {
+        const std::size_t end = classEnd(regex, at);
+        return end == std::string_view::npos ? 0 : end - at;
+    }
+    if (c == '\\')
+        return escapeAtomLength(regex, at);
+    if (static_cast<unsigned char>(c) >= 0x80 || std::string_view("^$|()*+?{").find(c) != std::string_view::npos)
+        return 0;
+    return 1;
+}
+
 // Beyond this many letters a list of alternatives is longer than a reader
 // can check, and their bytes say it shorter.
 constexpr std::size_t kMostLettersListed = 32;
@@ -382,7 +523,38 @@ std::string regexSubstitute(std::string_view pattern, std::string_view replaceme
 
 std::string convertCharacters(std::string_view text, std::string_view wordClass, Encoding corpus)
 {
-    return escapeToCorpusBytes(replaceAllText(text, "\\w", wordClass), corpus);
+    std::string replaced;
+    std::size_t from = 0;
+    if (const std::optional<std::string> atom = wordClassAtom(wordClass)) {
+        for (const WordAt& word : wordsRead(text)) {
+            if (word.quantifier == 0)
+                continue;
+            replaced += replaceAllText(text.substr(from, word.at - from), "\\w", wordClass);
+            replaced += *atom;
+            from = word.at + 2;
+        }
+    }
+    replaced += replaceAllText(text.substr(from), "\\w", wordClass);
+    return escapeToCorpusBytes(replaced, corpus);
+}
+
+std::string firstQuantifiedWord(std::string_view regex)
+{
+    for (const WordAt& word : wordsRead(regex)) {
+        if (word.quantifier > 0)
+            return std::string(regex.substr(word.at, 2 + word.quantifier));
+    }
+    return {};
+}
+
+std::optional<std::string> wordClassAtom(std::string_view wordClass)
+{
+    if (wordClass.empty())
+        return std::nullopt;
+    const std::size_t length = atomLength(wordClass, 0);
+    if (length == 0 || (length < wordClass.size() && wordClass.substr(length) != "+"))
+        return std::nullopt;
+    return std::string(wordClass.substr(0, length));
 }
 
 std::string convertCharactersNoRegex(std::string_view text, Encoding corpus)

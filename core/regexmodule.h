@@ -2,6 +2,7 @@
 
 #include "core/textvalue.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,23 @@ std::string regexSubstitute(std::string_view pattern, std::string_view replaceme
 // encoding (the settings' str_pm_encoding) can hold becomes the "\xHH"
 // escape of its byte there: Mac OS Roman or Windows-1252 codes; the rest,
 // and every character under UTF-8, stay as they are.
+// A "\w" with a quantifier of its own ("\w+", "\w{2,5}?") would quantify
+// the whole word class; it takes the class's atom instead (wordClassAtom),
+// and keeps the plain replacement where the class has none.
 std::string convertCharacters(std::string_view text, std::string_view wordClass, Encoding corpus);
+
+// The first "\w" of a regular expression that carries a quantifier of its
+// own, as written with it ("\w+", "\w{2,5}?"), or empty when there is
+// none. A "\\w" (an escaped backslash, then w), a "\w" in a character
+// class and one in a comment are no "\w" here.
+std::string firstQuantifiedWord(std::string_view regex);
+
+// What a quantified "\w" becomes: the word class itself when it is one
+// atom (a character, an escape such as "\S", a class), that atom when the
+// class is one atom followed by "+" ("[^ ]+" gives "[^ ]", so "\w+ción"
+// finds the words that end in "ción"); nullopt for any other class, whose
+// whole words a quantifier cannot count.
+std::optional<std::string> wordClassAtom(std::string_view wordClass);
 
 // A search text to be found literally: 25 metacharacters get a backslash,
 // then the escapes of convertCharacters for the characters outside ASCII.

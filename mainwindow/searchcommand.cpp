@@ -41,6 +41,25 @@ std::string classRefusal(const class_wnd_main_prefs& prefs, std::initializer_lis
     return {};
 }
 
+// A "\w" with a quantifier of its own counts the characters the word
+// class is made of. A class that is not one atom, or one atom followed by
+// "+", has no such character: quantified, it would find nothing or be an
+// error the user never wrote, so the search is refused with what to write.
+std::string wordQuantifierRefusal(const class_wnd_main_prefs& prefs, std::initializer_list<std::string_view> regexes)
+{
+    if (regexModule::wordClassAtom(prefs.str_ef_w))
+        return {};
+    for (const std::string_view regex : regexes) {
+        const std::string quantified = regexModule::firstQuantifiedWord(regex);
+        if (quantified.empty())
+            continue;
+        return quantified + std::string(mainTexts::kWordQuantified1) + prefs.str_ef_w
+               + std::string(mainTexts::kWordQuantified2) + quantified.substr(2)
+               + std::string(mainTexts::kWordQuantified3);
+    }
+    return {};
+}
+
 RunInputs contextInputs(const class_wnd_main_prefs& prefs, std::string_view ef_regex)
 {
     RunInputs in;
@@ -50,10 +69,16 @@ RunInputs contextInputs(const class_wnd_main_prefs& prefs, std::string_view ef_r
         prefs.bool_cb_searchRegexPretext ? prefs.str_ef_searchRegexPretext : prefs.str_ef_contextlength;
     in.searchPatternPosttext =
         prefs.bool_cb_searchRegexPosttext ? prefs.str_ef_searchRegexPosttext : prefs.str_ef_contextlength;
+    in.refusal = wordQuantifierRefusal(
+        prefs, {in.searchPattern,
+                prefs.bool_cb_searchRegexPretext ? std::string_view(in.searchPatternPretext) : "",
+                prefs.bool_cb_searchRegexPosttext ? std::string_view(in.searchPatternPosttext) : ""});
     const Encoding corpus = encodingFromCode(prefs.str_pm_encoding);
     in.searchPattern = regexModule::convertCharacters(in.searchPattern, prefs.str_ef_w, corpus);
     in.searchPatternPretext = regexModule::convertCharacters(in.searchPatternPretext, prefs.str_ef_w, corpus);
     in.searchPatternPosttext = regexModule::convertCharacters(in.searchPatternPosttext, prefs.str_ef_w, corpus);
+    if (!in.refusal.empty())
+        return in;
     in.refusal = classRefusal(prefs, {in.searchPattern,
                                       prefs.bool_cb_searchRegexPretext ? std::string_view(in.searchPatternPretext) : "",
                                       prefs.bool_cb_searchRegexPosttext ? std::string_view(in.searchPatternPosttext) : ""});
@@ -86,8 +111,11 @@ std::optional<RunInputs> planSearch(class_wnd_main_prefs& prefs, std::string_vie
     RunInputs in;
     in.searchPattern = prefs.bool_cb_useregex ? regexModule::convertCharacters(ef_regex, prefs.str_ef_w, corpus)
                                               : regexModule::convertCharactersNoRegex(ef_regex, corpus);
-    if (prefs.bool_cb_useregex)
-        in.refusal = classRefusal(prefs, {in.searchPattern});
+    if (prefs.bool_cb_useregex) {
+        in.refusal = wordQuantifierRefusal(prefs, {ef_regex});
+        if (in.refusal.empty())
+            in.refusal = classRefusal(prefs, {in.searchPattern});
+    }
     return in;
 }
 
@@ -100,7 +128,9 @@ std::optional<RunInputs> planSample(const class_wnd_main_prefs& prefs, std::stri
         return contextInputs(prefs, ef_regex);
     RunInputs in;
     in.searchPattern = regexModule::convertCharacters(ef_regex, prefs.str_ef_w, encodingFromCode(prefs.str_pm_encoding));
-    in.refusal = classRefusal(prefs, {in.searchPattern});
+    in.refusal = wordQuantifierRefusal(prefs, {ef_regex});
+    if (in.refusal.empty())
+        in.refusal = classRefusal(prefs, {in.searchPattern});
     return in;
 }
 

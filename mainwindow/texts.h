@@ -32,6 +32,15 @@ inline constexpr std::string_view kClassOutsideAsciiUnsureNegated =
     " holds letters outside ASCII, which a class cannot match in a UTF8 corpus: to match one character that is none "
     "of them, rule them out with a look-ahead before a pattern of any one character.";
 inline constexpr std::string_view kClassOutsideAscii3 = ".";
+// A "\w" with a quantifier of its own under a word class that has no atom
+// to count: that "\w" as written, then the three parts with the word class
+// and the quantifier alone between them.
+inline constexpr std::string_view kWordQuantified1 = " cannot be searched: \\w stands for the word class ";
+inline constexpr std::string_view kWordQuantified2 =
+    " of the Tagged data preferences, which is not one character or class followed by \"+\", so no quantifier can "
+    "count its characters. Write \\w alone for a whole word, or a class of the characters you mean with your "
+    "quantifier, as in [^ ]";
+inline constexpr std::string_view kWordQuantified3 = ".";
 
 // Menu and prompt texts.
 inline constexpr std::string_view kWordsPrompt =

@@ -296,7 +296,7 @@ TEST(SearchTextConversion, RegularExpressionTable)
 {
     const std::pair<const char*, const char*> rows[] = {
         {"\\w\\^NN", "[^ ]+\\^NN"},
-        {"\\w+", "[^ ]++"},
+        {"\\w+", "[^ ]+"}, // a quantifier counts characters of a word
         {"\\W", "\\W"}, // plain replacement tells cases apart
         {"a\u00F1o", "a\\x96o"},
         {"\u00C6r\u00F8", "\\xAEr\\xBF"},

@@ -1,0 +1,165 @@
+// "\w" with a quantifier of its own ("\w+ción", "\w{2,5}"): the word class
+// stands for a whole word, so it cannot simply take the user's quantifier
+// ("[^ ]+" and "+" make "[^ ]++", which never gives a character back to
+// "ción"). A class that is one atom followed by "+" lends the quantifier its
+// atom; any other class has none, and the commands refuse such a search.
+#include "core/casepolicy.h"
+#include "core/regexmodule.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+// Under case-blind plain replacement "\W" counts as "\w" too.
+std::string caseBlind(const char* ifBlind, const char* ifNot)
+{
+    return casePolicy::kTextIgnoresCase ? ifBlind : ifNot;
+}
+
+TEST(WordQuantifier, AQuantifiedWordTakesTheAtomOfTheWordClass)
+{
+    const struct {
+        std::string text;
+        const char* wordClass;
+        std::string regex;
+    } rows[] = {
+        {"\\w+ci\u00F3n", "[^ ]+", "[^ ]+ci\\x97n"},
+        {"\\w*", "[^ ]+", "[^ ]*"},
+        {"\\w?s", "[^ ]+", "[^ ]?s"},
+        {"\\w{2}", "[^ ]+", "[^ ]{2}"},
+        {"\\w{2,}", "[^ ]+", "[^ ]{2,}"},
+        {"\\w{2,5}", "[^ ]+", "[^ ]{2,5}"},
+        {"\\w{,5}", "[^ ]+", "[^ ]{,5}"},       // perl reads a missing lower bound as 0
+        {"\\w{ 2 , 5 }", "[^ ]+", "[^ ]{ 2 , 5 }"}, // and blanks within the braces
+        {"\\w+?", "[^ ]+", "[^ ]+?"},
+        {"\\w++", "[^ ]+", "[^ ]++"},
+        {"\\w*?x", "[^ ]+", "[^ ]*?x"},
+        {"\\w{2,5}+", "[^ ]+", "[^ ]{2,5}+"},
+        {"\u00C4\\w*", "[^ ]+", "\\x80[^ ]*"},
+        {"(\\w+)\\^\\w+", "[^ ]+", "([^ ]+)\\^[^ ]+"},
+        {"\\w+\\w+", "[^ ]+", "[^ ]+[^ ]+"},
+        {"\\\\\\w+", "[^ ]+", "\\\\[^ ]+"}, // an escaped backslash, then "\w+"
+        {"\\Q\\w+\\E", "[^ ]+", "\\Q[^ ]+\\E"}, // from a variable "\Q" quotes nothing
+        {"\\w+ci\u00F3n", "\\S+", "\\S+ci\\x97n"},
+        {"\\w{3}", "[a-z\u00E9]+", "[a-z\\x8E]{3}"}, // the atom's accents are escaped as the text's
+        {"\\w+", "[]a]+", "[]a]+"},
+        {"\\w*", ".+", ".*"},
+        {"\\w{2}", "\\x{E9}+", "\\x{E9}{2}"},
+        {"\\w{2}", "\\pL+", "\\pL{2}"},
+        // A class that is one atom already takes the quantifier as it stands.
+        {"\\w+ci\u00F3n", "\\S", "\\S+ci\\x97n"},
+        {"\\w{2}", "[a-z]", "[a-z]{2}"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(regexModule::convertCharacters(row.text, row.wordClass, Encoding::MacRoman), row.regex)
+            << row.text << " with " << row.wordClass;
+}
+
+TEST(WordQuantifier, WhatIsNoQuantifiedWordKeepsThePlainReplacement)
+{
+    const struct {
+        std::string text;
+        std::string regex;
+    } rows[] = {
+        {"\\w", "[^ ]+"},
+        {"the \\w of", "the [^ ]+ of"},
+        {"\\w\\^NN", "[^ ]+\\^NN"},
+        {"\\w{x}", "[^ ]+{x}"}, // braces that are no count are literal
+        {"\\w{,}", "[^ ]+{,}"},
+        {"\\w{}", "[^ ]+{}"},
+        {"\\\\w+", "\\[^ ]++"},       // a backslash, then the letter w
+        {"[\\w-]+", "[[^ ]+-]+"},     // in a class a "\w" stands for no word
+        {"[\\w+]", "[[^ ]++]"},
+        {"(?#\\w+)x", "(?#[^ ]++)x"}, // a comment
+        {"\\W+", caseBlind("[^ ]+", "\\W+")},
+        {"", ""},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(regexModule::convertCharacters(row.text, "[^ ]+", Encoding::MacRoman), row.regex) << row.text;
+}
+
+TEST(WordQuantifier, TheFirstQuantifiedWordAsWritten)
+{
+    const struct {
+        std::string regex;
+        std::string quantified;
+    } rows[] = {
+        {"\\w+ci\u00F3n", "\\w+"},
+        {"a \\w{2,5}? b", "\\w{2,5}?"},
+        {"\\w \\w*+ \\w?", "\\w*+"},
+        {"\\w{ 2 }", "\\w{ 2 }"},
+        {"\\w{,3}", "\\w{,3}"},
+        {"\\\\\\w+", "\\w+"},
+        {"\\Q\\w\\E\\w+", "\\w+"},
+        {"[\\w]\\w?", "\\w?"},
+        {"[]\\w+]\\w*", "\\w*"}, // "]" first in a class is a member
+        {"\\W*", caseBlind("\\W*", "")},
+        {"\\w", ""},
+        {"the \\w of", ""},
+        {"\\w{x}", ""},
+        {"\\w{2", ""},
+        {"\\\\w+", ""},
+        {"[\\w+]", ""},
+        {"[^\\w]+", ""},
+        {"\\Q\\w+", "\\w+"},
+        {"(?#\\w+)", ""},
+        {"[\\w+", ""}, // a class that never ends: perl refuses it anyway
+        {"", ""},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(regexModule::firstQuantifiedWord(row.regex), row.quantified) << row.regex;
+}
+
+TEST(WordQuantifier, AWordClassLendsAnAtomOnlyWhenItIsOneOrOneWithPlus)
+{
+    const struct {
+        const char* wordClass;
+        std::optional<std::string> atom;
+    } rows[] = {
+        {"[^ ]+", "[^ ]"},
+        {"\\S+", "\\S"},
+        {"[a-z\u00E9]+", "[a-z\u00E9]"},
+        {"[^]]+", "[^]]"},
+        {"[[:alpha:]]+", "[[:alpha:]]"},
+        {"[\\]x]+", "[\\]x]"},
+        {".+", "."},
+        {"a+", "a"},
+        {"\\.+", "\\."},
+        {"\\x41+", "\\x41"},
+        {"\\x{E9}+", "\\x{E9}"},
+        {"\\p{L}+", "\\p{L}"},
+        {"\\PL+", "\\PL"},
+        {"\\S", "\\S"},
+        {"[a-z]", "[a-z]"},
+        {"[^ ]+\\^[^ ]+", std::nullopt}, // a word and its tag
+        {"[^ ]*", std::nullopt},
+        {"[^ ]+?", std::nullopt},
+        {"[^ ]++", std::nullopt},
+        {"[^ ]{1,}", std::nullopt},
+        {"(\\S+)", std::nullopt},
+        {"(?:[a-z]|')+", std::nullopt},
+        {"\\S+\\b", std::nullopt},
+        {"\\b", std::nullopt},
+        {"\\Qab\\E", std::nullopt},
+        {"\u00E9+", std::nullopt}, // two bytes under UTF8
+        {"a|b", std::nullopt},
+        {"[^ ", std::nullopt},
+        {"+", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(regexModule::wordClassAtom(row.wordClass), row.atom) << row.wordClass;
+}
+
+TEST(WordQuantifier, AWordClassWithoutAnAtomKeepsThePlainReplacement)
+{
+    // The commands refuse such a search before it runs; the conversion
+    // itself changes nothing.
+    EXPECT_EQ(regexModule::convertCharacters("\\w+", "[^ ]+\\^[^ ]+", Encoding::MacRoman), "[^ ]+\\^[^ ]++");
+    EXPECT_EQ(regexModule::convertCharacters("\\w{2}", "(\\S+)", Encoding::MacRoman), "(\\S+){2}");
+}
+
+} // namespace
