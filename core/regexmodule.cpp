@@ -523,6 +523,11 @@ std::string regexSubstitute(std::string_view pattern, std::string_view replaceme
 
 std::string convertCharacters(std::string_view text, std::string_view wordClass, Encoding corpus)
 {
+    return escapeToCorpusBytes(replaceWordClass(text, wordClass), corpus);
+}
+
+std::string replaceWordClass(std::string_view text, std::string_view wordClass)
+{
     std::string replaced;
     std::size_t from = 0;
     if (const std::optional<std::string> atom = wordClassAtom(wordClass)) {
@@ -535,7 +540,7 @@ std::string convertCharacters(std::string_view text, std::string_view wordClass,
         }
     }
     replaced += replaceAllText(text.substr(from), "\\w", wordClass);
-    return escapeToCorpusBytes(replaced, corpus);
+    return replaced;
 }
 
 std::string firstQuantifiedWord(std::string_view regex)

@@ -27,6 +27,10 @@ std::string regexSubstitute(std::string_view pattern, std::string_view replaceme
 // and keeps the plain replacement where the class has none.
 std::string convertCharacters(std::string_view text, std::string_view wordClass, Encoding corpus);
 
+// The "\w" step of convertCharacters alone, for filters that keep their
+// characters outside ASCII as they are.
+std::string replaceWordClass(std::string_view text, std::string_view wordClass);
+
 // The first "\w" of a regular expression that carries a quantifier of its
 // own, as written with it ("\w+", "\w{2,5}?"), or empty when there is
 // none. A "\\w" (an escaped backslash, then w), a "\w" in a character

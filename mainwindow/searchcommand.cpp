@@ -140,8 +140,13 @@ namespace menuCommand {
 
 std::string typeTokenFilter(std::string_view answer, std::string_view str_ef_w)
 {
-    const std::string replaced = regexModule::replaceAllText(answer, "\\w", str_ef_w);
+    const std::string replaced = regexModule::replaceWordClass(answer, str_ef_w);
     return regexModule::replaceAllText(replaced, "\\", "\\\\");
+}
+
+std::string typeTokenFilterRefusal(std::string_view answer, const class_wnd_main_prefs& prefs)
+{
+    return wordQuantifierRefusal(prefs, {answer});
 }
 
 } // namespace menuCommand

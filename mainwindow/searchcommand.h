@@ -38,8 +38,13 @@ std::optional<RunInputs> planSample(const class_wnd_main_prefs& prefs, std::stri
 namespace menuCommand {
 
 // The filter of "Get Type/Token Regex Filtered": "\w" replaced by the
-// setting's word class, then every backslash doubled.
+// setting's word class (a quantified "\w" as in a search), then every
+// backslash doubled.
 std::string typeTokenFilter(std::string_view answer, std::string_view str_ef_w);
+
+// Why such a filter cannot run, as a search with it would be refused; empty
+// when it can.
+std::string typeTokenFilterRefusal(std::string_view answer, const class_wnd_main_prefs& prefs);
 
 // Paths of the help pages below the help folder.
 inline constexpr std::string_view kHelpTavelinHelp = "corpus/regexmovies/index.html";

@@ -102,8 +102,7 @@ TEST(EmbeddedScripts, EveryLineIsTheLineOfTheSourceFilePerlNamesForIt)
 
 // A pattern or filter perl cannot compile is reported from inside a piece
 // or from the script's own text. Perl's message names a line of
-// engine/scripts/ that compiles a regular expression, or (where the script
-// cuts the place off) no line at all.
+// engine/scripts/ that compiles a regular expression.
 TEST(EmbeddedScripts, PerlsErrorNamesTheFileAndLineThatRaisedIt)
 {
     ScratchFolder scratch("embedded");
@@ -113,12 +112,12 @@ TEST(EmbeddedScripts, PerlsErrorNamesTheFileAndLineThatRaisedIt)
     const struct {
         const char* name;
         std::vector<std::string> arguments; // after the corpus and output files
-        const char* file;                   // the file perl names; nullptr: none
+        const char* file;                   // the file perl names
     } cases[] = {
         {"search_file", {" ( ", "3", "-1", "utf8"}, "itempattern.pli"},
-        {"search_file_regexcontext", {" the ", "1", "0", "(", "3", "-1", "utf8"}, "search_file_regexcontext.pl"},
+        {"search_file_regexcontext", {" the ", "1", "0", "(", "3", "-1", "utf8"}, "contextfilters.pli"},
         {"search_file_regexcontext", {" ( ", "0", "0", "3", "3", "-1", "utf8"}, "search_file_regexcontext.pl"},
-        {"sample_search_file", {" ( ", "3", "1"}, nullptr},
+        {"sample_search_file", {" ( ", "3", "1"}, "itempattern.pli"},
     };
     const std::regex place(R"re( at (\S+) line (\d+)\.)re");
     for (const auto& c : cases) {
@@ -133,12 +132,7 @@ TEST(EmbeddedScripts, PerlsErrorNamesTheFileAndLineThatRaisedIt)
         ASSERT_EQ(result.exitStatus, kScriptRegexErrorStatus) << result.err;
 
         std::smatch where;
-        const bool named = std::regex_search(result.err, where, place);
-        if (!c.file) {
-            EXPECT_FALSE(named) << result.err;
-            continue;
-        }
-        ASSERT_TRUE(named) << result.err;
+        ASSERT_TRUE(std::regex_search(result.err, where, place)) << result.err;
         EXPECT_EQ(where[1], std::string(c.file)) << result.err;
         const std::vector<std::string> lines = sourceLines(where[1]);
         const std::size_t line = std::stoul(where[2]);

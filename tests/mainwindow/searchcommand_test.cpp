@@ -135,18 +135,28 @@ TEST(TypeTokenFilter, WordClassThenBackslashesDoubled)
         const char* wordClass;
         const char* filter;
     } cases[] = {
-        {"\\w+", "[^ ]+", "[^ ]+_PLUS"},
+        {"\\w+", "[^ ]+", "[^ ]+"},
         {"\\d+", "[^ ]+", "\\\\d+"},
         {"\\w", "[^\\s]+", "[^\\\\s]+"},
         {"", "[^ ]+", ""},
         {"\\W", "[^ ]+", "\\\\W"},
+        // A "\w" with a quantifier of its own counts the characters of a
+        // word, as in a search.
+        {"\\w+ci\xC3\xB3n", "[^ ]+", "[^ ]+ci\xC3\xB3n"},
+        {"[a-z]\\w*", "[^ ]+", "[a-z][^ ]*"},
+        {"\\w{2,3}", "\\S+", "\\\\S{2,3}"},
     };
-    for (const auto& c : cases) {
-        std::string expected = c.filter;
-        if (auto at = expected.find("_PLUS"); at != std::string::npos)
-            expected.replace(at, 5, "+");
-        EXPECT_EQ(menuCommand::typeTokenFilter(c.answer, c.wordClass), expected) << c.answer;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(menuCommand::typeTokenFilter(c.answer, c.wordClass), c.filter) << c.answer;
+
+    // A word class that has no character to count refuses such a filter
+    // before the run, as the Search command refuses such a search.
+    class_wnd_main_prefs prefs;
+    prefs.str_ef_w = "[^ ]+\\^[^ ]+";
+    EXPECT_NE(menuCommand::typeTokenFilterRefusal("\\w+ci\xC3\xB3n", prefs), "");
+    EXPECT_EQ(menuCommand::typeTokenFilterRefusal("\\w", prefs), "");
+    prefs.str_ef_w = "[^ ]+";
+    EXPECT_EQ(menuCommand::typeTokenFilterRefusal("\\w+ci\xC3\xB3n", prefs), "");
 }
 
 TEST(SearchCommand, AClassOutsideAsciiUnderUtf8IsRefusedWithAdviceThatMeansWhatTheClassMeans)

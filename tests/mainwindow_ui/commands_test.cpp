@@ -360,7 +360,19 @@ TEST_F(MainCommands, TypeTokenCommandsPassTheAnswers)
     answerInputBoxes({"7", ""});
     EXPECT_TRUE(w->_OperationsGetTypeTokenFiltered_Action());
     EXPECT_EQ(started, (std::vector<std::pair<std::string, std::string>>{
-                           {"-1", ""}, {"500", "[^ ]++\\\\d"}, {"7", ""}}));
+                           {"-1", ""}, {"500", "[^ ]+\\\\d"}, {"7", ""}}));
+
+    // Under a word class with no character to count, a quantified "\w" is
+    // refused with what to write instead, and no run starts.
+    const std::string wordClass = w->self_prefs().str_ef_w;
+    w->self_prefs().str_ef_w = "[^ ]+\\^[^ ]+";
+    answerInputBoxes({"500", "\\w+ing"});
+    EXPECT_TRUE(w->_OperationsGetTypeTokenFiltered_Action());
+    w->self_prefs().str_ef_w = wordClass;
+    EXPECT_EQ(started.size(), 3u);
+    ASSERT_FALSE(messageLines().isEmpty());
+    EXPECT_TRUE(messageLines().last().startsWith("\\w+ cannot be searched: \\w stands for the word class [^ ]+\\^[^ ]+"))
+        << messageLines().last().toStdString();
 
     otherRuns::setTypeTokenStarter({});
     answerInputBoxes({"1"});
