@@ -58,13 +58,7 @@ $hash{$_}++ foreach split(/ /, $s);
 # Sorted, so that two calls on the same file give the same lines.
 my $uniq_counts = join('', map { $hash{$_} . "\t" . $_ . "\n" } sort keys %hash);
 
-# A write or close that fails (a full disk) ends the script with status 3
-# and a marked message, so the run can stop and say why instead of loading
-# a part of the matches as if it were all.
-sub writeFailed {
-    print STDERR "tavelin-write-error: $!\n";
-    exit 3;
-}
+#include "failures.pli"
 
 if (defined $outFilePath && open(my $out, '>:raw', $outFilePath)) {
     print $out $uniq_counts or writeFailed();

@@ -14,6 +14,8 @@ $encoding = '' unless defined $encoding;
 # blanks.
 #include "corpustext.pli"
 
+#include "failures.pli"
+
 #include "nobreakspace.pli"
 $s =~ tr/ //s;
 substr($s, 0, 1, '') if substr($s, 0, 1) eq ' ';
@@ -28,12 +30,7 @@ my @items = split(/ +/, $s);
 my @words = ();
 if (@items) {
     my $match = eval { qr/()$filter/; qr/^($filter)$/ };
-    if (!defined $match) {
-        my $why = $@;
-        $why =~ s/ at \S+ line \d+\.\n?\z//;
-        print STDERR "tavelin-regex-error: ", $why, "\n";
-        exit 2;
-    }
+    regexFailed() if !defined $match;
     @words = grep { $_ =~ $match } @items;
 }
 
