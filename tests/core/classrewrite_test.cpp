@@ -8,6 +8,7 @@
 #endif
 
 #include "core/regexmodule.h"
+#include "e2e/corpusencoding.h"
 
 #include <gtest/gtest.h>
 #include <pcre2.h>
@@ -21,6 +22,7 @@
 namespace {
 
 using Form = regexModule::ClassRewrite::Form;
+using e2e::utf8Of;
 
 using CodePtr = std::unique_ptr<pcre2_code, void (*)(pcre2_code*)>;
 
@@ -38,27 +40,6 @@ CodePtr compileRewrite(const std::string& pattern, bool characters, std::string*
         *error = reinterpret_cast<const char*>(words) + std::string(" at ") + std::to_string(offset);
     }
     return CodePtr(compiled, pcre2_code_free);
-}
-
-std::string utf8Of(char32_t c)
-{
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
 }
 
 // Every match, left to right, as byte spans. Under characters a match can

@@ -31,6 +31,15 @@ inline std::string convert(const std::string& text, const char* to, const char* 
     return out;
 }
 
+// The UTF-8 form of one code point, by iconv: no copy of the program's own
+// encoder.
+inline std::string utf8Of(char32_t code)
+{
+    const char utf32[4] = {static_cast<char>(code & 0xFF), static_cast<char>((code >> 8) & 0xFF),
+                           static_cast<char>((code >> 16) & 0xFF), static_cast<char>(code >> 24)};
+    return convert(std::string(utf32, sizeof utf32), "UTF-8", "UTF-32LE");
+}
+
 // The UTF-8 text in a corpus encoding, named as the settings name it
 // ("macroman", "ansi", "utf8").
 inline std::string inEncoding(const std::string& utf8, const char* code)

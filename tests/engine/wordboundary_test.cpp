@@ -24,6 +24,7 @@
 using testSupport::readFile;
 using testSupport::ScratchFolder;
 using testSupport::writeFile;
+using e2e::utf8Of;
 
 namespace {
 
@@ -136,15 +137,6 @@ TEST_F(EncodedScripts, AWordNextToPunctuationOutsideAsciiIsFoundAndALetterStaysI
                 << c.what << " in " << encoding;
         }
     }
-}
-
-// UTF-8 of one code point, by iconv from UTF-32: the test's characters come
-// from glibc's converter, not from an encoder of the program's own.
-std::string utf8Of(char32_t code)
-{
-    const char utf32[4] = {static_cast<char>(code & 0xFF), static_cast<char>((code >> 8) & 0xFF),
-                           static_cast<char>((code >> 16) & 0xFF), static_cast<char>(code >> 24)};
-    return e2e::convert(std::string(utf32, sizeof utf32), "UTF-8", "UTF-32LE");
 }
 
 // Unicode's letters, decimal digits and combining marks, by PCRE2 in UTF
