@@ -7,6 +7,7 @@
 #include "core/prefs.h"
 #include "engine/searchhost.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -98,5 +99,44 @@ public:
     void showResults(const std::string&, const std::string&) override {}
     void appendSearchLog(const std::string&, const std::string&, std::int64_t) override {}
 };
+
+// How many rounds a benchmark of whole script runs takes: the number in
+// TAVELIN_BENCH_ROUNDS, or its own default.
+inline int roundCount(int fallback)
+{
+    const char* value = std::getenv("TAVELIN_BENCH_ROUNDS");
+    const int rounds = value ? std::atoi(value) : 0;
+    return rounds > 0 ? rounds : fallback;
+}
+
+inline double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The UTF-8 form of a code point below U+10000, for the texts the
+// benchmarks make; the program's encoders are not under test.
+inline std::string utf8Of(char32_t code)
+{
+    std::string out;
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return out;
+}
+
+// A perl that only reads the file whole: the floor under every script run.
+inline std::vector<std::string> perlReadArgs(const std::string& path)
+{
+    return {"perl", "-e", "open(my $f, '<', $ARGV[0]) or die; local $/; my $t = <$f>;", path};
+}
 
 } // namespace benchSupport

@@ -42,31 +42,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using benchSupport::Clock;
+using benchSupport::median;
 using benchSupport::since;
+using benchSupport::utf8Of;
 
-int roundCount()
-{
-    const char* value = std::getenv("TAVELIN_BENCH_ROUNDS");
-    const int n = value ? std::atoi(value) : 0;
-    return n > 0 ? n : 3;
-}
-const int kRounds = roundCount();
-
-std::string utf8(char32_t c)
-{
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
+const int kRounds = benchSupport::roundCount(3);
 
 const char* const kTags[] = {"nc", "nr", "vm", "da", "sp", "cc", "aq", "rg", "np", "pp"};
 
@@ -82,7 +62,7 @@ std::string latinWord(std::mt19937& rng, bool utf8Text)
     std::string word = words[rng() % std::size(words)];
     if (rng() % 8 == 0) {
         const char32_t c = accented[rng() % std::size(accented)];
-        word += utf8Text ? utf8(c) : std::string(1, static_cast<char>(c));
+        word += utf8Text ? utf8Of(c) : std::string(1, static_cast<char>(c));
     }
     return word;
 }
@@ -92,7 +72,7 @@ std::string chineseWord(std::mt19937& rng, bool)
     std::string word;
     const int length = 1 + static_cast<int>(rng() % 3);
     for (int i = 0; i < length; ++i)
-        word += utf8(static_cast<char32_t>(0x4E00 + rng() % 3000));
+        word += utf8Of(static_cast<char32_t>(0x4E00 + rng() % 3000));
     return word;
 }
 
@@ -101,9 +81,9 @@ std::string hindiWord(std::mt19937& rng, bool)
     std::string word;
     const int syllables = 1 + static_cast<int>(rng() % 3);
     for (int i = 0; i < syllables; ++i) {
-        word += utf8(static_cast<char32_t>(0x0915 + rng() % 37));     // a consonant
+        word += utf8Of(static_cast<char32_t>(0x0915 + rng() % 37));     // a consonant
         if (rng() % 2)
-            word += utf8(static_cast<char32_t>(0x093E + rng() % 15)); // a vowel sign
+            word += utf8Of(static_cast<char32_t>(0x093E + rng() % 15)); // a vowel sign
     }
     return word;
 }
@@ -184,7 +164,7 @@ double timed(const std::vector<std::string>& args)
 
 double readFloor(const Text& text)
 {
-    return timed({"perl", "-e", "open(my $f, '<', $ARGV[0]) or die; local $/; my $t = <$f>;", text.path.string()});
+    return timed(benchSupport::perlReadArgs(text.path.string()));
 }
 
 double scriptRun(const Text& text, bool pretext)
@@ -194,12 +174,6 @@ double scriptRun(const Text& text, bool pretext)
     return timed({"perl", f.script, text.path.string(), (f.root / "out.txt").string(), " [^ ]+\\^nr ",
                   pretext ? "1" : "0", pretext ? "0" : "1", pretext ? filter : "5", pretext ? "5" : filter, "-1",
                   text.encoding});
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // Median seconds by text and side, for the closing table.

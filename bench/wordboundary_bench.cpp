@@ -42,16 +42,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using benchSupport::Clock;
+using benchSupport::median;
 using benchSupport::since;
+using benchSupport::utf8Of;
 
-int roundCount()
-{
-    const char* value = std::getenv("TAVELIN_BENCH_ROUNDS");
-    const int rounds = value ? std::atoi(value) : 0;
-    return rounds > 0 ? rounds : 5;
-}
-
-const int kRounds = roundCount();
+const int kRounds = benchSupport::roundCount(5);
 
 struct Writing {
     const char* name;
@@ -74,23 +69,6 @@ const std::size_t kSizes[] = {3'000, 100'000};
 int runsFor(std::size_t size)
 {
     return size < 10'000 ? 10 : 3;
-}
-
-// The bench makes its own text; the program's encoders are not under test.
-std::string utf8Of(char32_t code)
-{
-    std::string out;
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    return out;
 }
 
 // Tagged tokens, a line end now and then. The tag FW is rare, so that the
@@ -158,11 +136,6 @@ std::vector<std::string> scriptArgs(const std::string& script, const std::string
             "[^ ]+\\^NN", "-1", "utf8"};
 }
 
-std::vector<std::string> readArgs(const std::string& corpus)
-{
-    return {"perl", "-e", "open(my $f, '<', $ARGV[0]) or die; local $/; my $t = <$f>;", corpus};
-}
-
 // Seconds per run of the program, started runs times by the bare loop.
 double perRun(const std::vector<std::string>& args, int runs)
 {
@@ -175,12 +148,6 @@ double perRun(const std::vector<std::string>& args, int runs)
         }
     }
     return since(start) / runs;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 std::vector<std::string>& summaryLines()
@@ -197,7 +164,7 @@ void measure(benchmark::State& state, const std::string& script, const std::stri
     for (auto _ : state) {
         std::vector<double> read, latinScript, own, overRead, overLatin;
         for (int round = 0; round < kRounds; ++round) {
-            read.push_back(perRun(readArgs(corpus), runs));
+            read.push_back(perRun(benchSupport::perlReadArgs(corpus), runs));
             latinScript.push_back(perRun(scriptArgs(script, latin), runs));
             own.push_back(perRun(scriptArgs(script, corpus), runs));
             overRead.push_back(own.back() / read.back());
