@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -34,10 +33,36 @@ struct Outcome {
 // sample script's four substitutions.
 std::string sampleLayout(const std::string& rows)
 {
-    std::string text = std::regex_replace(rows, std::regex("\n"), "\n\n");
-    text = std::regex_replace(text, std::regex("\t([^\t]+)\t"), "\t< $1 >\t");
-    text = std::regex_replace(text, std::regex("\t"), "\n");
-    return std::regex_replace(text, std::regex("\n +"), "\n");
+    std::string text;
+    for (char c : rows)
+        text += c == '\n' ? std::string("\n\n") : std::string(1, c);
+    // A tab, a run of other characters and a tab: "< run >" on a line of
+    // its own, the search going on after the second tab; two tabs in a row
+    // hold no run, and the search goes on from the second.
+    std::string marked;
+    std::size_t from = 0;
+    for (std::size_t tab = text.find('\t'); tab != std::string::npos; tab = text.find('\t', from)) {
+        const std::size_t next = text.find('\t', tab + 1);
+        if (next == std::string::npos)
+            break;
+        if (next == tab + 1) {
+            marked += text.substr(from, next - from);
+            from = next;
+            continue;
+        }
+        marked += text.substr(from, tab - from) + "\n< " + text.substr(tab + 1, next - tab - 1) + " >\n";
+        from = next + 1;
+    }
+    marked += text.substr(from);
+    std::string out;
+    for (std::size_t i = 0; i < marked.size(); ++i) {
+        const char c = marked[i] == '\t' ? '\n' : marked[i];
+        out += c;
+        if (c == '\n')
+            while (i + 1 < marked.size() && marked[i + 1] == ' ')
+                ++i;
+    }
+    return out;
 }
 
 // Tagged Spanish-like text with items that end in punctuation or stand in

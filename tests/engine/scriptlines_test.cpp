@@ -6,10 +6,11 @@
 #include "engine/embeddedscripts.h"
 #include "engine/perlcommand.h"
 #include "engine/threadsmodule.h"
+#include "perlplace.h"
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,61 @@ std::vector<std::string> sourceLines(const std::string& fileName)
     return textLines(readFile(std::string(TAVELIN_SOURCE_DIR) + "/engine/scripts/" + fileName));
 }
 
-// Perl's line directive: the next line is line N of file F.
-const std::regex kLineDirective(R"re(# line (\d+) "([^"]+)")re");
-const std::regex kIncludeLike(R"re([ \t]*#[ \t]*include[ \t]*["<].*)re");
+// Perl's line directive '# line N "F"': the next line is line N of file F.
+struct LineDirective {
+    std::size_t line = 0;
+    std::string file;
+};
+std::optional<LineDirective> lineDirective(std::string_view text)
+{
+    constexpr std::string_view kStart = "# line ";
+    if (!text.starts_with(kStart) || !text.ends_with('"'))
+        return std::nullopt;
+    text.remove_prefix(kStart.size());
+    LineDirective directive;
+    std::size_t i = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        directive.line = directive.line * 10 + static_cast<std::size_t>(text[i] - '0');
+    if (i == 0 || text.substr(i, 2) != " \"" || text.size() < i + 3)
+        return std::nullopt;
+    directive.file = std::string(text.substr(i + 2, text.size() - i - 3));
+    if (directive.file.empty() || directive.file.find('"') != std::string::npos)
+        return std::nullopt;
+    return directive;
+}
+
+// A line that looks like an include of any form: '#', 'include' and a
+// quote or angle bracket, with or without blanks or tabs between.
+bool includeLike(std::string_view text)
+{
+    const auto skipBlanks = [&] {
+        while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+            text.remove_prefix(1);
+    };
+    skipBlanks();
+    if (!text.starts_with('#'))
+        return false;
+    text.remove_prefix(1);
+    skipBlanks();
+    if (!text.starts_with("include"))
+        return false;
+    text.remove_prefix(7);
+    skipBlanks();
+    return text.starts_with('"') || text.starts_with('<');
+}
+
+// Exactly '#include "NAME.pli"', NAME of letters, digits, '_' and '-'.
+bool includeLine(std::string_view text)
+{
+    constexpr std::string_view kStart = "#include \"";
+    constexpr std::string_view kEnd = ".pli\"";
+    if (!text.starts_with(kStart) || !text.ends_with(kEnd) || text.size() <= kStart.size() + kEnd.size())
+        return false;
+    for (char c : text.substr(kStart.size(), text.size() - kStart.size() - kEnd.size()))
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-')
+            return false;
+    return true;
+}
 
 // Walks each carried script line by line, following perl's line
 // directives, and finds every line equal to the line of the source file
@@ -66,14 +119,13 @@ TEST(EmbeddedScripts, EveryLineIsTheLineOfTheSourceFilePerlNamesForIt)
         std::size_t line = 1;
         std::vector<std::string> lines = own;
         for (const std::string& text : textLines(script.text)) {
-            std::smatch directive;
-            if (std::regex_match(text, directive, kLineDirective)) {
-                file = directive[2];
-                line = std::stoul(directive[1]);
+            if (const std::optional<LineDirective> directive = lineDirective(text)) {
+                file = directive->file;
+                line = directive->line;
                 lines = sourceLines(file);
                 continue;
             }
-            if (std::regex_match(text, kIncludeLike)) {
+            if (includeLike(text)) {
                 ADD_FAILURE() << "an include is left: " << text;
                 walked = false;
                 break;
@@ -90,9 +142,8 @@ TEST(EmbeddedScripts, EveryLineIsTheLineOfTheSourceFilePerlNamesForIt)
         }
         if (!walked)
             continue;
-        const std::regex includeLine(R"re(#include "[A-Za-z0-9_-]+\.pli")re");
         for (std::size_t i = 0; i < own.size(); ++i) {
-            if (!carried[i] && !std::regex_match(own[i], includeLine)) {
+            if (!carried[i] && !includeLine(own[i])) {
                 ADD_FAILURE() << "line " << i + 1 << " is not carried: " << own[i];
                 break;
             }
@@ -119,7 +170,6 @@ TEST(EmbeddedScripts, PerlsErrorNamesTheFileAndLineThatRaisedIt)
         {"search_file_regexcontext", {" ( ", "0", "0", "3", "3", "-1", "utf8"}, "search_file_regexcontext.pl"},
         {"sample_search_file", {" ( ", "3", "1"}, "itempattern.pli"},
     };
-    const std::regex place(R"re( at (\S+) line (\d+)\.)re");
     for (const auto& c : cases) {
         std::string trace = c.name;
         for (const std::string& argument : c.arguments)
@@ -131,15 +181,15 @@ TEST(EmbeddedScripts, PerlsErrorNamesTheFileAndLineThatRaisedIt)
         const ProcessResult result = runPerl(PerlCommand{script, arguments});
         ASSERT_EQ(result.exitStatus, kScriptRegexErrorStatus) << result.err;
 
-        std::smatch where;
-        ASSERT_TRUE(std::regex_search(result.err, where, place)) << result.err;
-        EXPECT_EQ(where[1], std::string(c.file)) << result.err;
-        const std::vector<std::string> lines = sourceLines(where[1]);
-        const std::size_t line = std::stoul(where[2]);
+        const std::optional<testSupport::PerlPlace> where = testSupport::perlPlace(result.err);
+        ASSERT_TRUE(where) << result.err;
+        EXPECT_EQ(where->file, std::string(c.file)) << result.err;
+        const std::vector<std::string> lines = sourceLines(where->file);
+        const std::size_t line = where->line;
         ASSERT_GE(line, 1u);
         ASSERT_LE(line, lines.size()) << result.err;
         EXPECT_NE(lines[line - 1].find("qr/"), std::string::npos)
-            << "perl names " << where[1] << " line " << line << ": " << lines[line - 1];
+            << "perl names " << where->file << " line " << line << ": " << lines[line - 1];
     }
 }
 

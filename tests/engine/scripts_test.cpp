@@ -5,13 +5,13 @@
 
 #include "core/textsplit.h"
 #include "engine/embeddedscripts.h"
+#include "perlplace.h"
 #include "referencesteps.h"
 #include "engine/perlcommand.h"
 #include "engine/threadsmodule.h"
 
 #include <algorithm>
 #include <random>
-#include <regex>
 
 using testSupport::readFile;
 using testSupport::ScratchFolder;
@@ -219,8 +219,12 @@ TEST_F(SearchScript, EveryScriptReportsARegexFailureInOneForm)
         // The place is the script or the shared piece that compiled it.
         const std::string front = "Unmatched ( in regex; marked by <-- HERE in m/()( <-- HERE look at a line now/ at ";
         EXPECT_EQ(message.substr(0, front.size()), front) << c.script << " " << c.arguments[0];
-        const std::string place = message.substr(std::min(front.size(), message.size()));
-        EXPECT_TRUE(std::regex_match(place, std::regex(R"([a-z_]+\.pli? line [0-9]+\.)"))) << message;
+        const std::optional<testSupport::PerlPlace> place = testSupport::perlPlace(message);
+        ASSERT_TRUE(place) << message;
+        EXPECT_TRUE(place->file.ends_with(".pl") || place->file.ends_with(".pli")) << message;
+        EXPECT_EQ(front.size() + place->file.size() + std::string(" line ").size() + std::to_string(place->line).size() + 1,
+                  message.size())
+            << message;
     }
 }
 
