@@ -73,7 +73,9 @@ TEST_F(LongValue, ATerminationSignalWhileAPatternRunsEndsTheProgram)
     const qsizetype before = program.said().size();
 
     program.tell("clone-alter (a|b)*x");
-    ASSERT_TRUE(program.waitForLine("altering", 30000, before)) << program.said().mid(before).toStdString();
+    // The window's thread reads the command once it has drawn the long
+    // row, which takes a busy machine a while.
+    ASSERT_TRUE(program.waitForLine("altering", 120000, before)) << program.said().mid(before).toStdString();
     // The substitution is under way on the window's thread.
     QTest::qWait(1000);
     ASSERT_EQ(program.process().state(), QProcess::Running);
