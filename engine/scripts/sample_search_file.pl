@@ -21,6 +21,8 @@ my $matchesToProcess = $matchesArg + 0;
 
 #include "failures.pli"
 
+#include "trimblank.pli"
+
 #include "corpustext.pli"
 
 #include "contextitems.pli"

@@ -25,6 +25,8 @@ my $itemsWanted = int($contextLength);
 
 #include "failures.pli"
 
+#include "trimblank.pli"
+
 #include "corpustext.pli"
 
 #include "wordcount.pli"
