@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 #include <sys/types.h>
+#include <unistd.h>
 #include <vector>
 
 namespace testSupport {
@@ -21,6 +22,30 @@ inline bool processRuns(pid_t pid)
     // found after the last ')'.
     const std::size_t close = line.rfind(')');
     return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+// The processor time a live process has used so far, in seconds; 0 once it
+// is gone.
+inline double processorSecondsOf(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    // utime and stime follow the eleven fields after the command name's ')'.
+    std::istringstream rest(line.substr(close + 1));
+    std::string skipped;
+    for (int field = 0; field < 11; ++field)
+        rest >> skipped;
+    long long ticks = 0;
+    for (int field = 0; field < 2; ++field) {
+        long long value = 0;
+        rest >> value;
+        ticks += value;
+    }
+    return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 // One process as /proc shows it.

@@ -2,14 +2,13 @@
 // as a user runs it: a pattern that would try a million start positions for
 // hours neither freezes the program nor outlives a termination signal.
 
+#include "common/processes.h"
 #include "e2e/harness.h"
 #include "e2e/watchedprogram.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -46,7 +45,7 @@ TEST_F(LongValue, CloneAndAlterFieldWithAPatternThatCannotFinishEndsNamingTheLim
     program.tell("clone-alter (a|b)*x");
     // Well above the limit, however busy the machine; without a bound the
     // window's thread stays at full load for hours.
-    const bool ended = program.waitForLineStarting("columns: ", 120000);
+    const bool ended = program.waitForLineStarting("columns: ", 300000);
     const std::string said = program.said().mid(before).toStdString();
     ASSERT_TRUE(ended) << "Clone and Alter Field is still running: " << said;
     // The match holds the blank on each side of the item.
@@ -60,8 +59,8 @@ TEST_F(LongValue, CloneAndAlterFieldWithAPatternThatCannotFinishEndsNamingTheLim
 }
 
 // A logout's SIGTERM while such a pattern runs on the window's thread ends
-// the program as Quit does: the substitution stops, the private folder goes
-// and the program ends by the signal, long before the limit would end it.
+// the program as Quit does: the substitution stops at once, not at its
+// limit, the private folder goes and the program ends by the signal.
 TEST_F(LongValue, ATerminationSignalWhileAPatternRunsEndsTheProgram)
 {
     e2e::Corpus corpus;
@@ -70,34 +69,47 @@ TEST_F(LongValue, ATerminationSignalWhileAPatternRunsEndsTheProgram)
     ASSERT_TRUE(searchTheLongItem(program)) << program.said().toStdString() << program.errors();
     const std::string folder = program.privateFolder();
     ASSERT_FALSE(folder.empty());
+    // On the way out a message only joins a message window that is open.
+    program.tell("message before the substitution");
+    ASSERT_TRUE(program.waitForLine("message: before the substitution", 120000)) << program.said().toStdString();
     const qsizetype before = program.said().size();
 
     program.tell("clone-alter (a|b)*x");
     // The window's thread reads the command once it has drawn the long
     // row, which takes a busy machine a while.
     ASSERT_TRUE(program.waitForLine("altering", 120000, before)) << program.said().mid(before).toStdString();
-    // The substitution is under way on the window's thread.
-    QTest::qWait(1000);
+    const double usedBeforeCommand = testSupport::processorSecondsOf(program.pid());
+    // The substitution is under way on the window's thread once the program
+    // has worked a second since; a busy machine gives it that second later.
+    const auto workedASecond = [&] {
+        return testSupport::processorSecondsOf(program.pid()) - usedBeforeCommand >= 1.0;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return program.process().state() != QProcess::Running || program.hasSaid("altered", before)
+                || workedASecond();
+        },
+        120000));
     ASSERT_EQ(program.process().state(), QProcess::Running);
     ASSERT_FALSE(program.hasSaid("altered", before)) << "the substitution ended before the signal";
 
     const qsizetype atSignal = program.said().size();
-    QElapsedTimer clock;
-    clock.start();
     ::kill(program.pid(), SIGTERM);
-    const bool ended = program.process().waitForFinished(30000);
-    std::printf("[ measured ] SIGTERM during a substitution: program ended after %lld ms\n",
-                static_cast<long long>(clock.elapsed()));
-    ASSERT_TRUE(ended) << "the substitution held the program";
-    // The limit would have ended it some 9 seconds after the signal.
-    EXPECT_LT(clock.elapsed(), 8000) << "the program ended only when the substitution met its limit";
+    // The limit counts the window thread's processor time: on a loaded
+    // machine it, and the way out, take many times longer on the clock.
+    ASSERT_TRUE(program.process().waitForFinished(120000)) << "the substitution held the program";
     EXPECT_EQ(program.process().exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(program.process().exitCode(), SIGTERM);
     EXPECT_FALSE(std::filesystem::exists(folder)) << folder << " was left behind";
-    // Stopped by the signal, not by the limit: no box came up on the way out.
+    // Stopped by the signal, not by the limit; no box came up on the way
+    // out, the message window took its text.
     const std::string afterSignal = program.said().mid(atSignal).toStdString();
-    EXPECT_EQ(afterSignal.find("shown"), std::string::npos) << afterSignal;
+    EXPECT_NE(afterSignal.find("message: The regular expression could not be matched against a text of 1000002 "
+                               "bytes: stopped because the program is ending\n"),
+              std::string::npos)
+        << afterSignal;
     EXPECT_EQ(afterSignal.find("time limit"), std::string::npos) << afterSignal;
+    EXPECT_EQ(afterSignal.find("shown"), std::string::npos) << afterSignal;
 }
 
 } // namespace

@@ -32,14 +32,16 @@
 //                "match" into the new column "altered" by the pattern P and
 //                the replacement "[$1]"; a message box it shows is answered
 //                OK once its text is printed as "box: TEXT"
+//   message T    puts the text T in the message window, as every message
+//                of the program reaches it
 //
 // It prints "searching" (or "started") when the run has been started,
 // "file N" when the run has come to the file at position N, "shown CLASS"
 // when a window of that class comes onto the screen, "loading" before the
 // folder load and the viewer's opening begin, and "message: " and each line
-// the message window gains. Clone and Alter Field prints "altering" when it
-// is pressed, "altered" when it has returned and then "columns: " and the
-// columns of table1, joined by ",".
+// the message window gains, on the way out too. Clone and Alter Field
+// prints "altering" when it is pressed, "altered" when it has returned and
+// then "columns: " and the columns of table1, joined by ",".
 
 #include "app/startup.h"
 #include "core/database.h"
@@ -48,6 +50,8 @@
 #include "core/ui/app.h"
 #include "core/ui/filedialogs.h"
 #include "core/ui/inputbox.h"
+#include "core/ui/messagingclass.h"
+#include "core/ui/mymodule.h"
 #include "core/ui/textarea.h"
 #include "core/ui/wnd_messaging.h"
 #include "engine/ui/wnd_processing_progress.h"
@@ -65,6 +69,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -202,6 +207,8 @@ void command(const std::string& line)
         answer->start(20);
     } else if (line.rfind("clone-alter ", 0) == 0) {
         cloneAndAlter(QString::fromStdString(line.substr(12)));
+    } else if (line.rfind("message ", 0) == 0) {
+        myModule::m().put(line.substr(8));
     } else if (line == "load") {
         if (wnd_main* main = wnd_main::existing())
             main->loadFolder(g_folder);
@@ -330,7 +337,7 @@ int main(int argc, char** argv)
         watchProgress->start(10);
         auto* watchMessages = new QTimer(&app);
         auto seen = std::make_shared<qsizetype>(0);
-        QObject::connect(watchMessages, &QTimer::timeout, watchMessages, [seen] {
+        const auto sayNewMessages = [seen] {
             wnd_messaging* messages = wnd_messaging::existing();
             const QString text = messages ? messages->EditField1()->text() : QString();
             if (text.size() < *seen)
@@ -341,6 +348,18 @@ int main(int argc, char** argv)
                 if (!line.isEmpty())
                     say("message: " + line.toStdString());
             *seen = text.size();
+        };
+        // The timer finds a new message window; from then on its text is
+        // told as it changes, on the way out too, where no timer fires and
+        // the window closes.
+        auto followed = std::make_shared<QPointer<TextArea>>();
+        QObject::connect(watchMessages, &QTimer::timeout, watchMessages, [followed, sayNewMessages] {
+            wnd_messaging* messages = wnd_messaging::existing();
+            if (messages && *followed != messages->EditField1()) {
+                *followed = messages->EditField1();
+                QObject::connect(followed->data(), &QPlainTextEdit::textChanged, followed->data(), sayNewMessages);
+            }
+            sayNewMessages();
         });
         watchMessages->start(10);
         waitForLoad->start(20);
