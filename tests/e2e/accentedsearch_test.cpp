@@ -118,9 +118,7 @@ TEST_F(AccentedSearchEndToEnd, AClassOfAccentedLettersUnderUtf8IsRefusedWithHowT
         // write the class; the same for the sample.
         const QList<wnd_results*> before = resultsWindows();
         typeSearch(QString::fromUtf8("caf[\u00E9\u00E8]"));
-        pressSearch();
-        ASSERT_TRUE(waitForRunsToEnd());
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(pressSearchAndSettle());
         EXPECT_EQ(resultsWindows(), before);
         const QString expected = QString::fromUtf8(
             "The character class [\u00E9\u00E8] holds letters outside ASCII, which a class cannot match in a UTF8 "
@@ -139,9 +137,7 @@ TEST_F(AccentedSearchEndToEnd, AClassOfAccentedLettersUnderUtf8IsRefusedWithHowT
         });
         clearMessages();
         typeSearch("le");
-        pressSearch();
-        ASSERT_TRUE(waitForRunsToEnd());
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(pressSearchAndSettle());
         EXPECT_EQ(resultsWindows(), before);
         EXPECT_EQ(messageLines(), QStringList({expected})) << messageLines().join('|').toStdString();
         changeSettings([](class_wnd_main_prefs& p) { p.bool_cb_searchRegexPosttext = false; });

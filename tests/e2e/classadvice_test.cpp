@@ -69,9 +69,7 @@ TEST_F(ClassAdviceEndToEnd, TheRefusalComesBeforeTheSaveDialogAndItsPatternsFind
         const QList<wnd_results*> before = resultsWindows();
         clearMessages();
         typeSearch(QString::fromUtf8(c.search));
-        pressSearch();
-        ASSERT_TRUE(waitForRunsToEnd());
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(pressSearchAndSettle());
         EXPECT_EQ(asked, 0) << "the save dialog came before the refusal";
         EXPECT_EQ(resultsWindows(), before);
         EXPECT_FALSE(std::filesystem::exists(saved));
@@ -110,9 +108,7 @@ TEST_F(ClassAdviceEndToEnd, TheRefusalComesBeforeTheSaveDialogAndItsPatternsFind
     });
     clearMessages();
     typeSearch("x");
-    pressSearch();
-    ASSERT_TRUE(waitForRunsToEnd());
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(pressSearchAndSettle());
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(messageLines().size(), 1) << messageLines().join('|').toStdString();
 }

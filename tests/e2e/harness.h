@@ -263,6 +263,17 @@ protected:
         QTest::mouseClick(window()->cnv_search, Qt::LeftButton, {}, QPoint(10, 10));
     }
 
+    // Presses Search and waits until no run is active and what the command
+    // posted on the way (a refusal's message) is handled; false after the
+    // time-out.
+    static bool pressSearchAndSettle()
+    {
+        pressSearch();
+        const bool ended = waitForRunsToEnd();
+        QCoreApplication::processEvents();
+        return ended;
+    }
+
     // The visible results windows.
     static QList<wnd_results*> resultsWindows() { return visibleWindows<wnd_results>(); }
 

@@ -95,9 +95,7 @@ TEST_F(WordQuantifierEndToEnd, AWordClassWithNothingToCountIsRefusedBeforeTheSav
     const QList<wnd_results*> before = resultsWindows();
     clearMessages();
     typeSearch(QString::fromUtf8("\\w+ci\u00F3n"));
-    pressSearch();
-    ASSERT_TRUE(waitForRunsToEnd());
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(pressSearchAndSettle());
     EXPECT_EQ(asked, 0) << "the save dialog came before the refusal";
     EXPECT_EQ(resultsWindows(), before);
     EXPECT_FALSE(std::filesystem::exists(saved));
@@ -113,9 +111,7 @@ TEST_F(WordQuantifierEndToEnd, AWordClassWithNothingToCountIsRefusedBeforeTheSav
     });
     clearMessages();
     typeSearch("de");
-    pressSearch();
-    ASSERT_TRUE(waitForRunsToEnd());
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(pressSearchAndSettle());
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(messageLines(), QStringList{refusal("\\w*", "*")});
     changeSettings([](class_wnd_main_prefs& p) { p.bool_cb_searchRegexPretext = false; });
