@@ -7,6 +7,8 @@
 #include "core/prefs.h"
 #include "engine/searchhost.h"
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -99,6 +101,19 @@ public:
     void showResults(const std::string&, const std::string&) override {}
     void appendSearchLog(const std::string&, const std::string&, std::int64_t) override {}
 };
+
+// Google Benchmark's own main, for a benchmark that prints a summary of its
+// own afterwards: false when the command line holds an argument it does not
+// know.
+inline bool runBenchmarks(int& argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return false;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return true;
+}
 
 // How many rounds a benchmark of whole script runs takes: the number in
 // TAVELIN_BENCH_ROUNDS, or its own default.

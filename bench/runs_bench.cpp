@@ -488,11 +488,8 @@ BENCHMARK(BM_Concordance)->UseManualTime()->Iterations(1)->Unit(benchmark::kSeco
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!benchSupport::runBenchmarks(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     std::printf("\nMedian over %d rounds [lowest .. highest round], %d files, %zu cores\n", kRounds, kFiles,
                 floorCores());
     for (const std::string& lines : summaryLines())

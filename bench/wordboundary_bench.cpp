@@ -208,11 +208,8 @@ void registerAll()
 int main(int argc, char** argv)
 {
     registerAll();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!benchSupport::runBenchmarks(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     std::printf("\nSeconds per file, median over %d rounds; the script beside perl that only reads the file and\n"
                 "beside the same script on Latin text of the same size\n",
                 kRounds);
