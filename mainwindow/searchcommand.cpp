@@ -60,28 +60,34 @@ std::string wordQuantifierRefusal(const class_wnd_main_prefs& prefs, std::initia
     return {};
 }
 
+// The refusal of a run's patterns, or empty: a quantified "\w" that the
+// word class cannot serve, read in the patterns as typed, comes first; then
+// a class the corpus encoding cannot match, read in them as converted.
+std::string patternRefusal(const class_wnd_main_prefs& prefs, std::initializer_list<std::string_view> typed,
+                           std::initializer_list<std::string_view> converted)
+{
+    std::string refusal = wordQuantifierRefusal(prefs, typed);
+    return refusal.empty() ? classRefusal(prefs, converted) : refusal;
+}
+
 RunInputs contextInputs(const class_wnd_main_prefs& prefs, std::string_view ef_regex)
 {
+    const bool pretextOn = prefs.bool_cb_searchRegexPretext;
+    const bool posttextOn = prefs.bool_cb_searchRegexPosttext;
+    const std::string& pretext = pretextOn ? prefs.str_ef_searchRegexPretext : prefs.str_ef_contextlength;
+    const std::string& posttext = posttextOn ? prefs.str_ef_searchRegexPosttext : prefs.str_ef_contextlength;
+    const Encoding corpus = encodingFromCode(prefs.str_pm_encoding);
     RunInputs in;
     in.contextFilters = true;
-    in.searchPattern = std::string(ef_regex);
-    in.searchPatternPretext =
-        prefs.bool_cb_searchRegexPretext ? prefs.str_ef_searchRegexPretext : prefs.str_ef_contextlength;
-    in.searchPatternPosttext =
-        prefs.bool_cb_searchRegexPosttext ? prefs.str_ef_searchRegexPosttext : prefs.str_ef_contextlength;
-    in.refusal = wordQuantifierRefusal(
-        prefs, {in.searchPattern,
-                prefs.bool_cb_searchRegexPretext ? std::string_view(in.searchPatternPretext) : "",
-                prefs.bool_cb_searchRegexPosttext ? std::string_view(in.searchPatternPosttext) : ""});
-    const Encoding corpus = encodingFromCode(prefs.str_pm_encoding);
-    in.searchPattern = regexModule::convertCharacters(in.searchPattern, prefs.str_ef_w, corpus);
-    in.searchPatternPretext = regexModule::convertCharacters(in.searchPatternPretext, prefs.str_ef_w, corpus);
-    in.searchPatternPosttext = regexModule::convertCharacters(in.searchPatternPosttext, prefs.str_ef_w, corpus);
-    if (!in.refusal.empty())
-        return in;
-    in.refusal = classRefusal(prefs, {in.searchPattern,
-                                      prefs.bool_cb_searchRegexPretext ? std::string_view(in.searchPatternPretext) : "",
-                                      prefs.bool_cb_searchRegexPosttext ? std::string_view(in.searchPatternPosttext) : ""});
+    in.searchPattern = regexModule::convertCharacters(ef_regex, prefs.str_ef_w, corpus);
+    in.searchPatternPretext = regexModule::convertCharacters(pretext, prefs.str_ef_w, corpus);
+    in.searchPatternPosttext = regexModule::convertCharacters(posttext, prefs.str_ef_w, corpus);
+    // The context length that stands in for a filter that is off is no
+    // pattern of the user's.
+    const auto filter = [](std::string_view pattern, bool on) { return on ? pattern : std::string_view(); };
+    in.refusal = patternRefusal(
+        prefs, {ef_regex, filter(pretext, pretextOn), filter(posttext, posttextOn)},
+        {in.searchPattern, filter(in.searchPatternPretext, pretextOn), filter(in.searchPatternPosttext, posttextOn)});
     return in;
 }
 
@@ -111,11 +117,8 @@ std::optional<RunInputs> planSearch(class_wnd_main_prefs& prefs, std::string_vie
     RunInputs in;
     in.searchPattern = prefs.bool_cb_useregex ? regexModule::convertCharacters(ef_regex, prefs.str_ef_w, corpus)
                                               : regexModule::convertCharactersNoRegex(ef_regex, corpus);
-    if (prefs.bool_cb_useregex) {
-        in.refusal = wordQuantifierRefusal(prefs, {ef_regex});
-        if (in.refusal.empty())
-            in.refusal = classRefusal(prefs, {in.searchPattern});
-    }
+    if (prefs.bool_cb_useregex)
+        in.refusal = patternRefusal(prefs, {ef_regex}, {in.searchPattern});
     return in;
 }
 
@@ -128,9 +131,7 @@ std::optional<RunInputs> planSample(const class_wnd_main_prefs& prefs, std::stri
         return contextInputs(prefs, ef_regex);
     RunInputs in;
     in.searchPattern = regexModule::convertCharacters(ef_regex, prefs.str_ef_w, encodingFromCode(prefs.str_pm_encoding));
-    in.refusal = wordQuantifierRefusal(prefs, {ef_regex});
-    if (in.refusal.empty())
-        in.refusal = classRefusal(prefs, {in.searchPattern});
+    in.refusal = patternRefusal(prefs, {ef_regex}, {in.searchPattern});
     return in;
 }
 
