@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -202,18 +203,14 @@ public:
         m_fileStart->append(bytes);
         if (m_fileStart->size() < kUtf8ByteOrderMark.size())
             return true;
-        const std::string start = std::move(*m_fileStart);
-        m_fileStart.reset();
-        return decode(withoutByteOrderMark(start));
+        const std::optional<std::string> start = std::exchange(m_fileStart, std::nullopt);
+        return decode(withoutByteOrderMark(*start));
     }
 
     std::vector<std::string> finish()
     {
-        if (m_fileStart) {
-            const std::string start = std::move(*m_fileStart);
-            m_fileStart.reset();
-            decode(start);
-        }
+        if (const std::optional<std::string> start = std::exchange(m_fileStart, std::nullopt))
+            decode(*start);
         m_decoder.finish(m_text);
         if (!m_text.empty())
             m_lookup.scan(lowercaseUtf8(m_text), m_found);
