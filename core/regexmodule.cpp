@@ -2,9 +2,11 @@
 
 #include "core/casepolicy.h"
 #include "core/host.h"
+#include "core/patternpiece.h"
 #include "core/regex.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cctype>
 #include <cstdio>
 #include <iterator>
@@ -38,19 +40,6 @@ char lower(char c)
     return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
-// Length of the character outside ASCII whose UTF-8 bytes start at
-// text[at], or 0 when the byte there is ASCII or begins no whole character.
-std::size_t utf8Length(std::string_view text, std::size_t at)
-{
-    const auto lead = static_cast<unsigned char>(text[at]);
-    const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                               : lead >= 0xF0 && lead <= 0xF4                                 ? 4
-                                                                                              : 0;
-    if (length == 0 || at + length > text.size() || !isUtf8(text.substr(at, length)))
-        return 0;
-    return length;
-}
-
 // The scripts match the corpus bytes, so in a one-byte encoding every
 // character that the encoding can hold must reach them as its one byte:
 // it becomes "\xHH". A character the encoding cannot hold, and every
@@ -64,11 +53,12 @@ std::string escapeToCorpusBytes(std::string_view text, Encoding corpus)
     out.reserve(text.size() * 2);
     std::size_t at = 0;
     while (at < text.size()) {
-        const std::size_t length = utf8Length(text, at);
-        if (length == 0) {
+        const auto read = utf8CharacterAt(text, at);
+        if (!read) {
             out += text[at++];
             continue;
         }
+        const std::size_t length = read->length;
         const std::string_view character = text.substr(at, length);
         if (const auto byte = byteInEncoding(character, corpus)) {
             char escape[5];
@@ -80,42 +70,6 @@ std::string escapeToCorpusBytes(std::string_view text, Encoding corpus)
         at += length;
     }
     return out;
-}
-
-// One past the "]" that ends the character class starting at regex[open],
-// by Perl's rules: a "]" right after "[" or "[^" is a member, a backslash
-// takes the next byte with it, and "[:name:]" is one member; npos when the
-// class never ends (perl then refuses the pattern itself).
-std::size_t classEnd(std::string_view regex, std::size_t open)
-{
-    std::size_t at = open + 1;
-    if (at < regex.size() && regex[at] == '^')
-        ++at;
-    if (at < regex.size() && regex[at] == ']')
-        ++at;
-    while (at < regex.size()) {
-        if (regex[at] == ']')
-            return at + 1;
-        if (regex[at] == '\\') {
-            at += 2;
-        } else if (regex[at] == '[' && at + 1 < regex.size() && regex[at + 1] == ':') {
-            const std::size_t close = regex.find(":]", at + 2);
-            at = close == std::string_view::npos ? at + 1 : close + 2;
-        } else {
-            ++at;
-        }
-    }
-    return std::string_view::npos;
-}
-
-// The code point of the UTF-8 character at text[at] (utf8Length bytes).
-char32_t classCodePoint(std::string_view text, std::size_t at, std::size_t length)
-{
-    const auto lead = static_cast<unsigned char>(text[at]);
-    char32_t code = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i)
-        code = (code << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
-    return code;
 }
 
 std::string classUtf8Of(char32_t code)
@@ -142,104 +96,15 @@ std::string classByteEscape(unsigned byte)
     return escape;
 }
 
-// One member of a class that stands for one character (a letter, "\]",
-// "\n", "\x41") or for a set within ASCII ("\d", "[:alpha:]"), with the
-// text that writes it in a class of its own.
-struct ClassAtom {
-    char32_t code = 0;
-    bool set = false;
-    std::string written;
-};
-
-constexpr std::string_view kPosixClassNames[] = {"alpha", "digit", "alnum", "upper", "lower", "space", "blank",
-                                                 "punct", "print", "graph", "cntrl", "xdigit", "word", "ascii"};
-
-// The member at members[at], moving at past it; nullopt for what cannot be
-// told the same in a UTF-8 reading and in perl's reading of bytes: negated
-// shorthands and POSIX classes (they hold every character outside ASCII),
-// properties, "\h" and "\v" (they hold the no-break space), escapes of
-// codes above 0x7F (a byte to perl, a letter to the reader) and bytes that
-// are no UTF-8.
-std::optional<ClassAtom> classAtom(std::string_view members, std::size_t& at)
+// A member within ASCII as it can stand in a class of the members left when
+// those outside ASCII are gone: a character that would make a range there,
+// or negate or end the class, gets a backslash.
+std::string classAsciiWritten(const ClassMember& member, bool first)
 {
-    const char c = members[at];
-    if (static_cast<unsigned char>(c) >= 0x80) {
-        const std::size_t length = utf8Length(members, at);
-        if (length == 0)
-            return std::nullopt;
-        const char32_t code = classCodePoint(members, at, length);
-        at += length;
-        return ClassAtom{code, false, {}};
-    }
-    if (c == '[' && at + 1 < members.size() && (members[at + 1] == '.' || members[at + 1] == '='))
-        return std::nullopt;
-    if (c == '[' && at + 1 < members.size() && members[at + 1] == ':') {
-        const std::size_t close = members.find(":]", at + 2);
-        if (close != std::string_view::npos) {
-            const std::string_view name = members.substr(at + 2, close - at - 2);
-            if (std::find(std::begin(kPosixClassNames), std::end(kPosixClassNames), name)
-                == std::end(kPosixClassNames))
-                return std::nullopt;
-            ClassAtom atom{0, true, std::string(members.substr(at, close + 2 - at))};
-            at = close + 2;
-            return atom;
-        }
-    }
-    if (c != '\\') {
-        ++at;
-        return ClassAtom{static_cast<unsigned char>(c), false, std::string(1, c)};
-    }
-    if (at + 1 >= members.size())
-        return std::nullopt;
-    const char n = members[at + 1];
-    if (static_cast<unsigned char>(n) >= 0x80) {
-        // A backslash takes nothing from a letter outside ASCII.
-        ++at;
-        return classAtom(members, at);
-    }
-    const std::size_t start = at;
-    at += 2;
-    const auto escape = [&](char32_t code) {
-        return ClassAtom{code, false, std::string(members.substr(start, at - start))};
-    };
-    switch (n) {
-    case 'd': case 's': case 'w':
-        return ClassAtom{0, true, std::string(members.substr(start, 2))};
-    case 'n': return escape(0x0A);
-    case 't': return escape(0x09);
-    case 'r': return escape(0x0D);
-    case 'f': return escape(0x0C);
-    case 'e': return escape(0x1B);
-    case 'a': return escape(0x07);
-    case 'b': return escape(0x08);
-    case 'x': {
-        char32_t code = 0;
-        std::size_t digits = 0;
-        while (digits < 2 && at < members.size() && std::isxdigit(static_cast<unsigned char>(members[at]))) {
-            const char digit = static_cast<char>(std::tolower(static_cast<unsigned char>(members[at])));
-            code = code * 16 + static_cast<char32_t>(digit <= '9' ? digit - '0' : digit - 'a' + 10);
-            ++at;
-            ++digits;
-        }
-        if (digits == 0 || code >= 0x80)
-            return std::nullopt;
-        // Two digits always, lest a digit that followed one join it.
-        return ClassAtom{code, false, classByteEscape(code)};
-    }
-    default:
-        if (std::isalnum(static_cast<unsigned char>(n)))
-            return std::nullopt;
-        return escape(static_cast<unsigned char>(n));
-    }
-}
-
-// A character within ASCII as it can stand anywhere in a class of the
-// members left when those outside ASCII are gone.
-std::string classAsciiWritten(const ClassAtom& atom, bool first)
-{
-    if (atom.written == "-" || atom.written == "[" || (atom.written == "^" && first))
-        return "\\" + atom.written;
-    return atom.written;
+    if (member.written == "-" || member.written == "[" || (member.written == "^" && first)
+        || (member.written == "]" && !first))
+        return "\\" + member.written;
+    return member.written;
 }
 
 // A class split into its members within ASCII, written as a class of their
@@ -253,38 +118,39 @@ struct ClassParts {
 
 std::optional<ClassParts> classParts(std::string_view characterClass)
 {
+    const ClassMembers read = readClass(characterClass);
     ClassParts parts;
-    std::string_view members = characterClass.substr(1, characterClass.size() - 2);
-    if (!members.empty() && members.front() == '^') {
-        parts.negated = true;
-        members.remove_prefix(1);
-    }
-    std::size_t at = 0;
-    while (at < members.size()) {
-        const std::optional<ClassAtom> from = classAtom(members, at);
-        if (!from)
+    parts.negated = read.negated;
+    for (const ClassMember& member : read.members) {
+        switch (member.kind) {
+        case ClassMember::Kind::Unsure:
             return std::nullopt;
-        // A hyphen between two members makes a range; first or last it is one.
-        if (at + 1 < members.size() && members[at] == '-') {
-            std::size_t after = at + 1;
-            const std::optional<ClassAtom> to = classAtom(members, after);
-            if (!to || from->set || to->set || to->code < from->code)
-                return std::nullopt;
-            at = after;
-            if (to->code < 0x80) {
-                parts.ascii += classAsciiWritten(*from, parts.ascii.empty()) + "-" + classAsciiWritten(*to, false);
-            } else if (from->code < 0x80) {
-                parts.ascii += classAsciiWritten(*from, parts.ascii.empty()) + "-\\x7F";
-                parts.outside.emplace_back(0x80, to->code);
+        case ClassMember::Kind::Set:
+            parts.ascii += member.written;
+            break;
+        case ClassMember::Kind::Character:
+            if (member.low < 0x80)
+                parts.ascii += classAsciiWritten(member, parts.ascii.empty());
+            else
+                parts.outside.emplace_back(member.low, member.low);
+            break;
+        case ClassMember::Kind::Range: {
+            const std::size_t dash = member.written.find('-', member.written.front() == '\\' ? 2 : 1);
+            const ClassMember from{ClassMember::Kind::Character, member.low, member.low,
+                                   member.written.substr(0, dash)};
+            if (member.high < 0x80) {
+                const ClassMember to{ClassMember::Kind::Character, member.high, member.high,
+                                     member.written.substr(dash + 1)};
+                parts.ascii += classAsciiWritten(from, parts.ascii.empty()) + "-" + classAsciiWritten(to, false);
+            } else if (member.low < 0x80) {
+                parts.ascii += classAsciiWritten(from, parts.ascii.empty()) + "-\\x7F";
+                parts.outside.emplace_back(0x80, member.high);
             } else {
-                parts.outside.emplace_back(from->code, to->code);
+                parts.outside.emplace_back(member.low, member.high);
             }
-            continue;
+            break;
         }
-        if (from->set || from->code < 0x80)
-            parts.ascii += classAsciiWritten(*from, parts.ascii.empty());
-        else
-            parts.outside.emplace_back(from->code, from->code);
+        }
     }
     return parts;
 }
@@ -357,145 +223,303 @@ void classByteSequences(char32_t lo, char32_t hi, std::vector<std::string>& out)
     out.push_back(sequence);
 }
 
-// Length of the quantifier that starts at regex[at], with the "?" or "+"
-// that makes it lazy or possessive; 0 when none starts there. Braces count
-// as the scripts' perl reads them: "{2}", "{2,}", "{2,5}", "{,5}", blanks
-// allowed inside; other braces are literal ones.
-std::size_t quantifierLength(std::string_view regex, std::size_t at)
+using Kind = PatternPiece::Kind;
+
+// A "\w" that perl reads as one: not a "\\w" (a backslash, then w), nor a
+// "\w" in a class or a comment, which are pieces of their own. Where plain
+// replacement ignores case, "\W" counts as "\w" too.
+bool isWordEscape(std::string_view regex, const PatternPiece& piece)
 {
-    if (at >= regex.size())
-        return 0;
-    std::size_t end = at + 1;
-    if (regex[at] == '{') {
-        std::size_t i = at + 1;
-        const auto blanks = [&] {
-            while (i < regex.size() && (regex[i] == ' ' || regex[i] == '\t'))
-                ++i;
-        };
-        const auto digits = [&] {
-            const std::size_t from = i;
-            while (i < regex.size() && std::isdigit(static_cast<unsigned char>(regex[i])))
-                ++i;
-            return i - from;
-        };
-        blanks();
-        std::size_t counted = digits();
-        blanks();
-        if (i < regex.size() && regex[i] == ',') {
-            ++i;
-            blanks();
-            counted += digits();
-            blanks();
-        }
-        if (counted == 0 || i >= regex.size() || regex[i] != '}')
-            return 0;
-        end = i + 1;
-    } else if (regex[at] != '+' && regex[at] != '*' && regex[at] != '?') {
-        return 0;
-    }
-    if (end < regex.size() && (regex[end] == '?' || regex[end] == '+'))
-        ++end;
-    return end - at;
+    const char letter = escapeLetter(regex, piece);
+    return piece.length == 2 && (letter == 'w' || (casePolicy::kTextIgnoresCase && letter == 'W'));
 }
 
-// A "\w" as perl reads one: where it starts and the length of the
-// quantifier after it (0 for none).
-struct WordAt {
-    std::size_t at;
-    std::size_t quantifier;
-};
-
-// Every "\w" that perl reads as one. An escaped backslash before a w, a
-// "\w" in a class and one in a comment are none; "\Q" is no quote, as the
-// scripts put the pattern into theirs from a variable.
-std::vector<WordAt> wordsRead(std::string_view regex)
+bool classHoldsWord(std::string_view regex, const PatternPiece& piece)
 {
-    std::vector<WordAt> words;
-    std::size_t at = 0;
-    while (at < regex.size()) {
-        if (regex[at] == '\\') {
-            if (at + 1 < regex.size() && regexModule::textEquals(regex.substr(at, 2), "\\w"))
-                words.push_back({at, quantifierLength(regex, at + 2)});
-            at += 2;
-        } else if (regex[at] == '[') {
-            at = classEnd(regex, at);
-            if (at == std::string_view::npos)
-                break;
-        } else if (regex.substr(at, 3) == "(?#") {
-            at = regex.find(')', at + 3);
-            if (at == std::string_view::npos)
-                break;
-            ++at;
-        } else {
-            ++at;
-        }
-    }
-    return words;
+    if (piece.kind != Kind::Class || !piece.closed)
+        return false;
+    const ClassMembers read = readClass(piece.text(regex));
+    return std::any_of(read.members.begin(), read.members.end(),
+                       [](const ClassMember& member) { return member.isWordEscape; });
 }
 
-// Length of the escape at regex[at] when it stands for one character or a
-// set of them, so that a quantifier may follow it; 0 for an assertion, a
-// back reference or what else no quantifier can count.
-std::size_t escapeAtomLength(std::string_view regex, std::size_t at)
-{
-    if (at + 1 >= regex.size())
-        return 0;
-    const auto n = static_cast<unsigned char>(regex[at + 1]);
-    if (n >= 0x80)
-        return 0;
-    if (!std::isalnum(n))
-        return 2;
-    const std::size_t end = at + 2;
-    const bool braced = end < regex.size() && regex[end] == '{';
-    const auto throughBrace = [&]() -> std::size_t {
-        const std::size_t close = regex.find('}', end);
-        return close == std::string_view::npos ? 0 : close + 1 - at;
-    };
-    switch (n) {
-    case 'd': case 'D': case 's': case 'S': case 'w': case 'W': case 'h': case 'H': case 'v': case 'V':
-    case 'R': case 'X': case 'n': case 't': case 'r': case 'f': case 'e': case 'a':
-        return 2;
-    case 'N': // "\N{3}" is "\N" three times, "\N{name}" one character
-        return braced && quantifierLength(regex, end) == 0 ? throughBrace() : 2;
-    case 'o':
-        return braced ? throughBrace() : 0;
-    case 'p': case 'P':
-        if (braced)
-            return throughBrace();
-        return end < regex.size() && std::isalpha(static_cast<unsigned char>(regex[end])) ? 3 : 0;
-    case 'x': {
-        if (braced)
-            return throughBrace();
-        std::size_t length = 2;
-        while (length < 4 && at + length < regex.size()
-               && std::isxdigit(static_cast<unsigned char>(regex[at + length])))
-            ++length;
-        return length;
-    }
-    case 'c':
-        return end < regex.size() ? 3 : 0;
-    default:
-        return 0;
-    }
-}
-
-// Length of the atom at regex[at] that a quantifier may follow: a class,
-// an escape of one character or a set, or one ASCII character that is no
-// metacharacter ("." among them); 0 for anything else. A character outside
+// One past the pieces of the pattern's first atom: a character within
+// ASCII, a class, ".", an escape of a character or a set, or a group
+// through its ")"; 0 when the pattern begins with none. A character outside
 // ASCII is none: under UTF8 it is bytes, and a quantifier would count the
 // last of them.
-std::size_t atomLength(std::string_view regex, std::size_t at)
+std::size_t firstAtomEnd(std::string_view pattern, const std::vector<PatternPiece>& pieces)
 {
-    const char c = regex[at];
-    if (c == '[') {
-        const std::size_t end = classEnd(regex, at);
-        return end == std::string_view::npos ? 0 : end - at;
+    if (pieces.empty())
+        return 0;
+    const PatternPiece& first = pieces.front();
+    if (first.kind == Kind::GroupOpen) {
+        const std::string_view opening = first.text(pattern);
+        const bool counts = opening == "(" || opening == "(?:" || opening.substr(0, 3) == "(?<"
+                            || opening.substr(0, 3) == "(?'" || opening.substr(0, 3) == "(?P";
+        if (!counts || opening == "(?<=" || opening == "(?<!")
+            return 0;
+        int depth = 0;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            depth += pieces[i].kind == Kind::GroupOpen ? 1 : pieces[i].kind == Kind::GroupClose ? -1 : 0;
+            if (depth == 0)
+                return i + 1;
+        }
+        return 0;
     }
-    if (c == '\\')
-        return escapeAtomLength(regex, at);
-    if (static_cast<unsigned char>(c) >= 0x80 || std::string_view("^$|()*+?{").find(c) != std::string_view::npos)
+    if (first.kind == Kind::GroupClose || !isQuantifiable(pattern, first) || !first.closed)
+        return 0;
+    if (first.kind == Kind::Character && first.length > 1)
+        return 0;
+    if (first.kind == Kind::Character && static_cast<unsigned char>(pattern[first.at]) >= 0x80)
         return 0;
     return 1;
+}
+
+// The characters one word character may be, as class members, when the
+// word class's atom can stand in a class: its members, or the atom itself
+// as one; negated for a negated class or ".".
+struct WordCharacters {
+    bool negated = false;
+    std::vector<ClassMember> members;
+};
+
+std::optional<WordCharacters> wordCharacters(std::string_view wordClass)
+{
+    const std::optional<std::string> atom = regexModule::wordClassAtom(wordClass);
+    if (!atom)
+        return std::nullopt;
+    const std::vector<PatternPiece> pieces = readPattern(*atom);
+    if (pieces.size() != 1)
+        return std::nullopt;
+    const PatternPiece& piece = pieces.front();
+    const std::string_view text = piece.text(*atom);
+    switch (piece.kind) {
+    case Kind::Class: {
+        const ClassMembers read = readClass(text);
+        return WordCharacters{read.negated, read.members};
+    }
+    case Kind::Dot:
+        return WordCharacters{true, {ClassMember{ClassMember::Kind::Character, '\n', '\n', "\\n"}}};
+    case Kind::Character:
+    case Kind::Escape: {
+        // "\N" alone, "\X", "\R" and back references cannot stand in a class.
+        const char letter = escapeLetter(*atom, piece);
+        if (letter != 0 && std::string_view("dDsSwWhHvVpPxoc01234567").find(letter) == std::string_view::npos
+            && !(letter == 'N' && text.size() > 2))
+            return std::nullopt;
+        ClassMembers read = readClass("[" + std::string(text) + "]");
+        if (read.members.size() != 1)
+            return std::nullopt;
+        return WordCharacters{false, std::move(read.members)};
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// Members written one after the other inside a class; a single character
+// that would end the class, make a range or negate it gets a backslash.
+std::string classMembersWritten(const std::vector<ClassMember>& members)
+{
+    std::string written;
+    for (const ClassMember& member : members) {
+        const bool special = member.written == "-" || member.written == "[" || member.written == "]"
+                             || member.written == "^";
+        written += special ? "\\" + member.written : member.written;
+    }
+    return written;
+}
+
+// The ASCII characters the members stand for; nullopt when one of them is
+// no plain character, range or set within ASCII.
+std::optional<std::bitset<128>> asciiMembers(const std::vector<ClassMember>& members)
+{
+    std::bitset<128> set;
+    const auto where = [&set](auto test) {
+        for (int c = 0; c < 128; ++c)
+            if (test(c))
+                set.set(static_cast<std::size_t>(c));
+    };
+    for (const ClassMember& member : members) {
+        switch (member.kind) {
+        case ClassMember::Kind::Character:
+        case ClassMember::Kind::Range:
+            if (member.high >= 0x80)
+                return std::nullopt;
+            for (char32_t c = member.low; c <= member.high; ++c)
+                set.set(c);
+            break;
+        case ClassMember::Kind::Set: {
+            std::string_view name = member.written;
+            if (name == "\\d")
+                name = "[:digit:]";
+            else if (name == "\\s")
+                name = "[:space:]";
+            else if (name == "\\w")
+                name = "[:word:]";
+            const auto posix = [](std::string_view posixName, int c) -> std::optional<bool> {
+                if (posixName == "[:alpha:]") return std::isalpha(c) != 0;
+                if (posixName == "[:digit:]") return std::isdigit(c) != 0;
+                if (posixName == "[:alnum:]") return std::isalnum(c) != 0;
+                if (posixName == "[:upper:]") return std::isupper(c) != 0;
+                if (posixName == "[:lower:]") return std::islower(c) != 0;
+                if (posixName == "[:space:]") return std::isspace(c) != 0;
+                if (posixName == "[:blank:]") return std::isblank(c) != 0;
+                if (posixName == "[:punct:]") return std::ispunct(c) != 0;
+                if (posixName == "[:print:]") return std::isprint(c) != 0;
+                if (posixName == "[:graph:]") return std::isgraph(c) != 0;
+                if (posixName == "[:cntrl:]") return std::iscntrl(c) != 0;
+                if (posixName == "[:xdigit:]") return std::isxdigit(c) != 0;
+                if (posixName == "[:word:]") return std::isalnum(c) != 0 || c == '_';
+                if (posixName == "[:ascii:]") return true;
+                return std::nullopt;
+            };
+            if (!posix(name, 0))
+                return std::nullopt;
+            where([&](int c) { return *posix(name, c); });
+            break;
+        }
+        case ClassMember::Kind::Unsure:
+            return std::nullopt;
+        }
+    }
+    return set;
+}
+
+// The members of a set of ASCII characters, as a class holds them: letters,
+// digits, the blank, "_" and the apostrophe as they are, the rest escaped,
+// runs of three or more as ranges.
+std::string asciiSetWritten(const std::bitset<128>& set)
+{
+    const auto one = [](int c) -> std::string {
+        if (std::isalnum(c) || c == ' ' || c == '_' || c == '\'')
+            return std::string(1, static_cast<char>(c));
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        return std::string("\\x") + kHex[c >> 4] + kHex[c & 0xF];
+    };
+    std::string written;
+    for (int c = 0; c < 128; ++c) {
+        if (!set.test(static_cast<std::size_t>(c)))
+            continue;
+        int last = c;
+        while (last + 1 < 128 && set.test(static_cast<std::size_t>(last + 1)))
+            ++last;
+        written += one(c);
+        if (last - c >= 2)
+            written += "-" + one(last);
+        else if (last > c)
+            written += one(last);
+        c = last;
+    }
+    return written;
+}
+
+// A class holding "\w", written with the characters of one word character
+// in its place: spliced in as members where both say which characters they
+// hold, or, where the word character is negated ("[^ ]"), as the one class
+// that leaves out what the word character leaves out and the class does
+// not hold. nullopt where the word class has no atom, or one that cannot
+// stand in a class.
+std::optional<std::string> classWithWordClass(std::string_view classText, std::string_view wordClass)
+{
+    const std::optional<WordCharacters> word = wordCharacters(wordClass);
+    if (!word)
+        return std::nullopt;
+    const ClassMembers read = readClass(classText);
+    std::vector<ClassMember> others;
+    std::copy_if(read.members.begin(), read.members.end(), std::back_inserter(others),
+                 [](const ClassMember& member) { return !member.isWordEscape; });
+    if (!word->negated)
+        return std::string(read.negated ? "[^" : "[") + classMembersWritten(others)
+               + classMembersWritten(word->members) + "]";
+    // The class holds every character the word character holds, and the
+    // word character holds every one but those it leaves out: the class
+    // then leaves out only those of them that it does not hold itself.
+    if (others.empty())
+        return std::string(read.negated ? "[" : "[^") + classMembersWritten(word->members) + "]";
+    const std::optional<std::bitset<128>> left = asciiMembers(word->members);
+    const std::optional<std::bitset<128>> held = asciiMembers(others);
+    if (!left || !held)
+        return std::nullopt;
+    const std::bitset<128> leftOut = *left & ~*held;
+    if (leftOut.none())
+        return std::string(read.negated ? "(?!)" : "(?s:.)");
+    return std::string(read.negated ? "[" : "[^") + asciiSetWritten(leftOut) + "]";
+}
+
+// What matches what a class with "\w" means when the word class's atom
+// cannot stand in a class: the atom or the rest of the class, or, for a
+// negated class, one character that is neither.
+std::string classAlternatives(std::string_view classText, std::string_view atom)
+{
+    const ClassMembers read = readClass(classText);
+    std::vector<ClassMember> others;
+    std::copy_if(read.members.begin(), read.members.end(), std::back_inserter(others),
+                 [](const ClassMember& member) { return !member.isWordEscape; });
+    const std::string rest = classMembersWritten(others);
+    if (read.negated)
+        return "(?!" + std::string(atom) + ")" + (rest.empty() ? "(?s:.)" : "[^" + rest + "]");
+    return rest.empty() ? std::string(atom) : "(?:" + std::string(atom) + "|[" + rest + "])";
+}
+
+// The pattern with each class holding "\w" that cannot be written as a
+// class written as alternatives (classAlternatives).
+std::string classesAsAlternatives(std::string_view regex, std::string_view wordClass, std::string_view atom)
+{
+    std::string written;
+    for (const PatternPiece& piece : readPattern(regex)) {
+        if (classHoldsWord(regex, piece) && !classWithWordClass(piece.text(regex), wordClass))
+            written += classAlternatives(piece.text(regex), atom);
+        else
+            written += piece.text(regex);
+    }
+    return written;
+}
+
+// What to write instead of a quantified "\w" or a class with "\w" under a
+// word class that has no atom: where the class is an atom with "+" and
+// more after it ("[^ ]+\^[^ ]+": a word and its tag), the atom takes the
+// quantifier or the class, and the rest of the word class follows the
+// blank-separated stretch of the pattern where it stood, so that a search
+// for the characters of a word still finds tagged words. Empty where no
+// such pattern can be offered.
+std::string wordAdvice(std::string_view regex, std::string_view wordClass)
+{
+    const std::vector<PatternPiece> wordPieces = readPattern(wordClass);
+    const std::size_t atomEnd = firstAtomEnd(wordClass, wordPieces);
+    if (atomEnd == 0 || atomEnd + 1 >= wordPieces.size() || wordPieces[atomEnd].text(wordClass) != "+")
+        return {};
+    const std::string atom(wordClass.substr(0, wordPieces[atomEnd].at));
+    const std::string rest(wordClass.substr(wordPieces[atomEnd + 1].at));
+    const std::vector<PatternPiece> pieces = readPattern(regex);
+    std::string advice;
+    bool restDue = false;
+    int depth = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const PatternPiece& piece = pieces[i];
+        depth += piece.kind == Kind::GroupOpen ? 1 : piece.kind == Kind::GroupClose ? -1 : 0;
+        if (restDue && depth <= 0 && piece.kind == Kind::Character && piece.text(regex) == " ") {
+            advice += rest;
+            restDue = false;
+        }
+        if (isWordEscape(regex, piece)) {
+            const bool counted = i + 1 < pieces.size() && pieces[i + 1].kind == Kind::Quantifier;
+            advice += counted ? atom : std::string(wordClass);
+            restDue = restDue || counted;
+        } else if (classHoldsWord(regex, piece)) {
+            const std::optional<std::string> rewritten = classWithWordClass(piece.text(regex), atom);
+            if (!rewritten)
+                return {};
+            advice += *rewritten;
+            restDue = true;
+        } else {
+            advice += piece.text(regex);
+        }
+    }
+    if (restDue)
+        advice += rest;
+    return advice;
 }
 
 // Beyond this many letters a list of alternatives is longer than a reader
@@ -521,45 +545,75 @@ std::string regexSubstitute(std::string_view pattern, std::string_view replaceme
     }
 }
 
-std::string convertCharacters(std::string_view text, std::string_view wordClass, Encoding corpus)
+std::string convertCharacters(std::string_view text, std::string_view wordClass, Encoding corpus,
+                              QuantifiedWord quantified)
 {
-    return escapeToCorpusBytes(replaceWordClass(text, wordClass), corpus);
+    return escapeToCorpusBytes(replaceWordClass(text, wordClass, quantified), corpus);
 }
 
-std::string replaceWordClass(std::string_view text, std::string_view wordClass)
+std::string replaceWordClass(std::string_view text, std::string_view wordClass, QuantifiedWord quantified)
 {
+    const std::vector<PatternPiece> pieces = readPattern(text);
+    const std::optional<std::string> atom = wordClassAtom(wordClass);
     std::string replaced;
-    std::size_t from = 0;
-    if (const std::optional<std::string> atom = wordClassAtom(wordClass)) {
-        for (const WordAt& word : wordsRead(text)) {
-            if (word.quantifier == 0)
-                continue;
-            replaced += replaceAllText(text.substr(from, word.at - from), "\\w", wordClass);
-            replaced += *atom;
-            from = word.at + 2;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const PatternPiece& piece = pieces[i];
+        if (isWordEscape(text, piece)) {
+            const bool counted = i + 1 < pieces.size() && pieces[i + 1].kind == PatternPiece::Kind::Quantifier;
+            replaced += counted && atom && quantified == QuantifiedWord::Atom ? *atom : std::string(wordClass);
+        } else if (classHoldsWord(text, piece)) {
+            const std::optional<std::string> rewritten = classWithWordClass(piece.text(text), wordClass);
+            replaced += rewritten ? *rewritten : std::string(piece.text(text));
+        } else {
+            replaced += piece.text(text);
         }
     }
-    replaced += replaceAllText(text.substr(from), "\\w", wordClass);
     return replaced;
 }
 
 std::string firstQuantifiedWord(std::string_view regex)
 {
-    for (const WordAt& word : wordsRead(regex)) {
-        if (word.quantifier > 0)
-            return std::string(regex.substr(word.at, 2 + word.quantifier));
+    const std::vector<PatternPiece> pieces = readPattern(regex);
+    for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
+        if (isWordEscape(regex, pieces[i]) && pieces[i + 1].kind == PatternPiece::Kind::Quantifier)
+            return std::string(pieces[i].text(regex)) + std::string(pieces[i + 1].text(regex));
     }
     return {};
 }
 
 std::optional<std::string> wordClassAtom(std::string_view wordClass)
 {
-    if (wordClass.empty())
+    const std::vector<PatternPiece> pieces = readPattern(wordClass);
+    const std::size_t atomEnd = firstAtomEnd(wordClass, pieces);
+    if (atomEnd == 0)
         return std::nullopt;
-    const std::size_t length = atomLength(wordClass, 0);
-    if (length == 0 || (length < wordClass.size() && wordClass.substr(length) != "+"))
-        return std::nullopt;
-    return std::string(wordClass.substr(0, length));
+    const std::string_view atom = wordClass.substr(0, pieces[atomEnd - 1].at + pieces[atomEnd - 1].length);
+    const bool group = pieces.front().kind == PatternPiece::Kind::GroupOpen;
+    // One atom alone counts as it stands; a group alone is a whole word.
+    if (atomEnd == pieces.size() && !group)
+        return std::string(atom);
+    if (atomEnd + 1 == pieces.size() && pieces[atomEnd].text(wordClass) == "+")
+        return std::string(atom);
+    return std::nullopt;
+}
+
+std::optional<UnreadableWord> firstUnreadableWord(std::string_view regex, std::string_view wordClass)
+{
+    const std::vector<PatternPiece> pieces = readPattern(regex);
+    const std::optional<std::string> atom = wordClassAtom(wordClass);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const PatternPiece& piece = pieces[i];
+        if (!atom && isWordEscape(regex, piece) && i + 1 < pieces.size()
+            && pieces[i + 1].kind == PatternPiece::Kind::Quantifier) {
+            return UnreadableWord{std::string(piece.text(regex)) + std::string(pieces[i + 1].text(regex)), false,
+                                  wordAdvice(regex, wordClass)};
+        }
+        if (classHoldsWord(regex, piece) && !classWithWordClass(piece.text(regex), wordClass)) {
+            std::string advice = atom ? classesAsAlternatives(regex, wordClass, *atom) : wordAdvice(regex, wordClass);
+            return UnreadableWord{std::string(piece.text(regex)), true, std::move(advice)};
+        }
+    }
+    return std::nullopt;
 }
 
 std::string convertCharactersNoRegex(std::string_view text, Encoding corpus)
@@ -575,23 +629,9 @@ std::string convertCharactersNoRegex(std::string_view text, Encoding corpus)
 
 std::string firstClassOutsideAscii(std::string_view regex)
 {
-    std::size_t at = 0;
-    while (at < regex.size()) {
-        if (regex[at] == '\\') {
-            at += 2;
-            continue;
-        }
-        if (regex[at] != '[') {
-            ++at;
-            continue;
-        }
-        const std::size_t end = classEnd(regex, at);
-        if (end == std::string_view::npos)
-            return {};
-        const std::string_view characterClass = regex.substr(at, end - at);
-        if (!isAscii(characterClass))
-            return std::string(characterClass);
-        at = end;
+    for (const PatternPiece& piece : readPattern(regex)) {
+        if (piece.kind == Kind::Class && piece.closed && !isAscii(piece.text(regex)))
+            return std::string(piece.text(regex));
     }
     return {};
 }

@@ -16,33 +16,59 @@ namespace regexModule {
 // empty text; so does a replace stopped because the program is ending.
 std::string regexSubstitute(std::string_view pattern, std::string_view replacement, std::string_view source, Host& host);
 
+// How convertCharacters writes a "\w" with a quantifier of its own.
+enum class QuantifiedWord {
+    Atom,      // the word class's atom takes the quantifier ("\w+ción" gives
+               // "[^ ]+ción"), the plain replacement where the class has none
+    WordClass, // the word class itself, then the quantifier ("[^ ]++ción"):
+               // for the tag rewrite, which reads the word class there as
+               // the characters of a word (threadsModule::autoParseSearchPattern)
+};
+
 // A search text or filter that is a regular expression, made ready for the
 // scripts, which match the corpus bytes: "\w" becomes wordClass (the
 // settings' str_ef_w), then every character outside ASCII that the corpus
 // encoding (the settings' str_pm_encoding) can hold becomes the "\xHH"
 // escape of its byte there: Mac OS Roman or Windows-1252 codes; the rest,
 // and every character under UTF-8, stay as they are.
-// A "\w" with a quantifier of its own ("\w+", "\w{2,5}?") would quantify
-// the whole word class; it takes the class's atom instead (wordClassAtom),
-// and keeps the plain replacement where the class has none.
-std::string convertCharacters(std::string_view text, std::string_view wordClass, Encoding corpus);
+// "\w" is read where perl reads it: not in "\\w" (a backslash, then w) nor
+// in a comment. In a class ("[\w']") it stands for the characters of one
+// word character, spliced in as members, or, where the word character is a
+// negated class, written as the one class that means the same ("[\w']"
+// under "[^ ]+" gives "[^ ]"); a class whose word characters cannot be
+// written so stays as it is, and the commands refuse it (firstUnreadableWord).
+std::string convertCharacters(std::string_view text, std::string_view wordClass, Encoding corpus,
+                              QuantifiedWord quantified = QuantifiedWord::Atom);
 
 // The "\w" step of convertCharacters alone, for filters that keep their
 // characters outside ASCII as they are.
-std::string replaceWordClass(std::string_view text, std::string_view wordClass);
+std::string replaceWordClass(std::string_view text, std::string_view wordClass,
+                             QuantifiedWord quantified = QuantifiedWord::Atom);
 
 // The first "\w" of a regular expression that carries a quantifier of its
 // own, as written with it ("\w+", "\w{2,5}?"), or empty when there is
-// none. A "\\w" (an escaped backslash, then w), a "\w" in a character
-// class and one in a comment are no "\w" here.
+// none.
 std::string firstQuantifiedWord(std::string_view regex);
 
 // What a quantified "\w" becomes: the word class itself when it is one
 // atom (a character, an escape such as "\S", a class), that atom when the
-// class is one atom followed by "+" ("[^ ]+" gives "[^ ]", so "\w+ción"
-// finds the words that end in "ción"); nullopt for any other class, whose
-// whole words a quantifier cannot count.
+// class is one atom (a group among them) followed by "+" ("[^ ]+" gives
+// "[^ ]", so "\w+ción" finds the words that end in "ción"); nullopt for any
+// other class, whose whole words a quantifier cannot count.
 std::optional<std::string> wordClassAtom(std::string_view wordClass);
+
+// The first "\w" that the word class cannot serve where it stands: one with
+// a quantifier of its own under a class without an atom, or one in a class
+// whose word characters cannot stand in a class. written is that "\w" with
+// its quantifier, or the whole class; advice is a pattern to write instead
+// that finds what the user meant on the corpus the word class describes,
+// with no "\w" left to refuse, or empty where none can be offered.
+struct UnreadableWord {
+    std::string written;
+    bool inClass = false;
+    std::string advice;
+};
+std::optional<UnreadableWord> firstUnreadableWord(std::string_view regex, std::string_view wordClass);
 
 // A search text to be found literally: 25 metacharacters get a backslash,
 // then the escapes of convertCharacters for the characters outside ASCII.

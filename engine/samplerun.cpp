@@ -101,11 +101,12 @@ std::string runSample(std::string searchPattern, SampleRunHost& host, std::chron
     return searchPattern;
 }
 
-void runSampleRegexContext(const SampleFilterInput& input, SampleRunHost& host,
-                           std::chrono::milliseconds perFileTimeout, std::size_t filesAtOnce)
+std::string runSampleRegexContext(const SampleFilterInput& input, SampleRunHost& host,
+                                  std::chrono::milliseconds perFileTimeout, std::size_t filesAtOnce)
 {
     host.setRandomSample(true);
-    const std::string pattern = paddedPattern(input.searchPattern);
+    std::string searchPattern = input.searchPattern;
+    std::string pattern;
     const std::string pretext = " " + whiteSpace::trimmed(input.searchPatternPretext);
     const std::string posttext = " " + whiteSpace::trimmed(input.searchPatternPosttext);
     FilePipeline::Plan plan = samplePlan(perFileTimeout, filesAtOnce);
@@ -120,7 +121,12 @@ void runSampleRegexContext(const SampleFilterInput& input, SampleRunHost& host,
     };
     FilePipeline files(host, host, std::move(plan));
     try {
-        for (const auto& [text, what] : {std::pair{&input.searchPattern, "The search text"},
+        // The search text is read as the search with context filters reads
+        // it: rewritten for tags when auto parsing is on; the filters never are.
+        if (const class_wnd_main_prefs prefs = host.prefs(); prefs.bool_cb_autoparse)
+            searchPattern = threadsModule::autoParseSearchPattern(searchPattern, prefs, host);
+        pattern = paddedPattern(searchPattern);
+        for (const auto& [text, what] : {std::pair{static_cast<const std::string*>(&searchPattern), "The search text"},
                                          std::pair{&input.searchPatternPretext, "The pretext filter"},
                                          std::pair{&input.searchPatternPosttext, "The posttext filter"}})
             if (std::string why = argumentProblem(whiteSpace::trimmed(*text), what); !why.empty())
@@ -133,14 +139,14 @@ void runSampleRegexContext(const SampleFilterInput& input, SampleRunHost& host,
         long long totalMatches = 0;
         files.forEachFile(
             [&](const FilePipeline::Turn& turn) {
-                // This run reads the script's output as Mac OS Roman
-                // whatever the encoding setting says.
+                // The script's bytes, read in the corpus encoding of the
+                // settings, as the sample without filters reads them.
                 std::string text = files.readOutput(turn);
                 text += kCR;
-                sampleText += nameToUtf8(turn.name, Encoding::MacRoman);
+                sampleText += nameToUtf8(turn.name, turn.corpus);
                 sampleText += ':';
                 sampleText += kCR;
-                sampleText += toUtf8(text, Encoding::MacRoman);
+                sampleText += toUtf8(text, turn.corpus);
                 sampleText += kCR;
                 sampleText += kCR;
 
@@ -169,6 +175,7 @@ void runSampleRegexContext(const SampleFilterInput& input, SampleRunHost& host,
     } catch (...) {
         endWithFailure(host, files);
     }
+    return searchPattern;
 }
 
 } // namespace sampleRun

@@ -39,9 +39,10 @@ std::string runSample(std::string searchPattern, SampleRunHost& host,
                       std::chrono::milliseconds perFileTimeout = kPerFileTimeout, std::size_t filesAtOnce = 0);
 
 // th_2_regex_context's run: the same with the context-filter sample script,
-// no auto parsing and no pattern line, a running matches count, and tags
-// stripped from the whole text at the end.
-void runSampleRegexContext(const SampleFilterInput& input, SampleRunHost& host,
+// no pattern line, a running matches count, and tags stripped from the
+// whole text at the end. Auto parsing rewrites the search text as in
+// runSample (not the filters); returns the pattern the run used.
+std::string runSampleRegexContext(const SampleFilterInput& input, SampleRunHost& host,
                            std::chrono::milliseconds perFileTimeout = kPerFileTimeout, std::size_t filesAtOnce = 0);
 
 } // namespace sampleRun

@@ -1,6 +1,7 @@
 #include "engine/threadsmodule.h"
 
 #include "core/lookahead.h"
+#include "core/patternpiece.h"
 #include "core/regexmodule.h"
 #include "core/tempfolder.h"
 #include "core/textsplit.h"
@@ -130,6 +131,25 @@ std::string autoParseSearchPattern(std::string_view input, const class_wnd_main_
     // The word class holds a blank in its usual form ("[^ ]+"), which the
     // split at blanks below would cut; it travels as a placeholder.
     const std::string placeholder = "_H_";
+    // A word class with a quantifier after it stood for a "\w" with one of
+    // its own (regexModule::QuantifiedWord::WordClass): the quantifier
+    // counts characters, so the placeholder gives it a class of one
+    // character. In a word without a tag that is a character of the word,
+    // which is no blank; elsewhere the word class's own atom.
+    const auto restore = [&](const std::string& token, const std::string& counted, const std::string& single) {
+        std::string out;
+        std::size_t from = 0;
+        for (std::size_t at = token.find(placeholder); at != std::string::npos;
+             at = token.find(placeholder, from)) {
+            out.append(token, from, at - from);
+            out += quantifierLength(token, at + placeholder.size()) > 0 ? counted : single;
+            from = at + placeholder.size();
+        }
+        out.append(token, from);
+        return out;
+    };
+    const std::string wordCharacter = "[^ " + sep + "]";
+    const std::string atom = regexModule::wordClassAtom(wordClass).value_or(wordClass);
 
     std::string text = regexModule::replaceAllText(input, wordClass, placeholder);
     text = whiteSpace::trimmed(text);
@@ -143,16 +163,17 @@ std::string autoParseSearchPattern(std::string_view input, const class_wnd_main_
             if (startsWithText(token, doubleSep)) {
                 // Left alone: the user wrote the separator twice on purpose.
             } else if (startsWithText(token, sep)) {
-                token = "[^" + sep + "]+" + token;
+                // A bare tag: one item that carries it, so the word before
+                // it takes no blank.
+                token = wordCharacter + "+" + token;
             } else if (!containsText(token, sep)) {
-                token = regexModule::replaceAllText(token, placeholder, "[^" + sep + "]") + sep + "[^ ]+";
+                token = restore(token, wordCharacter, "[^" + sep + "]") + sep + "[^ ]+";
             }
             joined += ' ';
-            joined += token;
+            joined += restore(token, atom, wordClass);
         }
     }
-    joined = whiteSpace::trimmed(joined);
-    return regexModule::replaceAllText(joined, placeholder, wordClass);
+    return whiteSpace::trimmed(joined);
 }
 
 std::string progressOfCaption(const class_wnd_main_prefs& prefs, int last)

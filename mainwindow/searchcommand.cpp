@@ -7,20 +7,43 @@
 
 namespace {
 
+// The search text as a regular expression for the run. Under auto parsing
+// a "\w" with a quantifier of its own keeps the word class with it, which
+// the run's tag rewrite reads as the characters of a word; the rewrite
+// gives it the class's atom where it keeps the word class.
+std::string searchPatternOf(const class_wnd_main_prefs& prefs, std::string_view ef_regex)
+{
+    return regexModule::convertCharacters(ef_regex, prefs.str_ef_w, encodingFromCode(prefs.str_pm_encoding),
+                                          prefs.bool_cb_autoparse ? regexModule::QuantifiedWord::WordClass
+                                                                  : regexModule::QuantifiedWord::Atom);
+}
+
+// One pattern a command hands to a run, as the user typed it and as the
+// conversion made it, with the field it came from for the refusals.
+struct TypedPattern {
+    std::string_view typed;
+    std::string_view converted;
+    std::string_view field;
+};
+
 // Under UTF8 each letter outside ASCII is two bytes or more, and a class
 // matches one byte: a class holding such a letter would find nothing, so
 // the search is refused with the class written as it can be, or, where no
-// pattern is certain to mean the same, with words alone.
-std::string classRefusal(const class_wnd_main_prefs& prefs, std::initializer_list<std::string_view> regexes)
+// pattern is certain to mean the same, with words alone. A class that is
+// in no field as typed came with the word class that a "\w" stands for.
+std::string classRefusal(const class_wnd_main_prefs& prefs, std::initializer_list<TypedPattern> patterns)
 {
     if (encodingFromCode(prefs.str_pm_encoding) != Encoding::Utf8)
         return {};
-    for (const std::string_view regex : regexes) {
-        const std::string characterClass = regexModule::firstClassOutsideAscii(regex);
+    for (const TypedPattern& pattern : patterns) {
+        const std::string characterClass = regexModule::firstClassOutsideAscii(pattern.converted);
         if (characterClass.empty())
             continue;
         const regexModule::ClassRewrite rewrite = regexModule::rewriteClassForUtf8(characterClass);
-        std::string message = std::string(mainTexts::kClassOutsideAscii1) + characterClass;
+        std::string message = std::string(mainTexts::kClassOutsideAscii1) + characterClass
+                              + std::string(pattern.typed.find(characterClass) == std::string_view::npos
+                                                ? mainTexts::kOfWordClass
+                                                : pattern.field);
         switch (rewrite.form) {
         case regexModule::ClassRewrite::Form::Alternatives:
             message += mainTexts::kClassOutsideAscii2;
@@ -41,33 +64,37 @@ std::string classRefusal(const class_wnd_main_prefs& prefs, std::initializer_lis
     return {};
 }
 
-// A "\w" with a quantifier of its own counts the characters the word
-// class is made of. A class that is not one atom, or one atom followed by
-// "+", has no such character: quantified, it would find nothing or be an
-// error the user never wrote, so the search is refused with what to write.
-std::string wordQuantifierRefusal(const class_wnd_main_prefs& prefs, std::initializer_list<std::string_view> regexes)
+// A "\w" with a quantifier of its own counts the characters the word class
+// is made of, and one in a class stands for those characters. A class that
+// has no such character, or whose characters cannot stand in a class,
+// would find nothing or be an error the user never wrote, so the search is
+// refused with what to write instead.
+std::string wordRefusal(const class_wnd_main_prefs& prefs, std::initializer_list<TypedPattern> patterns)
 {
-    if (regexModule::wordClassAtom(prefs.str_ef_w))
-        return {};
-    for (const std::string_view regex : regexes) {
-        const std::string quantified = regexModule::firstQuantifiedWord(regex);
-        if (quantified.empty())
+    for (const TypedPattern& pattern : patterns) {
+        const std::optional<regexModule::UnreadableWord> word =
+            regexModule::firstUnreadableWord(pattern.typed, prefs.str_ef_w);
+        if (!word)
             continue;
-        return quantified + std::string(mainTexts::kWordQuantified1) + prefs.str_ef_w
-               + std::string(mainTexts::kWordQuantified2) + quantified.substr(2)
-               + std::string(mainTexts::kWordQuantified3);
+        const std::string_view kind = !word->inClass                                   ? mainTexts::kWordQuantified2
+                                      : regexModule::wordClassAtom(prefs.str_ef_w) ? mainTexts::kWordInClassNoMembers
+                                                                                    : mainTexts::kWordInClassNoAtom;
+        std::string message = word->written + std::string(pattern.field) + std::string(mainTexts::kWordQuantified1)
+                              + prefs.str_ef_w + std::string(kind);
+        if (!word->advice.empty())
+            message += std::string(mainTexts::kAdviceAsIn) + word->advice;
+        return message + std::string(mainTexts::kAdviceEnd);
     }
     return {};
 }
 
-// The refusal of a run's patterns, or empty: a quantified "\w" that the
-// word class cannot serve, read in the patterns as typed, comes first; then
-// a class the corpus encoding cannot match, read in them as converted.
-std::string patternRefusal(const class_wnd_main_prefs& prefs, std::initializer_list<std::string_view> typed,
-                           std::initializer_list<std::string_view> converted)
+// The refusal of a run's patterns, or empty: a "\w" that the word class
+// cannot serve, read in the patterns as typed, comes first; then a class
+// the corpus encoding cannot match, read in them as converted.
+std::string patternRefusal(const class_wnd_main_prefs& prefs, std::initializer_list<TypedPattern> patterns)
 {
-    std::string refusal = wordQuantifierRefusal(prefs, typed);
-    return refusal.empty() ? classRefusal(prefs, converted) : refusal;
+    std::string refusal = wordRefusal(prefs, patterns);
+    return refusal.empty() ? classRefusal(prefs, patterns) : refusal;
 }
 
 RunInputs contextInputs(const class_wnd_main_prefs& prefs, std::string_view ef_regex)
@@ -79,15 +106,17 @@ RunInputs contextInputs(const class_wnd_main_prefs& prefs, std::string_view ef_r
     const Encoding corpus = encodingFromCode(prefs.str_pm_encoding);
     RunInputs in;
     in.contextFilters = true;
-    in.searchPattern = regexModule::convertCharacters(ef_regex, prefs.str_ef_w, corpus);
+    in.searchPattern = searchPatternOf(prefs, ef_regex);
     in.searchPatternPretext = regexModule::convertCharacters(pretext, prefs.str_ef_w, corpus);
     in.searchPatternPosttext = regexModule::convertCharacters(posttext, prefs.str_ef_w, corpus);
     // The context length that stands in for a filter that is off is no
     // pattern of the user's.
     const auto filter = [](std::string_view pattern, bool on) { return on ? pattern : std::string_view(); };
     in.refusal = patternRefusal(
-        prefs, {ef_regex, filter(pretext, pretextOn), filter(posttext, posttextOn)},
-        {in.searchPattern, filter(in.searchPatternPretext, pretextOn), filter(in.searchPatternPosttext, posttextOn)});
+        prefs, {{ef_regex, in.searchPattern, mainTexts::kInSearchText},
+                {filter(pretext, pretextOn), filter(in.searchPatternPretext, pretextOn), mainTexts::kInPretextFilter},
+                {filter(posttext, posttextOn), filter(in.searchPatternPosttext, posttextOn),
+                 mainTexts::kInPosttextFilter}});
     return in;
 }
 
@@ -115,10 +144,10 @@ std::optional<RunInputs> planSearch(class_wnd_main_prefs& prefs, std::string_vie
     }
     const Encoding corpus = encodingFromCode(prefs.str_pm_encoding);
     RunInputs in;
-    in.searchPattern = prefs.bool_cb_useregex ? regexModule::convertCharacters(ef_regex, prefs.str_ef_w, corpus)
+    in.searchPattern = prefs.bool_cb_useregex ? searchPatternOf(prefs, ef_regex)
                                               : regexModule::convertCharactersNoRegex(ef_regex, corpus);
     if (prefs.bool_cb_useregex)
-        in.refusal = patternRefusal(prefs, {ef_regex}, {in.searchPattern});
+        in.refusal = patternRefusal(prefs, {{ef_regex, in.searchPattern, mainTexts::kInSearchText}});
     return in;
 }
 
@@ -130,8 +159,8 @@ std::optional<RunInputs> planSample(const class_wnd_main_prefs& prefs, std::stri
     if (anyFilter(prefs))
         return contextInputs(prefs, ef_regex);
     RunInputs in;
-    in.searchPattern = regexModule::convertCharacters(ef_regex, prefs.str_ef_w, encodingFromCode(prefs.str_pm_encoding));
-    in.refusal = patternRefusal(prefs, {ef_regex}, {in.searchPattern});
+    in.searchPattern = searchPatternOf(prefs, ef_regex);
+    in.refusal = patternRefusal(prefs, {{ef_regex, in.searchPattern, mainTexts::kInSearchText}});
     return in;
 }
 
@@ -147,7 +176,7 @@ std::string typeTokenFilter(std::string_view answer, std::string_view str_ef_w)
 
 std::string typeTokenFilterRefusal(std::string_view answer, const class_wnd_main_prefs& prefs)
 {
-    return wordQuantifierRefusal(prefs, {answer});
+    return wordRefusal(prefs, {{answer, answer, mainTexts::kInTypeTokenFilter}});
 }
 
 } // namespace menuCommand

@@ -32,15 +32,31 @@ inline constexpr std::string_view kClassOutsideAsciiUnsureNegated =
     " holds letters outside ASCII, which a class cannot match in a UTF8 corpus: to match one character that is none "
     "of them, rule them out with a look-ahead before a pattern of any one character.";
 inline constexpr std::string_view kClassOutsideAscii3 = ".";
-// A "\w" with a quantifier of its own under a word class that has no atom
-// to count: that "\w" as written, then the three parts with the word class
-// and the quantifier alone between them.
+// A "\w" that the word class cannot serve where it stands: that "\w" as
+// written with its quantifier, or the whole class that holds it, then the
+// field it stands in, the first part, the word class, the part of its
+// kind, and either ", as in " with a pattern to write instead and ".", or
+// "." alone where none can be offered.
 inline constexpr std::string_view kWordQuantified1 = " cannot be searched: \\w stands for the word class ";
 inline constexpr std::string_view kWordQuantified2 =
     " of the Tagged data preferences, which is not one character or class followed by \"+\", so no quantifier can "
     "count its characters. Write \\w alone for a whole word, or a class of the characters you mean with your "
-    "quantifier, as in [^ ]";
-inline constexpr std::string_view kWordQuantified3 = ".";
+    "quantifier";
+inline constexpr std::string_view kWordInClassNoAtom =
+    " of the Tagged data preferences, which is not one character or class followed by \"+\", so a class cannot "
+    "hold its characters. Write a class of the characters you mean";
+inline constexpr std::string_view kWordInClassNoMembers =
+    " of the Tagged data preferences, whose characters cannot stand in a class. Write them and the rest of the class "
+    "as alternatives";
+inline constexpr std::string_view kAdviceAsIn = ", as in ";
+inline constexpr std::string_view kAdviceEnd = ".";
+// The field a refused pattern stands in.
+inline constexpr std::string_view kInSearchText = " in the search text";
+inline constexpr std::string_view kInPretextFilter = " in the pretext filter";
+inline constexpr std::string_view kInPosttextFilter = " in the posttext filter";
+inline constexpr std::string_view kInTypeTokenFilter = " in the filter";
+// A class that came into a pattern with the word class.
+inline constexpr std::string_view kOfWordClass = " of the word class in the Tagged data preferences";
 
 // Menu and prompt texts.
 inline constexpr std::string_view kWordsPrompt =

@@ -53,9 +53,11 @@ bool th_2::isRunning() const
 void th_2_regex_context::Run()
 {
     const SampleFilterInput input{searchPattern, searchPatternPretext, searchPatternPosttext};
-    activeRun::start(RunKind::Sample, [input](const std::atomic<bool>& cancel) {
+    activeRun::start(RunKind::Sample, [this, input](const std::atomic<bool>& cancel) {
         SampleUiHost host(cancel, [] { activeRun::cancel(); });
-        sampleRun::runSampleRegexContext(input, host);
+        const std::string used = sampleRun::runSampleRegexContext(input, host);
+        if (used != input.searchPattern)
+            onUiThread([this, &used] { searchPattern = used; });
     });
 }
 

@@ -203,7 +203,7 @@ TEST(SearchTextConversion, WordClassOnlyInRegularExpressions)
     } rows[] = {
         {"\\w\\^NN", "[^ ]+", "[^ ]+\\^NN", "\\\\w\\\\\\^NN"},
         {"\\w \\w", "[a-z\u00E9]+", "[a-z\\x8E]+ [a-z\\x8E]+", "\\\\w \\\\w"}, // the word class's own accents are escaped too
-        {"\\\\w", "X", "\\X", "\\\\\\\\w"},
+        {"\\\\w", "X", "\\\\w", "\\\\\\\\w"}, // a backslash, then the letter w
         {"caf\u00E9\\w", "\\w", "caf\\x8E\\w", "caf\\x8E\\\\w"}, // a word class of "\w" is not replaced again
     };
     for (const Row& row : rows) {

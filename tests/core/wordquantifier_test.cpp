@@ -70,10 +70,8 @@ TEST(WordQuantifier, WhatIsNoQuantifiedWordKeepsThePlainReplacement)
         {"\\w{x}", "[^ ]+{x}"}, // braces that are no count are literal
         {"\\w{,}", "[^ ]+{,}"},
         {"\\w{}", "[^ ]+{}"},
-        {"\\\\w+", "\\[^ ]++"},       // a backslash, then the letter w
-        {"[\\w-]+", "[[^ ]+-]+"},     // in a class a "\w" stands for no word
-        {"[\\w+]", "[[^ ]++]"},
-        {"(?#\\w+)x", "(?#[^ ]++)x"}, // a comment
+        {"\\\\w+", "\\\\w+"},         // a backslash, then the letter w
+        {"(?#\\w+)x", "(?#\\w+)x"},   // a comment
         {"\\W+", caseBlind("[^ ]+", "\\W+")},
         {"", ""},
     };
@@ -140,7 +138,8 @@ TEST(WordQuantifier, AWordClassLendsAnAtomOnlyWhenItIsOneOrOneWithPlus)
         {"[^ ]++", std::nullopt},
         {"[^ ]{1,}", std::nullopt},
         {"(\\S+)", std::nullopt},
-        {"(?:[a-z]|')+", std::nullopt},
+        {"(?:[a-z]|')+", "(?:[a-z]|')"}, // a group with "+" counts as a class does
+        {"([a-z]|\u00E1)+", "([a-z]|\u00E1)"},
         {"\\S+\\b", std::nullopt},
         {"\\b", std::nullopt},
         {"\\Qab\\E", std::nullopt},

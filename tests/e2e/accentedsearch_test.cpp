@@ -9,15 +9,7 @@
 
 namespace {
 
-using e2e::convert;
 using e2e::inEncoding;
-
-// The context-filter sample shows its output read as Mac OS Roman whatever
-// the encoding setting: a word as it shows there.
-QString asSampleShowsIt(const QString& word, const char* code)
-{
-    return QString::fromStdString(convert(inEncoding(word.toStdString(), code), "UTF-8", "MACINTOSH"));
-}
 
 const char* const kEncodings[] = {"macroman", "ansi", "utf8"};
 
@@ -90,9 +82,10 @@ TEST_F(AccentedSearchEndToEnd, WordsThatBeginOrEndWithAnAccentFindEveryOccurrenc
             for (const std::string& match : *matches)
                 EXPECT_EQ(match, word.toStdString());
 
-            // The sample with the same filter shows each of them.
+            // The sample with the same filter shows each of them, read in
+            // the corpus encoding.
             const QString sample = sampleText(word);
-            EXPECT_EQ(sample.count("< " + asSampleShowsIt(word, code) + " >"), n) << sample.toStdString();
+            EXPECT_EQ(sample.count("< " + word + " >"), n) << sample.toStdString();
         }
     }
 }
@@ -121,8 +114,8 @@ TEST_F(AccentedSearchEndToEnd, AClassOfAccentedLettersUnderUtf8IsRefusedWithHowT
         ASSERT_TRUE(pressSearchAndSettle());
         EXPECT_EQ(resultsWindows(), before);
         const QString expected = QString::fromUtf8(
-            "The character class [\u00E9\u00E8] holds letters outside ASCII, which a class cannot match in a UTF8 "
-            "corpus: write them as alternatives, as in (\u00E9|\u00E8).");
+            "The character class [\u00E9\u00E8] in the search text holds letters outside ASCII, which a class cannot "
+            "match in a UTF8 corpus: write them as alternatives, as in (\u00E9|\u00E8).");
         EXPECT_EQ(messageLines(), QStringList({expected})) << messageLines().join('|').toStdString();
 
         clearMessages();
@@ -139,7 +132,8 @@ TEST_F(AccentedSearchEndToEnd, AClassOfAccentedLettersUnderUtf8IsRefusedWithHowT
         typeSearch("le");
         ASSERT_TRUE(pressSearchAndSettle());
         EXPECT_EQ(resultsWindows(), before);
-        EXPECT_EQ(messageLines(), QStringList({expected})) << messageLines().join('|').toStdString();
+        EXPECT_EQ(messageLines(),
+                  QStringList({QString(expected).replace(" in the search text", " in the posttext filter")})) << messageLines().join('|').toStdString();
         changeSettings([](class_wnd_main_prefs& p) { p.bool_cb_searchRegexPosttext = false; });
 
         // Written as the message says, it finds both.

@@ -76,7 +76,7 @@ TEST_F(ClassAdviceEndToEnd, TheRefusalComesBeforeTheSaveDialogAndItsPatternsFind
         const QStringList lines = messageLines();
         ASSERT_EQ(lines.size(), 1) << lines.join('|').toStdString();
         EXPECT_TRUE(lines.front().startsWith(QString::fromUtf8("The character class ") + QString::fromUtf8(c.theClass)
-                                             + " holds letters outside ASCII"))
+                                             + " in the search text holds letters outside ASCII"))
             << lines.front().toStdString();
 
         // The class written as the message says.

@@ -83,13 +83,14 @@ TEST_F(WordQuantifierEndToEnd, AWordClassWithNothingToCountIsRefusedBeforeTheSav
         ++asked;
         return QFile::decodeName(saved.c_str());
     });
-    const auto refusal = [](const char* quantified, const char* quantifier) {
-        return QString::fromUtf8(quantified)
+    // On the corpus such a word class describes, a word and its tag.
+    m_corpus.write("a.txt", inEncoding("la^DA canci\u00F3n^NCFS de^SP la^DA naci\u00F3n^NCFS\n", "macroman"));
+    const auto refusal = [](const char* quantified, const char* field, const char* advice) {
+        return QString::fromUtf8(quantified) + field
                + " cannot be searched: \\w stands for the word class [^ ]+\\^[^ ]+ of the Tagged data preferences, "
                  "which is not one character or class followed by \"+\", so no quantifier can count its characters. "
                  "Write \\w alone for a whole word, or a class of the characters you mean with your quantifier, as in "
-                 "[^ ]"
-               + QString::fromUtf8(quantifier) + ".";
+               + QString::fromUtf8(advice) + ".";
     };
 
     const QList<wnd_results*> before = resultsWindows();
@@ -99,12 +100,14 @@ TEST_F(WordQuantifierEndToEnd, AWordClassWithNothingToCountIsRefusedBeforeTheSav
     EXPECT_EQ(asked, 0) << "the save dialog came before the refusal";
     EXPECT_EQ(resultsWindows(), before);
     EXPECT_FALSE(std::filesystem::exists(saved));
-    EXPECT_EQ(messageLines(), QStringList{refusal("\\w+", "+")});
+    EXPECT_EQ(messageLines(),
+              QStringList{refusal("\\w+", " in the search text", "[^ ]+ci\u00F3n\\^[^ ]+")});
 
     // The Sample command refuses it too, and a quantified "\w" in a filter.
     clearMessages();
     EXPECT_EQ(sampleText(QString::fromUtf8("\\w{2,5}?ci\u00F3n")), QString());
-    EXPECT_EQ(messageLines(), QStringList{refusal("\\w{2,5}?", "{2,5}?")});
+    EXPECT_EQ(messageLines(),
+              QStringList{refusal("\\w{2,5}?", " in the search text", "[^ ]{2,5}?ci\u00F3n\\^[^ ]+")});
     changeSettings([](class_wnd_main_prefs& p) {
         p.bool_cb_searchRegexPretext = true;
         p.str_ef_searchRegexPretext = "\\w*";
@@ -113,12 +116,12 @@ TEST_F(WordQuantifierEndToEnd, AWordClassWithNothingToCountIsRefusedBeforeTheSav
     typeSearch("de");
     ASSERT_TRUE(pressSearchAndSettle());
     EXPECT_EQ(asked, 0);
-    EXPECT_EQ(messageLines(), QStringList{refusal("\\w*", "*")});
+    EXPECT_EQ(messageLines(), QStringList{refusal("\\w*", " in the pretext filter", "[^ ]*\\^[^ ]+")});
     changeSettings([](class_wnd_main_prefs& p) { p.bool_cb_searchRegexPretext = false; });
 
-    // The advice, typed in place of "\w+", finds the words that end in ción.
+    // The advice, typed in place of "\w+ción", finds the words that end in ción.
     clearMessages();
-    typeSearch(QString::fromUtf8("[^ ]+ci\u00F3n"));
+    typeSearch(QString::fromUtf8("[^ ]+ci\u00F3n\\^[^ ]+"));
     wnd_results* results = pressSearchAndWait();
     ASSERT_NE(results, nullptr) << messageLines().join('|').toStdString();
     ASSERT_TRUE(waitForRunsToEnd());
@@ -126,7 +129,7 @@ TEST_F(WordQuantifierEndToEnd, AWordClassWithNothingToCountIsRefusedBeforeTheSav
     std::vector<std::string> found;
     for (const auto& row : queryDatabase(saved, "select match from table1 order by _rowid").rows)
         found.push_back(row.at(0));
-    EXPECT_EQ(found, (std::vector<std::string>{" canci\u00F3n ", " naci\u00F3n "}));
+    EXPECT_EQ(found, (std::vector<std::string>{" canci\u00F3n^NCFS ", " naci\u00F3n^NCFS "}));
     results->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     std::filesystem::remove(saved);

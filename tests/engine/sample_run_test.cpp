@@ -497,14 +497,20 @@ TEST_F(SampleRunWithFilters, TagStrippingRewritesTheWholeText)
     EXPECT_TRUE(text == " " + t + u + " " || text == " " + u + t + " ") << text;
 }
 
-TEST_F(SampleRunWithFilters, ShowsTheMacRomanReadingWhateverTheSetting)
+TEST_F(SampleRunWithFilters, ReadsTheOutputInTheCorpusEncodingAsTheSampleWithoutFilters)
 {
     std::filesystem::remove(m_corpus / "b.txt");
-    addFile("a.txt", "x caf\x8E d y\n");
+    addFile("a.txt", "x F\xC3\xBCnf d y\n");
     host.base.editPrefs([](class_wnd_main_prefs& p) { p.str_pm_encoding = "utf8"; });
     sampleRun::runSampleRegexContext({"d", "10", "y"}, host);
     ASSERT_EQ(host.samples().size(), 1u);
-    EXPECT_EQ(host.samples()[0], block("a.txt", "x caf\xC3\xA9\n< d >\ny\n\n"));
+    EXPECT_EQ(host.samples()[0], block("a.txt", "x F\xC3\xBCnf\n< d >\ny\n\n"));
+
+    addFile("a.txt", "x caf\x8E d y\n");
+    host.base.editPrefs([](class_wnd_main_prefs& p) { p.str_pm_encoding = "macroman"; });
+    sampleRun::runSampleRegexContext({"d", "10", "y"}, host);
+    ASSERT_EQ(host.samples().size(), 2u);
+    EXPECT_EQ(host.samples()[1], block("a.txt", "x caf\xC3\xA9\n< d >\ny\n\n"));
 }
 
 } // namespace

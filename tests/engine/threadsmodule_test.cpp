@@ -36,16 +36,25 @@ TEST_P(AutoParseDefaults, RewritesWordsAndTags)
 INSTANTIATE_TEST_SUITE_P(
     WorkedExamples, AutoParseDefaults,
     ::testing::Values(AutoParseCase{"the man", "the\\^[^ ]+ man\\^[^ ]+"},
-                      AutoParseCase{"\\^DT \\^NN", "[^\\^]+\\^DT [^\\^]+\\^NN"},
+                      // A bare tag is one item that carries it: its word takes no blank.
+                      AutoParseCase{"\\^DT \\^NN", "[^ \\^]+\\^DT [^ \\^]+\\^NN"},
                       AutoParseCase{"the [^ ]+", "the\\^[^ ]+ [^\\^]\\^[^ ]+"},
-                      AutoParseCase{"[^ ]++", "[^\\^]+\\^[^ ]+"},
+                      // The word class with a quantifier after it stood for a
+                      // "\w" with one of its own: the quantifier counts the
+                      // characters of the word, or of the class's atom where
+                      // the token keeps the word class.
+                      AutoParseCase{"[^ ]++", "[^ \\^]+\\^[^ ]+"},
+                      AutoParseCase{"[^ ]++cion", "[^ \\^]+cion\\^[^ ]+"},
+                      AutoParseCase{"[^ ]+{2,5}", "[^ \\^]{2,5}\\^[^ ]+"},
+                      AutoParseCase{"[^ ]++\\^NN", "[^ ]+\\^NN"},
+                      AutoParseCase{"\\^NN[^ ]+?", "[^ \\^]+\\^NN[^ ]?"},
                       AutoParseCase{"un[^ ]+", "un[^\\^]\\^[^ ]+"},
-                      AutoParseCase{"\\^[^ ]+", "[^\\^]+\\^[^ ]+"},
+                      AutoParseCase{"\\^[^ ]+", "[^ \\^]+\\^[^ ]+"},
                       AutoParseCase{"man\\^NN", "man\\^NN"},
                       AutoParseCase{"[^ ]+\\^NN", "[^ ]+\\^NN"},
                       AutoParseCase{"\\^\\^x", "\\^\\^x"},
                       AutoParseCase{"  the   man ", "the\\^[^ ]+ man\\^[^ ]+"},
-                      AutoParseCase{"\\^", "[^\\^]+\\^"},
+                      AutoParseCase{"\\^", "[^ \\^]+\\^"},
                       AutoParseCase{"a_H_b", "a[^\\^]b\\^[^ ]+"},
                       AutoParseCase{"   ", ""},
                       AutoParseCase{"\t the\tman \t", "the\tman\\^[^ ]+"}));

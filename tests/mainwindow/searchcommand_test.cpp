@@ -194,19 +194,26 @@ TEST(SearchCommand, AClassOutsideAsciiUnderUtf8IsRefusedWithAdviceThatMeansWhatT
         SCOPED_TRACE(c.text);
         class_wnd_main_prefs prefs = defaultPrefs();
         prefs.str_pm_encoding = "utf8";
+        // The refusal names the field the class stands in.
+        const auto in = [&](const std::string& field) {
+            std::string refusal = c.refusal;
+            if (const std::size_t at = refusal.find(" holds letters"); at != std::string::npos)
+                refusal.insert(at, field);
+            return refusal;
+        };
         const auto search = planSearch(prefs, c.text, "/corpus/");
         ASSERT_TRUE(search);
-        EXPECT_EQ(search->refusal, c.refusal);
+        EXPECT_EQ(search->refusal, in(" in the search text"));
         const auto sample = planSample(prefs, c.text, "/corpus/");
         ASSERT_TRUE(sample);
-        EXPECT_EQ(sample->refusal, c.refusal);
+        EXPECT_EQ(sample->refusal, in(" in the search text"));
         // The same class in a filter.
         prefs.bool_cb_useregex = false;
         prefs.bool_cb_searchRegexPretext = true;
         prefs.str_ef_searchRegexPretext = c.text;
         const auto filtered = planSearch(prefs, "le", "/corpus/");
         ASSERT_TRUE(filtered);
-        EXPECT_EQ(filtered->refusal, c.refusal);
+        EXPECT_EQ(filtered->refusal, in(" in the pretext filter"));
         // One byte per letter in the other encodings: nothing to refuse.
         for (const char* code : {"macroman", "ansi"}) {
             prefs.str_pm_encoding = code;
@@ -215,4 +222,62 @@ TEST(SearchCommand, AClassOutsideAsciiUnderUtf8IsRefusedWithAdviceThatMeansWhatT
             EXPECT_EQ(other->refusal, "") << code;
         }
     }
+}
+
+TEST(SearchCommand, AWordTheWordClassCannotServeIsRefusedInTheFieldItStandsIn)
+{
+    class_wnd_main_prefs prefs = defaultPrefs();
+    prefs.str_ef_w = "[^ ]+\\^[^ ]+"; // a word and its tag
+    const std::string middle = " cannot be searched: \\w stands for the word class [^ ]+\\^[^ ]+ of the Tagged data "
+                               "preferences, which is not one character or class followed by \"+\", so ";
+    const std::string counted = "no quantifier can count its characters. Write \\w alone for a whole word, or a class "
+                                "of the characters you mean with your quantifier, as in ";
+
+    const auto search = planSearch(prefs, "\\w+ci\xC3\xB3n", "/corpus/");
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->refusal, "\\w+ in the search text" + middle + counted + "[^ ]+ci\xC3\xB3n\\^[^ ]+.");
+
+    // In a filter the refusal names the filter, and the search text, which
+    // holds no "\w", is not blamed.
+    prefs.bool_cb_searchRegexPosttext = true;
+    prefs.str_ef_searchRegexPosttext = "de|\\w{2}";
+    const auto filtered = planSample(prefs, "la", "/corpus/");
+    ASSERT_TRUE(filtered);
+    EXPECT_EQ(filtered->refusal, "\\w{2} in the posttext filter" + middle + counted + "de|[^ ]{2}\\^[^ ]+.");
+
+    // A class with "\w": the class as written, with a class to write instead.
+    prefs.bool_cb_searchRegexPosttext = false;
+    const auto inClass = planSearch(prefs, "[\\w']+", "/corpus/");
+    ASSERT_TRUE(inClass);
+    EXPECT_EQ(inClass->refusal, "[\\w'] in the search text" + middle
+                                    + "a class cannot hold its characters. Write a class of the characters you mean, "
+                                      "as in [^ ]+\\^[^ ]+.");
+
+    EXPECT_EQ(menuCommand::typeTokenFilterRefusal("[\\w-]+", prefs).substr(0, 21), "[\\w-] in the filter c");
+
+    // Under a word class whose atom is a group, a quantified "\w" counts
+    // it, and only a class with "\w" is refused, with alternatives.
+    prefs.str_ef_w = "([a-z]|\xC3\xA1)+";
+    const auto grouped = planSearch(prefs, "\\w+ci\xC3\xB3n [\\w']", "/corpus/");
+    ASSERT_TRUE(grouped);
+    EXPECT_EQ(grouped->refusal,
+              "[\\w'] in the search text cannot be searched: \\w stands for the word class ([a-z]|\xC3\xA1)+ of the "
+              "Tagged data preferences, whose characters cannot stand in a class. Write them and the rest of the class "
+              "as alternatives, as in \\w+ci\xC3\xB3n (?:([a-z]|\xC3\xA1)|[']).");
+    prefs.str_pm_encoding = "utf8";
+    const auto counts = planSearch(prefs, "\\w+ci\xC3\xB3n", "/corpus/");
+    ASSERT_TRUE(counts);
+    EXPECT_EQ(counts->searchPattern, "([a-z]|\xC3\xA1)+ci\xC3\xB3n");
+    EXPECT_EQ(counts->refusal, "");
+}
+
+TEST(SearchCommand, UnderAutoParsingAQuantifiedWordKeepsTheWordClassForTheTagRewrite)
+{
+    class_wnd_main_prefs prefs = defaultPrefs();
+    prefs.bool_cb_autoparse = true;
+    const auto search = planSearch(prefs, "\\w+ci\xC3\xB3n \\w{2}", "/corpus/");
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->searchPattern, "[^ ]++ci\\x97n [^ ]+{2}");
+    prefs.bool_cb_autoparse = false;
+    EXPECT_EQ(planSearch(prefs, "\\w+ci\xC3\xB3n \\w{2}", "/corpus/")->searchPattern, "[^ ]+ci\\x97n [^ ]{2}");
 }

@@ -371,7 +371,7 @@ TEST_F(MainCommands, TypeTokenCommandsPassTheAnswers)
     w->self_prefs().str_ef_w = wordClass;
     EXPECT_EQ(started.size(), 3u);
     ASSERT_FALSE(messageLines().isEmpty());
-    EXPECT_TRUE(messageLines().last().startsWith("\\w+ cannot be searched: \\w stands for the word class [^ ]+\\^[^ ]+"))
+    EXPECT_TRUE(messageLines().last().startsWith("\\w+ in the filter cannot be searched: \\w stands for the word class [^ ]+\\^[^ ]+"))
         << messageLines().last().toStdString();
 
     otherRuns::setTypeTokenStarter({});

@@ -1,0 +1,466 @@
+#include "core/patternpiece.h"
+
+#include "core/casepolicy.h"
+
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+
+namespace {
+
+bool isDigit(char c)
+{
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+bool isAlnum(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) != 0;
+}
+
+bool isHigh(char c)
+{
+    return static_cast<unsigned char>(c) >= 0x80;
+}
+
+char32_t hexValue(char digit)
+{
+    const int lower = std::tolower(static_cast<unsigned char>(digit));
+    return static_cast<char32_t>(lower <= '9' ? lower - '0' : lower - 'a' + 10);
+}
+
+// One past the "}" that closes the brace at pattern[open], or the end of
+// the pattern when none does (perl then refuses the pattern itself).
+std::size_t throughBrace(std::string_view pattern, std::size_t open)
+{
+    const std::size_t close = pattern.find('}', open);
+    return close == std::string_view::npos ? pattern.size() : close + 1;
+}
+
+// One past the "]" that ends the class starting at pattern[open], by perl's
+// rules: a "]" right after "[" or "[^" is a member, a backslash takes the
+// next byte with it, "[:name:]" is one member; npos when the class never
+// ends.
+std::size_t classEnd(std::string_view pattern, std::size_t open)
+{
+    std::size_t at = open + 1;
+    if (at < pattern.size() && pattern[at] == '^')
+        ++at;
+    if (at < pattern.size() && pattern[at] == ']')
+        ++at;
+    while (at < pattern.size()) {
+        if (pattern[at] == ']')
+            return at + 1;
+        if (pattern[at] == '\\') {
+            at += 2;
+        } else if (pattern[at] == '[' && at + 1 < pattern.size() && pattern[at + 1] == ':') {
+            const std::size_t close = pattern.find(":]", at + 2);
+            at = close == std::string_view::npos ? at + 1 : close + 2;
+        } else {
+            ++at;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// Length of the escape at pattern[at] (a backslash), everything perl takes
+// as part of it.
+std::size_t escapeLength(std::string_view pattern, std::size_t at)
+{
+    if (at + 1 >= pattern.size())
+        return 1;
+    const char n = pattern[at + 1];
+    if (isHigh(n)) {
+        // An escaped character outside ASCII is that character.
+        const auto character = utf8CharacterAt(pattern, at + 1);
+        return 1 + (character ? character->length : 1);
+    }
+    const std::size_t end = at + 2;
+    const bool braced = end < pattern.size() && pattern[end] == '{';
+    const auto digitsFrom = [&](std::size_t from, auto test, std::size_t most) {
+        std::size_t i = from;
+        while (i < pattern.size() && i - from < most && test(pattern[i]))
+            ++i;
+        return i - at;
+    };
+    switch (n) {
+    case 'x':
+        if (braced)
+            return throughBrace(pattern, end) - at;
+        return digitsFrom(end, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }, 2);
+    case 'o':
+        return braced ? throughBrace(pattern, end) - at : 2;
+    case 'N': // "\N{3}" is "\N" three times, "\N{name}" one character
+        return braced && quantifierLength(pattern, end) == 0 ? throughBrace(pattern, end) - at : 2;
+    case 'p': case 'P':
+        if (braced)
+            return throughBrace(pattern, end) - at;
+        return end < pattern.size() ? 3 : 2;
+    case 'b': case 'B':
+        return braced ? throughBrace(pattern, end) - at : 2;
+    case 'c':
+        return end < pattern.size() ? 3 : 2;
+    case 'g':
+        if (braced)
+            return throughBrace(pattern, end) - at;
+        if (end < pattern.size() && pattern[end] == '-')
+            return digitsFrom(end + 1, isDigit, std::string_view::npos);
+        return digitsFrom(end, isDigit, std::string_view::npos);
+    case 'k':
+        if (end < pattern.size() && (pattern[end] == '<' || pattern[end] == '\'' || pattern[end] == '{')) {
+            const char close = pattern[end] == '<' ? '>' : pattern[end] == '{' ? '}' : '\'';
+            const std::size_t found = pattern.find(close, end + 1);
+            return (found == std::string_view::npos ? pattern.size() : found + 1) - at;
+        }
+        return 2;
+    case '0':
+        return digitsFrom(end, [](char c) { return c >= '0' && c <= '7'; }, 2);
+    default:
+        if (n >= '1' && n <= '9')
+            return digitsFrom(end, isDigit, std::string_view::npos);
+        return 2;
+    }
+}
+
+// Length of what starts with "(" at pattern[at], and its kind: a group's
+// opening up to where its contents begin, or a whole directive.
+PatternPiece::Kind parenthesis(std::string_view pattern, std::size_t at, std::size_t& length)
+{
+    const auto through = [&](std::string_view close) {
+        const std::size_t found = pattern.find(close, at);
+        length = (found == std::string_view::npos ? pattern.size() : found + close.size()) - at;
+    };
+    const std::string_view rest = pattern.substr(at);
+    if (rest.substr(0, 3) == "(?#") {
+        through(")");
+        return PatternPiece::Kind::Directive;
+    }
+    if (rest.substr(0, 3) == "(?{" || rest.substr(0, 4) == "(??{" || rest.substr(0, 4) == "(*{") {
+        through("})");
+        return PatternPiece::Kind::Directive;
+    }
+    if (rest.substr(0, 2) == "(*") {
+        // "(*pla:" and its kin open a group; "(*FAIL)" and other verbs do not.
+        std::size_t i = 2;
+        while (i < rest.size() && (std::isalpha(static_cast<unsigned char>(rest[i])) || rest[i] == '_'))
+            ++i;
+        if (i < rest.size() && rest[i] == ':' && i > 2 && std::islower(static_cast<unsigned char>(rest[2]))) {
+            length = i + 1;
+            return PatternPiece::Kind::GroupOpen;
+        }
+        through(")");
+        return PatternPiece::Kind::Directive;
+    }
+    if (rest.substr(0, 2) != "(?") {
+        length = 1;
+        return PatternPiece::Kind::GroupOpen;
+    }
+    const std::string_view after = rest.substr(2);
+    for (const std::string_view opener : {":", "=", "!", "<=", "<!", ">", "|"}) {
+        if (after.substr(0, opener.size()) == opener) {
+            length = 2 + opener.size();
+            return PatternPiece::Kind::GroupOpen;
+        }
+    }
+    if (!after.empty() && (after[0] == '<' || after[0] == '\'' || after.substr(0, 2) == "P<")) {
+        // A named group: "(?<name>", "(?'name'", "(?P<name>".
+        const char close = after[0] == '\'' ? '\'' : '>';
+        const std::size_t found = after.find(close, after[0] == 'P' ? 2 : 1);
+        length = found == std::string_view::npos ? rest.size() : 2 + found + 1;
+        return PatternPiece::Kind::GroupOpen;
+    }
+    if (after.substr(0, 2) == "P=" || after.substr(0, 2) == "P>" || after.substr(0, 1) == "&"
+        || after.substr(0, 1) == "R" || isDigit(after.empty() ? ' ' : after[0])
+        || after.substr(0, 1) == "+" || after.substr(0, 1) == "-" || after.substr(0, 1) == "(") {
+        // A recursion or back reference by name, "(?R)", "(?1)", "(?-1)",
+        // or a condition "(?(1)..." — read to its ")" unless flags follow.
+        if (after.substr(0, 1) == "(") {
+            length = 2;
+            return PatternPiece::Kind::GroupOpen;
+        }
+        if (after[0] != '-' || (after.size() > 1 && isDigit(after[1]))) {
+            through(")");
+            return PatternPiece::Kind::Escape;
+        }
+    }
+    // Flags: "(?i)" changes the rest of the group, "(?i:" opens one.
+    std::size_t i = 0;
+    while (i < after.size() && (std::isalpha(static_cast<unsigned char>(after[i])) || after[i] == '-'
+                                || after[i] == '^'))
+        ++i;
+    if (i < after.size() && after[i] == ':') {
+        length = 2 + i + 1;
+        return PatternPiece::Kind::GroupOpen;
+    }
+    length = (i < after.size() && after[i] == ')' ? 2 + i + 1 : 2 + i);
+    return PatternPiece::Kind::Directive;
+}
+
+} // namespace
+
+std::optional<Utf8Character> utf8CharacterAt(std::string_view text, std::size_t at)
+{
+    if (at >= text.size())
+        return std::nullopt;
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4                                 ? 4
+                                                                                              : 0;
+    if (length == 0 || at + length > text.size())
+        return std::nullopt;
+    char32_t code = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80)
+            return std::nullopt;
+        code = (code << 6) | (next & 0x3F);
+    }
+    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+    if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return std::nullopt;
+    return Utf8Character{code, length};
+}
+
+std::size_t quantifierLength(std::string_view pattern, std::size_t at)
+{
+    if (at >= pattern.size())
+        return 0;
+    std::size_t end = at + 1;
+    if (pattern[at] == '{') {
+        std::size_t i = at + 1;
+        const auto blanks = [&] {
+            while (i < pattern.size() && (pattern[i] == ' ' || pattern[i] == '\t'))
+                ++i;
+        };
+        const auto digits = [&] {
+            const std::size_t from = i;
+            while (i < pattern.size() && isDigit(pattern[i]))
+                ++i;
+            return i - from;
+        };
+        blanks();
+        std::size_t counted = digits();
+        blanks();
+        if (i < pattern.size() && pattern[i] == ',') {
+            ++i;
+            blanks();
+            counted += digits();
+            blanks();
+        }
+        if (counted == 0 || i >= pattern.size() || pattern[i] != '}')
+            return 0;
+        end = i + 1;
+    } else if (pattern[at] != '+' && pattern[at] != '*' && pattern[at] != '?') {
+        return 0;
+    }
+    if (end < pattern.size() && (pattern[end] == '?' || pattern[end] == '+'))
+        ++end;
+    return end - at;
+}
+
+std::vector<PatternPiece> readPattern(std::string_view pattern)
+{
+    using Kind = PatternPiece::Kind;
+    std::vector<PatternPiece> pieces;
+    std::size_t at = 0;
+    while (at < pattern.size()) {
+        const char c = pattern[at];
+        Kind kind = Kind::Character;
+        std::size_t length = 1;
+        switch (c) {
+        case '\\':
+            kind = Kind::Escape;
+            length = escapeLength(pattern, at);
+            break;
+        case '[': {
+            kind = Kind::Class;
+            const std::size_t end = classEnd(pattern, at);
+            length = (end == std::string_view::npos ? pattern.size() : end) - at;
+            if (end == std::string_view::npos) {
+                pieces.push_back({kind, at, length, false});
+                at += length;
+                continue;
+            }
+            break;
+        }
+        case '(':
+            kind = parenthesis(pattern, at, length);
+            break;
+        case ')':
+            kind = Kind::GroupClose;
+            break;
+        case '|':
+            kind = Kind::Alternation;
+            break;
+        case '.':
+            kind = Kind::Dot;
+            break;
+        case '^': case '$':
+            kind = Kind::Anchor;
+            break;
+        case '*': case '+': case '?': case '{':
+            if (const std::size_t quantifier = quantifierLength(pattern, at); quantifier > 0) {
+                kind = Kind::Quantifier;
+                length = quantifier;
+            }
+            break;
+        default:
+            if (isHigh(c)) {
+                const auto character = utf8CharacterAt(pattern, at);
+                length = character ? character->length : 1;
+            }
+            break;
+        }
+        pieces.push_back({kind, at, length});
+        at += length;
+    }
+    return pieces;
+}
+
+char escapeLetter(std::string_view pattern, const PatternPiece& piece)
+{
+    if (piece.kind != PatternPiece::Kind::Escape || piece.length < 2 || pattern[piece.at] != '\\')
+        return 0;
+    const char n = pattern[piece.at + 1];
+    return isAlnum(n) ? n : 0;
+}
+
+bool isQuantifiable(std::string_view pattern, const PatternPiece& piece)
+{
+    using Kind = PatternPiece::Kind;
+    switch (piece.kind) {
+    case Kind::Character: case Kind::Class: case Kind::Dot: case Kind::GroupClose:
+        return true;
+    case Kind::Escape: {
+        const char letter = escapeLetter(pattern, piece);
+        // Assertions and the switches of a quoted or cased stretch count nothing.
+        return piece.length > 1 && std::string_view("bBAzZGKQEluLU").find(letter) == std::string_view::npos;
+    }
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+constexpr std::string_view kPosixClassNames[] = {"alpha", "digit", "alnum", "upper", "lower", "space", "blank",
+                                                 "punct", "print", "graph", "cntrl", "xdigit", "word", "ascii"};
+
+// The member at members[at], moving at past it.
+ClassMember classMember(std::string_view members, std::size_t& at)
+{
+    using Kind = ClassMember::Kind;
+    const std::size_t start = at;
+    const auto written = [&] { return std::string(members.substr(start, at - start)); };
+    const char c = members[at];
+    if (isHigh(c)) {
+        const auto character = utf8CharacterAt(members, at);
+        if (!character) {
+            ++at;
+            return {Kind::Unsure, 0, 0, written()};
+        }
+        at += character->length;
+        return {Kind::Character, character->code, character->code, written()};
+    }
+    if (c == '[' && at + 1 < members.size() && (members[at + 1] == ':' || members[at + 1] == '.'
+                                                  || members[at + 1] == '=')) {
+        const std::string close = std::string(1, members[at + 1]) + "]";
+        const std::size_t found = members.find(close, at + 2);
+        if (found != std::string_view::npos) {
+            const std::string_view name = members.substr(at + 2, found - at - 2);
+            at = found + 2;
+            const bool known = members[start + 1] == ':'
+                && std::find(std::begin(kPosixClassNames), std::end(kPosixClassNames), name)
+                       != std::end(kPosixClassNames);
+            return {known ? Kind::Set : Kind::Unsure, 0, 0, written()};
+        }
+    }
+    if (c != '\\') {
+        ++at;
+        return {Kind::Character, static_cast<unsigned char>(c), static_cast<unsigned char>(c), written()};
+    }
+    if (at + 1 >= members.size()) {
+        ++at;
+        return {Kind::Unsure, 0, 0, written()};
+    }
+    const char n = members[at + 1];
+    if (isHigh(n)) {
+        // A backslash takes nothing from a letter outside ASCII.
+        ++at;
+        ClassMember member = classMember(members, at);
+        member.written = written();
+        return member;
+    }
+    at = start + escapeLength(members, start);
+    const auto character = [&](char32_t code) { return ClassMember{Kind::Character, code, code, written()}; };
+    switch (n) {
+    case 'd': case 's':
+        return {Kind::Set, 0, 0, written()};
+    case 'w': case 'W': {
+        const bool word = n == 'w' || casePolicy::kTextIgnoresCase;
+        ClassMember member{n == 'w' ? Kind::Set : Kind::Unsure, 0, 0, written()};
+        member.isWordEscape = word;
+        return member;
+    }
+    case 'n': return character(0x0A);
+    case 't': return character(0x09);
+    case 'r': return character(0x0D);
+    case 'f': return character(0x0C);
+    case 'e': return character(0x1B);
+    case 'a': return character(0x07);
+    case 'b': return character(0x08);
+    case 'x': {
+        // "\x41" or "\x{41}"; a code above 0x7F is a byte to perl and a
+        // letter to the reader.
+        const std::size_t from = start + 2 + (at > start + 2 && members[start + 2] == '{' ? 1 : 0);
+        char32_t code = 0;
+        std::size_t digits = 0;
+        for (std::size_t i = from; i < at && std::isxdigit(static_cast<unsigned char>(members[i])); ++i, ++digits)
+            code = code * 16 + hexValue(members[i]);
+        if (digits == 0 || code >= 0x80)
+            return {Kind::Unsure, 0, 0, written()};
+        // Written with two digits always, lest a digit that followed one join it.
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        ClassMember member = character(code);
+        member.written = std::string("\\x") + kHex[code >> 4] + kHex[code & 0xF];
+        return member;
+    }
+    default:
+        if (isAlnum(n))
+            return {Kind::Unsure, 0, 0, written()};
+        return character(static_cast<unsigned char>(n));
+    }
+}
+
+} // namespace
+
+ClassMembers readClass(std::string_view classText)
+{
+    ClassMembers read;
+    if (classText.size() < 2 || classText.front() != '[')
+        return read;
+    std::string_view members = classText.substr(1, classText.back() == ']' ? classText.size() - 2 : classText.size() - 1);
+    if (!members.empty() && members.front() == '^') {
+        read.negated = true;
+        members.remove_prefix(1);
+    }
+    std::size_t at = 0;
+    while (at < members.size()) {
+        ClassMember from = classMember(members, at);
+        // A hyphen between two members makes a range; first or last it is one.
+        // One next to a set ("\d-z") is a literal to perl but an error to
+        // other readers: what the user meant is not certain.
+        if (at + 1 < members.size() && members[at] == '-') {
+            std::size_t after = at + 1;
+            const ClassMember to = classMember(members, after);
+            const bool characters = from.kind == ClassMember::Kind::Character && to.kind == ClassMember::Kind::Character;
+            from.kind = !characters || to.low < from.low ? ClassMember::Kind::Unsure : ClassMember::Kind::Range;
+            from.high = to.low;
+            from.written += "-" + to.written;
+            from.isWordEscape = from.isWordEscape || to.isWordEscape;
+            at = after;
+        }
+        read.members.push_back(std::move(from));
+    }
+    return read;
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A Perl regular expression read once, piece by piece, as the scripts' perl
+// reads it: escapes take what follows them ("\\w" is a backslash and a w),
+// a class runs to the "]" that ends it, a comment to its ")", a quantifier
+// is told from a literal brace. Whatever rewrites, checks or refuses a
+// user's pattern works on these pieces rather than on its text, so that a
+// "\w" in a class or after an escaped backslash is read where perl reads it.
+// The "x" flag, which makes blanks and "#" comments of no account, is not
+// followed: the pattern is read as written.
+struct PatternPiece {
+    enum class Kind {
+        Character,   // stands for itself: an ASCII byte, a whole UTF-8
+                     // character, or one byte that begins none
+        Escape,      // "\w", "\^", "\x{e9}", "\p{L}", "\1", "\k<name>" ...
+        Class,       // "[...]"
+        Dot,         // "."
+        GroupOpen,   // "(", "(?:", "(?=", "(?<name>", "(?i:" ...
+        GroupClose,  // ")"
+        Alternation, // "|"
+        Quantifier,  // "*", "+", "?", "{2,5}", with a "?" or "+" after it
+        Anchor,      // "^", "$"
+        Directive,   // no atom: a comment "(?#...)", flags "(?i)", a verb
+                     // "(*FAIL)", code "(?{...})"
+    };
+    Kind kind;
+    std::size_t at;     // where it starts in the pattern
+    std::size_t length; // its bytes there
+    bool closed = true; // false for a class that runs to the pattern's end
+                        // without its "]" (perl refuses the pattern)
+
+    std::string_view text(std::string_view pattern) const { return pattern.substr(at, length); }
+};
+
+// Every piece of the pattern, in order; their texts joined give the pattern.
+std::vector<PatternPiece> readPattern(std::string_view pattern);
+
+// The letter of an escape piece ("w" for "\w", "x" for "\x{e9}"), or 0 for
+// a piece that is none or escapes no ASCII letter or digit.
+char escapeLetter(std::string_view pattern, const PatternPiece& piece);
+
+// Whether a quantifier may follow the piece: a character, a class, ".", an
+// escape that stands for one character or a set of them, or the ")" that
+// closes a group.
+bool isQuantifiable(std::string_view pattern, const PatternPiece& piece);
+
+// One member of a character class: a character ("a", "\]", "\x41", "é"),
+// a set within ASCII ("\d", "\s", "\w", "[:alpha:]"), or a range of two
+// characters. Members whose meaning cannot be told the same way in a UTF-8
+// reading and in perl's reading of bytes (negated sets such as "\S" or
+// "[:^alpha:]", properties, "\h", "\v", codes above 0x7F written as
+// escapes, bytes that are no UTF-8) are Unsure.
+struct ClassMember {
+    enum class Kind { Character, Set, Range, Unsure };
+    Kind kind;
+    char32_t low = 0;     // Character and Range: the code point(s)
+    char32_t high = 0;
+    std::string written;  // as written in the class
+    bool isWordEscape = false; // the "\w" (or, where case is ignored, "\W")
+};
+
+// A class piece's text split into its members; negated tells a "[^...]".
+struct ClassMembers {
+    bool negated = false;
+    std::vector<ClassMember> members;
+};
+ClassMembers readClass(std::string_view classText);
+
+// Length of the quantifier that starts at pattern[at], with the "?" or "+"
+// that makes it lazy or possessive; 0 when none starts there. Braces count
+// as perl reads them: "{2}", "{2,}", "{2,5}", "{,5}", blanks allowed
+// inside; other braces are literal ones.
+std::size_t quantifierLength(std::string_view pattern, std::size_t at);
+
+// The code point of the UTF-8 character whose lead byte is at text[at],
+// and its length; nullopt where the bytes there begin no whole character
+// (ASCII included).
+struct Utf8Character {
+    char32_t code;
+    std::size_t length;
+};
+std::optional<Utf8Character> utf8CharacterAt(std::string_view text, std::size_t at);

@@ -1,0 +1,96 @@
+// "\w" where perl reads it: in a class ("[\w']", "[^\w-]") it stands for the
+// characters of one word character, and a "\w" that the word class cannot
+// serve is told with a pattern to write instead, one that the commands
+// never refuse in turn.
+#include "core/regexmodule.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+TEST(WordInClass, TheClassTakesTheCharactersOfOneWordCharacter)
+{
+    const struct {
+        const char* text;
+        const char* wordClass;
+        const char* regex;
+    } rows[] = {
+        // The default class leaves out the blank alone: a class with "\w"
+        // and more characters leaves out the blank, unless it holds it.
+        {"[\\w']+", "[^ ]+", "[^ ]+"},
+        {"[\\w-]+", "[^ ]+", "[^ ]+"},
+        {"[\\w]", "[^ ]+", "[^ ]"},
+        {"[\\w ]", "[^ ]+", "(?s:.)"},
+        {"[^\\w]", "[^ ]+", "[ ]"},
+        {"[^\\w']", "[^ ]+", "[ ]"},
+        {"[^\\w ]", "[^ ]+", "(?!)"},
+        {"[\\w\\s]", "[^ ]+", "(?s:.)"},
+        {"[\\w\\d]", "[^ \\t]+", "[^\\x09 ]"},
+        // Classes that say which characters they hold are spliced in.
+        {"[\\w']+", "[a-z]+", "['a-z]+"},
+        {"[^\\w']+", "[a-z]+", "[^'a-z]+"},
+        {"[\\w-]", "[a-z]+", "[\\-a-z]"},
+        {"[\\w]", "[]a]+", "[\\]a]"},
+        {"[\\w']", "\\S+", "['\\S]"},
+        {"[\\w']", "\\S", "['\\S]"},
+        {"[\\w']", "[[:alpha:]]+", "['[:alpha:]]"},
+        {"[\\w.]", ".+", "[^\\x0A]"},
+        {"[\\w\u00E9]", "[a-z]+", "[\\x8Ea-z]"},
+        // Elsewhere "\w" is read as before.
+        {"\\w+'\\w+", "[^ ]+", "[^ ]+'[^ ]+"},
+        {"[a\\\\w]", "[^ ]+", "[a\\\\w]"}, // an escaped backslash and a w
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(regexModule::convertCharacters(row.text, row.wordClass, Encoding::MacRoman), row.regex)
+            << row.text << " with " << row.wordClass;
+}
+
+TEST(WordInClass, WhatTheWordClassCannotServeIsToldWithAPatternThatFinds)
+{
+    const struct {
+        const char* regex;
+        const char* wordClass;
+        const char* written;
+        bool inClass;
+        const char* advice;
+    } rows[] = {
+        // A word and its tag: the characters of the word take the
+        // quantifier, and the tag follows the word.
+        {"\\w+ci\u00F3n", "[^ ]+\\^[^ ]+", "\\w+", false, "[^ ]+ci\u00F3n\\^[^ ]+"},
+        {"el \\w{2,5} de", "[^ ]+\\^[^ ]+", "\\w{2,5}", false, "el [^ ]{2,5}\\^[^ ]+ de"},
+        {"(\\w+)ci\u00F3n", "[^ ]+\\^[^ ]+", "\\w+", false, "([^ ]+)ci\u00F3n\\^[^ ]+"},
+        {"[\\w']+", "[^ ]+\\^[^ ]+", "[\\w']", true, "[^ ]+\\^[^ ]+"},
+        {"[\\w']+", "[a-z]+/[A-Z]+", "[\\w']", true, "['a-z]+/[A-Z]+"},
+        // A class without a word and its tag offers no pattern.
+        {"\\w+", "(\\S+)", "\\w+", false, ""},
+        // A group cannot stand in a class: the atom and the class's other
+        // characters become alternatives.
+        {"[\\w']+", "([a-z]|\u00E1)+", "[\\w']", true, "(?:([a-z]|\u00E1)|['])+"},
+        {"[^\\w'] \\w", "([a-z]|\u00E1)+", "[^\\w']", true, "(?!([a-z]|\u00E1))[^'] \\w"},
+        {"[\\w]", "(?:\\S)+", "[\\w]", true, "(?:\\S)"},
+    };
+    for (const auto& row : rows) {
+        const std::optional<regexModule::UnreadableWord> found = regexModule::firstUnreadableWord(row.regex, row.wordClass);
+        ASSERT_TRUE(found) << row.regex << " with " << row.wordClass;
+        EXPECT_EQ(found->written, row.written) << row.regex;
+        EXPECT_EQ(found->inClass, row.inClass) << row.regex;
+        EXPECT_EQ(found->advice, row.advice) << row.regex << " with " << row.wordClass;
+        // Typed back, the advice is refused no more.
+        if (!found->advice.empty()) {
+            EXPECT_FALSE(regexModule::firstUnreadableWord(found->advice, row.wordClass)) << found->advice;
+        }
+    }
+}
+
+TEST(WordInClass, AWordClassThatServesEveryWordIsNoRefusal)
+{
+    for (const char* regex : {"\\w+ci\u00F3n", "[\\w']+", "[^\\w-]", "\\w", "\\\\w+", "(?#[\\w)"})
+        EXPECT_FALSE(regexModule::firstUnreadableWord(regex, "[^ ]+")) << regex;
+    EXPECT_FALSE(regexModule::firstUnreadableWord("\\w \\w", "[^ ]+\\^[^ ]+"));
+    EXPECT_FALSE(regexModule::firstUnreadableWord("\\w+", "([a-z]|\u00E1)+"));
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+// Patterns read as a user who knows Perl's regular expressions means them,
+// through the real program: a bare tag under "Auto parse for tags" is one
+// tagged item also with a context filter and in a filtered sample, a
+// quantified "\w" still counts the characters of a tagged word, a "\w" in a
+// class stands for word characters and a "\\w" for a backslash and a w, and
+// a filtered sample shows UTF-8 text as UTF-8.
+#include "e2e/corpusencoding.h"
+#include "e2e/usersearch.h"
+
+#include <filesystem>
+#include <map>
+
+namespace {
+
+class PerlReadingEndToEnd : public e2e::UserSearchHarness {
+protected:
+    // The corpus of one test alone, in the encoding given.
+    void load(const std::map<std::string, std::string>& files, const char* encoding)
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(m_corpus.path()))
+            std::filesystem::remove(entry.path());
+        for (const auto& [name, text] : files)
+            m_corpus.write(name, e2e::inEncoding(text, encoding));
+        ASSERT_TRUE(chooseFolder(m_corpus.path()));
+        changeSettings([encoding](class_wnd_main_prefs& p) { p.str_pm_encoding = encoding; });
+    }
+
+    std::vector<std::string> found(const char* search)
+    {
+        clearMessages();
+        const auto matches = searchMatches(QString::fromUtf8(search));
+        EXPECT_TRUE(matches) << search << ": " << messageLines().join('|').toStdString();
+        EXPECT_EQ(messageBoxTexts, QStringList()) << search;
+        messageBoxTexts.clear();
+        return matches.value_or(std::vector<std::string>{});
+    }
+
+    e2e::Corpus m_corpus{"perl-reading"};
+};
+
+TEST_F(PerlReadingEndToEnd, UnderAutoParseABareTagIsOneTaggedItemWithAndWithoutFilters)
+{
+    load({{"a.txt", "x^x the^at big^jj dog^nn saw^vbd the^at man^nn in^in the^at house^nn by^in an^at old^jj "
+                    "barn^nn .^.\n"},
+          // Partly tagged: "big" carries no tag, and is no part of "dog^nn".
+          {"b.txt", "x^x a big dog^nn ran to the^at house^nn and the cat^nn .^.\n"}},
+         "utf8");
+    changeSettings([](class_wnd_main_prefs& p) { p.bool_cb_autoparse = true; });
+
+    const std::vector<std::string> tagged = found("[^ ]+\\^nn");
+    EXPECT_EQ(tagged.size(), 7u);
+    EXPECT_EQ(found("\\^nn"), tagged);
+
+    changeSettings([](class_wnd_main_prefs& p) {
+        p.bool_cb_searchRegexPretext = true;
+        p.str_ef_searchRegexPretext = "the\\^at";
+    });
+    const std::vector<std::string> afterThe = found("[^ ]+\\^nn");
+    EXPECT_EQ(afterThe, (std::vector<std::string>{"man^nn", "house^nn", "house^nn"}));
+    EXPECT_EQ(found("\\^nn"), afterThe);
+
+    // Sample reads the search text as Search does: the same rows.
+    const QString sampled = sampleText("\\^nn");
+    EXPECT_EQ(sampled.count("< man^nn >"), 1) << sampled.toStdString();
+    EXPECT_EQ(sampled.count("< house^nn >"), 2) << sampled.toStdString();
+    EXPECT_EQ(sampled.count("^nn >"), 3) << sampled.toStdString();
+
+    changeSettings([](class_wnd_main_prefs& p) {
+        p.bool_cb_searchRegexPretext = false;
+        p.bool_cb_searchRegexPosttext = true;
+        p.str_ef_searchRegexPosttext = "[^ ]+\\^nn";
+    });
+    EXPECT_EQ(found("\\^jj"), (std::vector<std::string>{"big^jj", "old^jj"}));
+}
+
+TEST_F(PerlReadingEndToEnd, UnderAutoParseAQuantifiedWordCountsTheCharactersOfATaggedWord)
+{
+    load({{"a.txt", "x^x la^DA canci\u00F3n^NCFS de^SP la^DA naci\u00F3n^NCFS y^CC\n"}}, "utf8");
+    changeSettings([](class_wnd_main_prefs& p) { p.bool_cb_autoparse = true; });
+    EXPECT_EQ(found("\\w+ci\u00F3n"), (std::vector<std::string>{" canci\u00F3n^NCFS ", " naci\u00F3n^NCFS "}));
+    EXPECT_EQ(found("\\w{2}"), (std::vector<std::string>{" la^DA ", " de^SP ", " la^DA "}));
+    // A "\w" without a quantifier is one character, with any tag.
+    EXPECT_EQ(found("l\\w"), (std::vector<std::string>{" la^DA ", " la^DA "}));
+    changeSettings([](class_wnd_main_prefs& p) {
+        p.bool_cb_searchRegexPosttext = true;
+        p.str_ef_searchRegexPosttext = "de\\^SP";
+    });
+    EXPECT_EQ(found("\\w+ci\u00F3n"), (std::vector<std::string>{"canci\u00F3n^NCFS"}));
+}
+
+TEST_F(PerlReadingEndToEnd, AWordInAClassIsAWordCharacterAndAnEscapedBackslashIsABackslash)
+{
+    load({{"a.txt", "x don't stop a \\w b well-known x\n"}}, "utf8");
+    EXPECT_EQ(found("[\\w']+"), (std::vector<std::string>{" x ", " don't ", " stop ", " a ", " \\w ", " b ",
+                                                           " well-known ", " x "}));
+    EXPECT_EQ(found("[\\w-]+n"), (std::vector<std::string>{" well-known "}));
+    EXPECT_EQ(found("\\\\w"), (std::vector<std::string>{" \\w "}));
+}
+
+TEST_F(PerlReadingEndToEnd, AFilteredSampleShowsUtf8TextAsUtf8)
+{
+    load({{"a.txt", "x F\u00FCnf G\u00E4ste kamen y\n"}}, "utf8");
+    changeSettings([](class_wnd_main_prefs& p) {
+        p.bool_cb_searchRegexPosttext = true;
+        p.str_ef_searchRegexPosttext = "[^ ]+";
+    });
+    const QString sampled = sampleText("x");
+    EXPECT_TRUE(sampled.contains(QString::fromUtf8("< x >\nF\u00FCnf"))) << sampled.toStdString();
+    EXPECT_FALSE(sampled.contains(QString::fromUtf8("\u221A"))) << sampled.toStdString();
+}
+
+} // namespace
