@@ -70,6 +70,26 @@ struct UnreadableWord {
 };
 std::optional<UnreadableWord> firstUnreadableWord(std::string_view regex, std::string_view wordClass);
 
+// One whole character of UTF-8 text, as alternatives of its byte forms: a
+// lead byte and the continuation bytes that the lead byte calls for, within
+// the ranges that make a valid character (no overlong form, no surrogate,
+// nothing beyond U+10FFFF).
+inline constexpr std::string_view kUtf8Character =
+    "[\\xC2-\\xDF][\\x80-\\xBF]|\\xE0[\\xA0-\\xBF][\\x80-\\xBF]|[\\xE1-\\xEC\\xEE\\xEF][\\x80-\\xBF]{2}"
+    "|\\xED[\\x80-\\x9F][\\x80-\\xBF]|\\xF0[\\x90-\\xBF][\\x80-\\xBF]{2}|[\\xF1-\\xF3][\\x80-\\xBF]{3}"
+    "|\\xF4[\\x80-\\x8F][\\x80-\\xBF]{2}";
+
+// A pattern for a UTF-8 corpus, which the scripts match byte by byte: every
+// atom that stands for one character (".", "\N", "\S", "\W", "\D", a
+// negated class such as "[^ ]") becomes a group that matches one whole
+// character, or one byte that begins none (a file read as UTF8 may hold
+// bytes of another encoding), and a letter outside ASCII with a quantifier
+// is grouped, so that the quantifier counts the letter. A run of such an
+// atom ("[^ ]+", ".*") before what can only begin where a character begins
+// stays as it is: it matches the same, faster. So does a pattern without
+// such atoms, and every atom in a look-behind, whose length perl must know.
+std::string wholeUtf8Characters(std::string_view pattern);
+
 // A search text to be found literally: 25 metacharacters get a backslash,
 // then the escapes of convertCharacters for the characters outside ASCII.
 std::string convertCharactersNoRegex(std::string_view text, Encoding corpus);

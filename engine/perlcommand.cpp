@@ -1,5 +1,7 @@
 #include "engine/perlcommand.h"
 
+#include "core/regexmodule.h"
+
 #include "core/textvalue.h"
 #include "core/whitespace.h"
 
@@ -22,6 +24,11 @@ ProcessResult runPerl(const PerlCommand& command, std::chrono::milliseconds time
 std::string paddedPattern(const std::string& pattern)
 {
     return " " + whiteSpace::trimmed(pattern) + " ";
+}
+
+std::string patternForCorpus(const std::string& pattern, std::string_view encodingCode)
+{
+    return encodingFromCode(encodingCode) == Encoding::Utf8 ? regexModule::wholeUtf8Characters(pattern) : pattern;
 }
 
 std::string scriptEncoding(std::string_view encodingCode)

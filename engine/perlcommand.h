@@ -39,6 +39,12 @@ std::string paddedPattern(const std::string& pattern);
 // marks and blanks they tell apart are the bytes of that encoding.
 std::string scriptEncoding(std::string_view encodingCode);
 
+// A pattern or filter as the scripts read it in a corpus of the encoding
+// setting given: under UTF8 each atom of one character matches a whole
+// character (regexModule::wholeUtf8Characters); in the one-byte encodings
+// a character is a byte, and the pattern stays as it is.
+std::string patternForCorpus(const std::string& pattern, std::string_view encodingCode);
+
 // Exit status with which the run's scripts report a search pattern or
 // filter that perl cannot compile; standard error then holds
 // kRegexErrorMarker followed by perl's message.

@@ -58,7 +58,8 @@ std::string runSample(std::string searchPattern, SampleRunHost& host, std::chron
     host.setRandomSample(true);
     FilePipeline::Plan plan = samplePlan(perFileTimeout, filesAtOnce);
     plan.arguments = [&searchPattern](const class_wnd_main_prefs& prefs) {
-        return std::vector<std::string>{paddedPattern(searchPattern), prefs.str_ef_contextlength,
+        return std::vector<std::string>{paddedPattern(patternForCorpus(searchPattern, prefs.str_pm_encoding)),
+                                        prefs.str_ef_contextlength,
                                         prefs.str_ef_randomitemsperfile};
     };
     FilePipeline files(host, host, std::move(plan));
@@ -106,16 +107,16 @@ std::string runSampleRegexContext(const SampleFilterInput& input, SampleRunHost&
 {
     host.setRandomSample(true);
     std::string searchPattern = input.searchPattern;
-    std::string pattern;
-    const std::string pretext = " " + whiteSpace::trimmed(input.searchPatternPretext);
-    const std::string posttext = " " + whiteSpace::trimmed(input.searchPatternPosttext);
+    const std::string pretext = whiteSpace::trimmed(input.searchPatternPretext);
+    const std::string posttext = whiteSpace::trimmed(input.searchPatternPosttext);
     FilePipeline::Plan plan = samplePlan(perFileTimeout, filesAtOnce);
     plan.arguments = [&](const class_wnd_main_prefs& prefs) {
-        return std::vector<std::string>{pattern,
+        const std::string& encoding = prefs.str_pm_encoding;
+        return std::vector<std::string>{paddedPattern(patternForCorpus(searchPattern, encoding)),
                                         prefs.bool_cb_searchRegexPretext ? "1" : "0",
                                         prefs.bool_cb_searchRegexPosttext ? "1" : "0",
-                                        pretext,
-                                        posttext,
+                                        " " + patternForCorpus(pretext, encoding),
+                                        " " + patternForCorpus(posttext, encoding),
                                         prefs.bool_cb_randomsample ? prefs.str_ef_randomitemsperfile : "-1",
                                         scriptEncoding(prefs.str_pm_encoding)};
     };
@@ -125,7 +126,6 @@ std::string runSampleRegexContext(const SampleFilterInput& input, SampleRunHost&
         // it: rewritten for tags when auto parsing is on; the filters never are.
         if (const class_wnd_main_prefs prefs = host.prefs(); prefs.bool_cb_autoparse)
             searchPattern = threadsModule::autoParseSearchPattern(searchPattern, prefs, host);
-        pattern = paddedPattern(searchPattern);
         for (const auto& [text, what] : {std::pair{static_cast<const std::string*>(&searchPattern), "The search text"},
                                          std::pair{&input.searchPatternPretext, "The pretext filter"},
                                          std::pair{&input.searchPatternPosttext, "The posttext filter"}})

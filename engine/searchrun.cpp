@@ -245,11 +245,13 @@ void SearchRun::run(SearchHost& host)
     FilePipeline::Plan plan;
     plan.headerValues = true;
     plan.arguments = [this](const class_wnd_main_prefs& prefs) {
-        std::vector<std::string> tail = {paddedPattern(m_inputs.searchPattern)};
+        const std::string& encoding = prefs.str_pm_encoding;
+        std::vector<std::string> tail = {paddedPattern(patternForCorpus(m_inputs.searchPattern, encoding))};
         const std::string items = prefs.bool_cb_randomsample ? prefs.str_ef_randomitemsperfile : "-1";
         if (m_inputs.contextFilters)
-            tail.insert(tail.end(), {m_filterFlags.first, m_filterFlags.second, m_inputs.searchPatternPretext,
-                                     m_inputs.searchPatternPosttext, items});
+            tail.insert(tail.end(), {m_filterFlags.first, m_filterFlags.second,
+                                     patternForCorpus(m_inputs.searchPatternPretext, encoding),
+                                     patternForCorpus(m_inputs.searchPatternPosttext, encoding), items});
         else
             tail.insert(tail.end(), {prefs.str_ef_contextlength, items});
         // The word count, and the boundary of a context-filter search,

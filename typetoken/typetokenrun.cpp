@@ -57,7 +57,7 @@ void runTypeToken(const TypeTokenInput& input, TypeTokenHost& host, const TypeTo
     plan.arguments = [&](const class_wnd_main_prefs& prefs) {
         std::vector<std::string> tail = {input.words_to_process_s};
         if (filtered)
-            tail.push_back(typetoken::filterForScript(input.regex_filter_s));
+            tail.push_back(patternForCorpus(typetoken::filterForScript(input.regex_filter_s), prefs.str_pm_encoding));
         // The no-break space parts words, and it is a byte of the corpus
         // encoding.
         tail.push_back(scriptEncoding(prefs.str_pm_encoding));

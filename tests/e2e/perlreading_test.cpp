@@ -109,4 +109,31 @@ TEST_F(PerlReadingEndToEnd, AFilteredSampleShowsUtf8TextAsUtf8)
     EXPECT_FALSE(sampled.contains(QString::fromUtf8("\u221A"))) << sampled.toStdString();
 }
 
+TEST_F(PerlReadingEndToEnd, UnderUtf8AnAtomOfOneCharacterIsOneCharacter)
+{
+    const std::string text = "x ni\u00F1o a\u00F1os \u00E9l s\u00ED \u4E2D\u56FD \u6211\u4EEC \u7684 x\n";
+    load({{"a.txt", text}}, "utf8");
+    EXPECT_EQ(found("ni.o"), (std::vector<std::string>{" ni\u00F1o "}));
+    EXPECT_EQ(found("ni..o"), (std::vector<std::string>{}));
+    EXPECT_EQ(found("[^ ]{2}"), (std::vector<std::string>{" \u00E9l ", " s\u00ED ", " \u4E2D\u56FD ",
+                                                           " \u6211\u4EEC "}));
+    EXPECT_EQ(found("\\w{4}"), (std::vector<std::string>{" ni\u00F1o ", " a\u00F1os "}));
+    EXPECT_EQ(found("\\S\\S?"), (std::vector<std::string>{" x ", " \u00E9l ", " s\u00ED ", " \u4E2D\u56FD ",
+                                                               " \u6211\u4EEC ", " \u7684 ", " x "}));
+
+    // In a filter too: "\w{2}" is two characters, not the two bytes of "»".
+    load({{"a.txt", "x la educaci\u00F3n\u00BB de la naci\u00F3n es y\n"}}, "utf8");
+    changeSettings([](class_wnd_main_prefs& p) {
+        p.bool_cb_searchRegexPosttext = true;
+        p.str_ef_searchRegexPosttext = "de|\\w{2}";
+    });
+    EXPECT_EQ(found("\\w+ci\u00F3n"), (std::vector<std::string>{"naci\u00F3n"}));
+
+    // The same text in Mac OS Roman: a character is a byte, as ever.
+    load({{"a.txt", text.substr(0, text.find(" \u4E2D")) + " x\n"}}, "macroman");
+    changeSettings([](class_wnd_main_prefs& p) { p.bool_cb_searchRegexPosttext = false; });
+    EXPECT_EQ(found("ni.o"), (std::vector<std::string>{" ni\u00F1o "}));
+    EXPECT_EQ(found("[^ ]{2}"), (std::vector<std::string>{" \u00E9l ", " s\u00ED "}));
+}
+
 } // namespace

@@ -1,0 +1,107 @@
+// A pattern for a UTF-8 corpus, which the scripts match as bytes: every atom
+// that stands for one character must match one whole character, wherever
+// the scripts put the pattern (between blanks, between word boundaries,
+// from a blank to the end), exactly as the pattern matches when the text is
+// read as characters; and a byte that begins no character is one character
+// of its own.
+#include "core/pcrematch.h"
+#include "core/regexmodule.h"
+#include "e2e/corpusencoding.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using pcreMatch::allMatches;
+using pcreMatch::compile;
+using regexModule::wholeUtf8Characters;
+
+// Texts of Latin, CJK, Hindi and Korean words, signs, emoji, combining
+// marks and quotes that open and close items.
+const std::vector<std::string> kTexts = {
+    "ni\u00F1o a\u00F1os \u00E9l s\u00ED \u4E2D\u56FD \u6211\u4EEC \u7684 x",
+    "\u00ABHola\u00BB \u00A1qu\u00E9! \u00FCber \U0001F600 ok -- ID \u00B7 caf\u00E9s",
+    "e\u0301 \u0928\u092E\u0938\u094D\u0924\u0947 \uD55C\uAD6D\uC5B4 \u20AC5 a\u2014b x",
+    "the man saw the dog and the big dog^nn ran",
+    "la^DA canci\u00F3n^NCFS de^SP la^DA naci\u00F3n^NCFS educaci\u00F3n\u00BB y",
+};
+
+// The pattern as the scripts place it: between blanks (the search script,
+// whose text has a blank at each end), between word boundaries (the
+// context-filter scripts: none falls inside a character), and from a blank
+// to the end (the pretext filter).
+const char* const kPlaces[] = {" (?:%) ", "\\b(?:%)\\b", " (?:%)$"};
+
+std::string placed(const char* place, const std::string& pattern)
+{
+    std::string out = place;
+    return out.replace(out.find('%'), 1, pattern);
+}
+
+TEST(Utf8Characters, EveryAtomOfOneCharacterMatchesAWholeCharacter)
+{
+    const char* const patterns[] = {
+        "ni.o", "ni..o", "[^ ]{2}", "[^ ]{2,4}", "\\S{2}", "\\S{1,3}\\^[^ ]+", ".", "...", "\\N{2}", "\\W", "\\W\\w",
+        "\\D{3}", "[^a-z ]", "[^a-z ]+", "[^ ]+", "[^ ]+.", "[^ ]+?.", "[^ ]*\\S", ".+o", ".*?s", "\\S+", "\\S+\\W",
+        "[^ ]+ci\u00F3n", "[^ ]{2}ci\u00F3n[^ ]", "\u00F1+o", "a\u00F1{1,2}os", "(?:[^ ]+|x).", "(.)\\1", "[^ ]+[.,!]",
+        "[^ ]+(?:s|o)", "[^ ]+(?:s|\\S)", "(?:[^ ]+)+", "[^]x ]", "[^\\^ ]+\\^[^ ]+", "[^ \\^]{2}\\^[^ ]+",
+        "de|[^ ]{2}", "x|\\S\\S", "(?i)[^ ]{3}", "[^\\s]{2}",
+    };
+    for (const char* pattern : patterns) {
+        const std::string rewritten = wholeUtf8Characters(pattern);
+        for (const char* place : kPlaces) {
+            std::string error;
+            const auto meant = compile(placed(place, pattern), true, &error);
+            ASSERT_TRUE(meant) << pattern << ": " << error;
+            const auto asRun = compile(placed(place, rewritten), false, &error);
+            ASSERT_TRUE(asRun) << rewritten << ": " << error;
+            for (const std::string& text : kTexts) {
+                const std::string padded = " " + text + " ";
+                EXPECT_EQ(allMatches(asRun.get(), padded), allMatches(meant.get(), padded))
+                    << pattern << " placed as " << place << " in " << text << "\nrewritten " << rewritten;
+            }
+        }
+    }
+}
+
+TEST(Utf8Characters, WhatCannotChangeStaysAsItIs)
+{
+    // Runs before what begins a character, letters, classes within ASCII,
+    // and everything in a look-behind, which perl wants of one length.
+    for (const char* pattern :
+         {"[^ ]+\\^nn", "[^ ]+", "the [^ ]+ man", "[^ ]+ci\u00F3n", ".*man", "\\S+\\^at", "caf\u00E9", "[a-z]+",
+          "\\w\\d\\s", "(\\S+) \\1", "[^ ]+|x", "(?<=.)x", "(?<![^ ])x", "[^\\S]", "[^\\x80-\\xFF]", "\\\\S", "\\.",
+          "[.]", "\\x{2E}", ""})
+        EXPECT_EQ(wholeUtf8Characters(pattern), pattern) << pattern;
+}
+
+TEST(Utf8Characters, ABytePartOfNoCharacterIsOneCharacter)
+{
+    // Latin-1 letters, a lone continuation byte, a lead byte without its
+    // continuation, an overlong form, a surrogate and a form beyond U+10FFFF.
+    const struct {
+        std::string pattern;
+        std::string text;
+        std::vector<std::string> found;
+    } rows[] = {
+        {"ni.o", " ni\xF1o ni\xC3\xB1o ", {"ni\xF1o", "ni\xC3\xB1o"}},
+        {"caf.", " caf\xE9 caf\xC3\xA9 caf\xC3 ", {"caf\xE9", "caf\xC3\xA9", "caf\xC3"}},
+        {"a..b", " a\xC3\xB1\x80" "b a\xC0\xAF" "b a\xED\xA0\x80" "b ", {"a\xC3\xB1\x80" "b", "a\xC0\xAF" "b"}},
+        {"a...b", " a\xED\xA0\x80" "b a\xF4\x90\x80" "b ", {"a\xED\xA0\x80" "b", "a\xF4\x90\x80" "b"}},
+        {"[^ ]{2}", " \xE9\xE8 \xE9 \xC3\xA9\xE8 ", {"\xE9\xE8", "\xC3\xA9\xE8"}},
+        {"\\S\\S\\S\\S", " \xF4\x90\x80\x80 \xF0\x9F\x98\x80 ", {"\xF4\x90\x80\x80"}},
+    };
+    for (const auto& row : rows) {
+        const auto asRun = compile("(?<= )(?:" + wholeUtf8Characters(row.pattern) + ")(?= )", false, nullptr);
+        ASSERT_TRUE(asRun) << row.pattern;
+        std::vector<std::string> found;
+        for (const auto& [from, to] : allMatches(asRun.get(), row.text))
+            found.push_back(row.text.substr(from, to - from));
+        EXPECT_EQ(found, row.found) << row.pattern;
+    }
+}
+
+} // namespace
