@@ -13,7 +13,6 @@
 
 namespace {
 
-using e2e::convert;
 using e2e::inEncoding;
 
 const char* const kCodes[] = {"macroman", "ansi", "utf8"};
@@ -58,12 +57,10 @@ TEST_F(WordsPerEncodingEndToEnd, AContextFilterFindsWordsNextToPunctuationOutsid
             for (const std::string& match : *matches)
                 EXPECT_EQ(match, word.toStdString());
 
-            // The sample with the same filter shows each of them (read as
-            // Mac OS Roman, whatever the setting).
-            const QString shown = QString::fromStdString(convert(inEncoding(word.toStdString(), code), "UTF-8",
-                                                                 "MACINTOSH"));
+            // The sample with the same filter shows each of them, read in
+            // the corpus encoding.
             const QString sample = sampleText(word);
-            EXPECT_EQ(sample.count("< " + shown + " >"), n) << sample.toStdString();
+            EXPECT_EQ(sample.count("< " + word + " >"), n) << sample.toStdString();
         }
     }
 }

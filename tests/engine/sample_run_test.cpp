@@ -314,9 +314,10 @@ TEST_F(SampleRun, BlocksAreReadInTheCorpusEncoding)
     utf8.base.setMainState(host.base.mainState());
     utf8.base.editPrefs([](class_wnd_main_prefs& p) { p.str_pm_encoding = "utf8"; });
     addFile("e.txt", "le caf\xC3\xA9 noir ici\n");
-    sampleRun::runSample("caf..", utf8);
+    // Under UTF8 "." is one character, the two bytes of "\xC3\xA9".
+    sampleRun::runSample("caf.", utf8);
     ASSERT_EQ(utf8.samples().size(), 1u);
-    EXPECT_EQ(utf8.samples()[0], "caf..\r" + block("e.txt", "le \n<  caf\xC3\xA9  >\nnoir ici \n\n"));
+    EXPECT_EQ(utf8.samples()[0], "caf.\r" + block("e.txt", "le \n<  caf\xC3\xA9  >\nnoir ici \n\n"));
 
     // One byte that is not UTF-8 under the "utf8" setting shows as one
     // U+FFFD; the rest of the sample stays and nothing is reported.

@@ -141,6 +141,27 @@ TEST_F(TypeTokenRun, FilterSelectsTheFilteredScript)
     EXPECT_EQ(table("select type_token, unique_words, total_words from table1").rows, (Rows{{"1", "2", "2"}}));
 }
 
+TEST_F(TypeTokenRun, UnderUtf8AFilterCountsCharactersNotBytes)
+{
+    corpus.write("a.txt", "\xC3\xA9l s\xC3\xAD \xE4\xB8\xAD\xE5\x9B\xBD -- ID \xC2\xAB x \xC2\xBB");
+    useCorpus();
+    host().base.editPrefs([](class_wnd_main_prefs& p) { p.str_pm_encoding = "utf8"; });
+    run("-1", "[^ ]{2}");
+    EXPECT_TRUE(fileErrors().empty()) << host().base.windowText();
+    EXPECT_EQ(table("select unique_words, total_words from table1").rows, (Rows{{"5", "5"}}));
+
+    // In Mac OS Roman a character is a byte: "\xC3\xA9" is two of them.
+    resetHost();
+    useCorpus();
+    host().base.editPrefs([](class_wnd_main_prefs& p) { p.str_pm_encoding = "macroman"; });
+    run("-1", "[^ ]{2}");
+    EXPECT_EQ(table("select unique_words, total_words from table1").rows, (Rows{{"4", "4"}}));
+    resetHost();
+    useCorpus();
+    run("-1", "[^ ]");
+    EXPECT_EQ(table("select unique_words, total_words from table1").rows, (Rows{{"1", "1"}}));
+}
+
 TEST(TypeTokenFilter, DoubledBackslashesBecomeSingle)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
