@@ -216,14 +216,15 @@ namespace {
 
 // Short texts for the help's context filters: one tagged as the Brown
 // corpus is (a title noun is City^nn-tl, a possessive dog's^nn$), one
-// untagged, with a word in guillemets. Each match the help speaks of has a
-// neighbour it can be told by in a context column.
+// untagged, with a word in guillemets and one between underscores, as some
+// corpora mark italics. Each match the help speaks of has a neighbour it can
+// be told by in a context column.
 const std::string kFilterTaggedText =
     "The^at-tl City^nn-tl of^in the^at City^nn-tl said^vbd the^at dog's^nn$ bone^nn was^bedz in^in the^at yard^nn "
     ".^.\nHe^pps saw^vbd the^at big^jj dog^nn and^cc the^at dog^nn barked^vbd at^in an^at old^jj man^nn .^.\n";
 const std::string kFilterUntaggedText =
     "Vive en la casa grande . Llega a la \u00ABcasa\u00BB tarde .\nthe dog barked at the dog's bone and the big dog "
-    ". a dog ran to the dog, then to to bed .\n";
+    ". a dog ran to the dog, then to to bed . the _dog_ slept .\n";
 
 // One row of the results list: pretext, match (without the blanks around
 // it), posttext.
@@ -241,7 +242,7 @@ std::ostream& operator<<(std::ostream& out, const ResultRow& row)
 
 struct FilterExample {
     std::string pattern;
-    std::optional<std::string> pretextFilter; // nothing: the filter is off
+    std::optional<std::string> pretextFilter; // nothing: the filter is off; empty: ticked with an empty field
     std::optional<std::string> posttextFilter;
     HelpText text;
     std::vector<ResultRow> finds;
@@ -287,9 +288,14 @@ const std::vector<FilterExample>& filterExamples()
         {"dog", "the", std::nullopt, HelpText::untagged,
          {{"the", "dog", " barked"}, {"the", "dog", "'s bone"}, {"the", "dog", ", then"}},
          std::vector<ResultRow>{{". the", "dog", "barked at"}, {"the big", "dog", ". a"}, {". a", "dog", "ran to"}}},
+        // The underscore is a word character: no boundary falls between
+        // it and the d of _dog_, whose "the _" this filter would pass.
         {"dog", "the( [^ ]+)?", std::nullopt, HelpText::untagged,
          {{"the", "dog", " barked"}, {"the", "dog", "'s bone"}, {"the big", "dog", " ."}, {"the", "dog", ", then"}},
          std::nullopt},
+        // A ticked filter with an empty field passes only an empty side,
+        // and no dog stands at the start of the text.
+        {"dog", "", std::nullopt, HelpText::untagged, {}, std::nullopt},
         {"casa", "la", std::nullopt, HelpText::untagged, {{"la", "casa", " grande"}},
          std::vector<ResultRow>{{"en la", "casa", "grande ."}}},
         {"casa", "la \u00AB", std::nullopt, HelpText::untagged, {{"la \u00AB", "casa", "\u00BB tarde"}}, std::nullopt},
@@ -344,7 +350,8 @@ protected:
     // The rows of the search as the results list holds them, converted to
     // UTF-8; with both filters off the plain search script runs, as a
     // search without filters does.
-    std::vector<ResultRow> search(const FilterExample& example, bool filtered, const std::string& encodingCode)
+    std::vector<ResultRow> search(const FilterExample& example, bool filtered, const std::string& encodingCode,
+                                  const std::string& contextLength = kFilterContextLength)
     {
         const Encoding encoding = encodingFromCode(encodingCode);
         const class_wnd_main_prefs prefs = defaultPrefs();
@@ -361,11 +368,11 @@ protected:
             writeFile(script, threadsModule::scriptFileText(engine::scriptTemplate("search_file_regexcontext")));
             arguments.insert(arguments.end(),
                              {example.pretextFilter ? "1" : "0", example.posttextFilter ? "1" : "0",
-                              example.pretextFilter ? convert(*example.pretextFilter) : kFilterContextLength,
-                              example.posttextFilter ? convert(*example.posttextFilter) : kFilterContextLength});
+                              example.pretextFilter ? convert(*example.pretextFilter) : contextLength,
+                              example.posttextFilter ? convert(*example.posttextFilter) : contextLength});
         } else {
             writeFile(script, threadsModule::scriptFileText(engine::scriptTemplate("search_file")));
-            arguments.emplace_back(kFilterContextLength);
+            arguments.push_back(contextLength);
         }
         arguments.insert(arguments.end(), {"-1", scriptEncoding(encodingCode)});
         const ProcessResult result = runPerl(PerlCommand{script, arguments});
@@ -412,8 +419,9 @@ TEST_F(HelpFilterExamples, FindWhatTheHelpSaysWithAndWithoutTheFilter)
             + (example.posttextFilter ? ", posttext filter " + *example.posttextFilter : "")
             + (example.text == HelpText::tagged ? ", tagged text" : ", untagged text");
         EXPECT_TRUE(isWritten(example.pattern)) << example.pattern << " is not in the help";
+        // An empty filter is told in words: it has no code to show.
         for (const auto& filter : {example.pretextFilter, example.posttextFilter}) {
-            if (filter) {
+            if (filter && !filter->empty()) {
                 EXPECT_TRUE(isWritten(*filter)) << *filter << " is not in the help";
             }
         }
@@ -444,4 +452,38 @@ TEST_F(HelpFilterExamples, EverySearchAndFilterOfTheSectionIsRun)
     EXPECT_GE(written.size(), 10u);
     for (const std::string& code : written)
         EXPECT_EQ(run.count(code), 1u) << code << " is in the help's section on context filters but is not run";
+}
+
+// The section's table of the columns, with Number of words at its default:
+// beside a pretext filter the posttext column is a blank and one word fewer,
+// beside a posttext filter the pretext column has them all, as both columns
+// of a search without a filter have.
+TEST_F(HelpFilterExamples, ACountedColumnHoldsWhatTheSectionsTableSays)
+{
+    const std::string numberOfWords = defaultPrefs().str_ef_contextlength;
+    ASSERT_EQ(numberOfWords, "10");
+    auto words = [](const std::string& column) {
+        std::size_t count = 0;
+        std::istringstream items(column);
+        for (std::string item; items >> item;)
+            ++count;
+        return count;
+    };
+    const FilterExample pretextOnly{"dog", "the", std::nullopt, HelpText::untagged, {}, std::nullopt};
+    const FilterExample posttextOnly{"dog", std::nullopt, "barked", HelpText::untagged, {}, std::nullopt};
+    for (const char* encoding : {"utf8", "macroman"}) {
+        const std::vector<ResultRow> afterPretext = search(pretextOnly, true, encoding, numberOfWords);
+        ASSERT_FALSE(afterPretext.empty()) << encoding;
+        EXPECT_EQ(afterPretext.front().posttext, " barked at the dog's bone and the big dog") << encoding;
+        EXPECT_EQ(words(afterPretext.front().posttext), 9u) << encoding;
+
+        const std::vector<ResultRow> beforePosttext = search(posttextOnly, true, encoding, numberOfWords);
+        ASSERT_EQ(beforePosttext.size(), 1u) << encoding;
+        EXPECT_EQ(words(beforePosttext.front().pretext), 10u) << beforePosttext.front().pretext << " in " << encoding;
+
+        const std::vector<ResultRow> unfiltered = search(pretextOnly, false, encoding, numberOfWords);
+        ASSERT_FALSE(unfiltered.empty()) << encoding;
+        EXPECT_EQ(words(unfiltered.front().pretext), 10u) << encoding;
+        EXPECT_EQ(words(unfiltered.front().posttext), 10u) << encoding;
+    }
 }
