@@ -60,8 +60,10 @@ void emptyOutputFile(const std::string& path);
 std::string scriptFileText(std::string_view templateText);
 
 // Word/tag rewriting of a search pattern (auto parsing): a word typed without
-// a tag matches that word with any tag, a bare tag matches any word with
-// that tag. Uses the settings' tag separator and word class.
+// a tag matches that word with any tag, a bare tag matches any one item
+// with that tag (its word takes no blank). The word class with a quantifier
+// after it (a "\w" with one of its own, regexModule::QuantifiedWord) counts
+// the characters of a word. Uses the settings' tag separator and word class.
 std::string autoParseSearchPattern(std::string_view text, const class_wnd_main_prefs& prefs, Host& host);
 
 // The " of " label of the file progress window for a file list whose last
