@@ -125,7 +125,7 @@ protected:
 // The filters that span a few items, the help's example, and the ones the
 // one walk over the text leaves to the per-candidate test (look-arounds,
 // \G, atomic groups, possessives, whole-pattern recursion, filters that
-// reach back over the whole text or lose their blanks test by test).
+// reach back over the whole text or come with blanks at their ends).
 const std::vector<std::string> kFilters = {
     "[^ ]+",
     "the\\^at",

@@ -92,12 +92,12 @@ sub lastItems { my @a = split(/ /, $_[0]); @a = @a[@a - $contextLength .. $#a] i
 sub firstItems { my @a = split(/ /, $_[0]); @a = @a[0 .. $contextLength - 1] if @a > $contextLength; return join(' ', @a); }
 sub preTest {
     my $t = $_[0]; $t =~ s/^ //; $t =~ s/ \z//; $t = " $t ";
-    $pretextSearch =~ s/^ //; $pretextSearch =~ s/ \z//;
+    $pretextSearch =~ s/^ +//; $pretextSearch =~ s/ +\z//;
     return $t =~ / ($pretextSearch) $/ ? (1, $1) : (0, '');
 }
 sub postTest {
     my $t = $_[0]; $t =~ s/^ //; $t =~ s/ \z//; $t = " $t ";
-    $posttextSearch =~ s/^ //; $posttextSearch =~ s/ \z//;
+    $posttextSearch =~ s/^ +//; $posttextSearch =~ s/ +\z//;
     return $t =~ /^ ($posttextSearch) / ? (1, $1) : (0, '');
 }
 my $out = '';
@@ -319,8 +319,8 @@ TEST_F(SampleScripts, ContextFilterScriptKeepsWhatPassesTheFilters)
          "2 3 4 5 6 7 8 9 10 11\n< c >\nd\n\n", "1"},
         {"context 0 gives an empty counted line", "a b c d e", "c", "1", "0", " b", " 0", "-1", "b\n< c >\n\n\n",
          "1"},
-        {"a filter passed with two leading blanks loses one per test", "q x b z x b", "x", "0", "1", " 10", "  b",
-         "-1", "q x b z\n< x >\nb\n\n", "1"},
+        {"a filter passed with two leading blanks passes both times", "q x b z x b", "x", "0", "1", " 10", "  b",
+         "-1", "q\n< x >\nb\n\nq x b z\n< x >\nb\n\n", "2"},
         {"the same filter with one blank passes both times", "q x b z x b", "x", "0", "1", " 10", " b", "-1",
          "q\n< x >\nb\n\nq x b z\n< x >\nb\n\n", "2"},
         {"bytes from 0x80 up are word characters", "a \x8E" "c\x8E d c e", "c", "0", "1", " 10", " [^ ]+", "-1",

@@ -52,6 +52,13 @@ sub trimOne {
     return $t;
 }
 
+# A filter is tested without the blanks at its ends, every one of them.
+sub trimAll {
+    my ($t) = @_;
+    $t = trimOne($t) while substr($t, 0, 1) eq ' ' || (length($t) && substr($t, length($t) - 1) eq ' ');
+    return $t;
+}
+
 my $out = '';
 my $n_matches = 0;
 # The boundary by characters: the text decoded in its encoding (a byte
@@ -72,12 +79,12 @@ while ($s =~ /$boundary($searchString)$boundary/g) {
     my $byCountPost = (@postItems < $contextLength) ? join(' ', @postItems) : join(' ', @postItems[0 .. $contextLength - 1]);
     my $postTest = sub {
         my $t = ' ' . trimOne($post) . ' ';
-        $posttextSearch = trimOne($posttextSearch);
+        $posttextSearch = trimAll($posttextSearch);
         return ($t =~ /^ ($posttextSearch) /) ? $1 : undef;
     };
     my $preTest = sub {
         my $t = ' ' . trimOne($pre) . ' ';
-        $pretextSearch = trimOne($pretextSearch);
+        $pretextSearch = trimAll($pretextSearch);
         return ($t =~ / ($pretextSearch) $/) ? $1 : undef;
     };
     my $keep = 0;
