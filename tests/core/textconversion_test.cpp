@@ -384,7 +384,8 @@ TEST(RegexSubstitute, LongValuesAreRewrittenAsPerlRewritesThem)
 // engine's limit and the caller gets the empty text, as for an invalid one.
 TEST(RegexSubstitute, ALimitMetShowsOneBoxNamingItAndYieldsEmptyText)
 {
-    const std::string source = std::string(40, 'a') + "b";
+    std::string source(40, 'a');
+    source += 'b';
     RecordingHost host;
     EXPECT_EQ(regexModule::regexSubstitute("(a+)+$", "x", source, host), "");
     ASSERT_EQ(host.boxes.size(), 1u);
