@@ -4,6 +4,7 @@
 #include "common/scratchfolder.h"
 
 #include "core/process.h"
+#include "core/regexmodule.h"
 #include "engine/embeddedscripts.h"
 #include "engine/perlcommand.h"
 #include "engine/threadsmodule.h"
@@ -157,6 +158,9 @@ const std::vector<std::string> kFilters = {
     " the\\^at",
     "if( [^ ]+){0,3} then",
     "[^ ]+\\^[^ ]+ [^ ]+\\^[^ ]+",
+    // One character of a UTF-8 corpus, as the program writes it.
+    regexModule::wholeUtf8Characters("[^ ]{2,}"),
+    regexModule::wholeUtf8Characters(".{2} the\\^at"),
 };
 
 // Every filter of the table, with the pretext filter alone and with both
@@ -220,6 +224,9 @@ TEST_F(PretextFilter, RegexWorkGrowsInProportionToTheText)
         {"search_file_regexcontext", "the\\^at"},
         {"search_file_regexcontext", "(?:[^ ]+ ){0,3}the\\^at"},
         {"sample_search_file_regexcontext", "[^ ]+"},
+        // One character of a UTF-8 corpus, as the program writes it: its
+        // look-ahead reads no further than the blank a path ends at.
+        {"search_file_regexcontext", regexModule::wholeUtf8Characters("[^ ]{2,}")},
     };
     const auto traceLines = [this](const std::string& script, const std::string& text, const std::string& filter) {
         const Outcome traced =
