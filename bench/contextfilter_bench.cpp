@@ -20,6 +20,21 @@
 // At the end a table gives the pretext run over the posttext run for every
 // text (the pretext filter once cost the square of the file's length), and
 // the Chinese and Hindi runs over the Latin run of the same size.
+//
+// Dialogue and class filters, on texts of their own:
+//   dialogue1m  1 MB of Spanish-like prose with dialogue, UTF-8: every
+//               eighth item opens with a guillemet, an inverted question or
+//               exclamation mark or a dash stuck to its word, so that the
+//               search for every word ("[^ ]+") has candidates inside items;
+//   dialogue3m  that text three times over;
+//   brown333k   333 KB of English word^tag items with Brown's tags.
+// dialogue1m is searched with the pretext filter and with the posttext
+// filter "\S+", dialogue3m with the posttext filter; brown333k for every
+// noun ("[^ ]+\^nn") with the pretext filters "\p{L}+\^at" and
+// "[[:alpha:]]+\^at", which keep the same rows. The closing table gives the
+// pretext run over the posttext run on dialogue1m, the posttext run on
+// dialogue3m over that on dialogue1m (both once grew with the square of
+// the text), and the slower class filter over the faster.
 
 #include "benchsupport.h"
 
@@ -103,6 +118,63 @@ std::string taggedText(std::size_t bytes, WordMaker word, bool utf8Text, unsigne
     return text;
 }
 
+// Prose with dialogue: words, some with an accent, every eighth item
+// opening with a mark stuck to its word (and closing with its pair now and
+// then), commas, a line end every fifteen items. UTF-8.
+std::string dialogueText(std::size_t bytes, unsigned seed)
+{
+    static const char* words[] = {"casa", "perro", "el", "la", "de", "que", "y", "en", "un", "una", "por", "con",
+                                  "para", "como", "pero", "muy", "hombre", "mujer", "tiempo", "vida", "mano", "ojos",
+                                  "noche", "ciudad", "dijo", "nada", "todo", "siempre"};
+    static const char32_t accented[] = {U'\u00E1', U'\u00E9', U'\u00ED', U'\u00F3', U'\u00FA', U'\u00F1'};
+    static const char32_t opens[] = {U'\u00AB', U'\u00BF', U'\u00A1', U'\u2014'};
+    static const char32_t closes[] = {U'\u00BB', U'?', U'!', 0};
+    std::mt19937 rng(seed);
+    std::string text;
+    for (std::size_t items = 0; text.size() < bytes; ++items) {
+        std::string word = words[rng() % std::size(words)];
+        if (rng() % 8 == 0)
+            word += utf8Of(accented[rng() % std::size(accented)]);
+        if (items % 8 == 0) {
+            const std::size_t mark = rng() % std::size(opens);
+            word = utf8Of(opens[mark]) + word;
+            if (closes[mark] && rng() % 2)
+                word += utf8Of(closes[mark]);
+        } else if (rng() % 10 == 0) {
+            word += ',';
+        }
+        text += word;
+        text += (items + 1) % 15 == 0 ? '\n' : ' ';
+    }
+    return text;
+}
+
+// English word^tag items with Brown's tags, an article ("at") before about
+// one noun in three.
+std::string brownText(std::size_t bytes, unsigned seed)
+{
+    static const char* nouns[] = {"man", "house", "time", "day", "hand", "city", "night", "life", "eye", "world"};
+    static const char* others[][2] = {{"said", "vbd"}, {"of", "in"}, {"and", "cc"}, {"to", "to"}, {"he", "pps"},
+                                      {"old", "jj"},   {"very", "ql"}, {"it", "ppo"}, {"was", "bedz"}};
+    std::mt19937 rng(seed);
+    std::string text;
+    for (std::size_t items = 0; text.size() < bytes; ++items) {
+        const auto r = rng() % 6;
+        if (r == 0)
+            text += std::string(rng() % 2 ? "the" : "a") + "^at " + nouns[rng() % std::size(nouns)] + "^nn";
+        else if (r == 1)
+            text += std::string(nouns[rng() % std::size(nouns)]) + "^nn";
+        else if (r == 2)
+            text += ",^,";
+        else {
+            const auto& other = others[rng() % std::size(others)];
+            text += std::string(other[0]) + "^" + other[1];
+        }
+        text += (items + 1) % 14 == 0 ? '\n' : ' ';
+    }
+    return text;
+}
+
 struct Text {
     std::string name;
     fs::path path;
@@ -140,6 +212,15 @@ const Files& files()
             std::ofstream(path, std::ios::binary) << taggedText(kind.bytes, kind.word, kind.utf8Text, seed++);
             f.texts.push_back({kind.name, path, kind.utf8Text ? "utf8" : "ansi"});
         }
+        const std::string dialogue = dialogueText(1'000'000, seed++);
+        const std::pair<const char*, std::string> others[] = {
+            {"dialogue1m", dialogue}, {"dialogue3m", dialogue + '\n' + dialogue + '\n' + dialogue},
+            {"brown333k", brownText(333'000, seed++)}};
+        for (const auto& [name, bytes] : others) {
+            const fs::path path = f.root / (std::string(name) + ".txt");
+            std::ofstream(path, std::ios::binary) << bytes;
+            f.texts.push_back({name, path, std::string(name) == "brown333k" ? "ansi" : "utf8"});
+        }
         static char root[4096];
         std::snprintf(root, sizeof root, "%s", f.root.c_str());
         std::atexit([] {
@@ -167,13 +248,21 @@ double readFloor(const Text& text)
     return timed(benchSupport::perlReadArgs(text.path.string()));
 }
 
-double scriptRun(const Text& text, bool pretext)
+double scriptRun(const Text& text, bool pretext, const std::string& pattern = " [^ ]+\\^nr ",
+                 const std::string& filter = " [^ ]+")
 {
     const Files& f = files();
-    const std::string filter = " [^ ]+";
-    return timed({"perl", f.script, text.path.string(), (f.root / "out.txt").string(), " [^ ]+\\^nr ",
-                  pretext ? "1" : "0", pretext ? "0" : "1", pretext ? filter : "5", pretext ? "5" : filter, "-1",
-                  text.encoding});
+    return timed({"perl", f.script, text.path.string(), (f.root / "out.txt").string(), pattern, pretext ? "1" : "0",
+                  pretext ? "0" : "1", pretext ? filter : "5", pretext ? "5" : filter, "-1", text.encoding});
+}
+
+const Text& textNamed(const std::string& name)
+{
+    for (const Text& text : files().texts)
+        if (text.name == name)
+            return text;
+    std::fprintf(stderr, "no text %s\n", name.c_str());
+    std::exit(1);
 }
 
 // Median seconds by text and side, for the closing table.
@@ -198,6 +287,45 @@ void BM_ContextFilter(benchmark::State& state, std::size_t textIndex, bool prete
     g_seconds[text.name][pretext ? "pretext" : "posttext"] = median(runs);
 }
 
+// Median seconds of the dialogue and class-filter runs, by name.
+std::map<std::string, double> g_named;
+
+// One run of the script on a text of its own (see the top of the file).
+struct NamedRun {
+    const char* name;
+    const char* text;
+    bool pretext;
+    const char* pattern;
+    const char* filter;
+};
+
+const NamedRun kNamedRuns[] = {
+    {"dialogue1m/pretext", "dialogue1m", true, " [^ ]+ ", " \\S+"},
+    {"dialogue1m/posttext", "dialogue1m", false, " [^ ]+ ", " \\S+"},
+    {"dialogue3m/posttext", "dialogue3m", false, " [^ ]+ ", " \\S+"},
+    {"brown333k/unicode_class", "brown333k", true, " [^ ]+\\^nn ", " \\p{L}+\\^at"},
+    {"brown333k/posix_class", "brown333k", true, " [^ ]+\\^nn ", " [[:alpha:]]+\\^at"},
+};
+
+void BM_NamedRun(benchmark::State& state, const NamedRun* named)
+{
+    const Text& text = textNamed(named->text);
+    std::vector<double> runs;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            const double floor = readFloor(text);
+            const double run = scriptRun(text, named->pretext, named->pattern, named->filter);
+            runs.push_back(run);
+            ratios.push_back(run / floor);
+        }
+        state.SetIterationTime(median(runs));
+    }
+    state.counters["seconds"] = median(runs);
+    state.counters["ratio_read"] = median(ratios);
+    g_named[named->name] = median(runs);
+}
+
 void registerAll()
 {
     const char* names[] = {"latin500k", "latin100k", "chinese100k", "hindi100k"};
@@ -210,6 +338,12 @@ void registerAll()
                 ->Iterations(1)
                 ->Unit(benchmark::kSecond);
         }
+    }
+    for (const NamedRun& named : kNamedRuns) {
+        benchmark::RegisterBenchmark((std::string("BM_ContextFilter/") + named.name).c_str(), BM_NamedRun, &named)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond);
     }
 }
 
@@ -238,6 +372,26 @@ void printTable()
     }
 }
 
+void printNamedTable()
+{
+    const auto ratio = [](const char* over, const char* under) {
+        const auto a = g_named.find(over);
+        const auto b = g_named.find(under);
+        return a == g_named.end() || b == g_named.end() ? -1.0 : a->second / b->second;
+    };
+    std::printf("\n%-64s %8s %8s\n", "ratio", "figure", "at most");
+    const double sides = ratio("dialogue1m/pretext", "dialogue1m/posttext");
+    if (sides >= 0)
+        std::printf("%-64s %8.2f %8.2f\n", "dialogue1m: pretext \\S+ over posttext \\S+", sides, 3.0);
+    const double tripled = ratio("dialogue3m/posttext", "dialogue1m/posttext");
+    if (tripled >= 0)
+        std::printf("%-64s %8.2f %8.2f\n", "posttext \\S+: dialogue3m over dialogue1m", tripled, 4.5);
+    const double classes = ratio("brown333k/unicode_class", "brown333k/posix_class");
+    if (classes > 0)
+        std::printf("%-64s %8.2f %8.2f\n", "brown333k: slower over faster of \\p{L}+\\^at, [[:alpha:]]+\\^at",
+                    std::max(classes, 1.0 / classes), 2.0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -246,5 +400,6 @@ int main(int argc, char** argv)
     if (!benchSupport::runBenchmarks(argc, argv))
         return 1;
     printTable();
+    printNamedTable();
     return 0;
 }

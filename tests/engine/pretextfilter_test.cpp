@@ -1,6 +1,8 @@
-// The pretext filter of the two context-filter scripts: every row against
-// the step-by-step search for a table of filters, over generated tagged and
-// untagged texts, and the work of perl's regex engine as the text grows.
+// The context filters of the two context-filter scripts: every row against
+// the step-by-step search for a table of filters, on either side, over
+// generated tagged and untagged texts, prose and dialogue, and the work
+// perl does as the text grows: the steps of its regex engine and the bytes
+// it copies.
 #include "common/scratchfolder.h"
 
 #include "core/process.h"
@@ -21,7 +23,7 @@ using testSupport::readFile;
 using testSupport::ScratchFolder;
 using testSupport::writeFile;
 
-namespace pretextFilterTest {
+namespace contextFilterTest {
 
 struct Outcome {
     std::string output;  // the output file
@@ -91,9 +93,46 @@ std::string generatedText(std::mt19937& rng, std::size_t items, bool tags)
     return text;
 }
 
-class PretextFilter : public ::testing::Test {
+// Prose with dialogue, as a novel has it: every eighth item opens with a
+// mark that sticks to its word (an opening guillemet, question or
+// exclamation mark, a dash or a parenthesis), some close with one, some
+// words carry an accent, and tagged text has items such as "(106-43^nc".
+// Candidates then start inside items. In UTF-8 or in Windows ANSI.
+std::string dialogueText(std::mt19937& rng, std::size_t items, bool tags, bool utf8)
+{
+    static const std::vector<std::string> words = {"the", "casa", "perro", "x", "de", "la", "at", "nada", "y", "dijo"};
+    static const std::vector<std::string> tagNames = {"nc", "nr", "at", "vm"};
+    static const std::vector<std::string> opensUtf8 = {"\xC2\xAB", "\xC2\xBF", "\xC2\xA1", "\xE2\x80\x94", "("};
+    static const std::vector<std::string> closesUtf8 = {"\xC2\xBB", "?", "!", "", ")"};
+    static const std::vector<std::string> opensAnsi = {"\xAB", "\xBF", "\xA1", "\x97", "("};
+    static const std::vector<std::string> closesAnsi = {"\xBB", "?", "!", "", ")"};
+    static const std::vector<std::string> taggedOdd = {"(106-43^nc", "A.C.)^nc", "\xC2\xAB" "casa^nc"};
+    const std::vector<std::string>& opens = utf8 ? opensUtf8 : opensAnsi;
+    const std::vector<std::string>& closes = utf8 ? closesUtf8 : closesAnsi;
+    const std::string accent = utf8 ? "\xC3\xA9" : "\xE9";
+    std::string text;
+    for (std::size_t i = 0; i < items; ++i) {
+        std::string word = words[rng() % words.size()];
+        if (rng() % 6 == 0)
+            word += accent;
+        if (tags)
+            word += "^" + tagNames[rng() % tagNames.size()];
+        if (i % 8 == 0) {
+            const std::size_t mark = rng() % opens.size();
+            word = opens[mark] + word + (rng() % 2 ? closes[mark] : std::string());
+        } else if (tags && rng() % 29 == 0) {
+            word = taggedOdd[rng() % taggedOdd.size()];
+        } else if (rng() % 9 == 0) {
+            word += ",";
+        }
+        text += word + (rng() % 13 == 0 ? "\n" : " ");
+    }
+    return text;
+}
+
+class ContextFilter : public ::testing::Test {
 protected:
-    ScratchFolder m_scratch{"pretextfilter"};
+    ScratchFolder m_scratch{"contextfilter"};
 
     std::string install(const std::string& name)
     {
@@ -125,8 +164,9 @@ protected:
 
 // The filters that span a few items, the help's example, and the ones the
 // one walk over the text leaves to the per-candidate test (look-arounds,
-// \G, atomic groups, possessives, whole-pattern recursion, filters that
-// reach back over the whole text or come with blanks at their ends).
+// \G, atomic groups, possessives, whole-pattern recursion, conditions on a
+// group, filters that reach back over the whole text or come with blanks at
+// their ends).
 const std::vector<std::string> kFilters = {
     "[^ ]+",
     "the\\^at",
@@ -158,21 +198,105 @@ const std::vector<std::string> kFilters = {
     " the\\^at",
     "if( [^ ]+){0,3} then",
     "[^ ]+\\^[^ ]+ [^ ]+\\^[^ ]+",
+    "[^x]*(?(1)|q)",
     // One character of a UTF-8 corpus, as the program writes it.
     regexModule::wholeUtf8Characters("[^ ]{2,}"),
     regexModule::wholeUtf8Characters(".{2} the\\^at"),
 };
 
+// One whole UTF-8 character that is no white space, as the program writes
+// "\S" under the UTF-8 corpus encoding.
+const std::string kUtf8Character = regexModule::wholeUtf8Characters("\\S");
+
+// The filters of dialogue: words that follow a mark inside their item,
+// Unicode and POSIX classes, escapes with braces that are no quantifiers,
+// the one-character groups of UTF-8, and the constructs that read before a
+// filter's start or after its end (look-behinds, "^", "\A", "\b", "\X",
+// look-aheads, a brace quantifier made possessive, extended syntax).
+const std::vector<std::string> kDialogueFilters = {
+    "\\S+",
+    "[^ ]+",
+    "\\p{L}+\\^at",
+    "\\p{L}+",
+    "[[:alpha:]]+\\^at",
+    "[[:alpha:]]+",
+    "\\x{e9}+[^ ]*",
+    "\\N{U+E9}[^ ]*|casa",
+    "[^ ]+\\^at( [^ ]+){0,2}",
+    "[^ ]+\\^nc( [^ ]+){0,2}",
+    kUtf8Character + "+",
+    "[^ ]*" + kUtf8Character,
+    "(?![\\x80-\\xBF])[^ ]+",
+    "[^ ]+(?![\\x80-\\xBF]{4})",
+    "[^ ]+(?=\\xC2|\\xAB)",
+    "[^ ]+\\b",
+    "\\b[^ ]+",
+    "\\bcasa\\b",
+    "[^ ]*\\B",
+    "[^ ]+\\X",
+    "(?<=\\xAB)[^ ]+",
+    "(?<![a-z])[^ ]+",
+    "^[^ ]+",
+    "\\A[^ ]*",
+    "[^ ]+$",
+    "(?x) [^ ]+ ",
+    "x{1}+|[^ ]+",
+    "[^ ]{1,3}+",
+    "\\{[^ ]*|[^ ]+",
+    "(?#[)[^ ]+",
+    "[\\]\\[(?=]*[^ ]+",
+    "\\c[?[^ ]+",
+    ".*",
+    "(?:[^ ]+ ){0,2}[^ ]*",
+    "[^ ]+(?(1)x)",
+    "(?:(a)|[^ ]+)\\2?[^ ]*",
+    "",
+};
+
+// Both scripts and the steps, installed once for a comparison of rows.
+class ContextFilterRows : public ContextFilter {
+protected:
+    void SetUp() override
+    {
+        m_search = install("search_file_regexcontext");
+        m_sample = install("sample_search_file_regexcontext");
+        m_steps = (m_scratch / "steps.pl").string();
+        writeFile(m_steps, withReferenceBoundaries(readFile(std::string(TAVELIN_SOURCE_DIR)
+                                                            + "/tests/engine/reference/search_file_regexcontext_steps.pl")));
+    }
+
+    // Both scripts against the steps on one text and one set of arguments
+    // (pattern, flags, filters or context lengths, limit, encoding); true
+    // when the steps kept a row.
+    bool compareWithSteps(const std::string& text, const std::vector<std::string>& arguments)
+    {
+        std::string shown;
+        for (const std::string& argument : arguments)
+            shown += "[" + argument + "] ";
+        SCOPED_TRACE(shown + "text [" + text.substr(0, 300) + "]");
+        const Outcome expected = run({}, m_steps, text, arguments);
+        EXPECT_EQ(expected.status, 0) << expected.err;
+        const Outcome searched = run({}, m_search, text, arguments);
+        EXPECT_EQ(searched.status, 0) << searched.err;
+        EXPECT_EQ(searched.output, expected.output);
+        EXPECT_EQ(searched.printed, expected.printed);
+        const Outcome sampled = run({}, m_sample, text, arguments);
+        EXPECT_EQ(sampled.status, 0) << sampled.err;
+        EXPECT_EQ(sampled.output, sampleLayout(expected.output));
+        EXPECT_EQ(sampled.printed, expected.printed.substr(0, expected.printed.find(' ')));
+        return !expected.output.empty();
+    }
+
+    std::string m_search;
+    std::string m_sample;
+    std::string m_steps;
+};
+
 // Every filter of the table, with the pretext filter alone and with both
 // filters, gives the rows and counts of the search done step by step, in
 // both scripts; the sample script's rows are the same in its own layout.
-TEST_F(PretextFilter, EveryFilterKeepsTheRowsOfTheStepByStepSearch)
+TEST_F(ContextFilterRows, EveryFilterKeepsTheRowsOfTheStepByStepSearch)
 {
-    const std::string search = install("search_file_regexcontext");
-    const std::string sample = install("sample_search_file_regexcontext");
-    const std::string steps = (m_scratch / "steps.pl").string();
-    writeFile(steps, withReferenceBoundaries(readFile(std::string(TAVELIN_SOURCE_DIR)
-                                                      + "/tests/engine/reference/search_file_regexcontext_steps.pl")));
     const std::vector<std::string> patterns = {" [^ ]+\\^nr ", " casa ", " the ", " x ", " [^ ]+ ", " de|la "};
     const std::vector<std::string> posttexts = {"[^ ]+", "[^ ]* [^ ]*", "x|[^ ]+\\^[^ ]+"};
     const std::vector<std::string> limits = {"-1", "-1", "-1", "0", "1", "3"};
@@ -185,64 +309,176 @@ TEST_F(PretextFilter, EveryFilterKeepsTheRowsOfTheStepByStepSearch)
         const std::size_t items = i % 6 == 5 ? 1200 : 5 + rng() % 60;
         const std::string text = generatedText(rng, items, rng() % 4 != 0);
         const bool both = rng() % 3 == 0;
-        const std::vector<std::string> arguments = {patterns[rng() % patterns.size()],
-                                                    "1",
-                                                    both ? "1" : "0",
-                                                    " " + filter,
-                                                    both ? " " + posttexts[rng() % posttexts.size()] : "4",
-                                                    limits[rng() % limits.size()],
-                                                    encodings[rng() % encodings.size()]};
-        SCOPED_TRACE("filter [" + filter + "] pattern [" + arguments[0] + "] both " + arguments[2] + " limit "
-                     + arguments[5] + " " + arguments[6] + " text [" + text.substr(0, 300) + "]");
-        const Outcome expected = run({}, steps, text, arguments);
-        ASSERT_EQ(expected.status, 0) << expected.err;
-        const Outcome searched = run({}, search, text, arguments);
-        EXPECT_EQ(searched.status, 0) << searched.err;
-        EXPECT_EQ(searched.output, expected.output);
-        EXPECT_EQ(searched.printed, expected.printed);
-        const Outcome sampled = run({}, sample, text, arguments);
-        EXPECT_EQ(sampled.status, 0) << sampled.err;
-        EXPECT_EQ(sampled.output, sampleLayout(expected.output));
-        EXPECT_EQ(sampled.printed, expected.printed.substr(0, expected.printed.find(' ')));
-        withRows += !expected.output.empty();
+        withRows += compareWithSteps(text, {patterns[rng() % patterns.size()], "1", both ? "1" : "0", " " + filter,
+                                            both ? " " + posttexts[rng() % posttexts.size()] : "4",
+                                            limits[rng() % limits.size()], encodings[rng() % encodings.size()]});
     }
     EXPECT_GT(withRows, kFilters.size() * 2) << "most cases keep rows";
 }
 
+// On dialogue, where candidates start and end inside items, every filter of
+// both tables on the pretext side, the posttext side and both gives the
+// rows of the search done step by step.
+TEST_F(ContextFilterRows, EveryFilterOnEitherSideKeepsTheRowsOfTheStepByStepSearchInDialogue)
+{
+    std::vector<std::string> filters = kDialogueFilters;
+    filters.insert(filters.end(), kFilters.begin(), kFilters.end());
+    const std::vector<std::string> patterns = {" [^ ]+ ", " casa ", " [^ ]+\\^nc ", " \\S+ ", " de|la ", " nada "};
+    const std::vector<std::string> limits = {"-1", "-1", "-1", "-1", "2"};
+    std::mt19937 rng(1605);
+    std::size_t withRows = 0;
+    for (std::size_t i = 0; i < filters.size() * 3; ++i) {
+        const std::string& filter = filters[i % filters.size()];
+        const int side = static_cast<int>(i / filters.size()); // 0 pretext, 1 posttext, 2 both
+        const bool utf8 = rng() % 3 != 0;
+        const std::size_t items = rng() % 5 == 0 ? 700 : 8 + rng() % 80;
+        const std::string text = dialogueText(rng, items, rng() % 2 == 0, utf8);
+        const std::string other = side == 2 ? " " + filters[rng() % filters.size()] : "3";
+        withRows += compareWithSteps(text, {patterns[rng() % patterns.size()], side != 1 ? "1" : "0",
+                                            side != 0 ? "1" : "0", side != 1 ? " " + filter : other,
+                                            side == 1 ? " " + filter : side == 2 ? other : "3",
+                                            limits[rng() % limits.size()], utf8 ? "utf8" : "ansi"});
+    }
+    EXPECT_GT(withRows, filters.size()) << "most cases keep rows";
+}
+
+// Perl does not always undo a capture when it backtracks, so a filter that
+// reads one (here a condition on the group around the filter) may pass or
+// fail by the ways tried before: the walk over the whole text, which goes past the
+// tested text's end first, would keep what the test drops and drop what it
+// keeps. Such a filter keeps the test of the tested text, for a candidate
+// after a blank as for one inside an item.
+TEST_F(ContextFilterRows, AFilterThatReadsACaptureKeepsTheRowsOfTheTestedText)
+{
+    const struct {
+        const char* what;
+        std::string text;
+        std::string pattern;
+        std::string filter;
+        std::string output;
+    } cases[] = {
+        {"after a blank", "a q", " [^ ]+ ", "[^x]*(?(1)|q)", ""},
+        {"inside an item", "x(casa y", " casa ", "[^ ]+(?(1)x)", "x(\tcasa\t y\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> arguments = {c.pattern, "1", "0", c.filter, "2", "-1", "ansi"};
+        compareWithSteps(c.text, arguments);
+        EXPECT_EQ(run({}, m_search, c.text, arguments).output, c.output);
+    }
+}
+
 // The lines of perl's regex execution trace count the steps its regex
-// engine takes. With a pretext filter that spans a few items they grow in
+// engine takes. With a filter that spans a few items they grow in
 // proportion to the text: three times the text, about three times the
 // steps, where a test of the whole text before every candidate takes about
-// nine times as many.
-TEST_F(PretextFilter, RegexWorkGrowsInProportionToTheText)
+// nine times as many. So on dialogue, whose candidates start inside items,
+// for filters that classes with braces in their escapes and the one
+// character groups of UTF-8 leave walkable.
+TEST_F(ContextFilter, RegexWorkGrowsInProportionToTheText)
 {
+    enum class Kind { Tagged, Dialogue, TaggedDialogue };
     struct Case {
         const char* script;
+        std::string pattern;
         std::string filter;
+        Kind kind;
+        bool posttext = false;
     } cases[] = {
-        {"search_file_regexcontext", "[^ ]+"},
-        {"search_file_regexcontext", "the\\^at"},
-        {"search_file_regexcontext", "(?:[^ ]+ ){0,3}the\\^at"},
-        {"sample_search_file_regexcontext", "[^ ]+"},
+        {"search_file_regexcontext", " [^ ]+\\^nr ", "[^ ]+", Kind::Tagged},
+        {"search_file_regexcontext", " [^ ]+\\^nr ", "the\\^at", Kind::Tagged},
+        {"search_file_regexcontext", " [^ ]+\\^nr ", "(?:[^ ]+ ){0,3}the\\^at", Kind::Tagged},
+        {"sample_search_file_regexcontext", " [^ ]+\\^nr ", "[^ ]+", Kind::Tagged},
+        {"search_file_regexcontext", " [^ ]+ ", "\\S+", Kind::Dialogue},
+        {"sample_search_file_regexcontext", " [^ ]+ ", "\\S+", Kind::Dialogue},
+        {"search_file_regexcontext", " [^ ]+ ", "[^ ]+\\^nc( [^ ]+){0,2}", Kind::TaggedDialogue},
+        {"search_file_regexcontext", " [^ ]+ ", "\\p{L}+\\^at", Kind::Tagged},
+        {"search_file_regexcontext", " [^ ]+ ", "\\p{L}+", Kind::Dialogue},
+        {"search_file_regexcontext", " [^ ]+ ", "\\x{e9}?[[:alpha:]]+", Kind::Dialogue},
+        {"search_file_regexcontext", " [^ ]+ ", kUtf8Character + "+", Kind::Dialogue},
+        {"sample_search_file_regexcontext", " [^ ]+ ", kUtf8Character + "+", Kind::TaggedDialogue},
+        {"search_file_regexcontext", " [^ ]+ ", "\\S+", Kind::Dialogue, true},
+        {"search_file_regexcontext", " [^ ]+ ", "[^ ]+(?=\\xC2)|[^ ]+", Kind::Dialogue, true},
         // One character of a UTF-8 corpus, as the program writes it: its
         // look-ahead reads no further than the blank a path ends at.
-        {"search_file_regexcontext", regexModule::wholeUtf8Characters("[^ ]{2,}")},
+        {"search_file_regexcontext", " [^ ]+ ", regexModule::wholeUtf8Characters("[^ ]{2,}"), Kind::Dialogue},
     };
-    const auto traceLines = [this](const std::string& script, const std::string& text, const std::string& filter) {
-        const Outcome traced =
-            run({"-Mre=Debug,EXECUTE"}, script, text, {" [^ ]+\\^nr ", "1", "0", " " + filter, "4", "-1", "ansi"});
-        EXPECT_EQ(traced.status, 0);
-        return static_cast<double>(std::count(traced.err.begin(), traced.err.end(), '\n'));
+    const auto makeText = [](Kind kind, std::mt19937& rng, std::size_t items) {
+        return kind == Kind::Tagged ? generatedText(rng, items, true)
+                                    : dialogueText(rng, items, kind == Kind::TaggedDialogue, true);
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.script) + " [" + c.filter + "]");
+        SCOPED_TRACE(std::string(c.script) + " [" + c.filter + "] " + (c.posttext ? "posttext" : "pretext"));
         const std::string script = install(c.script);
+        const auto traceLines = [&](const std::string& text) {
+            const std::vector<std::string> arguments =
+                c.posttext ? std::vector<std::string>{c.pattern, "0", "1", "4", " " + c.filter, "-1", "utf8"}
+                           : std::vector<std::string>{c.pattern, "1", "0", " " + c.filter, "4", "-1", "utf8"};
+            const Outcome traced = run({"-Mre=Debug,EXECUTE"}, script, text, arguments);
+            EXPECT_EQ(traced.status, 0);
+            return static_cast<double>(std::count(traced.err.begin(), traced.err.end(), '\n'));
+        };
         std::mt19937 rng(99);
-        const std::string shortText = generatedText(rng, 500, true);
-        const std::string longText = shortText + generatedText(rng, 1000, true);
-        const double ratio = traceLines(script, longText, c.filter) / traceLines(script, shortText, c.filter);
+        const std::string shortText = makeText(c.kind, rng, 500);
+        const std::string longText = shortText + makeText(c.kind, rng, 1000);
+        const double ratio = traceLines(longText) / traceLines(shortText);
         EXPECT_LT(ratio, 4.5);
     }
 }
 
-} // namespace pretextFilterTest
+// What the scripts copy: they cut text with substr alone, so the bytes
+// that substr hands out, counted by a module loaded before the script that
+// stands in for it, count the bytes copied. The posttext test reads the
+// text where it stands, and the pretext test of a candidate inside an item
+// copies no text before it: three times the text, about three times the
+// bytes, where a copy of the rest of the text (or of all the text before)
+// for every candidate takes about nine times as many.
+TEST_F(ContextFilter, BytesCopiedGrowInProportionToTheText)
+{
+    writeFile(m_scratch / "CopiedBytes.pm", "package CopiedBytes;\n"
+                                            "my $copied = 0;\n"
+                                            "BEGIN {\n"
+                                            "    *CORE::GLOBAL::substr = sub ($$;$$) {\n"
+                                            "        return CORE::substr($_[0], $_[1], $_[2], $_[3]) if @_ > 3;\n"
+                                            "        my $part = @_ > 2 ? CORE::substr($_[0], $_[1], $_[2])\n"
+                                            "                          : CORE::substr($_[0], $_[1]);\n"
+                                            "        $copied += length($part) if defined $part;\n"
+                                            "        return $part;\n"
+                                            "    };\n"
+                                            "}\n"
+                                            "END { print STDERR \"copied-bytes $copied\\n\"; }\n"
+                                            "1;\n");
+    struct Case {
+        const char* script;
+        std::string filter;
+        bool posttext;
+    } cases[] = {
+        {"search_file_regexcontext", "\\S+", true},
+        {"sample_search_file_regexcontext", "\\S+", true},
+        {"search_file_regexcontext", "[^ ]+(?=\\xC2)|[^ ]+", true},
+        {"search_file_regexcontext", "\\S+", false},
+        {"sample_search_file_regexcontext", kUtf8Character + "+", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + " [" + c.filter + "] " + (c.posttext ? "posttext" : "pretext"));
+        const std::string script = install(c.script);
+        const auto bytesCopied = [&](const std::string& text) {
+            const std::vector<std::string> arguments =
+                c.posttext ? std::vector<std::string>{" [^ ]+ ", "0", "1", "4", " " + c.filter, "-1", "utf8"}
+                           : std::vector<std::string>{" [^ ]+ ", "1", "0", " " + c.filter, "4", "-1", "utf8"};
+            const Outcome counted =
+                run({"-I" + m_scratch.path().string(), "-MCopiedBytes"}, script, text, arguments);
+            EXPECT_EQ(counted.status, 0) << counted.err;
+            const std::size_t at = counted.err.rfind("copied-bytes ");
+            EXPECT_NE(at, std::string::npos) << counted.err;
+            return at == std::string::npos ? 0.0 : std::stod(counted.err.substr(at + 13));
+        };
+        std::mt19937 rng(7);
+        const std::string shortText = dialogueText(rng, 3000, false, true);
+        const std::string longText = shortText + dialogueText(rng, 6000, false, true);
+        const double ratio = bytesCopied(longText) / bytesCopied(shortText);
+        EXPECT_LT(ratio, 4.5);
+    }
+}
+
+} // namespace contextFilterTest
