@@ -464,3 +464,14 @@ ClassMembers readClass(std::string_view classText)
     }
     return read;
 }
+
+std::string writtenInClass(const std::vector<ClassMember>& members)
+{
+    std::string written;
+    for (const ClassMember& member : members) {
+        const bool special = member.written == "-" || member.written == "[" || member.written == "]"
+                             || member.written == "^";
+        written += special ? "\\" + member.written : member.written;
+    }
+    return written;
+}

@@ -72,6 +72,11 @@ struct ClassMembers {
 };
 ClassMembers readClass(std::string_view classText);
 
+// Members written one after the other inside a class, wherever they now
+// stand: a single character that would end the class, make a range or
+// negate it there gets a backslash.
+std::string writtenInClass(const std::vector<ClassMember>& members);
+
 // Length of the quantifier that starts at pattern[at], with the "?" or "+"
 // that makes it lazy or possessive; 0 when none starts there. Braces count
 // as perl reads them: "{2}", "{2,}", "{2,5}", "{,5}", blanks allowed

@@ -269,11 +269,7 @@ std::size_t firstAtomEnd(std::string_view pattern, const std::vector<PatternPiec
     }
     if (first.kind == Kind::GroupClose || !isQuantifiable(pattern, first) || !first.closed)
         return 0;
-    if (first.kind == Kind::Character && first.length > 1)
-        return 0;
-    if (first.kind == Kind::Character && static_cast<unsigned char>(pattern[first.at]) >= 0x80)
-        return 0;
-    return 1;
+    return first.kind == Kind::Character && static_cast<unsigned char>(pattern[first.at]) >= 0x80 ? 0 : 1;
 }
 
 // The characters one word character may be, as class members, when the
@@ -316,19 +312,6 @@ std::optional<WordCharacters> wordCharacters(std::string_view wordClass)
     default:
         return std::nullopt;
     }
-}
-
-// Members written one after the other inside a class; a single character
-// that would end the class, make a range or negate it gets a backslash.
-std::string classMembersWritten(const std::vector<ClassMember>& members)
-{
-    std::string written;
-    for (const ClassMember& member : members) {
-        const bool special = member.written == "-" || member.written == "[" || member.written == "]"
-                             || member.written == "^";
-        written += special ? "\\" + member.written : member.written;
-    }
-    return written;
 }
 
 // The ASCII characters the members stand for; nullopt when one of them is
@@ -415,6 +398,15 @@ std::string asciiSetWritten(const std::bitset<128>& set)
     return written;
 }
 
+// The members of a class other than its "\w".
+std::vector<ClassMember> membersBesideWord(const ClassMembers& read)
+{
+    std::vector<ClassMember> others;
+    std::copy_if(read.members.begin(), read.members.end(), std::back_inserter(others),
+                 [](const ClassMember& member) { return !member.isWordEscape; });
+    return others;
+}
+
 // A class holding "\w", written with the characters of one word character
 // in its place: spliced in as members where both say which characters they
 // hold, or, where the word character is negated ("[^ ]"), as the one class
@@ -427,17 +419,15 @@ std::optional<std::string> classWithWordClass(std::string_view classText, std::s
     if (!word)
         return std::nullopt;
     const ClassMembers read = readClass(classText);
-    std::vector<ClassMember> others;
-    std::copy_if(read.members.begin(), read.members.end(), std::back_inserter(others),
-                 [](const ClassMember& member) { return !member.isWordEscape; });
+    const std::vector<ClassMember> others = membersBesideWord(read);
     if (!word->negated)
-        return std::string(read.negated ? "[^" : "[") + classMembersWritten(others)
-               + classMembersWritten(word->members) + "]";
+        return std::string(read.negated ? "[^" : "[") + writtenInClass(others)
+               + writtenInClass(word->members) + "]";
     // The class holds every character the word character holds, and the
     // word character holds every one but those it leaves out: the class
     // then leaves out only those of them that it does not hold itself.
     if (others.empty())
-        return std::string(read.negated ? "[" : "[^") + classMembersWritten(word->members) + "]";
+        return std::string(read.negated ? "[" : "[^") + writtenInClass(word->members) + "]";
     const std::optional<std::bitset<128>> left = asciiMembers(word->members);
     const std::optional<std::bitset<128>> held = asciiMembers(others);
     if (!left || !held)
@@ -454,10 +444,8 @@ std::optional<std::string> classWithWordClass(std::string_view classText, std::s
 std::string classAlternatives(std::string_view classText, std::string_view atom)
 {
     const ClassMembers read = readClass(classText);
-    std::vector<ClassMember> others;
-    std::copy_if(read.members.begin(), read.members.end(), std::back_inserter(others),
-                 [](const ClassMember& member) { return !member.isWordEscape; });
-    const std::string rest = classMembersWritten(others);
+    const std::vector<ClassMember> others = membersBesideWord(read);
+    const std::string rest = writtenInClass(others);
     if (read.negated)
         return "(?!" + std::string(atom) + ")" + (rest.empty() ? "(?s:.)" : "[^" + rest + "]");
     return rest.empty() ? std::string(atom) : "(?:" + std::string(atom) + "|[" + rest + "])";

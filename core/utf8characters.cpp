@@ -39,17 +39,11 @@ std::optional<std::string> asciiPartOf(std::string_view pattern, const PatternPi
         const ClassMembers read = readClass(text);
         if (!read.negated || read.members.empty())
             return std::nullopt;
-        std::string members;
         for (const ClassMember& member : read.members) {
             if (member.kind == ClassMember::Kind::Unsure || member.high >= 0x80)
                 return std::nullopt;
-            // A member that would close the class, make a range or negate
-            // it where it now stands gets a backslash.
-            const bool special = member.written == "]" || member.written == "-" || member.written == "^"
-                                 || member.written == "[";
-            members += special ? "\\" + member.written : member.written;
         }
-        return "[^" + members + "\\x80-\\xFF]";
+        return "[^" + writtenInClass(read.members) + "\\x80-\\xFF]";
     }
     default:
         return std::nullopt;
