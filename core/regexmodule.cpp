@@ -533,13 +533,12 @@ std::string regexSubstitute(std::string_view pattern, std::string_view replaceme
     }
 }
 
-std::string convertCharacters(std::string_view text, std::string_view wordClass, Encoding corpus,
-                              QuantifiedWord quantified)
+std::string convertCharacters(std::string_view text, std::string_view wordClass, Encoding corpus)
 {
-    return escapeToCorpusBytes(replaceWordClass(text, wordClass, quantified), corpus);
+    return escapeToCorpusBytes(replaceWordClass(text, wordClass), corpus);
 }
 
-std::string replaceWordClass(std::string_view text, std::string_view wordClass, QuantifiedWord quantified)
+std::string replaceWordClass(std::string_view text, std::string_view wordClass)
 {
     const std::vector<PatternPiece> pieces = readPattern(text);
     const std::optional<std::string> atom = wordClassAtom(wordClass);
@@ -548,7 +547,7 @@ std::string replaceWordClass(std::string_view text, std::string_view wordClass, 
         const PatternPiece& piece = pieces[i];
         if (isWordEscape(text, piece)) {
             const bool counted = i + 1 < pieces.size() && pieces[i + 1].kind == PatternPiece::Kind::Quantifier;
-            replaced += counted && atom && quantified == QuantifiedWord::Atom ? *atom : std::string(wordClass);
+            replaced += counted && atom ? *atom : std::string(wordClass);
         } else if (classHoldsWord(text, piece)) {
             const std::optional<std::string> rewritten = classWithWordClass(piece.text(text), wordClass);
             replaced += rewritten ? *rewritten : std::string(piece.text(text));
@@ -557,16 +556,6 @@ std::string replaceWordClass(std::string_view text, std::string_view wordClass, 
         }
     }
     return replaced;
-}
-
-std::string firstQuantifiedWord(std::string_view regex)
-{
-    const std::vector<PatternPiece> pieces = readPattern(regex);
-    for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
-        if (isWordEscape(regex, pieces[i]) && pieces[i + 1].kind == PatternPiece::Kind::Quantifier)
-            return std::string(pieces[i].text(regex)) + std::string(pieces[i + 1].text(regex));
-    }
-    return {};
 }
 
 std::optional<std::string> wordClassAtom(std::string_view wordClass)
@@ -583,6 +572,21 @@ std::optional<std::string> wordClassAtom(std::string_view wordClass)
     if (atomEnd + 1 == pieces.size() && pieces[atomEnd].text(wordClass) == "+")
         return std::string(atom);
     return std::nullopt;
+}
+
+bool isWordPiece(std::string_view regex, const PatternPiece& piece)
+{
+    return isWordEscape(regex, piece);
+}
+
+bool isClassWithWord(std::string_view regex, const PatternPiece& piece)
+{
+    return classHoldsWord(regex, piece);
+}
+
+std::optional<std::string> classWithWordCharacters(std::string_view classText, std::string_view wordClass)
+{
+    return classWithWordClass(classText, wordClass);
 }
 
 std::optional<UnreadableWord> firstUnreadableWord(std::string_view regex, std::string_view wordClass)
