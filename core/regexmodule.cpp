@@ -259,13 +259,7 @@ std::size_t firstAtomEnd(std::string_view pattern, const std::vector<PatternPiec
                             || opening.substr(0, 3) == "(?'" || opening.substr(0, 3) == "(?P";
         if (!counts || opening == "(?<=" || opening == "(?<!")
             return 0;
-        int depth = 0;
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
-            depth += pieces[i].kind == Kind::GroupOpen ? 1 : pieces[i].kind == Kind::GroupClose ? -1 : 0;
-            if (depth == 0)
-                return i + 1;
-        }
-        return 0;
+        return first.partner == PatternPiece::npos ? 0 : first.partner + 1;
     }
     if (first.kind == Kind::GroupClose || !isQuantifiable(pattern, first) || !first.closed)
         return 0;
@@ -483,11 +477,9 @@ std::string wordAdvice(std::string_view regex, std::string_view wordClass)
     const std::vector<PatternPiece> pieces = readPattern(regex);
     std::string advice;
     bool restDue = false;
-    int depth = 0;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const PatternPiece& piece = pieces[i];
-        depth += piece.kind == Kind::GroupOpen ? 1 : piece.kind == Kind::GroupClose ? -1 : 0;
-        if (restDue && depth <= 0 && piece.kind == Kind::Character && piece.text(regex) == " ") {
+        if (restDue && piece.group == PatternPiece::npos && piece.kind == Kind::Character && piece.text(regex) == " ") {
             advice += rest;
             restDue = false;
         }
