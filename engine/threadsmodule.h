@@ -65,7 +65,8 @@ std::string scriptFileText(std::string_view templateText);
 // A "\w" in a word without a tag is one character of the word, counted by
 // its quantifier, and one in a class is one such character too; every other
 // "\w" is left for the search-text conversion. A word that holds the
-// separator is left as written. Uses the settings' tag separator; the
+// separator is left as written, unless it is one group alone, whose
+// alternatives are then words of their own. Uses the settings' tag separator; the
 // result is trimmed, with a run of blanks written as one.
 std::string autoParseSearchPattern(std::string_view text, const class_wnd_main_prefs& prefs);
 

@@ -21,8 +21,9 @@ std::string converted(const class_wnd_main_prefs& prefs, std::string_view text)
     return regexModule::convertCharacters(text, prefs.str_ef_w, encodingFromCode(prefs.str_pm_encoding));
 }
 
-// One pattern a command hands to a run, as the user typed it and as the
-// conversion made it, with the field it came from for the refusals.
+// One pattern a command hands to a run, as typed (under auto parsing, as
+// rewritten for tags) and as the conversion made it, with the field it
+// came from for the refusals.
 struct TypedPattern {
     std::string_view typed;
     std::string_view converted;
