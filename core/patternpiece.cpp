@@ -196,6 +196,46 @@ PatternPiece::Kind parenthesis(std::string_view pattern, std::size_t at, std::si
     return PatternPiece::Kind::Directive;
 }
 
+// Pairs each "(" with its ")" and gives every piece its group and its
+// alternative there. A ")" that closes nothing stands in the group around
+// it, as a "(" that is never closed holds the rest of the pattern.
+void placeInGroups(std::vector<PatternPiece>& pieces)
+{
+    using Kind = PatternPiece::Kind;
+    struct Open {
+        std::size_t index;
+        std::size_t alternative; // the alternative around the group
+    };
+    std::vector<Open> open;
+    std::size_t alternative = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        PatternPiece& piece = pieces[i];
+        piece.group = open.empty() ? PatternPiece::npos : open.back().index;
+        piece.alternative = alternative;
+        switch (piece.kind) {
+        case Kind::GroupOpen:
+            open.push_back({i, alternative});
+            alternative = 0;
+            break;
+        case Kind::GroupClose:
+            if (!open.empty()) {
+                piece.partner = open.back().index;
+                pieces[piece.partner].partner = i;
+                alternative = open.back().alternative;
+                open.pop_back();
+                piece.group = open.empty() ? PatternPiece::npos : open.back().index;
+                piece.alternative = alternative;
+            }
+            break;
+        case Kind::Alternation:
+            ++alternative;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 } // namespace
 
 std::optional<Utf8Character> utf8CharacterAt(std::string_view text, std::size_t at)
@@ -314,6 +354,7 @@ std::vector<PatternPiece> readPattern(std::string_view pattern)
         pieces.push_back({kind, at, length});
         at += length;
     }
+    placeInGroups(pieces);
     return pieces;
 }
 

@@ -35,6 +35,19 @@ struct PatternPiece {
     bool closed = true; // false for a class that runs to the pattern's end
                         // without its "]" (perl refuses the pattern)
 
+    // Where the piece stands in the whole, worked out once by readPattern so
+    // that a walk need not count parentheses again. Indexes are positions
+    // in the vector readPattern returns.
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    std::size_t partner = npos;  // a "(" : its ")"; a ")" : its "("; npos
+                                 // where perl would find none
+    std::size_t group = npos;    // the "(" of the innermost group the piece
+                                 // stands in (for a "(" or ")", the group
+                                 // around its own); npos outside any group
+    std::size_t alternative = 0; // which alternative of that group (or of
+                                 // the whole pattern) the piece is in, from
+                                 // 0; a "|" counts in the one it ends
+
     std::string_view text(std::string_view pattern) const { return pattern.substr(at, length); }
 };
 

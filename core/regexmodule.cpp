@@ -259,13 +259,7 @@ std::size_t firstAtomEnd(std::string_view pattern, const std::vector<PatternPiec
                             || opening.substr(0, 3) == "(?'" || opening.substr(0, 3) == "(?P";
         if (!counts || opening == "(?<=" || opening == "(?<!")
             return 0;
-        int depth = 0;
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
-            depth += pieces[i].kind == Kind::GroupOpen ? 1 : pieces[i].kind == Kind::GroupClose ? -1 : 0;
-            if (depth == 0)
-                return i + 1;
-        }
-        return 0;
+        return first.partner == PatternPiece::npos ? 0 : first.partner + 1;
     }
     if (first.kind == Kind::GroupClose || !isQuantifiable(pattern, first) || !first.closed)
         return 0;
@@ -483,11 +477,9 @@ std::string wordAdvice(std::string_view regex, std::string_view wordClass)
     const std::vector<PatternPiece> pieces = readPattern(regex);
     std::string advice;
     bool restDue = false;
-    int depth = 0;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const PatternPiece& piece = pieces[i];
-        depth += piece.kind == Kind::GroupOpen ? 1 : piece.kind == Kind::GroupClose ? -1 : 0;
-        if (restDue && depth <= 0 && piece.kind == Kind::Character && piece.text(regex) == " ") {
+        if (restDue && piece.group == PatternPiece::npos && piece.kind == Kind::Character && piece.text(regex) == " ") {
             advice += rest;
             restDue = false;
         }
@@ -533,13 +525,12 @@ std::string regexSubstitute(std::string_view pattern, std::string_view replaceme
     }
 }
 
-std::string convertCharacters(std::string_view text, std::string_view wordClass, Encoding corpus,
-                              QuantifiedWord quantified)
+std::string convertCharacters(std::string_view text, std::string_view wordClass, Encoding corpus)
 {
-    return escapeToCorpusBytes(replaceWordClass(text, wordClass, quantified), corpus);
+    return escapeToCorpusBytes(replaceWordClass(text, wordClass), corpus);
 }
 
-std::string replaceWordClass(std::string_view text, std::string_view wordClass, QuantifiedWord quantified)
+std::string replaceWordClass(std::string_view text, std::string_view wordClass)
 {
     const std::vector<PatternPiece> pieces = readPattern(text);
     const std::optional<std::string> atom = wordClassAtom(wordClass);
@@ -548,7 +539,7 @@ std::string replaceWordClass(std::string_view text, std::string_view wordClass, 
         const PatternPiece& piece = pieces[i];
         if (isWordEscape(text, piece)) {
             const bool counted = i + 1 < pieces.size() && pieces[i + 1].kind == PatternPiece::Kind::Quantifier;
-            replaced += counted && atom && quantified == QuantifiedWord::Atom ? *atom : std::string(wordClass);
+            replaced += counted && atom ? *atom : std::string(wordClass);
         } else if (classHoldsWord(text, piece)) {
             const std::optional<std::string> rewritten = classWithWordClass(piece.text(text), wordClass);
             replaced += rewritten ? *rewritten : std::string(piece.text(text));
@@ -557,16 +548,6 @@ std::string replaceWordClass(std::string_view text, std::string_view wordClass, 
         }
     }
     return replaced;
-}
-
-std::string firstQuantifiedWord(std::string_view regex)
-{
-    const std::vector<PatternPiece> pieces = readPattern(regex);
-    for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
-        if (isWordEscape(regex, pieces[i]) && pieces[i + 1].kind == PatternPiece::Kind::Quantifier)
-            return std::string(pieces[i].text(regex)) + std::string(pieces[i + 1].text(regex));
-    }
-    return {};
 }
 
 std::optional<std::string> wordClassAtom(std::string_view wordClass)
@@ -583,6 +564,21 @@ std::optional<std::string> wordClassAtom(std::string_view wordClass)
     if (atomEnd + 1 == pieces.size() && pieces[atomEnd].text(wordClass) == "+")
         return std::string(atom);
     return std::nullopt;
+}
+
+bool isWordPiece(std::string_view regex, const PatternPiece& piece)
+{
+    return isWordEscape(regex, piece);
+}
+
+bool isClassWithWord(std::string_view regex, const PatternPiece& piece)
+{
+    return classHoldsWord(regex, piece);
+}
+
+std::optional<std::string> classWithWordCharacters(std::string_view classText, std::string_view wordClass)
+{
+    return classWithWordClass(classText, wordClass);
 }
 
 std::optional<UnreadableWord> firstUnreadableWord(std::string_view regex, std::string_view wordClass)

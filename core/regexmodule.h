@@ -7,6 +7,7 @@
 #include <string_view>
 
 class Host;
+struct PatternPiece;
 
 namespace regexModule {
 
@@ -15,15 +16,6 @@ namespace regexModule {
 // Regex::replaceAll), shows one message box that names it and yields the
 // empty text; so does a replace stopped because the program is ending.
 std::string regexSubstitute(std::string_view pattern, std::string_view replacement, std::string_view source, Host& host);
-
-// How convertCharacters writes a "\w" with a quantifier of its own.
-enum class QuantifiedWord {
-    Atom,      // the word class's atom takes the quantifier ("\w+ción" gives
-               // "[^ ]+ción"), the plain replacement where the class has none
-    WordClass, // the word class itself, then the quantifier ("[^ ]++ción"):
-               // for the tag rewrite, which reads the word class there as
-               // the characters of a word (threadsModule::autoParseSearchPattern)
-};
 
 // A search text or filter that is a regular expression, made ready for the
 // scripts, which match the corpus bytes: "\w" becomes wordClass (the
@@ -37,18 +29,11 @@ enum class QuantifiedWord {
 // negated class, written as the one class that means the same ("[\w']"
 // under "[^ ]+" gives "[^ ]"); a class whose word characters cannot be
 // written so stays as it is, and the commands refuse it (firstUnreadableWord).
-std::string convertCharacters(std::string_view text, std::string_view wordClass, Encoding corpus,
-                              QuantifiedWord quantified = QuantifiedWord::Atom);
+std::string convertCharacters(std::string_view text, std::string_view wordClass, Encoding corpus);
 
 // The "\w" step of convertCharacters alone, for filters that keep their
 // characters outside ASCII as they are.
-std::string replaceWordClass(std::string_view text, std::string_view wordClass,
-                             QuantifiedWord quantified = QuantifiedWord::Atom);
-
-// The first "\w" of a regular expression that carries a quantifier of its
-// own, as written with it ("\w+", "\w{2,5}?"), or empty when there is
-// none.
-std::string firstQuantifiedWord(std::string_view regex);
+std::string replaceWordClass(std::string_view text, std::string_view wordClass);
 
 // What a quantified "\w" becomes: the word class itself when it is one
 // atom (a character, an escape such as "\S", a class), that atom when the
@@ -56,6 +41,17 @@ std::string firstQuantifiedWord(std::string_view regex);
 // "[^ ]", so "\w+ción" finds the words that end in "ción"); nullopt for any
 // other class, whose whole words a quantifier cannot count.
 std::optional<std::string> wordClassAtom(std::string_view wordClass);
+
+// Whether a piece of regex is a "\w" as perl reads it (not the w of "\\w",
+// nor one in a class or a comment), and whether it is a class that holds
+// one; the tag rewrite gives such a "\w" a meaning of its own.
+bool isWordPiece(std::string_view regex, const PatternPiece& piece);
+bool isClassWithWord(std::string_view regex, const PatternPiece& piece);
+
+// A class holding "\w", written with the characters of one character of
+// wordClass in its place, as convertCharacters writes it ("[\w']" under
+// "[^ ]+" gives "[^ ]"); nullopt where they cannot stand in a class.
+std::optional<std::string> classWithWordCharacters(std::string_view classText, std::string_view wordClass);
 
 // The first "\w" that the word class cannot serve where it stands: one with
 // a quantifier of its own under a class without an atom, or one in a class

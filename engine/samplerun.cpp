@@ -64,9 +64,6 @@ std::string runSample(std::string searchPattern, SampleRunHost& host, std::chron
     };
     FilePipeline files(host, host, std::move(plan));
     try {
-        const class_wnd_main_prefs prefs = host.prefs();
-        if (prefs.bool_cb_autoparse)
-            searchPattern = threadsModule::autoParseSearchPattern(searchPattern, prefs, host);
         if (std::string why = argumentProblem(whiteSpace::trimmed(searchPattern), "The search text"); !why.empty())
             throw StopFailure(why);
 
@@ -122,10 +119,6 @@ std::string runSampleRegexContext(const SampleFilterInput& input, SampleRunHost&
     };
     FilePipeline files(host, host, std::move(plan));
     try {
-        // The search text is read as the search with context filters reads
-        // it: rewritten for tags when auto parsing is on; the filters never are.
-        if (const class_wnd_main_prefs prefs = host.prefs(); prefs.bool_cb_autoparse)
-            searchPattern = threadsModule::autoParseSearchPattern(searchPattern, prefs, host);
         for (const auto& [text, what] : {std::pair{static_cast<const std::string*>(&searchPattern), "The search text"},
                                          std::pair{&input.searchPatternPretext, "The pretext filter"},
                                          std::pair{&input.searchPatternPosttext, "The posttext filter"}})

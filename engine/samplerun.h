@@ -30,8 +30,9 @@ namespace sampleRun {
 
 // th_2's run: a random sample of corpus files, the first matches of each
 // taken by the sample script, shown in the samples window under the pattern
-// line. Returns the pattern the run used (rewritten when auto parsing is
-// on), which th_2 keeps in its searchPattern. perl is killed when one file
+// line. Returns the pattern the run used (as the Sample command wrote it,
+// rewritten for tags when auto parsing is on), which th_2 keeps in its
+// searchPattern. perl is killed when one file
 // keeps it busy longer than perFileTimeout, which ends the run as a failure.
 // filesAtOnce: how many files perl works on at once, ahead of the
 // reading (0: one per core); the text is the same whatever it is.
@@ -40,8 +41,7 @@ std::string runSample(std::string searchPattern, SampleRunHost& host,
 
 // th_2_regex_context's run: the same with the context-filter sample script,
 // no pattern line, a running matches count, and tags stripped from the
-// whole text at the end. Auto parsing rewrites the search text as in
-// runSample (not the filters); returns the pattern the run used.
+// whole text at the end; returns the pattern the run used.
 std::string runSampleRegexContext(const SampleFilterInput& input, SampleRunHost& host,
                            std::chrono::milliseconds perFileTimeout = kPerFileTimeout, std::size_t filesAtOnce = 0);
 

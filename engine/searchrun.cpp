@@ -289,9 +289,6 @@ void SearchRun::body(SearchHost& host, FilePipeline& files)
 {
     host.createResultsWindow();
 
-    const class_wnd_main_prefs prefs = host.prefs();
-    if (prefs.bool_cb_autoparse)
-        m_inputs.searchPattern = threadsModule::autoParseSearchPattern(m_inputs.searchPattern, prefs, host);
     if (std::string why = argumentProblem(whiteSpace::trimmed(m_inputs.searchPattern), "The search text"); !why.empty())
         throw StopFailure(why);
     if (m_inputs.contextFilters) {

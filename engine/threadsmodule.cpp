@@ -10,6 +10,7 @@
 #include "engine/perlcommand.h"
 #include "engine/runerrors.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,21 +29,220 @@ std::string writeTemporaryFile(const std::string& name, const std::string& bytes
     return tempFolder::file(name);
 }
 
-// Plain-text tests under the program's one case rule.
-bool startsWithText(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && regexModule::textEquals(text.substr(0, prefix.size()), prefix);
-}
+// The word/tag rewrite, one walk over the pattern as perl reads it. A
+// level (the whole pattern, or the inside of a group) is cut into words at
+// its blanks and its "|": each alternative of each word gets its tag. A
+// group that holds a blank is a phrase: the words inside it get theirs,
+// and it ends the words on either side. Any other group is part of the
+// word it stands in, so "walk(s|ed)" takes one tag after the whole word.
+class TagRewrite {
+public:
+    TagRewrite(std::string_view pattern, std::string_view separator)
+        : m_pattern(pattern), m_pieces(readPattern(pattern)), m_separator(separator),
+          m_separatorPieces(readPattern(separator)), m_wordCharacter("[^ " + std::string(separator) + "]")
+    {
+    }
 
-bool containsText(std::string_view text, std::string_view what)
-{
-    if (what.empty())
+    std::string rewritten()
+    {
+        level(0, m_pieces.size());
+        return std::move(m_out);
+    }
+
+private:
+    using Kind = PatternPiece::Kind;
+
+    bool isBlank(std::size_t i) const
+    {
+        return m_pieces[i].kind == Kind::Character && m_pieces[i].text(m_pattern) == " ";
+    }
+
+    bool isQuantifier(std::size_t i) const { return i < m_pieces.size() && m_pieces[i].kind == Kind::Quantifier; }
+
+    // One past the piece at i, a group taken whole through its ")".
+    std::size_t after(std::size_t i) const
+    {
+        const PatternPiece& piece = m_pieces[i];
+        return piece.kind == Kind::GroupOpen && piece.partner != PatternPiece::npos ? piece.partner + 1 : i + 1;
+    }
+
+    std::string_view textOf(std::size_t from, std::size_t to) const
+    {
+        if (from >= to)
+            return {};
+        return m_pattern.substr(m_pieces[from].at, m_pieces[to - 1].at + m_pieces[to - 1].length - m_pieces[from].at);
+    }
+
+    // A look-behind must have a length perl can tell, which a tag of any
+    // length would take from it: what it holds is left as written.
+    bool isLookBehind(std::size_t i) const
+    {
+        const std::string_view opening = m_pieces[i].text(m_pattern);
+        for (const std::string_view behind :
+             {"(?<=", "(?<!", "(*plb:", "(*nlb:", "(*positive_lookbehind:", "(*negative_lookbehind:"})
+            if (opening == behind)
+                return true;
+        return false;
+    }
+
+    bool isPhrase(std::size_t i) const
+    {
+        const PatternPiece& open = m_pieces[i];
+        if (open.kind != Kind::GroupOpen || open.partner == PatternPiece::npos || isLookBehind(i))
+            return false;
+        for (std::size_t k = i + 1; k < open.partner; ++k)
+            if (isBlank(k))
+                return true;
+        return false;
+    }
+
+    // The character a piece stands for when it is one written as itself or
+    // behind a backslash ("/" and "\/" alike), else nothing.
+    static std::string_view literalOf(std::string_view pattern, const PatternPiece& piece)
+    {
+        const std::string_view text = piece.text(pattern);
+        if (piece.kind == Kind::Character)
+            return text;
+        if (piece.kind == Kind::Escape && text.size() == 2 && std::ispunct(static_cast<unsigned char>(text[1])))
+            return text.substr(1);
+        return {};
+    }
+
+    // Whether the separator's pieces stand at i: the same characters, or
+    // else the same text.
+    bool separatorAt(std::size_t i, std::size_t to) const
+    {
+        if (m_separatorPieces.empty() || i + m_separatorPieces.size() > to)
+            return false;
+        for (std::size_t k = 0; k < m_separatorPieces.size(); ++k) {
+            const PatternPiece& piece = m_pieces[i + k];
+            const PatternPiece& wanted = m_separatorPieces[k];
+            const std::string_view literal = literalOf(m_pattern, piece);
+            const std::string_view wantedLiteral = literalOf(m_separator, wanted);
+            const bool same = !literal.empty() && !wantedLiteral.empty()
+                                  ? regexModule::textEquals(literal, wantedLiteral)
+                                  : piece.kind == wanted.kind
+                                        && regexModule::textEquals(piece.text(m_pattern), wanted.text(m_separator));
+            if (!same)
+                return false;
+        }
         return true;
-    for (std::size_t i = 0; i + what.size() <= text.size(); ++i)
-        if (regexModule::textEquals(text.substr(i, what.size()), what))
-            return true;
-    return false;
-}
+    }
+
+    bool holdsSeparator(std::size_t from, std::size_t to) const
+    {
+        for (std::size_t i = from; i < to; ++i)
+            if (separatorAt(i, to))
+                return true;
+        return false;
+    }
+
+    void level(std::size_t from, std::size_t to)
+    {
+        std::size_t word = from;
+        bool blankWritten = false;
+        std::size_t i = from;
+        while (i < to) {
+            if (isBlank(i)) {
+                this->word(word, i);
+                // A run of blanks is one blank, as between the corpus's items.
+                if (!blankWritten || isQuantifier(i + 1))
+                    m_out += ' ';
+                blankWritten = true;
+                ++i;
+                if (isQuantifier(i))
+                    m_out += m_pieces[i++].text(m_pattern);
+                word = i;
+                continue;
+            }
+            blankWritten = false;
+            if (m_pieces[i].kind == Kind::Alternation) {
+                this->word(word, i);
+                m_out += '|';
+                word = ++i;
+            } else if (isPhrase(i)) {
+                this->word(word, i);
+                group(i);
+                i = after(i);
+                if (isQuantifier(i))
+                    m_out += m_pieces[i++].text(m_pattern);
+                word = i;
+            } else {
+                i = after(i);
+            }
+        }
+        this->word(word, to);
+    }
+
+    // The group opening at i, with each word inside it rewritten.
+    void group(std::size_t i)
+    {
+        const std::size_t close = m_pieces[i].partner;
+        m_out += m_pieces[i].text(m_pattern);
+        level(i + 1, close);
+        m_out += m_pieces[close].text(m_pattern);
+    }
+
+    void word(std::size_t from, std::size_t to)
+    {
+        // Flags and comments ahead of a word are not part of it: "(?i)\^NN"
+        // is a bare tag.
+        std::size_t start = from;
+        while (start < to && m_pieces[start].kind == Kind::Directive)
+            ++start;
+        m_out += textOf(from, start);
+        if (start == to)
+            return;
+        if (m_separatorPieces.empty()
+            || (separatorAt(start, to) && separatorAt(start + m_separatorPieces.size(), to))) {
+            // Left alone: without a separator there is no tag to add, and a
+            // separator written twice is meant as it stands.
+            m_out += textOf(start, to);
+        } else if (separatorAt(start, to)) {
+            // A bare tag: one item that carries it, so the word before it
+            // takes no blank.
+            m_out += m_wordCharacter + "+";
+            m_out += textOf(start, to);
+        } else if (!holdsSeparator(start, to)) {
+            untaggedWord(start, to);
+        } else if (m_pieces[start].kind == Kind::GroupOpen && after(start) == to && !isLookBehind(start)) {
+            // A group alone that holds the separator: its alternatives are
+            // words of their own ("(\^nn|\^nns)", "(said|told\^vbd)").
+            group(start);
+        } else {
+            m_out += textOf(start, to);
+        }
+    }
+
+    // A word without a tag matches that word with any tag. A "\w" in it is
+    // one character of the word, which holds no blank and, where it takes no
+    // quantifier, may be anything but the separator; a "\w" in a class is
+    // one character of the word too.
+    void untaggedWord(std::size_t from, std::size_t to)
+    {
+        for (std::size_t i = from; i < to; ++i) {
+            const PatternPiece& piece = m_pieces[i];
+            if (regexModule::isWordPiece(m_pattern, piece)) {
+                m_out += isQuantifier(i + 1) ? m_wordCharacter : "[^" + m_separator + "]";
+            } else if (regexModule::isClassWithWord(m_pattern, piece)) {
+                const std::optional<std::string> written =
+                    regexModule::classWithWordCharacters(piece.text(m_pattern), m_wordCharacter + "+");
+                // One that cannot be written so is left for the commands to refuse.
+                m_out += written ? *written : std::string(piece.text(m_pattern));
+            } else {
+                m_out += piece.text(m_pattern);
+            }
+        }
+        m_out += m_separator + "[^ ]+";
+    }
+
+    std::string_view m_pattern;
+    std::vector<PatternPiece> m_pieces;
+    std::string m_separator;
+    std::vector<PatternPiece> m_separatorPieces;
+    std::string m_wordCharacter;
+    std::string m_out;
+};
 
 } // namespace
 
@@ -124,56 +324,9 @@ void emptyOutputFile(const std::string& path)
     }
 }
 
-std::string autoParseSearchPattern(std::string_view input, const class_wnd_main_prefs& prefs, Host& host)
+std::string autoParseSearchPattern(std::string_view text, const class_wnd_main_prefs& prefs)
 {
-    const std::string& sep = prefs.str_ef_tagfield_separator;
-    const std::string& wordClass = prefs.str_ef_w;
-    // The word class holds a blank in its usual form ("[^ ]+"), which the
-    // split at blanks below would cut; it travels as a placeholder.
-    const std::string placeholder = "_H_";
-    // A word class with a quantifier after it stood for a "\w" with one of
-    // its own (regexModule::QuantifiedWord::WordClass): the quantifier
-    // counts characters, so the placeholder gives it a class of one
-    // character. In a word without a tag that is a character of the word,
-    // which is no blank; elsewhere the word class's own atom.
-    const auto restore = [&](const std::string& token, const std::string& counted, const std::string& single) {
-        std::string out;
-        std::size_t from = 0;
-        for (std::size_t at = token.find(placeholder); at != std::string::npos;
-             at = token.find(placeholder, from)) {
-            out.append(token, from, at - from);
-            out += quantifierLength(token, at + placeholder.size()) > 0 ? counted : single;
-            from = at + placeholder.size();
-        }
-        out.append(token, from);
-        return out;
-    };
-    const std::string wordCharacter = "[^ " + sep + "]";
-    const std::string atom = regexModule::wordClassAtom(wordClass).value_or(wordClass);
-
-    std::string text = regexModule::replaceAllText(input, wordClass, placeholder);
-    text = whiteSpace::trimmed(text);
-    text = regexModule::regexSubstitute(" +", " ", text, host);
-
-    std::string joined;
-    if (!text.empty()) {
-        for (const std::string_view piece : textSplit::splitAt(text, ' ')) {
-            std::string token(piece);
-            const std::string doubleSep = sep + sep;
-            if (startsWithText(token, doubleSep)) {
-                // Left alone: the user wrote the separator twice on purpose.
-            } else if (startsWithText(token, sep)) {
-                // A bare tag: one item that carries it, so the word before
-                // it takes no blank.
-                token = wordCharacter + "+" + token;
-            } else if (!containsText(token, sep)) {
-                token = restore(token, wordCharacter, "[^" + sep + "]") + sep + "[^ ]+";
-            }
-            joined += ' ';
-            joined += restore(token, atom, wordClass);
-        }
-    }
-    return whiteSpace::trimmed(joined);
+    return TagRewrite(whiteSpace::trimmedView(text), prefs.str_ef_tagfield_separator).rewritten();
 }
 
 std::string progressOfCaption(const class_wnd_main_prefs& prefs, int last)

@@ -7,8 +7,6 @@
 #include <string_view>
 #include <vector>
 
-class Host;
-
 // The steps every run shares to get its scripts going: script files in the
 // temporary folder, the corpus file list, the output file, the word/tag
 // rewriting of the search text and the progress window's " of " label.
@@ -59,12 +57,18 @@ void emptyOutputFile(const std::string& path);
 // The text written by createSearchFile / createGetFiles for a template.
 std::string scriptFileText(std::string_view templateText);
 
-// Word/tag rewriting of a search pattern (auto parsing): a word typed without
-// a tag matches that word with any tag, a bare tag matches any one item
-// with that tag (its word takes no blank). The word class with a quantifier
-// after it (a "\w" with one of its own, regexModule::QuantifiedWord) counts
-// the characters of a word. Uses the settings' tag separator and word class.
-std::string autoParseSearchPattern(std::string_view text, const class_wnd_main_prefs& prefs, Host& host);
+// Word/tag rewriting of a search text as typed (auto parsing), read as
+// perl reads it: a word typed without a tag matches that word with any tag,
+// and a bare tag matches any one item with that tag (its word takes no
+// blank). Words end at blanks and at "|" outside any class; a group with a
+// blank in it holds words of its own, any other group is part of its word.
+// A "\w" in a word without a tag is one character of the word, counted by
+// its quantifier, and one in a class is one such character too; every other
+// "\w" is left for the search-text conversion. A word that holds the
+// separator is left as written, unless it is one group alone, whose
+// alternatives are then words of their own. Uses the settings' tag separator; the
+// result is trimmed, with a run of blanks written as one.
+std::string autoParseSearchPattern(std::string_view text, const class_wnd_main_prefs& prefs);
 
 // The " of " label of the file progress window for a file list whose last
 // position is last: " of " and the sample size text when random sampling is

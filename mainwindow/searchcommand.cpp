@@ -1,25 +1,29 @@
 #include "mainwindow/searchcommand.h"
 
 #include "core/regexmodule.h"
+#include "engine/threadsmodule.h"
 #include "mainwindow/texts.h"
 
 #include <initializer_list>
 
 namespace {
 
-// The search text as a regular expression for the run. Under auto parsing
-// a "\w" with a quantifier of its own keeps the word class with it, which
-// the run's tag rewrite reads as the characters of a word; the rewrite
-// gives it the class's atom where it keeps the word class.
-std::string searchPatternOf(const class_wnd_main_prefs& prefs, std::string_view ef_regex)
+// The search text as the run reads it, before the conversion for the
+// corpus: under auto parsing rewritten for tags, so that the refusals
+// judge the pattern that runs.
+std::string searchTextOf(const class_wnd_main_prefs& prefs, std::string_view ef_regex)
 {
-    return regexModule::convertCharacters(ef_regex, prefs.str_ef_w, encodingFromCode(prefs.str_pm_encoding),
-                                          prefs.bool_cb_autoparse ? regexModule::QuantifiedWord::WordClass
-                                                                  : regexModule::QuantifiedWord::Atom);
+    return prefs.bool_cb_autoparse ? threadsModule::autoParseSearchPattern(ef_regex, prefs) : std::string(ef_regex);
 }
 
-// One pattern a command hands to a run, as the user typed it and as the
-// conversion made it, with the field it came from for the refusals.
+std::string converted(const class_wnd_main_prefs& prefs, std::string_view text)
+{
+    return regexModule::convertCharacters(text, prefs.str_ef_w, encodingFromCode(prefs.str_pm_encoding));
+}
+
+// One pattern a command hands to a run, as typed (under auto parsing, as
+// rewritten for tags) and as the conversion made it, with the field it
+// came from for the refusals.
 struct TypedPattern {
     std::string_view typed;
     std::string_view converted;
@@ -106,14 +110,16 @@ RunInputs contextInputs(const class_wnd_main_prefs& prefs, std::string_view ef_r
     const Encoding corpus = encodingFromCode(prefs.str_pm_encoding);
     RunInputs in;
     in.contextFilters = true;
-    in.searchPattern = searchPatternOf(prefs, ef_regex);
+    // The filters are matched as typed, never rewritten for tags.
+    const std::string searchText = searchTextOf(prefs, ef_regex);
+    in.searchPattern = converted(prefs, searchText);
     in.searchPatternPretext = regexModule::convertCharacters(pretext, prefs.str_ef_w, corpus);
     in.searchPatternPosttext = regexModule::convertCharacters(posttext, prefs.str_ef_w, corpus);
     // The context length that stands in for a filter that is off is no
     // pattern of the user's.
     const auto filter = [](std::string_view pattern, bool on) { return on ? pattern : std::string_view(); };
     in.refusal = patternRefusal(
-        prefs, {{ef_regex, in.searchPattern, mainTexts::kInSearchText},
+        prefs, {{searchText, in.searchPattern, mainTexts::kInSearchText},
                 {filter(pretext, pretextOn), filter(in.searchPatternPretext, pretextOn), mainTexts::kInPretextFilter},
                 {filter(posttext, posttextOn), filter(in.searchPatternPosttext, posttextOn),
                  mainTexts::kInPosttextFilter}});
@@ -142,12 +148,17 @@ std::optional<RunInputs> planSearch(class_wnd_main_prefs& prefs, std::string_vie
         prefs.bool_cb_useregex = true;
         return contextInputs(prefs, ef_regex);
     }
-    const Encoding corpus = encodingFromCode(prefs.str_pm_encoding);
     RunInputs in;
-    in.searchPattern = prefs.bool_cb_useregex ? searchPatternOf(prefs, ef_regex)
-                                              : regexModule::convertCharactersNoRegex(ef_regex, corpus);
-    if (prefs.bool_cb_useregex)
-        in.refusal = patternRefusal(prefs, {{ef_regex, in.searchPattern, mainTexts::kInSearchText}});
+    if (prefs.bool_cb_useregex) {
+        const std::string searchText = searchTextOf(prefs, ef_regex);
+        in.searchPattern = converted(prefs, searchText);
+        in.refusal = patternRefusal(prefs, {{searchText, in.searchPattern, mainTexts::kInSearchText}});
+    } else {
+        // A literal search is escaped first; its words and tags are then
+        // rewritten as a pattern's.
+        in.searchPattern = searchTextOf(
+            prefs, regexModule::convertCharactersNoRegex(ef_regex, encodingFromCode(prefs.str_pm_encoding)));
+    }
     return in;
 }
 
@@ -159,8 +170,9 @@ std::optional<RunInputs> planSample(const class_wnd_main_prefs& prefs, std::stri
     if (anyFilter(prefs))
         return contextInputs(prefs, ef_regex);
     RunInputs in;
-    in.searchPattern = searchPatternOf(prefs, ef_regex);
-    in.refusal = patternRefusal(prefs, {{ef_regex, in.searchPattern, mainTexts::kInSearchText}});
+    const std::string searchText = searchTextOf(prefs, ef_regex);
+    in.searchPattern = converted(prefs, searchText);
+    in.refusal = patternRefusal(prefs, {{searchText, in.searchPattern, mainTexts::kInSearchText}});
     return in;
 }
 

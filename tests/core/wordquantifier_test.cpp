@@ -79,38 +79,6 @@ TEST(WordQuantifier, WhatIsNoQuantifiedWordKeepsThePlainReplacement)
         EXPECT_EQ(regexModule::convertCharacters(row.text, "[^ ]+", Encoding::MacRoman), row.regex) << row.text;
 }
 
-TEST(WordQuantifier, TheFirstQuantifiedWordAsWritten)
-{
-    const struct {
-        std::string regex;
-        std::string quantified;
-    } rows[] = {
-        {"\\w+ci\u00F3n", "\\w+"},
-        {"a \\w{2,5}? b", "\\w{2,5}?"},
-        {"\\w \\w*+ \\w?", "\\w*+"},
-        {"\\w{ 2 }", "\\w{ 2 }"},
-        {"\\w{,3}", "\\w{,3}"},
-        {"\\\\\\w+", "\\w+"},
-        {"\\Q\\w\\E\\w+", "\\w+"},
-        {"[\\w]\\w?", "\\w?"},
-        {"[]\\w+]\\w*", "\\w*"}, // "]" first in a class is a member
-        {"\\W*", caseBlind("\\W*", "")},
-        {"\\w", ""},
-        {"the \\w of", ""},
-        {"\\w{x}", ""},
-        {"\\w{2", ""},
-        {"\\\\w+", ""},
-        {"[\\w+]", ""},
-        {"[^\\w]+", ""},
-        {"\\Q\\w+", "\\w+"},
-        {"(?#\\w+)", ""},
-        {"[\\w+", ""}, // a class that never ends: perl refuses it anyway
-        {"", ""},
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(regexModule::firstQuantifiedWord(row.regex), row.quantified) << row.regex;
-}
-
 TEST(WordQuantifier, AWordClassLendsAnAtomOnlyWhenItIsOneOrOneWithPlus)
 {
     const struct {

@@ -7,6 +7,7 @@
 #include "core/tempfolder.h"
 #include "engine/runerrors.h"
 #include "engine/samplerun.h"
+#include "engine/threadsmodule.h"
 
 #include <gtest/gtest.h>
 
@@ -272,7 +273,9 @@ TEST_F(SampleRun, AutoParsingAndTagStripping)
 {
     addFile("t.txt", "the^DT man^NN saw^VBD the^DT dog^NN\n");
     host.base.editPrefs([](class_wnd_main_prefs& p) { p.bool_cb_autoparse = true; });
-    EXPECT_EQ(sampleRun::runSample("man", host), "man\\^[^ ]+");
+    // The Sample command hands the run the search text rewritten for tags.
+    const std::string rewritten = threadsModule::autoParseSearchPattern("man", host.base.prefs());
+    EXPECT_EQ(sampleRun::runSample(rewritten, host), "man\\^[^ ]+");
     ASSERT_EQ(host.samples().size(), 1u);
     EXPECT_EQ(host.samples()[0],
               "man\\^[^ ]+\r" + block("t.txt", "the^DT \n<  man^NN  >\nsaw^VBD the^DT dog^NN \n\n"));
@@ -283,7 +286,7 @@ TEST_F(SampleRun, AutoParsingAndTagStripping)
         p.bool_cb_autoparse = true;
         p.bool_cb_kwiksnotags = true;
     });
-    sampleRun::runSample("man", stripping);
+    sampleRun::runSample(rewritten, stripping);
     ASSERT_EQ(stripping.samples().size(), 1u);
     EXPECT_EQ(stripping.samples()[0], "man\\^[^ ]+\r" + block("t.txt", "the \n<  man  >\nsaw the dog \n\n"));
 }

@@ -11,6 +11,7 @@
 #include "engine/headers.h"
 #include "engine/runerrors.h"
 #include "engine/searchrun.h"
+#include "engine/threadsmodule.h"
 
 #include <sqlite3.h>
 #include <atomic>
@@ -625,11 +626,13 @@ TEST_F(SearchRunTest, PerlThatCannotBeStartedStopsTheRunNamingTheReason)
     EXPECT_TRUE(m_host.logRows.empty());
 }
 
+// The Search command rewrites the search text for tags before its
+// refusals; the run searches for what it is given and rewrites nothing again.
 TEST_F(SearchRunTest, AutoParseFindsWordsWithAnyTag)
 {
     add("a.txt", "the^DT man^NN saw^VB the^DT dog^NN\n");
     m_host.base.editPrefs([](class_wnd_main_prefs& p) { p.bool_cb_autoparse = true; });
-    const SearchRun run = search("man saw");
+    const SearchRun run = search(threadsModule::autoParseSearchPattern("man saw", m_host.base.prefs()));
     EXPECT_EQ(run.searchPattern(), "man\\^[^ ]+ saw\\^[^ ]+");
     EXPECT_EQ(selectRows(m_db, "select pretext, match, posttext from table1"),
               (Rows{{"the^DT", " man^NN saw^VB ", "the^DT dog^NN"}}));

@@ -19,18 +19,18 @@ using testSupport::ScratchFolder;
 namespace {
 
 struct AutoParseCase {
-    std::string text;
+    std::string typed;
     std::string expected;
 };
 
 class AutoParseDefaults : public ::testing::TestWithParam<AutoParseCase> {};
 
+// The search text is rewritten as typed; a "\w" the rewrite leaves is
+// the search-text conversion's to replace afterwards.
 TEST_P(AutoParseDefaults, RewritesWordsAndTags)
 {
-    RecordingHost host;
     const auto& c = GetParam();
-    EXPECT_EQ(threadsModule::autoParseSearchPattern(c.text, defaultPrefs(), host), c.expected) << c.text;
-    EXPECT_TRUE(host.messageBoxes().empty());
+    EXPECT_EQ(threadsModule::autoParseSearchPattern(c.typed, defaultPrefs()), c.expected) << c.typed;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -38,40 +38,83 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AutoParseCase{"the man", "the\\^[^ ]+ man\\^[^ ]+"},
                       // A bare tag is one item that carries it: its word takes no blank.
                       AutoParseCase{"\\^DT \\^NN", "[^ \\^]+\\^DT [^ \\^]+\\^NN"},
-                      AutoParseCase{"the [^ ]+", "the\\^[^ ]+ [^\\^]\\^[^ ]+"},
-                      // The word class with a quantifier after it stood for a
-                      // "\w" with one of its own: the quantifier counts the
-                      // characters of the word, or of the class's atom where
-                      // the token keeps the word class.
-                      AutoParseCase{"[^ ]++", "[^ \\^]+\\^[^ ]+"},
-                      AutoParseCase{"[^ ]++cion", "[^ \\^]+cion\\^[^ ]+"},
-                      AutoParseCase{"[^ ]+{2,5}", "[^ \\^]{2,5}\\^[^ ]+"},
-                      AutoParseCase{"[^ ]++\\^NN", "[^ ]+\\^NN"},
-                      AutoParseCase{"\\^NN[^ ]+?", "[^ \\^]+\\^NN[^ ]?"},
-                      AutoParseCase{"un[^ ]+", "un[^\\^]\\^[^ ]+"},
+                      // A "\w" alone is one character of the word; one with a
+                      // quantifier counts the characters of the word.
+                      AutoParseCase{"the \\w", "the\\^[^ ]+ [^\\^]\\^[^ ]+"},
+                      AutoParseCase{"un\\w", "un[^\\^]\\^[^ ]+"},
+                      AutoParseCase{"\\w+", "[^ \\^]+\\^[^ ]+"},
+                      AutoParseCase{"\\w+cion", "[^ \\^]+cion\\^[^ ]+"},
+                      AutoParseCase{"\\w{2,5}", "[^ \\^]{2,5}\\^[^ ]+"},
+                      // Where the word keeps its tag the conversion replaces the "\w".
+                      AutoParseCase{"\\w+\\^NN", "\\w+\\^NN"},
+                      AutoParseCase{"\\^NN\\w+?", "[^ \\^]+\\^NN\\w+?"},
                       AutoParseCase{"\\^[^ ]+", "[^ \\^]+\\^[^ ]+"},
                       AutoParseCase{"man\\^NN", "man\\^NN"},
                       AutoParseCase{"[^ ]+\\^NN", "[^ ]+\\^NN"},
                       AutoParseCase{"\\^\\^x", "\\^\\^x"},
                       AutoParseCase{"  the   man ", "the\\^[^ ]+ man\\^[^ ]+"},
                       AutoParseCase{"\\^", "[^ \\^]+\\^"},
-                      AutoParseCase{"a_H_b", "a[^\\^]b\\^[^ ]+"},
+                      AutoParseCase{"a_H_b", "a_H_b\\^[^ ]+"},
                       AutoParseCase{"   ", ""},
                       AutoParseCase{"\t the\tman \t", "the\tman\\^[^ ]+"}));
 
+INSTANTIATE_TEST_SUITE_P(
+    ReadAsPerlReadsIt, AutoParseDefaults,
+    ::testing::Values(
+        // Each alternative of a word gets its tag, each bare tag its word.
+        AutoParseCase{"said|told", "said\\^[^ ]+|told\\^[^ ]+"},
+        AutoParseCase{"\\w+ing|\\w+ed", "[^ \\^]+ing\\^[^ ]+|[^ \\^]+ed\\^[^ ]+"},
+        AutoParseCase{"\\^nn|\\^nns", "[^ \\^]+\\^nn|[^ \\^]+\\^nns"},
+        AutoParseCase{"\\^(nn|nns)", "[^ \\^]+\\^(nn|nns)"},
+        AutoParseCase{"the man|a dog", "the\\^[^ ]+ man\\^[^ ]+|a\\^[^ ]+ dog\\^[^ ]+"},
+        // Flags and comments ahead of a word leave it what it is.
+        AutoParseCase{"(?i)\\^NN", "(?i)[^ \\^]+\\^NN"},
+        AutoParseCase{"(?#noun)\\^NN", "(?#noun)[^ \\^]+\\^NN"},
+        AutoParseCase{"(?i) the", "(?i) the\\^[^ ]+"},
+        // Only a "\w" the user typed is one: a class typed keeps its meaning.
+        AutoParseCase{"[^ ]+ing", "[^ ]+ing\\^[^ ]+"},
+        AutoParseCase{"\\^NN[^ ]+?", "[^ \\^]+\\^NN[^ ]+?"},
+        AutoParseCase{"\\\\w", "\\\\w\\^[^ ]+"},
+        // A "\w" in a class is one character of the word: no blank, no separator.
+        AutoParseCase{"[\\w']+", "[^ \\x5E]+\\^[^ ]+"},
+        AutoParseCase{"[\\w]", "[^ \\^]\\^[^ ]+"},
+        AutoParseCase{"[^\\w]", "[ \\^]\\^[^ ]+"},
+        // A blank in a group or a class does not cut it; a group with a
+        // blank holds words of its own, any other is part of its word.
+        AutoParseCase{"(?:the man|a dog)", "(?:the\\^[^ ]+ man\\^[^ ]+|a\\^[^ ]+ dog\\^[^ ]+)"},
+        AutoParseCase{"(?:big )?dog", "(?:big\\^[^ ]+ )?dog\\^[^ ]+"},
+        AutoParseCase{"if( [^ ]+){0,3} then", "if\\^[^ ]+( [^ ]+\\^[^ ]+){0,3} then\\^[^ ]+"},
+        AutoParseCase{"man(?= said)", "man\\^[^ ]+(?= said\\^[^ ]+)"},
+        AutoParseCase{"[ab ]x", "[ab ]x\\^[^ ]+"},
+        AutoParseCase{"walk(s|ed|ing)?", "walk(s|ed|ing)?\\^[^ ]+"},
+        AutoParseCase{"(?<w>[a-z]+) \\k<w>", "(?<w>[a-z]+)\\^[^ ]+ \\k<w>\\^[^ ]+"},
+        // A group alone that holds a tag: its alternatives are words.
+        AutoParseCase{"(\\^nn|\\^nns)", "([^ \\^]+\\^nn|[^ \\^]+\\^nns)"},
+        AutoParseCase{"(said|told\\^vbd)", "(said\\^[^ ]+|told\\^vbd)"},
+        AutoParseCase{"man(?:\\^NN|\\^NNS)", "man(?:\\^NN|\\^NNS)"},
+        // A look-behind keeps a length perl can tell.
+        AutoParseCase{"(?<=the )man", "(?<=the )man\\^[^ ]+"},
+        // A blank with a quantifier is blanks between words.
+        AutoParseCase{"a +b", "a\\^[^ ]+ +b\\^[^ ]+"},
+        AutoParseCase{"a  b", "a\\^[^ ]+ b\\^[^ ]+"},
+        // An escaped caret is the separator; a bare one an anchor.
+        AutoParseCase{"\\\\^nn", "\\\\^nn\\^[^ ]+"}));
+
 TEST(AutoParse, OtherSeparatorAndEmptySeparator)
 {
-    RecordingHost host;
     class_wnd_main_prefs prefs = defaultPrefs();
     prefs.str_ef_tagfield_separator = "/";
-    EXPECT_EQ(threadsModule::autoParseSearchPattern("the man", prefs, host), "the/[^ ]+ man/[^ ]+");
+    EXPECT_EQ(threadsModule::autoParseSearchPattern("the man", prefs), "the/[^ ]+ man/[^ ]+");
+    EXPECT_EQ(threadsModule::autoParseSearchPattern("said|told", prefs), "said/[^ ]+|told/[^ ]+");
+    // An escaped "/" is the separator as much as one written as itself.
+    EXPECT_EQ(threadsModule::autoParseSearchPattern("cat\\/NN /NN", prefs), "cat\\/NN [^ /]+/NN");
 
     prefs.str_ef_tagfield_separator = "";
-    EXPECT_EQ(threadsModule::autoParseSearchPattern("  a   [^ ]+  b ", prefs, host), "a [^ ]+ b");
+    EXPECT_EQ(threadsModule::autoParseSearchPattern("  a   [^ ]+  b ", prefs), "a [^ ]+ b");
 
     prefs = defaultPrefs();
     prefs.str_ef_w = "";
-    EXPECT_EQ(threadsModule::autoParseSearchPattern("the", prefs, host), "the\\^[^ ]+");
+    EXPECT_EQ(threadsModule::autoParseSearchPattern("the", prefs), "the\\^[^ ]+");
 }
 
 TEST(FileList, ListsEveryNameAFileSystemAllows)

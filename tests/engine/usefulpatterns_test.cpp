@@ -1,6 +1,6 @@
-// The patterns the help pages teach, run as a search runs them: converted
-// as the Search command converts the search text, rewritten for tags when
-// Auto parse is on, and matched by the real search script on a small
+// The patterns the help pages teach, run as a search runs them: rewritten
+// for tags when Auto parse is on and converted as the Search command does
+// both to the search text, and matched by the real search script on a small
 // untagged and a small tagged text. Each must find what the help says, and
 // every pattern of the help's table of useful patterns is one of them.
 // The same for the help's searches with context filters: run by the real
@@ -146,12 +146,11 @@ protected:
     // the match column without the blanks around it.
     std::vector<std::string> search(const HelpExample& example)
     {
-        RecordingHost host;
         const class_wnd_main_prefs prefs = defaultPrefs();
-        std::string pattern =
-            regexModule::convertCharacters(example.pattern, prefs.str_ef_w, encodingFromCode(prefs.str_pm_encoding));
-        if (example.autoParse)
-            pattern = threadsModule::autoParseSearchPattern(pattern, prefs, host);
+        const std::string typed =
+            example.autoParse ? threadsModule::autoParseSearchPattern(example.pattern, prefs) : example.pattern;
+        const std::string pattern =
+            regexModule::convertCharacters(typed, prefs.str_ef_w, encodingFromCode(prefs.str_pm_encoding));
         const std::string script = (m_scratch / "search_file.pl").string();
         writeFile(script, threadsModule::scriptFileText(engine::scriptTemplate("search_file")));
         const std::string corpus = (m_scratch / "corpus.txt").string();

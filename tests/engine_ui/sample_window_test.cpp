@@ -9,6 +9,7 @@
 #include "core/ui/messagingclass.h"
 #include "core/ui/mymodule.h"
 #include "core/ui/textarea.h"
+#include "engine/threadsmodule.h"
 #include "engine/ui/runobjects.h"
 #include "engine/ui/wnd_processing_progress.h"
 #include "engine/ui/wnd_samples.h"
@@ -165,11 +166,13 @@ TEST_F(SamplesWindow, ASecondSampleRunReplacesTheFirstOnesText)
     EXPECT_FALSE(main.prefs.bool_cb_randomsample);
 }
 
+// The Sample command hands the run the pattern rewritten for tags; the run
+// searches for it as given and leaves it on the run object.
 TEST_F(SamplesWindow, AutoParsingLeavesTheRewrittenPatternOnTheRunObject)
 {
     addFile("t.txt", "the^DT man^NN saw^VBD\n");
     main.prefs.bool_cb_autoparse = true;
-    sample("man");
+    sample(threadsModule::autoParseSearchPattern("man", main.prefs));
     EXPECT_EQ(myModule::sampleThread().searchPattern, "man\\^[^ ]+");
     EXPECT_TRUE(samplesText().startsWith("man\\^[^ ]+\r"));
 }

@@ -271,13 +271,56 @@ TEST(SearchCommand, AWordTheWordClassCannotServeIsRefusedInTheFieldItStandsIn)
     EXPECT_EQ(counts->refusal, "");
 }
 
-TEST(SearchCommand, UnderAutoParsingAQuantifiedWordKeepsTheWordClassForTheTagRewrite)
+// Under auto parsing the commands rewrite the search text for tags as
+// typed, then convert it for the corpus; the filters are never rewritten.
+TEST(SearchCommand, UnderAutoParsingTheCommandsHandTheRunTheRewrittenPattern)
 {
     class_wnd_main_prefs prefs = defaultPrefs();
     prefs.bool_cb_autoparse = true;
-    const auto search = planSearch(prefs, "\\w+ci\xC3\xB3n \\w{2}", "/corpus/");
+    const auto search = planSearch(prefs, "\\w+ci\xC3\xB3n \\w{2}|\\^nn", "/corpus/");
     ASSERT_TRUE(search);
-    EXPECT_EQ(search->searchPattern, "[^ ]++ci\\x97n [^ ]+{2}");
+    EXPECT_EQ(search->searchPattern, "[^ \\^]+ci\\x97n\\^[^ ]+ [^ \\^]{2}\\^[^ ]+|[^ \\^]+\\^nn");
+    // A "\w" in a word that keeps its tag is the conversion's, as without it.
+    EXPECT_EQ(planSample(prefs, "\\w+\\^NN \\^NN\\w", "/corpus/")->searchPattern, "[^ ]+\\^NN [^ \\^]+\\^NN[^ ]+");
+
+    prefs.bool_cb_searchRegexPretext = true;
+    prefs.str_ef_searchRegexPretext = "the|a";
+    for (const auto& in : {planSearch(prefs, "said|told", "/corpus/"), planSample(prefs, "said|told", "/corpus/")}) {
+        ASSERT_TRUE(in);
+        EXPECT_EQ(in->searchPattern, "said\\^[^ ]+|told\\^[^ ]+");
+        EXPECT_EQ(in->searchPatternPretext, "the|a");
+    }
+
+    // A literal search is escaped, then its words and tags rewritten.
+    prefs.bool_cb_searchRegexPretext = false;
+    prefs.bool_cb_useregex = false;
+    EXPECT_EQ(planSearch(prefs, "the ^nn", "/corpus/")->searchPattern, "the\\^[^ ]+ [^ \\^]+\\^nn");
+    EXPECT_EQ(planSearch(prefs, "a|b", "/corpus/")->searchPattern, "a\\|b\\^[^ ]+");
+
     prefs.bool_cb_autoparse = false;
+    prefs.bool_cb_useregex = true;
     EXPECT_EQ(planSearch(prefs, "\\w+ci\xC3\xB3n \\w{2}", "/corpus/")->searchPattern, "[^ ]+ci\\x97n [^ ]{2}");
+}
+
+// A refusal judges the pattern that runs: under auto parsing a "\w" in a
+// word without a tag counts the characters of the word whatever the word
+// class, so a word class that could not serve it refuses nothing; a "\w"
+// left for the conversion is still judged by the word class.
+TEST(SearchCommand, UnderAutoParsingTheRefusalsJudgeTheRewrittenPattern)
+{
+    class_wnd_main_prefs prefs = defaultPrefs();
+    prefs.str_ef_w = "[^ ]+\\^[^ ]+"; // a word and its tag
+    EXPECT_NE(planSearch(prefs, "\\w+ing", "/corpus/")->refusal, "");
+    EXPECT_NE(planSearch(prefs, "[\\w']+", "/corpus/")->refusal, "");
+
+    prefs.bool_cb_autoparse = true;
+    for (const char* typed : {"\\w+ing", "[\\w']+", "said|\\w{2}"}) {
+        const auto search = planSearch(prefs, typed, "/corpus/");
+        ASSERT_TRUE(search);
+        EXPECT_EQ(search->refusal, "") << typed;
+        EXPECT_EQ(planSample(prefs, typed, "/corpus/")->refusal, "") << typed;
+    }
+    const auto tagged = planSearch(prefs, "\\w+\\^NN", "/corpus/");
+    ASSERT_TRUE(tagged);
+    EXPECT_EQ(tagged->refusal.substr(0, 26), "\\w+ in the search text can");
 }

@@ -1,0 +1,67 @@
+// The reader's account of the whole pattern: which ")" closes which "(",
+// which group each piece stands in and which alternative of it, so that a
+// walk over the pieces never counts parentheses of its own.
+#include "core/patternpiece.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t none = PatternPiece::npos;
+
+// Each piece as its text, its partner, its group and its alternative.
+struct Placed {
+    std::string text;
+    std::size_t partner;
+    std::size_t group;
+    std::size_t alternative;
+    bool operator==(const Placed&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Placed& p)
+{
+    return out << "{" << p.text << " " << static_cast<long long>(p.partner) << " "
+               << static_cast<long long>(p.group) << " " << p.alternative << "}";
+}
+
+std::vector<Placed> placed(std::string_view pattern)
+{
+    std::vector<Placed> all;
+    for (const PatternPiece& piece : readPattern(pattern))
+        all.push_back({std::string(piece.text(pattern)), piece.partner, piece.group, piece.alternative});
+    return all;
+}
+
+TEST(PatternPieces, EachGroupKnowsItsCloseAndEachPieceItsGroupAndAlternative)
+{
+    EXPECT_EQ(placed("a|(?:b|c)d"), (std::vector<Placed>{{"a", none, none, 0},
+                                                         {"|", none, none, 0},
+                                                         {"(?:", 6, none, 1},
+                                                         {"b", none, 2, 0},
+                                                         {"|", none, 2, 0},
+                                                         {"c", none, 2, 1},
+                                                         {")", 2, none, 1},
+                                                         {"d", none, none, 1}}));
+    // Nested groups, and what a class or an escape holds is no group.
+    EXPECT_EQ(placed("((x)[(|)]\\()"), (std::vector<Placed>{{"(", 6, none, 0},
+                                                             {"(", 3, 0, 0},
+                                                             {"x", none, 1, 0},
+                                                             {")", 1, 0, 0},
+                                                             {"[(|)]", none, 0, 0},
+                                                             {"\\(", none, 0, 0},
+                                                             {")", 0, none, 0}}));
+    // A comment and flags are no group; a ")" that closes nothing and a "("
+    // never closed pair with nothing.
+    EXPECT_EQ(placed("(?#x)(?i)a)|(b"), (std::vector<Placed>{{"(?#x)", none, none, 0},
+                                                              {"(?i)", none, none, 0},
+                                                              {"a", none, none, 0},
+                                                              {")", none, none, 0},
+                                                              {"|", none, none, 0},
+                                                              {"(", none, none, 1},
+                                                              {"b", none, 5, 0}}));
+}
+
+} // namespace
