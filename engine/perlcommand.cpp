@@ -1,5 +1,6 @@
 #include "engine/perlcommand.h"
 
+#include "core/lettersforcorpus.h"
 #include "core/regexmodule.h"
 
 #include "core/textvalue.h"
@@ -28,7 +29,9 @@ std::string paddedPattern(const std::string& pattern)
 
 std::string patternForCorpus(const std::string& pattern, std::string_view encodingCode)
 {
-    return encodingFromCode(encodingCode) == Encoding::Utf8 ? regexModule::wholeUtf8Characters(pattern) : pattern;
+    const Encoding corpus = encodingFromCode(encodingCode);
+    const std::string letters = regexModule::lettersForCorpus(pattern, corpus);
+    return corpus == Encoding::Utf8 ? regexModule::wholeUtf8Characters(letters) : letters;
 }
 
 std::string scriptEncoding(std::string_view encodingCode)
