@@ -54,8 +54,11 @@ bool isFlagText(std::string_view text)
     return true;
 }
 
-// A set's forms longer than this are written once, as a group to call.
-constexpr std::size_t kLargestInline = 512;
+// Sets are written out where they stand, which perl matches faster than a
+// call of a group and which the context filters' reader takes for what it
+// is, until their forms come to this many bytes; the rest are written once,
+// as groups to call, so that no pattern grows past what perl can be given.
+constexpr std::size_t kMostInline = 48 * 1024;
 
 const CodePoints kAsciiBlanks = {{0x09, 0x0D}, {0x20, 0x20}};
 const CodePoints kAsciiDigits = {{U'0', U'9'}};
@@ -352,11 +355,12 @@ std::string oneCharacterOf(const CodePoints& set, const std::bitset<256>& bytes,
     return "(?:" + joined(parts, "|") + ")";
 }
 
-// Under UTF8 the forms of a large set are written once, at the end of the
-// pattern, as a named group that each use calls: the word characters are
-// some 20 KB of byte forms, and a word boundary reads them four times.
-// Perl compiles the pattern for every corpus file. A named group at the
-// end keeps the numbers of the user's groups.
+// Under UTF8 the forms of a large set can be written once, at the end of
+// the pattern, as a named group that each use calls: the word characters
+// are some 10 KB of byte forms, and a word boundary reads them four times;
+// perl compiles the pattern for every corpus file and takes an argument of
+// 128 KB at most. A named group at the end keeps the numbers of the user's
+// groups.
 class Definitions {
 public:
     // The call of the group that holds form, defined once.
@@ -580,6 +584,7 @@ std::string lettersForCorpus(std::string_view pattern, Encoding corpus)
     std::string written;
     written.reserve(pattern.size());
     Definitions definitions;
+    std::size_t writtenOut = 0;
     const std::vector<PatternPiece> pieces = readPattern(pattern);
     const bool quotedToEnd = walkLetters(pattern, pieces, [&](const PatternPiece& piece, Place place) {
         const std::string_view text = piece.text(pattern);
@@ -623,8 +628,10 @@ std::string lettersForCorpus(std::string_view pattern, Encoding corpus)
         std::string form = oneCharacterOf(set, bytes, corpus, caseless);
         // A look-behind must know the length of what it holds, so a call
         // of a group cannot stand there.
-        if (form.size() > kLargestInline && !place.behind && !isOneByte(corpus))
+        if (writtenOut + form.size() > kMostInline && !place.behind && !isOneByte(corpus))
             form = definitions.call({}, form);
+        else
+            writtenOut += form.size();
         written += form;
     });
     const std::string defined = definitions.written();

@@ -194,10 +194,11 @@ TEST(LettersForCorpus, WrittenFormsHoldNoPropertyAndNoCodeAboveAByte)
 
 TEST(LettersForCorpus, AUserGroupKeepsItsNumberAndALookBehindItsLength)
 {
-    // The forms written once are defined after the user's groups, so "\1"
-    // still reads the user's first group; in a look-behind a set is written
-    // out, as perl needs its length there.
-    const std::string written = regexModule::lettersForCorpus("(\\p{L})\\W\\1", Encoding::Utf8);
+    // The word characters of a boundary are defined once, after the user's
+    // groups, so "\1" still reads the user's first group; in a look-behind
+    // a set is written out, as perl needs its length there.
+    const std::string written = regexModule::lettersForCorpus("(\\p{L})\\b\\W\\1", Encoding::Utf8);
+    EXPECT_NE(written.find("(?&"), std::string::npos);
     const auto run = compile(" (?:" + regexModule::wholeUtf8Characters(written) + ")(?= )", false, nullptr);
     ASSERT_TRUE(run);
     const std::string text = " \u00E9,\u00E9 \u00E9,e a-a ";
@@ -205,7 +206,13 @@ TEST(LettersForCorpus, AUserGroupKeepsItsNumberAndALookBehindItsLength)
     for (const auto& [from, to] : allMatches(run.get(), text))
         found.push_back(text.substr(from + 1, to - from - 1));
     EXPECT_EQ(found, (std::vector<std::string>{"\u00E9,\u00E9", "a-a"}));
-    EXPECT_EQ(regexModule::lettersForCorpus("(?<=\\p{L})x", Encoding::Utf8).find("(?&"), std::string::npos);
+    // Many sets: the forms past the first tens of kilobytes are called.
+    std::string many;
+    for (int i = 0; i < 40; ++i)
+        many += "\\p{L}";
+    EXPECT_LT(regexModule::lettersForCorpus(many, Encoding::Utf8).size(), 80u * 1024);
+    EXPECT_EQ(regexModule::lettersForCorpus("(?<=\\p{L}" + many + ")x", Encoding::Utf8).find("(?&"),
+              std::string::npos);
 }
 
 TEST(LettersForCorpus, AnUnknownPropertyOrAClassItCannotWriteIsNamedWithAPatternThatWorks)
