@@ -47,6 +47,9 @@ const std::vector<Row>& rows()
         {"\\B..", kNotBoundary + "..", {"\u00E9l\u00E9 \u4E2D\u6587 a, .. x\u00F1"}},
         {"[^ ]+\\b", "[^ ]+" + kBoundary, {"\u00E9l, \u00BFqu\u00E9? \u4E2D\u6587\u3002 a\u00F1o\u00BB"}},
         {"\\b\\w", kBoundary + "\\w", {"\u00E9l a\u00F1o"}},
+        // Hindi vowel signs and the virama are marks: no boundary before them.
+        {"\\b[^ ]+?\\b", kBoundary + "[^ ]+?" + kBoundary,
+         {"\u0928\u092E\u0938\u094D\u0924\u0947 \u092D\u093E\u0937\u093E, \uD55C\uAD6D\uC5B4"}},
         {"(?i)\u00E9l", "(?i)\u00E9l", {"\u00C9l \u00E9l \u00C9L eL \u00E9L"}},
         {"(?i)caf\u00E9", "(?i)caf\u00E9", {"CAF\u00C9 Caf\u00E9 caf\u00E9 cafe"}},
         {"(?i)ni\u00F1o", "(?i)ni\u00F1o", {"NI\u00D1O Ni\u00F1o ni\u00F1o nino"}},
