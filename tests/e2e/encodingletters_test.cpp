@@ -8,6 +8,10 @@
 #include "e2e/corpusencoding.h"
 #include "e2e/usersearch.h"
 
+#include "core/ui/recordsetlist.h"
+#include "typetoken/ui/th_typetoken.h"
+#include "typetoken/ui/wnd_typetoken.h"
+
 #include <filesystem>
 #include <map>
 
@@ -142,6 +146,47 @@ TEST_F(EncodingLettersEndToEnd, AnUnknownPropertyIsRefusedBeforeTheSaveDialogAnd
     EXPECT_EQ(rows, (Words{"x", "\u00E9l", "m\u00E1s", "x"}));
     results->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class EncodingLettersTypeTokenEndToEnd : public e2e::Harness {
+protected:
+    void SetUp() override
+    {
+        installSubsystems();
+        th_typetoken::install();
+        e2e::Harness::SetUp();
+        m_oldPrefs = window()->self_prefs();
+    }
+
+    void TearDown() override
+    {
+        changeSettings([this](class_wnd_main_prefs& p) { p = m_oldPrefs; });
+        e2e::Harness::TearDown();
+        closeWindows<wnd_typetoken>();
+    }
+
+    class_wnd_main_prefs m_oldPrefs;
+};
+
+TEST_F(EncodingLettersTypeTokenEndToEnd, TheTypeTokenFilterKnowsTheLettersOfTheEncoding)
+{
+    for (const char* encoding : {"utf8", "macroman"}) {
+        SCOPED_TRACE(encoding);
+        e2e::Corpus corpus("encoding-letters-typetoken");
+        corpus.write("a.txt", e2e::inEncoding("\u00E9l dijo m\u00E1s \u00C9L 12 x,\n", encoding));
+        ASSERT_TRUE(chooseFolder(corpus.path()));
+        changeSettings([encoding](class_wnd_main_prefs& p) { p.str_pm_encoding = encoding; });
+        answerInputBoxes({"-1", "\\p{L}+"});
+        wnd_typetoken* letters = runMenuAndWait<wnd_typetoken>("OperationsGetTypeTokenFiltered");
+        ASSERT_NE(letters, nullptr) << "no type/token window";
+        ASSERT_EQ(letters->lb_1->rowCount(), 1);
+        EXPECT_EQ(letters->lb_1->cell(0, 3), "4") << "\u00E9l dijo m\u00E1s \u00C9L";
+        answerInputBoxes({"-1", "(?i)\\b\u00E9l\\b"});
+        wnd_typetoken* el = runMenuAndWait<wnd_typetoken>("OperationsGetTypeTokenFiltered");
+        ASSERT_NE(el, nullptr) << "no type/token window";
+        ASSERT_EQ(el->lb_1->rowCount(), 1);
+        EXPECT_EQ(el->lb_1->cell(0, 3), "2") << "\u00E9l \u00C9L";
+    }
 }
 
 } // namespace
