@@ -1,9 +1,14 @@
 #include "engine/perlcommand.h"
 
+#include "core/lettersforcorpus.h"
 #include "core/regexmodule.h"
 
 #include "core/textvalue.h"
 #include "core/whitespace.h"
+
+#include <map>
+#include <mutex>
+#include <utility>
 
 std::vector<std::string> PerlCommand::argv() const
 {
@@ -28,7 +33,25 @@ std::string paddedPattern(const std::string& pattern)
 
 std::string patternForCorpus(const std::string& pattern, std::string_view encodingCode)
 {
-    return encodingFromCode(encodingCode) == Encoding::Utf8 ? regexModule::wholeUtf8Characters(pattern) : pattern;
+    // A run writes its patterns for every corpus file, and the word
+    // characters of a boundary take milliseconds to write: the last few
+    // patterns are kept as written.
+    static std::mutex guard;
+    static std::map<std::pair<std::string, std::string>, std::string> written;
+    const std::pair<std::string, std::string> key{pattern, std::string(encodingCode)};
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        if (const auto found = written.find(key); found != written.end())
+            return found->second;
+    }
+    const Encoding corpus = encodingFromCode(encodingCode);
+    const std::string letters = regexModule::lettersForCorpus(pattern, corpus);
+    std::string forCorpus = corpus == Encoding::Utf8 ? regexModule::wholeUtf8Characters(letters) : letters;
+    const std::lock_guard<std::mutex> lock(guard);
+    if (written.size() >= 16)
+        written.clear();
+    written.emplace(key, forCorpus);
+    return forCorpus;
 }
 
 std::string scriptEncoding(std::string_view encodingCode)

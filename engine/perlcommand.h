@@ -40,9 +40,11 @@ std::string paddedPattern(const std::string& pattern);
 std::string scriptEncoding(std::string_view encodingCode);
 
 // A pattern or filter as the scripts read it in a corpus of the encoding
-// setting given: under UTF8 each atom of one character matches a whole
-// character (regexModule::wholeUtf8Characters); in the one-byte encodings
-// a character is a byte, and the pattern stays as it is.
+// setting given: word boundaries, "\W", properties, POSIX classes and
+// ignored case are written for the letters of the encoding
+// (regexModule::lettersForCorpus); then under UTF8 each atom of one
+// character matches a whole character (regexModule::wholeUtf8Characters).
+// A pattern with none of these stays as it is.
 std::string patternForCorpus(const std::string& pattern, std::string_view encodingCode);
 
 // Exit status with which the run's scripts report a search pattern or

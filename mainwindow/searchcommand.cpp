@@ -1,5 +1,6 @@
 #include "mainwindow/searchcommand.h"
 
+#include "core/lettersforcorpus.h"
 #include "core/regexmodule.h"
 #include "engine/threadsmodule.h"
 #include "mainwindow/texts.h"
@@ -92,13 +93,37 @@ std::string wordRefusal(const class_wnd_main_prefs& prefs, std::initializer_list
     return {};
 }
 
+// A property or POSIX class is written for the letters of the corpus
+// encoding when the run starts; one whose name is not known, or a class
+// whose other members cannot be read as characters of that encoding beside
+// it, cannot be, and perl would read it by rules that match bytes of
+// letters as other letters: the search is refused with what to write.
+std::string lettersRefusal(const class_wnd_main_prefs& prefs, std::initializer_list<TypedPattern> patterns)
+{
+    for (const TypedPattern& pattern : patterns) {
+        const std::optional<regexModule::UnwritableLetters> refused =
+            regexModule::firstUnwritableLetters(pattern.converted, encodingFromCode(prefs.str_pm_encoding));
+        if (!refused)
+            continue;
+        if (refused->unknownName)
+            return std::string(mainTexts::kUnknownProperty1) + refused->written + std::string(pattern.field)
+                   + std::string(mainTexts::kUnknownProperty2);
+        return std::string(mainTexts::kClassOutsideAscii1) + refused->written + std::string(pattern.field)
+               + std::string(mainTexts::kUnwritableClass2) + refused->advice + std::string(mainTexts::kAdviceEnd);
+    }
+    return {};
+}
+
 // The refusal of a run's patterns, or empty: a "\w" that the word class
 // cannot serve, read in the patterns as typed, comes first; then a class
-// the corpus encoding cannot match, read in them as converted.
+// the corpus encoding cannot match, read in them as converted; then a
+// property that cannot be written for the corpus encoding.
 std::string patternRefusal(const class_wnd_main_prefs& prefs, std::initializer_list<TypedPattern> patterns)
 {
     std::string refusal = wordRefusal(prefs, patterns);
-    return refusal.empty() ? classRefusal(prefs, patterns) : refusal;
+    if (refusal.empty())
+        refusal = classRefusal(prefs, patterns);
+    return refusal.empty() ? lettersRefusal(prefs, patterns) : refusal;
 }
 
 RunInputs contextInputs(const class_wnd_main_prefs& prefs, std::string_view ef_regex)
@@ -188,7 +213,11 @@ std::string typeTokenFilter(std::string_view answer, std::string_view str_ef_w)
 
 std::string typeTokenFilterRefusal(std::string_view answer, const class_wnd_main_prefs& prefs)
 {
-    return wordRefusal(prefs, {{answer, answer, mainTexts::kInTypeTokenFilter}});
+    const std::string refusal = wordRefusal(prefs, {{answer, answer, mainTexts::kInTypeTokenFilter}});
+    if (!refusal.empty())
+        return refusal;
+    const std::string filter = regexModule::replaceWordClass(answer, prefs.str_ef_w);
+    return lettersRefusal(prefs, {{answer, filter, mainTexts::kInTypeTokenFilter}});
 }
 
 } // namespace menuCommand

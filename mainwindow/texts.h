@@ -32,6 +32,18 @@ inline constexpr std::string_view kClassOutsideAsciiUnsureNegated =
     " holds letters outside ASCII, which a class cannot match in a UTF8 corpus: to match one character that is none "
     "of them, rule them out with a look-ahead before a pattern of any one character.";
 inline constexpr std::string_view kClassOutsideAscii3 = ".";
+// A property whose name is not known, or a class that holds a property or
+// a POSIX class beside a member that is not certainly one character of the
+// corpus encoding: the property or class, then the field, go before the
+// second part; the class's advice, a pattern that means the same, after it.
+inline constexpr std::string_view kUnknownProperty1 = "The property ";
+inline constexpr std::string_view kUnknownProperty2 =
+    " is not one the program knows, so it cannot be matched in the corpus: write a general category such as "
+    "\\p{L}, \\p{Lu}, \\p{Ll}, \\p{M}, \\p{N} or \\p{P}, a script such as \\p{Latin}, \\p{Greek} or \\p{Han}, or a "
+    "POSIX class in a class, such as [[:alpha:]].";
+inline constexpr std::string_view kUnwritableClass2 =
+    " holds a property or POSIX class beside a member that is not certainly one character of the corpus encoding: "
+    "write that member as an alternative of its own, as in ";
 // A "\w" that the word class cannot serve where it stands: that "\w" as
 // written with its quantifier, or the whole class that holds it, then the
 // field it stands in, the first part, the word class, the part of its

@@ -1,6 +1,7 @@
 #include "typetoken/typetokenrun.h"
 
 #include "core/database.h"
+#include "core/regexmodule.h"
 #include "core/textvalue.h"
 #include "engine/embeddedscripts.h"
 #include "engine/filepipeline.h"
@@ -56,8 +57,14 @@ void runTypeToken(const TypeTokenInput& input, TypeTokenHost& host, const TypeTo
     plan.headerValues = true;
     plan.arguments = [&](const class_wnd_main_prefs& prefs) {
         std::vector<std::string> tail = {input.words_to_process_s};
+        // As in a search, a letter outside ASCII is the byte it is in a
+        // one-byte corpus encoding; the "\w" was replaced when the filter
+        // was typed.
         if (filtered)
-            tail.push_back(patternForCorpus(typetoken::filterForScript(input.regex_filter_s), prefs.str_pm_encoding));
+            tail.push_back(patternForCorpus(
+                regexModule::convertCharacters(typetoken::filterForScript(input.regex_filter_s), "\\w",
+                                               encodingFromCode(prefs.str_pm_encoding)),
+                prefs.str_pm_encoding));
         // The no-break space parts words, and it is a byte of the corpus
         // encoding.
         tail.push_back(scriptEncoding(prefs.str_pm_encoding));

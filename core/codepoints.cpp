@@ -1,0 +1,483 @@
+#include "core/codepoints.h"
+
+#include "core/patternpiece.h"
+
+#ifndef PCRE2_CODE_UNIT_WIDTH
+#define PCRE2_CODE_UNIT_WIDTH 8
+#endif
+#include <pcre2.h>
+
+#include <algorithm>
+#include <array>
+#include <clocale>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <numeric>
+#include <unordered_map>
+#include <wctype.h>
+
+namespace {
+
+constexpr char32_t kSurrogatesFirst = 0xD800;
+constexpr char32_t kSurrogatesLast = 0xDFFF;
+
+void appendUtf8(std::string& out, char32_t code)
+{
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// Every code point but the surrogates, in order, as UTF-8: a class matched
+// over it in runs gives the ranges of the class in one pass.
+const std::string& everyCharacter()
+{
+    static const std::string text = [] {
+        std::string all;
+        all.reserve(4 * 0x110000);
+        for (char32_t code = 0; code <= codePoints::kLast; ++code) {
+            if (code < kSurrogatesFirst || code > kSurrogatesLast)
+                appendUtf8(all, code);
+        }
+        return all;
+    }();
+    return text;
+}
+
+char32_t codeAt(const std::string& text, std::size_t at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80)
+        return lead;
+    return utf8CharacterAt(text, at)->code;
+}
+
+// The start of the character that ends just before end.
+std::size_t lastCharacterBefore(const std::string& text, std::size_t end)
+{
+    std::size_t at = end - 1;
+    while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+        --at;
+    return at;
+}
+
+std::optional<CodePoints> enumerated(std::string_view body, bool unicodeRules)
+{
+    const std::string pattern = "[" + std::string(body) + "]+";
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    std::unique_ptr<pcre2_code, void (*)(pcre2_code*)> code(
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                      PCRE2_UTF | (unicodeRules ? PCRE2_UCP : 0u), &error, &offset, nullptr),
+        pcre2_code_free);
+    if (!code)
+        return std::nullopt;
+    pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);
+    std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)> data(
+        pcre2_match_data_create_from_pattern(code.get(), nullptr), pcre2_match_data_free);
+    // By ASCII's rules only ASCII is asked about.
+    const std::string& text = everyCharacter();
+    const std::size_t length = unicodeRules ? text.size() : 0x80;
+    CodePoints set;
+    PCRE2_SIZE from = 0;
+    while (from < length) {
+        const int rc = pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(text.data()), length, from,
+                                   PCRE2_NO_UTF_CHECK, data.get(), nullptr);
+        if (rc < 0)
+            break;
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
+        if (ovector[1] <= ovector[0])
+            break;
+        CodePointRange range{codeAt(text, ovector[0]), codeAt(text, lastCharacterBefore(text, ovector[1]))};
+        // A run across the surrogates, which the text leaves out, is two.
+        if (range.low < kSurrogatesFirst && range.high > kSurrogatesLast) {
+            set.push_back({range.low, kSurrogatesFirst - 1});
+            range.low = kSurrogatesLast + 1;
+        }
+        set.push_back(range);
+        from = ovector[1];
+    }
+    return codePoints::unionOf(set, {});
+}
+
+// Case partners: code points joined by their simple upper and lower case
+// mappings in the C.UTF-8 locale. The Turkish dotted and dotless i stay
+// apart from "i" and "I", as they do in a Perl or PCRE2 pattern that
+// ignores case.
+struct CaseGroups {
+    std::unordered_map<char32_t, std::size_t> groupOf;
+    std::vector<std::vector<char32_t>> groups;
+};
+
+const CaseGroups& caseGroups()
+{
+    static const CaseGroups built = [] {
+        const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+        std::unordered_map<char32_t, char32_t> parent;
+        const auto root = [&](char32_t code) {
+            while (true) {
+                const auto found = parent.find(code);
+                if (found == parent.end() || found->second == code)
+                    return code;
+                code = found->second;
+            }
+        };
+        const auto join = [&](char32_t a, char32_t b) {
+            parent.emplace(a, a);
+            parent.emplace(b, b);
+            const char32_t ra = root(a);
+            const char32_t rb = root(b);
+            if (ra != rb)
+                parent[std::max(ra, rb)] = std::min(ra, rb);
+        };
+        for (char32_t code = 0; code <= codePoints::kLast && locale; ++code) {
+            if (code == 0x130 || code == 0x131 || (code >= kSurrogatesFirst && code <= kSurrogatesLast))
+                continue;
+            const auto wide = static_cast<wint_t>(code);
+            const auto upper = static_cast<char32_t>(towupper_l(wide, locale));
+            const auto lower = static_cast<char32_t>(towlower_l(wide, locale));
+            if (upper != code && upper != 0x130 && upper != 0x131)
+                join(code, upper);
+            if (lower != code && lower != 0x130 && lower != 0x131)
+                join(code, lower);
+        }
+        if (locale)
+            freelocale(locale);
+        CaseGroups groups;
+        std::map<char32_t, std::size_t> byRoot;
+        std::vector<char32_t> codes;
+        for (const auto& [code, unused] : parent)
+            codes.push_back(code);
+        std::sort(codes.begin(), codes.end());
+        for (const char32_t code : codes) {
+            const auto [at, added] = byRoot.emplace(root(code), groups.groups.size());
+            if (added)
+                groups.groups.emplace_back();
+            groups.groups[at->second].push_back(code);
+            groups.groupOf[code] = at->second;
+        }
+        return groups;
+    }();
+    return built;
+}
+
+// A class of bytes, or the byte alone.
+std::string byteClass(const std::vector<std::pair<unsigned, unsigned>>& ranges)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto hex = [](unsigned byte) { return std::string("\\x") + kHex[byte >> 4] + kHex[byte & 0xF]; };
+    if (ranges.size() == 1 && ranges[0].first == ranges[0].second)
+        return hex(ranges[0].first);
+    std::string written = "[";
+    for (const auto& [low, high] : ranges)
+        written += low == high ? hex(low) : hex(low) + "-" + hex(high);
+    return written + "]";
+}
+
+// The UTF-8 forms of a set as a graph of byte ranges in which equal
+// continuations are one node, so that lead bytes sharing them are written
+// once.
+class Utf8Graph {
+public:
+    explicit Utf8Graph(const CodePoints& set) : m_set(set)
+    {
+        m_nodes.push_back({}); // the end
+        m_full.push_back(0);
+        for (int remaining = 1; remaining <= 3; ++remaining)
+            m_full.push_back(intern({{0x80, 0xBF, m_full.back()}}));
+    }
+
+    // The forms of the characters from first to last, all of length bytes.
+    std::string forms(char32_t first, char32_t last, int length)
+    {
+        const unsigned leadFirst = length == 2 ? 0xC0 : length == 3 ? 0xE0 : 0xF0;
+        const unsigned leadLast = length == 2 ? 0xDF : length == 3 ? 0xEF : 0xF7;
+        const int shift = 6 * (length - 1);
+        std::vector<Edge> edges;
+        for (unsigned lead = leadFirst; lead <= leadLast; ++lead) {
+            const char32_t low = static_cast<char32_t>(lead - leadFirst) << shift;
+            const char32_t high = low + (char32_t(1) << shift) - 1;
+            const int child = below(std::max(low, first), std::min(high, last), low, length - 1);
+            if (child >= 0)
+                addEdge(edges, lead, child);
+        }
+        if (edges.empty())
+            return {};
+        return written(edges, true);
+    }
+
+private:
+    struct Edge {
+        unsigned low;
+        unsigned high;
+        int child;
+        bool operator<(const Edge& other) const
+        {
+            return std::tie(low, high, child) < std::tie(other.low, other.high, other.child);
+        }
+    };
+
+    static void addEdge(std::vector<Edge>& edges, unsigned byte, int child)
+    {
+        if (!edges.empty() && edges.back().child == child && edges.back().high + 1 == byte)
+            edges.back().high = byte;
+        else
+            edges.push_back({byte, byte, child});
+    }
+
+    int intern(std::vector<Edge> edges)
+    {
+        const auto [at, added] = m_ids.emplace(edges, static_cast<int>(m_nodes.size()));
+        if (added)
+            m_nodes.push_back(std::move(edges));
+        return at->second;
+    }
+
+    // The node for the characters of the set from first to last, whose
+    // forms share the bytes before the remaining ones (their code points
+    // start at base); -1 when the set has none of them.
+    int below(char32_t first, char32_t last, char32_t base, int remaining)
+    {
+        if (first > last)
+            return -1;
+        const CodePoints part = codePoints::within(m_set, first, last);
+        if (part.empty())
+            return -1;
+        if (remaining == 0)
+            return 0;
+        const char32_t span = char32_t(1) << (6 * remaining);
+        if (part.size() == 1 && part[0].low == base && part[0].high == base + span - 1)
+            return m_full[static_cast<std::size_t>(remaining)];
+        const int shift = 6 * (remaining - 1);
+        std::vector<Edge> edges;
+        for (unsigned byte = 0x80; byte <= 0xBF; ++byte) {
+            const char32_t low = base + (static_cast<char32_t>(byte - 0x80) << shift);
+            const char32_t high = low + (char32_t(1) << shift) - 1;
+            const int child = below(std::max(low, first), std::min(high, last), low, remaining - 1);
+            if (child >= 0)
+                addEdge(edges, byte, child);
+        }
+        return intern(std::move(edges));
+    }
+
+    std::string written(int node)
+    {
+        if (node == 0)
+            return {};
+        for (std::size_t remaining = 2; remaining < m_full.size(); ++remaining) {
+            if (m_full[remaining] == node)
+                return "[\\x80-\\xBF]{" + std::to_string(remaining) + "}";
+        }
+        return written(m_nodes[static_cast<std::size_t>(node)], false);
+    }
+
+    // Edges to the same node share one class of their bytes.
+    std::string written(const std::vector<Edge>& edges, bool top)
+    {
+        std::vector<int> order;
+        std::map<int, std::vector<std::pair<unsigned, unsigned>>> bytesTo;
+        for (const Edge& edge : edges) {
+            auto& bytes = bytesTo[edge.child];
+            if (bytes.empty())
+                order.push_back(edge.child);
+            bytes.emplace_back(edge.low, edge.high);
+        }
+        std::string all;
+        for (const int child : order) {
+            if (!all.empty())
+                all += "|";
+            all += byteClass(bytesTo[child]) + written(child);
+        }
+        return order.size() > 1 && !top ? "(?:" + all + ")" : all;
+    }
+
+    const CodePoints& m_set;
+    std::vector<std::vector<Edge>> m_nodes;
+    std::map<std::vector<Edge>, int> m_ids;
+    std::vector<int> m_full;
+};
+
+} // namespace
+
+namespace codePoints {
+
+CodePoints unionOf(const CodePoints& a, const CodePoints& b)
+{
+    CodePoints all;
+    all.reserve(a.size() + b.size());
+    all.insert(all.end(), a.begin(), a.end());
+    all.insert(all.end(), b.begin(), b.end());
+    std::sort(all.begin(), all.end(), [](const CodePointRange& x, const CodePointRange& y) { return x.low < y.low; });
+    CodePoints merged;
+    for (const CodePointRange& range : all) {
+        if (!merged.empty() && range.low <= merged.back().high + 1)
+            merged.back().high = std::max(merged.back().high, range.high);
+        else
+            merged.push_back(range);
+    }
+    return merged;
+}
+
+CodePoints complementOf(const CodePoints& set)
+{
+    CodePoints rest;
+    char32_t next = 0;
+    bool more = true;
+    for (const CodePointRange& range : set) {
+        if (range.low > next)
+            rest.push_back({next, range.low - 1});
+        if (range.high >= kLast) {
+            more = false;
+            break;
+        }
+        next = range.high + 1;
+    }
+    if (more)
+        rest.push_back({next, kLast});
+    CodePoints withoutSurrogates;
+    for (const CodePointRange& range : rest) {
+        if (range.high < kSurrogatesFirst || range.low > kSurrogatesLast) {
+            withoutSurrogates.push_back(range);
+            continue;
+        }
+        if (range.low < kSurrogatesFirst)
+            withoutSurrogates.push_back({range.low, kSurrogatesFirst - 1});
+        if (range.high > kSurrogatesLast)
+            withoutSurrogates.push_back({kSurrogatesLast + 1, range.high});
+    }
+    return withoutSurrogates;
+}
+
+CodePoints within(const CodePoints& set, char32_t first, char32_t last)
+{
+    CodePoints part;
+    auto at = std::upper_bound(set.begin(), set.end(), first,
+                               [](char32_t code, const CodePointRange& range) { return code < range.high + 1; });
+    for (; at != set.end() && at->low <= last; ++at)
+        part.push_back({std::max(at->low, first), std::min(at->high, last)});
+    return part;
+}
+
+bool contains(const CodePoints& set, char32_t code)
+{
+    return !within(set, code, code).empty();
+}
+
+std::optional<CodePoints> ofUnicodeClass(std::string_view body)
+{
+    return ofClass(body, true);
+}
+
+std::optional<CodePoints> ofClass(std::string_view body, bool unicodeRules)
+{
+    static std::mutex guard;
+    static std::map<std::string, std::optional<CodePoints>, std::less<>> known;
+    const std::string key = (unicodeRules ? "u" : "a") + std::string(body);
+    const std::lock_guard<std::mutex> lock(guard);
+    const auto found = known.find(key);
+    if (found != known.end())
+        return found->second;
+    return known.emplace(key, enumerated(body, unicodeRules)).first->second;
+}
+
+const CodePoints& wordCharacters()
+{
+    static const CodePoints word = unionOf(ofUnicodeClass("\\p{L}\\p{Nd}\\p{M}").value_or(CodePoints{}),
+                                           {{U'0', U'9'}, {U'A', U'Z'}, {U'_', U'_'}, {U'a', U'z'}});
+    return word;
+}
+
+CodePoints withCasePartners(const CodePoints& set)
+{
+    const CaseGroups& cases = caseGroups();
+    CodePoints added;
+    for (const auto& group : cases.groups) {
+        if (std::any_of(group.begin(), group.end(), [&](char32_t code) { return contains(set, code); })) {
+            for (const char32_t code : group)
+                added.push_back({code, code});
+        }
+    }
+    return unionOf(set, added);
+}
+
+char32_t characterOfByte(unsigned char byte, Encoding encoding)
+{
+    static const auto tables = [] {
+        std::array<std::array<char32_t, 128>, 2> built{};
+        const Encoding encodings[] = {Encoding::MacRoman, Encoding::WindowsAnsi};
+        for (std::size_t e = 0; e < 2; ++e) {
+            for (unsigned b = 0x80; b <= 0xFF; ++b) {
+                const std::string utf8 = toUtf8(std::string(1, static_cast<char>(b)), encodings[e]);
+                const auto character = utf8CharacterAt(utf8, 0);
+                built[e][b - 0x80] =
+                    character && character->length == utf8.size() && character->code != 0xFFFD ? character->code : 0;
+            }
+        }
+        return built;
+    }();
+    if (byte < 0x80)
+        return byte;
+    if (encoding != Encoding::MacRoman && encoding != Encoding::WindowsAnsi)
+        return 0;
+    return tables[encoding == Encoding::MacRoman ? 0 : 1][byte - 0x80];
+}
+
+std::array<std::string, 3> utf8FormsByLength(const CodePoints& set)
+{
+    Utf8Graph graph(set);
+    return {graph.forms(0x80, 0x7FF, 2), graph.forms(0x800, 0xFFFF, 3), graph.forms(0x10000, kLast, 4)};
+}
+
+std::vector<std::string> utf8Forms(const CodePoints& set)
+{
+    std::vector<std::string> forms;
+    for (std::string& written : utf8FormsByLength(set)) {
+        if (!written.empty())
+            forms.push_back(std::move(written));
+    }
+    return forms;
+}
+
+std::string oneByteMembers(const CodePoints& set, Encoding encoding)
+{
+    std::vector<std::pair<unsigned, unsigned>> bytes;
+    for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+        const char32_t code = characterOfByte(static_cast<unsigned char>(byte), encoding);
+        if (code == 0 || !contains(set, code))
+            continue;
+        if (!bytes.empty() && bytes.back().second + 1 == byte)
+            bytes.back().second = byte;
+        else
+            bytes.emplace_back(byte, byte);
+    }
+    if (bytes.empty())
+        return {};
+    const std::string written = byteClass(bytes);
+    return written.front() == '[' ? written.substr(1, written.size() - 2) : written;
+}
+
+std::string asciiMembers(const CodePoints& set)
+{
+    std::vector<std::pair<unsigned, unsigned>> bytes;
+    for (const CodePointRange& range : within(set, 0, 0x7F))
+        bytes.emplace_back(range.low, range.high);
+    if (bytes.empty())
+        return {};
+    const std::string written = byteClass(bytes);
+    return written.front() == '[' ? written.substr(1, written.size() - 2) : written;
+}
+
+} // namespace codePoints

@@ -1,0 +1,675 @@
+#include "core/lettersforcorpus.h"
+
+#include "core/codepoints.h"
+#include "core/patternpiece.h"
+#include "core/regexmodule.h"
+
+#include <bitset>
+#include <cctype>
+#include <vector>
+
+namespace {
+
+using LetterPiece = PatternPiece::Kind;
+
+bool isOneByte(Encoding corpus)
+{
+    return corpus == Encoding::MacRoman || corpus == Encoding::WindowsAnsi;
+}
+
+// Whether a flag group or directive ("(?i)", "(?^x:", "(?-i:") leaves case
+// ignored, starting from caseless; text is the piece as written.
+bool caseAfterFlags(std::string_view text, bool caseless)
+{
+    if (text.size() < 3 || text.substr(0, 2) != "(?")
+        return caseless;
+    const char last = text.back();
+    if (last != ')' && last != ':')
+        return caseless;
+    const std::string_view flags = text.substr(2, text.size() - 3);
+    bool on = true;
+    for (const char c : flags) {
+        if (c == '^') {
+            caseless = false;
+        } else if (c == '-') {
+            on = false;
+        } else if (c == 'i') {
+            caseless = on;
+        }
+    }
+    return caseless;
+}
+
+bool isFlagText(std::string_view text)
+{
+    if (text.size() < 3 || text.substr(0, 2) != "(?")
+        return false;
+    const char last = text.back();
+    if (last != ')' && last != ':')
+        return false;
+    for (const char c : text.substr(2, text.size() - 3)) {
+        if (c != '^' && c != '-' && std::isalpha(static_cast<unsigned char>(c)) == 0)
+            return false;
+    }
+    return true;
+}
+
+// Sets are written out where they stand, which perl matches faster than a
+// call of a group and which the context filters' reader takes for what it
+// is, until their forms come to this many bytes; the rest are written once,
+// as groups to call, so that no pattern grows past what perl can be given.
+constexpr std::size_t kMostInline = 48 * 1024;
+
+const CodePoints kAsciiBlanks = {{0x09, 0x0D}, {0x20, 0x20}};
+const CodePoints kAsciiDigits = {{U'0', U'9'}};
+
+// The Unicode meaning of a POSIX class beyond ASCII, as Perl gives it;
+// nullopt for a name Perl does not know.
+std::optional<CodePoints> posixBeyondAscii(std::string_view name)
+{
+    const auto unicode = [](std::string_view body) { return codePoints::ofUnicodeClass(body).value_or(CodePoints{}); };
+    if (name == "alpha")
+        return unicode("\\p{Alphabetic}");
+    if (name == "alnum")
+        return unicode("\\p{Alphabetic}\\p{Nd}");
+    if (name == "digit")
+        return unicode("\\p{Nd}");
+    if (name == "upper")
+        return unicode("\\p{Uppercase}");
+    if (name == "lower")
+        return unicode("\\p{Lowercase}");
+    if (name == "punct")
+        return unicode("\\p{P}");
+    if (name == "space")
+        return unicode("\\p{White_Space}");
+    if (name == "blank")
+        return unicode("\\h");
+    if (name == "cntrl")
+        return unicode("\\p{Cc}");
+    if (name == "graph")
+        return unicode("^\\p{White_Space}\\p{Cc}\\p{Cs}\\p{Cn}");
+    if (name == "print")
+        return codePoints::unionOf(unicode("^\\p{White_Space}\\p{Cc}\\p{Cs}\\p{Cn}"), unicode("\\h"));
+    if (name == "xdigit")
+        return CodePoints{{0xFF10, 0xFF19}, {0xFF21, 0xFF26}, {0xFF41, 0xFF46}};
+    if (name == "word")
+        return codePoints::wordCharacters();
+    if (name == "ascii")
+        return CodePoints{};
+    return std::nullopt;
+}
+
+std::optional<CodePoints> posixClass(std::string_view name)
+{
+    const std::optional<CodePoints> beyond = posixBeyondAscii(name);
+    const std::optional<CodePoints> ascii = codePoints::ofClass("[:" + std::string(name) + ":]", false);
+    if (!beyond || !ascii)
+        return std::nullopt;
+    return codePoints::unionOf(codePoints::within(*ascii, 0, 0x7F), codePoints::within(*beyond, 0x80, codePoints::kLast));
+}
+
+// The characters of a property escape ("\p{L}", "\PL", "\p{^Greek}"), by
+// the names PCRE2 knows; Perl's "Is" before a name is let go.
+std::optional<CodePoints> propertySet(std::string_view written)
+{
+    if (const auto known = codePoints::ofUnicodeClass(written))
+        return known;
+    const std::size_t open = written.find('{');
+    if (open == std::string_view::npos)
+        return std::nullopt;
+    std::size_t name = open + 1;
+    if (name < written.size() && written[name] == '^')
+        ++name;
+    if (written.substr(name, 2) != "Is")
+        return std::nullopt;
+    return codePoints::ofUnicodeClass(std::string(written.substr(0, name)) + std::string(written.substr(name + 2)));
+}
+
+bool isProperty(std::string_view written)
+{
+    return written.size() >= 3 && written[0] == '\\' && (written[1] == 'p' || written[1] == 'P');
+}
+
+// One character of a class or a literal: its code, and whether it was
+// written as a byte ("\xE9"), which in a one-byte encoding is that byte.
+struct Endpoint {
+    char32_t code;
+    bool byte;
+};
+
+std::optional<Endpoint> endpointAt(std::string_view text, std::size_t& at)
+{
+    if (at >= text.size())
+        return std::nullopt;
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c >= 0x80) {
+        const auto character = utf8CharacterAt(text, at);
+        if (!character)
+            return std::nullopt;
+        at += character->length;
+        return Endpoint{character->code, false};
+    }
+    if (c != '\\') {
+        ++at;
+        return Endpoint{c, false};
+    }
+    if (at + 1 >= text.size())
+        return std::nullopt;
+    const char n = text[at + 1];
+    if (static_cast<unsigned char>(n) >= 0x80) {
+        ++at;
+        return endpointAt(text, at);
+    }
+    at += 2;
+    switch (n) {
+    case 'n': return Endpoint{0x0A, false};
+    case 't': return Endpoint{0x09, false};
+    case 'r': return Endpoint{0x0D, false};
+    case 'f': return Endpoint{0x0C, false};
+    case 'e': return Endpoint{0x1B, false};
+    case 'a': return Endpoint{0x07, false};
+    case 'b': return Endpoint{0x08, false};
+    case 'x': {
+        const bool braced = at < text.size() && text[at] == '{';
+        std::size_t i = braced ? at + 1 : at;
+        char32_t code = 0;
+        std::size_t digits = 0;
+        while (i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])) && (braced || digits < 2)) {
+            const int lower = std::tolower(static_cast<unsigned char>(text[i]));
+            code = code * 16 + static_cast<char32_t>(lower <= '9' ? lower - '0' : lower - 'a' + 10);
+            ++digits;
+            ++i;
+        }
+        if (braced) {
+            if (i >= text.size() || text[i] != '}' || digits == 0)
+                return std::nullopt;
+            ++i;
+        }
+        at = i;
+        return Endpoint{code, true};
+    }
+    default:
+        if (std::isalnum(static_cast<unsigned char>(n)))
+            return std::nullopt;
+        return Endpoint{static_cast<unsigned char>(n), false};
+    }
+}
+
+// What a class (or one atom read as a class of one member) means: its
+// characters before any negation, the bytes without a character in a
+// one-byte encoding that it names, and what a rewrite needs to know.
+struct Meaning {
+    CodePoints codes;
+    std::bitset<256> bytes;       // bytes of a one-byte encoding that stand for no character
+    bool unicodeMember = false;   // "\W", a property or a POSIX class
+    bool beyondAscii = false;     // a character beyond ASCII
+    std::vector<std::string> unsure; // members whose characters are not certain
+    std::vector<std::string> certain;
+    std::string unknownProperty;
+};
+
+void addCharacters(Meaning& meaning, Endpoint from, Endpoint to, Encoding corpus, const std::string& written)
+{
+    const bool oneByte = isOneByte(corpus);
+    const auto unsure = [&] { meaning.unsure.push_back(written); };
+    if (to.code < from.code)
+        return unsure();
+    if (from.byte || to.byte) {
+        // A byte in a one-byte encoding; under UTF8 a byte beyond ASCII is
+        // part of a character, whose meaning here is not certain.
+        if (to.code > 0xFF || (!oneByte && to.code >= 0x80) || (from.byte != to.byte && to.code >= 0x80))
+            return unsure();
+        for (char32_t byte = from.code; byte <= to.code; ++byte) {
+            const char32_t code = oneByte ? codePoints::characterOfByte(static_cast<unsigned char>(byte), corpus) : byte;
+            if (byte >= 0x80)
+                meaning.beyondAscii = true;
+            if (code == 0)
+                meaning.bytes.set(byte);
+            else
+                meaning.codes = codePoints::unionOf(meaning.codes, {{code, code}});
+        }
+        meaning.certain.push_back(written);
+        return;
+    }
+    // A letter written as itself: its UTF-8 bytes, which in a one-byte
+    // encoding are no letter of the corpus.
+    if (to.code >= 0x80) {
+        if (oneByte)
+            return unsure();
+        meaning.beyondAscii = true;
+    }
+    meaning.codes = codePoints::unionOf(meaning.codes, {{from.code, to.code}});
+    meaning.certain.push_back(written);
+}
+
+// One member of a class, as written there.
+void addMember(Meaning& meaning, const std::string& written, Encoding corpus)
+{
+    const auto add = [&](const CodePoints& codes, bool unicode) {
+        meaning.codes = codePoints::unionOf(meaning.codes, codes);
+        meaning.unicodeMember = meaning.unicodeMember || unicode;
+        meaning.certain.push_back(written);
+    };
+    if (written == "\\W")
+        return add(codePoints::complementOf(codePoints::wordCharacters()), true);
+    if (written == "\\w")
+        return add(codePoints::within(codePoints::wordCharacters(), 0, 0x7F), false);
+    if (written == "\\d")
+        return add(kAsciiDigits, false);
+    if (written == "\\D")
+        return add(codePoints::complementOf(kAsciiDigits), false);
+    if (written == "\\s")
+        return add(kAsciiBlanks, false);
+    if (written == "\\S")
+        return add(codePoints::complementOf(kAsciiBlanks), false);
+    if (written == "\\h" || written == "\\H" || written == "\\v" || written == "\\V")
+        return add(codePoints::ofUnicodeClass(written).value_or(CodePoints{}), false);
+    if (isProperty(written)) {
+        const std::optional<CodePoints> codes = propertySet(written);
+        if (!codes) {
+            meaning.unicodeMember = true;
+            if (meaning.unknownProperty.empty())
+                meaning.unknownProperty = written;
+            meaning.unsure.push_back(written);
+            return;
+        }
+        return add(*codes, true);
+    }
+    if (written.size() > 4 && written.substr(0, 2) == "[:" && written.substr(written.size() - 2) == ":]") {
+        const bool negated = written[2] == '^';
+        const std::optional<CodePoints> codes = posixClass(written.substr(negated ? 3 : 2, written.size() - (negated ? 5 : 4)));
+        if (!codes) {
+            meaning.unsure.push_back(written);
+            return;
+        }
+        return add(negated ? codePoints::complementOf(*codes) : *codes, true);
+    }
+    std::size_t at = 0;
+    const std::optional<Endpoint> from = endpointAt(written, at);
+    if (from && at == written.size())
+        return addCharacters(meaning, *from, *from, corpus, written);
+    if (from && at < written.size() && written[at] == '-') {
+        ++at;
+        const std::optional<Endpoint> to = endpointAt(written, at);
+        if (to && at == written.size())
+            return addCharacters(meaning, *from, *to, corpus, written);
+    }
+    meaning.unsure.push_back(written);
+}
+
+Meaning classMeaning(std::string_view classText, bool& negated, Encoding corpus)
+{
+    const ClassMembers read = readClass(classText);
+    negated = read.negated;
+    Meaning meaning;
+    for (const ClassMember& member : read.members)
+        addMember(meaning, member.written, corpus);
+    return meaning;
+}
+
+// Whether the pattern must be written anew for this piece's meaning.
+bool needsWriting(const Meaning& meaning, bool caseless)
+{
+    return meaning.unicodeMember || (caseless && meaning.beyondAscii);
+}
+
+std::string joined(const std::vector<std::string>& parts, std::string_view between)
+{
+    std::string all;
+    for (const std::string& part : parts) {
+        if (!all.empty())
+            all += between;
+        all += part;
+    }
+    return all;
+}
+
+// One character of the set, in the bytes of the corpus encoding. A set
+// that holds the replacement character, as a count on characters reads a
+// byte that begins none, also takes such a byte.
+std::string oneCharacterOf(const CodePoints& set, const std::bitset<256>& bytes, Encoding corpus, bool caseless)
+{
+    const bool strayBytes = codePoints::contains(set, 0xFFFD);
+    if (isOneByte(corpus)) {
+        std::string members = codePoints::asciiMembers(set) + codePoints::oneByteMembers(set, corpus);
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+            if (codePoints::characterOfByte(static_cast<unsigned char>(byte), corpus) == 0 && (strayBytes || bytes.test(byte)))
+                members += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 0xF];
+        }
+        return members.empty() ? "(?!)" : "[" + members + "]";
+    }
+    std::vector<std::string> beyond = codePoints::utf8Forms(set);
+    if (strayBytes)
+        beyond.push_back("(?!" + std::string(regexModule::kUtf8Character) + ")[\\x80-\\xFF]");
+    std::vector<std::string> parts;
+    const std::string ascii = codePoints::asciiMembers(set);
+    if (!ascii.empty())
+        parts.push_back("[" + ascii + "]");
+    if (!beyond.empty())
+        parts.push_back(caseless ? "(?-i:" + joined(beyond, "|") + ")" : joined(beyond, "|"));
+    if (parts.empty())
+        return "(?!)";
+    if (parts.size() == 1 && beyond.empty())
+        return parts.front();
+    return "(?:" + joined(parts, "|") + ")";
+}
+
+// Under UTF8 the forms of a large set can be written once, at the end of
+// the pattern, as a named group that each use calls: the word characters
+// are some 10 KB of byte forms, and a word boundary reads them four times;
+// perl compiles the pattern for every corpus file and takes an argument of
+// 128 KB at most. A named group at the end keeps the numbers of the user's
+// groups.
+class Definitions {
+public:
+    // The call of the group that holds form, defined once.
+    std::string call(std::string_view name, const std::string& form)
+    {
+        for (const auto& [defined, written] : m_defined) {
+            if (written == form)
+                return "(?&" + defined + ")";
+        }
+        m_defined.emplace_back(name.empty() ? "tavelinSet" + std::to_string(m_defined.size()) : std::string(name), form);
+        return "(?&" + m_defined.back().first + ")";
+    }
+
+    std::string written() const
+    {
+        if (m_defined.empty())
+            return {};
+        std::string all = "(?(DEFINE)";
+        // Each form means the same with case ignored or not, so the flags
+        // in force at the pattern's end do not touch it.
+        for (const auto& [name, form] : m_defined)
+            all += "(?<" + name + ">(?-i:" + form + "))";
+        return all + ")";
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> m_defined;
+};
+
+// Whether a piece is one character that is, or is not, a word character;
+// nullopt when that cannot be told from the piece alone.
+std::optional<bool> isWordLetter(std::string_view text, LetterPiece kind, Encoding corpus)
+{
+    if (kind != LetterPiece::Character && kind != LetterPiece::Escape)
+        return std::nullopt;
+    std::size_t at = 0;
+    const std::optional<Endpoint> letter = endpointAt(text, at);
+    if (!letter || at != text.size() || letter->code > 0xFF)
+        return letter && at == text.size() && !letter->byte && !isOneByte(corpus)
+                   ? std::optional<bool>(codePoints::contains(codePoints::wordCharacters(), letter->code))
+                   : std::nullopt;
+    char32_t code = letter->code;
+    if (code >= 0x80) {
+        if (letter->byte != isOneByte(corpus))
+            return std::nullopt;
+        if (letter->byte)
+            code = codePoints::characterOfByte(static_cast<unsigned char>(code), corpus);
+    }
+    return codePoints::contains(codePoints::wordCharacters(), code);
+}
+
+// A word boundary ("\b"), or its opposite ("\B"), between the character
+// before and the one after, each a word character or not or not known.
+// Under UTF8 the character before is found by its lead byte and then read
+// forward by the word characters of its length, each length a group of
+// its own behind a test of the lead byte, so that no byte is read against
+// the whole table.
+std::string boundary(bool negated, std::optional<bool> wordBefore, std::optional<bool> wordAfter, Encoding corpus,
+                     Definitions& definitions)
+{
+    const CodePoints& word = codePoints::wordCharacters();
+    const std::string ascii = "[" + codePoints::asciiMembers(word) + (isOneByte(corpus) ? codePoints::oneByteMembers(word, corpus) : "") + "]";
+    std::string ahead = ascii;
+    std::string behind = ascii;
+    if (!isOneByte(corpus)) {
+        static constexpr std::string_view kLeads[] = {"[\\xC2-\\xDF]", "[\\xE0-\\xEF]", "[\\xF0-\\xF4]"};
+        const std::array<std::string, 3> forms = codePoints::utf8FormsByLength(word);
+        for (std::size_t length = 0; length < 3; ++length) {
+            // The lead byte is tested before the call, which costs perl far
+            // more than the test.
+            const std::string lead(kLeads[length]);
+            const std::string call = definitions.call("tavelinWord" + std::to_string(length + 2), forms[length]);
+            ahead += "|(?=" + lead + ")" + call;
+            behind += "|(?=" + lead + ")(?=" + call + ")" + lead + "[\\x80-\\xBF]"
+                      + (length == 0 ? "" : "{" + std::to_string(length + 1) + "}");
+        }
+    }
+    const std::string isAfter = "(?=" + ahead + ")";
+    const std::string notAfter = "(?!" + ahead + ")";
+    const std::string isBefore = "(?<=" + behind + ")";
+    const std::string notBefore = "(?<!" + behind + ")";
+    if (wordBefore && wordAfter)
+        return (*wordBefore != *wordAfter) != negated ? "" : "(?!)";
+    if (wordBefore)
+        return *wordBefore != negated ? notAfter : isAfter;
+    if (wordAfter)
+        return *wordAfter != negated ? notBefore : isBefore;
+    if (negated)
+        return "(?:" + isBefore + isAfter + "|" + notBefore + notAfter + ")";
+    return "(?:" + isBefore + notAfter + "|" + notBefore + isAfter + ")";
+}
+
+// A letter written alone where case is ignored: the letters it differs
+// from only by case, or nullopt when it has none (or is ASCII, which perl
+// folds itself).
+std::optional<std::string> caselessLetter(std::string_view text, Encoding corpus)
+{
+    std::size_t at = 0;
+    const std::optional<Endpoint> letter = endpointAt(text, at);
+    if (!letter || at != text.size())
+        return std::nullopt;
+    if (isOneByte(corpus)) {
+        if (!letter->byte || letter->code < 0x80 || letter->code > 0xFF)
+            return std::nullopt;
+        const char32_t code = codePoints::characterOfByte(static_cast<unsigned char>(letter->code), corpus);
+        if (code == 0)
+            return std::nullopt;
+        const CodePoints partners = codePoints::withCasePartners({{code, code}});
+        const std::string members = codePoints::asciiMembers(partners) + codePoints::oneByteMembers(partners, corpus);
+        if (members.size() <= 4)
+            return std::nullopt;
+        return "[" + members + "]";
+    }
+    if (letter->byte || letter->code < 0x80)
+        return std::nullopt;
+    const CodePoints partners = codePoints::withCasePartners({{letter->code, letter->code}});
+    if (partners.size() == 1 && partners[0].low == partners[0].high)
+        return std::nullopt;
+    std::vector<std::string> letters;
+    for (const CodePointRange& range : partners) {
+        for (char32_t code = range.low; code <= range.high; ++code) {
+            std::string bytes;
+            if (code < 0x80)
+                bytes += static_cast<char>(code);
+            else if (code < 0x800)
+                bytes += {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F))};
+            else if (code < 0x10000)
+                bytes += {static_cast<char>(0xE0 | (code >> 12)), static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
+                          static_cast<char>(0x80 | (code & 0x3F))};
+            else
+                bytes += {static_cast<char>(0xF0 | (code >> 18)), static_cast<char>(0x80 | ((code >> 12) & 0x3F)),
+                          static_cast<char>(0x80 | ((code >> 6) & 0x3F)), static_cast<char>(0x80 | (code & 0x3F))};
+            letters.push_back(bytes);
+        }
+    }
+    return "(?-i:" + joined(letters, "|") + ")";
+}
+
+// The walk both the rewrite and the refusal take: each piece with whether
+// case is ignored where it stands, and, for a class or an escape that
+// stands for a set, what it means.
+struct Place {
+    bool caseless = false; // case is ignored
+    bool quoted = false;   // between "\Q" and "\E"
+    bool behind = false;   // in a look-behind
+};
+
+template <typename Visit>
+bool walkLetters(std::string_view pattern, const std::vector<PatternPiece>& pieces, Visit visit)
+{
+    std::vector<Place> outer;
+    Place place;
+    for (const PatternPiece& piece : pieces) {
+        const std::string_view text = piece.text(pattern);
+        bool& caseless = place.caseless;
+        if (place.quoted) {
+            if (text == "\\E")
+                place.quoted = false;
+            visit(piece, Place{caseless, true, place.behind});
+            continue;
+        }
+        switch (piece.kind) {
+        case LetterPiece::GroupOpen:
+            outer.push_back(place);
+            if (isFlagText(text))
+                caseless = caseAfterFlags(text, caseless);
+            place.behind = place.behind || text == "(?<=" || text == "(?<!";
+            break;
+        case LetterPiece::GroupClose:
+            if (!outer.empty()) {
+                place = outer.back();
+                outer.pop_back();
+            }
+            break;
+        case LetterPiece::Directive:
+            if (isFlagText(text))
+                caseless = caseAfterFlags(text, caseless);
+            break;
+        case LetterPiece::Escape:
+            if (text == "\\Q") {
+                visit(piece, place);
+                place.quoted = true;
+                continue;
+            }
+            break;
+        default:
+            break;
+        }
+        visit(piece, place);
+    }
+    return place.quoted;
+}
+
+// The meaning of a piece that stands for a set of characters: a class, or
+// "\W" or a property alone; nullopt for any other piece.
+std::optional<Meaning> setMeaning(std::string_view pattern, const PatternPiece& piece, bool& negated, Encoding corpus)
+{
+    const std::string_view text = piece.text(pattern);
+    negated = false;
+    if (piece.kind == LetterPiece::Class) {
+        if (!piece.closed)
+            return std::nullopt;
+        return classMeaning(text, negated, corpus);
+    }
+    if (piece.kind == LetterPiece::Escape && (text == "\\W" || isProperty(text))) {
+        Meaning meaning;
+        addMember(meaning, std::string(text), corpus);
+        return meaning;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+namespace regexModule {
+
+std::string lettersForCorpus(std::string_view pattern, Encoding corpus)
+{
+    if (corpus != Encoding::Utf8 && !isOneByte(corpus))
+        return std::string(pattern);
+    std::string written;
+    written.reserve(pattern.size());
+    Definitions definitions;
+    std::size_t writtenOut = 0;
+    const std::vector<PatternPiece> pieces = readPattern(pattern);
+    const bool quotedToEnd = walkLetters(pattern, pieces, [&](const PatternPiece& piece, Place place) {
+        const std::string_view text = piece.text(pattern);
+        const bool caseless = place.caseless;
+        if (place.quoted) {
+            const std::optional<std::string> letter =
+                caseless && piece.kind == LetterPiece::Character ? caselessLetter(text, corpus) : std::nullopt;
+            written += letter ? *letter : std::string(text);
+            return;
+        }
+        if (piece.kind == LetterPiece::Escape && (text == "\\b" || text == "\\B")) {
+            // Next to a character written alone, one side is known.
+            const std::size_t at = static_cast<std::size_t>(&piece - pieces.data());
+            std::optional<bool> before;
+            std::optional<bool> after;
+            if (at > 0)
+                before = isWordLetter(pieces[at - 1].text(pattern), pieces[at - 1].kind, corpus);
+            if (at + 1 < pieces.size() && (at + 2 >= pieces.size() || pieces[at + 2].kind != LetterPiece::Quantifier))
+                after = isWordLetter(pieces[at + 1].text(pattern), pieces[at + 1].kind, corpus);
+            written += boundary(text == "\\B", before, after, corpus, definitions);
+            return;
+        }
+        if (caseless && (piece.kind == LetterPiece::Character || piece.kind == LetterPiece::Escape)) {
+            if (const std::optional<std::string> letter = caselessLetter(text, corpus)) {
+                written += *letter;
+                return;
+            }
+        }
+        bool negated = false;
+        const std::optional<Meaning> meaning = setMeaning(pattern, piece, negated, corpus);
+        if (!meaning || !needsWriting(*meaning, caseless) || !meaning->unsure.empty()) {
+            written += text;
+            return;
+        }
+        CodePoints set = caseless ? codePoints::withCasePartners(meaning->codes) : meaning->codes;
+        std::bitset<256> bytes = meaning->bytes;
+        if (negated) {
+            set = codePoints::complementOf(set);
+            bytes.flip();
+        }
+        std::string form = oneCharacterOf(set, bytes, corpus, caseless);
+        // A look-behind must know the length of what it holds, so a call
+        // of a group cannot stand there.
+        if (writtenOut + form.size() > kMostInline && !place.behind && !isOneByte(corpus))
+            form = definitions.call({}, form);
+        else
+            writtenOut += form.size();
+        written += form;
+    });
+    const std::string defined = definitions.written();
+    if (!defined.empty())
+        written += (quotedToEnd ? "\\E" : "") + defined;
+    return written;
+}
+
+std::optional<UnwritableLetters> firstUnwritableLetters(std::string_view pattern, Encoding corpus)
+{
+    if (corpus != Encoding::Utf8 && !isOneByte(corpus))
+        return std::nullopt;
+    std::optional<UnwritableLetters> first;
+    walkLetters(pattern, readPattern(pattern), [&](const PatternPiece& piece, Place place) {
+        if (first || place.quoted)
+            return;
+        bool negated = false;
+        const std::optional<Meaning> meaning = setMeaning(pattern, piece, negated, corpus);
+        if (!meaning || !needsWriting(*meaning, place.caseless) || meaning->unsure.empty())
+            return;
+        UnwritableLetters refused;
+        if (!meaning->unknownProperty.empty()) {
+            refused.written = meaning->unknownProperty;
+            refused.unknownName = true;
+            first = refused;
+            return;
+        }
+        refused.written = std::string(piece.text(pattern));
+        // The members whose characters are certain stay one class; each
+        // of the others becomes an alternative of its own.
+        std::string rest;
+        for (const std::string& member : meaning->certain)
+            rest += member == "-" || member == "]" || member == "^" ? "\\" + member : member;
+        const std::string others = joined(meaning->unsure, "|");
+        refused.advice = negated ? "(?!" + others + ")[^" + rest + "]" : "(?:[" + rest + "]|" + others + ")";
+        first = refused;
+    });
+    return first;
+}
+
+} // namespace regexModule

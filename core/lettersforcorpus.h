@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/textvalue.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace regexModule {
+
+// A pattern whose word boundaries, classes of letters and ignored case are
+// meant for characters, written for the bytes of the corpus encoding, which
+// the scripts match without decoding:
+// - "\b" and "\B" stand between a word character and another character (or
+//   the text's end), by the word characters of the program (the letters,
+//   decimal digits and marks of every script, ASCII "_");
+// - "\W", "\p{...}", "\P{...}", "\pL" and a class holding them or a POSIX
+//   class ("[[:alpha:]]", "[\W]") match one character of their set: under
+//   UTF8 the byte forms of its characters, in a one-byte encoding the bytes
+//   that stand for them; POSIX classes have Perl's Unicode meaning
+//   ("[:alpha:]" is \p{Alphabetic}, "[:punct:]" \p{P} and the ASCII marks,
+//   "[:word:]" the word characters);
+// - where case is ignored ("(?i)", "(?i:...)", and until "(?-i)"), a letter
+//   outside ASCII, alone or in a class, also matches the letters it differs
+//   from only by case.
+// The forms written hold no property and no code above 0xFF, which would
+// make perl read the corpus bytes as Latin-1 letters. A pattern with none
+// of these stays as it is, byte for byte. encoding is the corpus encoding;
+// in a one-byte encoding a letter outside ASCII is the "\xHH" escape of its
+// byte (regexModule::convertCharacters), under UTF8 its UTF-8 bytes.
+std::string lettersForCorpus(std::string_view pattern, Encoding corpus);
+
+// The first property or class that lettersForCorpus cannot write, with a
+// pattern to write instead: a property whose name is not known
+// ("\p{Letter}"), or a class that holds one beside a member whose
+// character is not certain ("[\p{L}\x{e9}]").
+struct UnwritableLetters {
+    std::string written;     // the property or the class, as written
+    bool unknownName = false;
+    std::string advice;      // for a class: its members split into alternatives
+};
+std::optional<UnwritableLetters> firstUnwritableLetters(std::string_view pattern, Encoding corpus);
+
+} // namespace regexModule

@@ -1,0 +1,337 @@
+// Word boundaries, "\W", Unicode and POSIX classes and ignored case, written
+// for the bytes of each corpus encoding: matched over those bytes, the
+// written pattern must find exactly what the user's pattern finds when the
+// text is read as characters, in UTF8, Mac OS Roman and Windows ANSI alike.
+#include "core/codepoints.h"
+#include "core/lettersforcorpus.h"
+#include "core/patternpiece.h"
+#include "core/pcrematch.h"
+#include "core/regexmodule.h"
+#include "e2e/corpusencoding.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using pcreMatch::allMatches;
+using pcreMatch::compile;
+
+// The program's word characters and its word boundary in PCRE2's reading of
+// characters, for the meaning of a row.
+const std::string kWord = "[\\p{L}\\p{Nd}\\p{M}_]";
+const std::string kBoundary = "(?:(?<=" + kWord + ")(?!" + kWord + ")|(?<!" + kWord + ")(?=" + kWord + "))";
+const std::string kNotBoundary = "(?:(?<=" + kWord + ")(?=" + kWord + ")|(?<!" + kWord + ")(?!" + kWord + "))";
+// Perl's POSIX punctuation: Unicode's, and the ASCII symbols.
+const std::string kPunct = "[\\p{P}!-/:-@\\[-`{-~]";
+
+struct Row {
+    std::string pattern; // as the user types it
+    std::string meaning; // the same in PCRE2's reading of characters
+    std::vector<std::string> texts;
+};
+
+const std::vector<Row>& rows()
+{
+    static const std::vector<Row> all = {
+        {"\\b\u00E9l\\b", kBoundary + "\u00E9l" + kBoundary,
+         {"\u00E9l dijo, \u00E9l. mi\u00E9l \u00E9l2 \u00E9lan x\u00E9l \u00AB\u00E9l\u00BB"}},
+        {"\\bcaf\u00E9\\b", kBoundary + "caf\u00E9" + kBoundary,
+         {"caf\u00E9 caf\u00E9s un caf\u00E9. caf\u00E9t\u00E9ria \u00BFcaf\u00E9?"}},
+        {"\\b\\S\\b", kBoundary + "\\S" + kBoundary, {"\u00E9 a \u00F1 , . \u00BF x1 \u00C9l"}},
+        {"\\b.\\b", kBoundary + "." + kBoundary, {"\u4E2D \uD55C \u56FD \u00E9 , . x \u4E2D\u6587 \u00AB\u00BB"}},
+        {"\\B..", kNotBoundary + "..", {"\u00E9l\u00E9 \u4E2D\u6587 a, .. x\u00F1"}},
+        {"[^ ]+\\b", "[^ ]+" + kBoundary, {"\u00E9l, \u00BFqu\u00E9? \u4E2D\u6587\u3002 a\u00F1o\u00BB"}},
+        {"\\b\\w", kBoundary + "\\w", {"\u00E9l a\u00F1o"}},
+        // Hindi vowel signs and the virama are marks: no boundary before them.
+        {"\\b[^ ]+?\\b", kBoundary + "[^ ]+?" + kBoundary,
+         {"\u0928\u092E\u0938\u094D\u0924\u0947 \u092D\u093E\u0937\u093E, \uD55C\uAD6D\uC5B4"}},
+        {"(?i)\u00E9l", "(?i)\u00E9l", {"\u00C9l \u00E9l \u00C9L eL \u00E9L"}},
+        {"(?i)caf\u00E9", "(?i)caf\u00E9", {"CAF\u00C9 Caf\u00E9 caf\u00E9 cafe"}},
+        {"(?i)ni\u00F1o", "(?i)ni\u00F1o", {"NI\u00D1O Ni\u00F1o ni\u00F1o nino"}},
+        {"(?i:\u00C9)l", "(?i:\u00C9)l", {"\u00E9l \u00C9l \u00E9L"}},
+        {"(?i)\u00C9(?-i)L", "(?i)\u00C9(?-i)L", {"\u00E9L \u00C9L \u00E9l"}},
+        {"(?i)\u00E6+", "(?i)\u00E6+", {"\u00C6\u00E6 \u00E6 a"}},
+        {"(?i)[\u00E0-\u00FD]+", "(?i)[\u00E0-\u00FD]+", {"\u00C0\u00C9\u00EF \u00FF \u00D7 \u00F7 abc"}},
+        {"(?i)[^\u00E9 ]+", "(?i)[^\u00E9 ]+", {"\u00C9t\u00E9 caf\u00C9 x"}},
+        {"\\p{L}+", "\\p{L}+", {"\u00E9l dijo m\u00E1s que nada, \u00A9 \u00C3 \u4E2D\u6587 x2"}},
+        {"\\pL+", "\\pL+", {"\u00E9l m\u00E1s \u00B5"}},
+        {"\\P{L}+", "\\P{L}+", {"\u00E9l, 12 \u00BF\u00A1 \u4E2D\u3002"}},
+        {"\\p{Lu}\\p{Ll}+", "\\p{Lu}\\p{Ll}+", {"\u00C9l Mar\u00EDa \u00D1and\u00FA x"}},
+        {"\\p{Greek}+", "\\p{Greek}+", {"\u03B1\u03B2\u03B3 abc \u03A9\u03BC\u03AD\u03B3\u03B1"}},
+        {"\\p{IsL}+", "\\p{L}+", {"\u00E9l m\u00E1s"}},
+        {"[\\p{L}\\d]+", "[\\p{L}0-9]+", {"\u00E9l2 m\u00E1s, \u0967"}},
+        {"[[:alpha:]]+", "\\p{Alphabetic}+", {"\u00E9l dijo m\u00E1s que nada \u00AA\u00BA \u00D7"}},
+        {"[[:alnum:]]+", "[\\p{Alphabetic}\\p{Nd}]+", {"\u00E9l2 m\u00E1s, x"}},
+        {"[[:upper:]]+", "\\p{Uppercase}+", {"\u00C9L \u00E9l \u00D1and\u00FA"}},
+        {"[[:lower:]]+", "\\p{Lowercase}+", {"\u00C9L \u00E9l \u00D1and\u00FA \u00DF"}},
+        {"[[:punct:]]+", kPunct + "+", {"\u00BFqu\u00E9? \u00ABs\u00ED\u00BB \u2014 \u00A9 $5 a-b"}},
+        {"[[:word:]]+", kWord + "+", {"\u00E9l_2, m\u00E1s\u00BB"}},
+        {"[^[:alpha:] ]+", "[^\\p{Alphabetic} ]+", {"\u00E9l, m\u00E1s\u00BB \u00BF12"}},
+        {"\\W", "[^\\p{L}\\p{Nd}\\p{M}_]", {"\u4E2D , \u56FD . \u00E9 \u00BB\u00AB"}},
+        {"\\W+", "[^\\p{L}\\p{Nd}\\p{M}_]+", {"\u00E9l, \u00BFqu\u00E9? \u00AB\u00BB"}},
+        {"[\\W]+", "[^\\p{L}\\p{Nd}\\p{M}_]+", {"\u00E9l, \u00BFqu\u00E9? \u00AB\u00BB"}},
+        {"[\\Wa]+", "[^\\p{L}\\p{Nd}\\p{M}_]+|a+", {"\u00E9la, \u00BFa\u00E9?"}},
+        {"(?i)\\p{L}.{2}", "(?i)\\p{L}.{2}", {"a\u4E2D b\u4E2D\u6587 \u00C9xy"}},
+        // Perl, unlike PCRE2, lets a case that is ignored widen a class of
+        // one case to the letters of both.
+        {"(?i)[[:upper:]]", "\\p{L&}", {"\u00C9 \u00E9 A a ,"}},
+    };
+    return all;
+}
+
+// A text in the encoding, or nothing when the encoding cannot hold it.
+bool encodable(const std::string& utf8, Encoding corpus)
+{
+    if (corpus == Encoding::Utf8)
+        return true;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const auto character = utf8CharacterAt(utf8, at);
+        if (!character) {
+            ++at;
+            continue;
+        }
+        if (!byteInEncoding(utf8.substr(at, character->length), corpus))
+            return false;
+        at += character->length;
+    }
+    return true;
+}
+
+std::string inCorpus(const std::string& utf8, Encoding corpus)
+{
+    return e2e::inEncoding(utf8, corpus == Encoding::MacRoman ? "macroman" : corpus == Encoding::Utf8 ? "utf8" : "ansi");
+}
+
+std::string backToUtf8(const std::string& bytes, Encoding corpus)
+{
+    return corpus == Encoding::Utf8 ? bytes : toUtf8(bytes, corpus);
+}
+
+// The pattern as the run writes it for the corpus: the search text's
+// conversion, then the letters of the encoding, then under UTF8 the
+// characters of one atom.
+std::string asRun(const std::string& pattern, Encoding corpus)
+{
+    const std::string converted = regexModule::convertCharacters(pattern, "\\w", corpus);
+    const std::string letters = regexModule::lettersForCorpus(converted, corpus);
+    return corpus == Encoding::Utf8 ? regexModule::wholeUtf8Characters(letters) : letters;
+}
+
+const Encoding kEncodings[] = {Encoding::Utf8, Encoding::MacRoman, Encoding::WindowsAnsi};
+
+TEST(LettersForCorpus, WrittenForTheBytesOfEachEncodingItFindsWhatItMeansOnCharacters)
+{
+    for (const Row& row : rows()) {
+        std::string error;
+        const auto meant = compile(" (?:" + row.meaning + ")(?= )", true, &error);
+        ASSERT_TRUE(meant) << row.meaning << ": " << error;
+        for (const Encoding corpus : kEncodings) {
+            if (!encodable(row.pattern, corpus))
+                continue;
+            const std::string written = asRun(row.pattern, corpus);
+            const auto run = compile(" (?:" + written + ")(?= )", false, &error);
+            ASSERT_TRUE(run) << row.pattern << " in " << static_cast<int>(corpus) << ": " << error;
+            for (const std::string& text : row.texts) {
+                std::vector<std::string> words = {text};
+                // In a one-byte encoding, the words it can hold.
+                if (!encodable(text, corpus)) {
+                    std::istringstream split(text);
+                    words.clear();
+                    std::string kept;
+                    for (std::string word; split >> word;) {
+                        if (encodable(word, corpus))
+                            kept += (kept.empty() ? "" : " ") + word;
+                    }
+                    words.push_back(kept);
+                }
+                const std::string padded = " " + words.front() + " ";
+                std::vector<std::string> expected;
+                for (const auto& [from, to] : allMatches(meant.get(), padded))
+                    expected.push_back(padded.substr(from, to - from));
+                const std::string bytes = inCorpus(padded, corpus);
+                std::vector<std::string> found;
+                for (const auto& [from, to] : allMatches(run.get(), bytes))
+                    found.push_back(backToUtf8(bytes.substr(from, to - from), corpus));
+                EXPECT_EQ(found, expected) << row.pattern << " in encoding " << static_cast<int>(corpus) << " on "
+                                           << padded;
+            }
+        }
+    }
+}
+
+TEST(LettersForCorpus, APatternWithoutTheseFormsStaysAsItIs)
+{
+    for (const char* pattern :
+         {"abc", "[^ ]+ci\u00F3n", "caf\u00E9", "caf\\xE9", "\\w+", "[a-z]+\\^nn", "(?:a|b)\\1", "\\d\\s\\S\\D",
+          "\\x{e9}", "[\u00E9\u00E8]", "[^ ]{2,4}", "(?<=x)y", "\\bb", "\\\\b", "\\Q\\b\\p{L}\\E", "(?#\\b)x",
+          "(?i)abc", "(?i)[a-z]+", "(?i)\\d", "[[.a.]]", ""}) {
+        for (const Encoding corpus : kEncodings) {
+            const std::string text = pattern;
+            // "\bb" has a boundary; every other pattern here has none.
+            if (text == "\\bb")
+                continue;
+            EXPECT_EQ(regexModule::lettersForCorpus(pattern, corpus), pattern) << pattern;
+        }
+    }
+}
+
+TEST(LettersForCorpus, WrittenFormsHoldNoPropertyAndNoCodeAboveAByte)
+{
+    // Either would make perl read the corpus bytes by Unicode's rules,
+    // where a case that is ignored folds bytes of different letters.
+    for (const char* pattern : {"\\p{L}", "(?i)\\p{L}.{2}", "[[:alpha:]]", "\\P{Han}", "[\\p{Lu}\\W]", "\\b\u00E9"}) {
+        for (const Encoding corpus : kEncodings) {
+            const std::string written = regexModule::lettersForCorpus(pattern, corpus);
+            EXPECT_EQ(written.find("\\p"), std::string::npos) << pattern;
+            EXPECT_EQ(written.find("\\P"), std::string::npos) << pattern;
+            EXPECT_EQ(written.find("\\x{"), std::string::npos) << pattern;
+            EXPECT_EQ(written.find("[:"), std::string::npos) << pattern;
+        }
+    }
+}
+
+TEST(LettersForCorpus, AUserGroupKeepsItsNumberAndALookBehindItsLength)
+{
+    // The word characters of a boundary are defined once, after the user's
+    // groups, so "\1" still reads the user's first group; in a look-behind
+    // a set is written out, as perl needs its length there.
+    const std::string written = regexModule::lettersForCorpus("(\\p{L})\\b\\W\\1", Encoding::Utf8);
+    EXPECT_NE(written.find("(?&"), std::string::npos);
+    const auto run = compile(" (?:" + regexModule::wholeUtf8Characters(written) + ")(?= )", false, nullptr);
+    ASSERT_TRUE(run);
+    const std::string text = " \u00E9,\u00E9 \u00E9,e a-a ";
+    std::vector<std::string> found;
+    for (const auto& [from, to] : allMatches(run.get(), text))
+        found.push_back(text.substr(from + 1, to - from - 1));
+    EXPECT_EQ(found, (std::vector<std::string>{"\u00E9,\u00E9", "a-a"}));
+    // Many sets: the forms past the first tens of kilobytes are called.
+    std::string many;
+    for (int i = 0; i < 40; ++i)
+        many += "\\p{L}";
+    EXPECT_LT(regexModule::lettersForCorpus(many, Encoding::Utf8).size(), 80u * 1024);
+    EXPECT_EQ(regexModule::lettersForCorpus("(?<=\\p{L}" + many + ")x", Encoding::Utf8).find("(?&"),
+              std::string::npos);
+}
+
+TEST(LettersForCorpus, AnUnknownPropertyOrAClassItCannotWriteIsNamedWithAPatternThatWorks)
+{
+    const auto unknown = regexModule::firstUnwritableLetters("x\\p{Letter}+", Encoding::Utf8);
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->written, "\\p{Letter}");
+    EXPECT_TRUE(unknown->unknownName);
+    const auto inClass = regexModule::firstUnwritableLetters("[\\p{L}\\xE9]+", Encoding::Utf8);
+    ASSERT_TRUE(inClass);
+    EXPECT_EQ(inClass->written, "[\\p{L}\\xE9]");
+    EXPECT_FALSE(inClass->unknownName);
+    EXPECT_EQ(inClass->advice, "(?:[\\p{L}]|\\xE9)");
+    EXPECT_FALSE(regexModule::firstUnwritableLetters(inClass->advice, Encoding::Utf8));
+    const auto negated = regexModule::firstUnwritableLetters("[^[:alpha:]\\N{U+E9}]", Encoding::MacRoman);
+    ASSERT_TRUE(negated);
+    EXPECT_EQ(negated->advice, "(?!\\N{U+E9})[^[:alpha:]]");
+    for (const char* fine : {"\\p{L}", "\\p{Han}", "[[:alpha:]\\d]", "\\PL", "[\\xE9]", "(?i)\\xE9", "\\W"}) {
+        for (const Encoding corpus : kEncodings)
+            EXPECT_FALSE(regexModule::firstUnwritableLetters(fine, corpus)) << fine;
+    }
+}
+
+// The word characters in the context filters' word boundary, as
+// scripts/wordcharacters.pl wrote them there from perl's tables.
+std::string boundaryPiece()
+{
+    std::ifstream in(TAVELIN_SOURCE_DIR "/engine/scripts/wordboundary.pli", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string quotedAfter(const std::string& text, const std::string& name)
+{
+    const std::size_t at = text.find("my $" + name + " = '");
+    if (at == std::string::npos)
+        return {};
+    const std::size_t from = text.find('\'', at) + 1;
+    return text.substr(from, text.find('\'', from) - from);
+}
+
+TEST(LettersForCorpus, TheWordCharactersAreThoseOfTheContextFiltersWordBoundary)
+{
+    const std::string piece = boundaryPiece();
+    ASSERT_FALSE(piece.empty());
+    for (const auto& [name, corpus] : {std::pair{"macromanLetters", Encoding::MacRoman},
+                                       std::pair{"ansiLetters", Encoding::WindowsAnsi}}) {
+        const std::string members = quotedAfter(piece, name);
+        ASSERT_FALSE(members.empty()) << name;
+        const auto scripts = compile("[" + members + "]", false, nullptr);
+        const auto program = compile("[" + codePoints::oneByteMembers(codePoints::wordCharacters(), corpus) + "]",
+                                     false, nullptr);
+        ASSERT_TRUE(scripts && program);
+        for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+            const std::string one(1, static_cast<char>(byte));
+            EXPECT_EQ(allMatches(program.get(), one).size(), allMatches(scripts.get(), one).size())
+                << name << " byte " << byte;
+        }
+    }
+    // UTF-8: "\n<first bytes>=<what follows>" entries in one string.
+    const std::size_t from = piece.find("my $utf8Letters =");
+    const std::size_t to = piece.find(";", from);
+    ASSERT_NE(from, std::string::npos);
+    std::string table;
+    for (std::size_t at = piece.find('"', from); at < to; at = piece.find('"', at + 1)) {
+        const std::size_t close = piece.find('"', at + 1);
+        table += piece.substr(at + 1, close - at - 1);
+        at = close;
+    }
+    std::vector<std::string> alternatives;
+    for (std::size_t at = 0; (at = table.find("\\n", at)) != std::string::npos;) {
+        at += 2;
+        const std::size_t end = std::min(table.find("\\n", at), table.size());
+        const std::string entry = table.substr(at, end - at);
+        const std::size_t equals = entry.find('=');
+        if (equals != std::string::npos)
+            alternatives.push_back(entry.substr(0, equals) + "(?:" + entry.substr(equals + 1) + ")");
+    }
+    ASSERT_GT(alternatives.size(), 100U);
+    std::string scriptsForm;
+    for (const std::string& alternative : alternatives)
+        scriptsForm += (scriptsForm.empty() ? "" : "|") + alternative;
+    std::string programForm;
+    for (const std::string& forms : codePoints::utf8Forms(codePoints::wordCharacters()))
+        programForm += (programForm.empty() ? "" : "|") + forms;
+    const auto scripts = compile("^(?:" + scriptsForm + ")$", false, nullptr);
+    const auto program = compile("^(?:" + programForm + ")$", false, nullptr);
+    ASSERT_TRUE(scripts && program);
+    pcre2_jit_compile(scripts.get(), PCRE2_JIT_COMPLETE);
+    pcre2_jit_compile(program.get(), PCRE2_JIT_COMPLETE);
+    std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)> data(pcre2_match_data_create(4, nullptr),
+                                                                        pcre2_match_data_free);
+    const auto matches = [&](const pcre2_code* code, const std::string& text) {
+        return pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, data.get(), nullptr) >= 0;
+    };
+    // Every code point, by iconv from UTF-32 in one call.
+    std::string utf32;
+    for (char32_t code = 0x80; code <= 0x10FFFF; ++code) {
+        if (code < 0xD800 || code > 0xDFFF)
+            utf32 += std::string{static_cast<char>(code & 0xFF), static_cast<char>((code >> 8) & 0xFF),
+                                 static_cast<char>((code >> 16) & 0xFF), '\0'};
+    }
+    const std::string all = e2e::convert(utf32, "UTF-8", "UTF-32LE");
+    int differ = 0;
+    for (std::size_t at = 0; at < all.size() && differ < 5;) {
+        const auto character = utf8CharacterAt(all, at);
+        ASSERT_TRUE(character);
+        const std::string bytes = all.substr(at, character->length);
+        const char32_t code = character->code;
+        at += character->length;
+        if (matches(program.get(), bytes) != matches(scripts.get(), bytes)) {
+            ++differ;
+            ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(code);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,68 @@
+// A property the program cannot write for the corpus encoding is refused
+// before the run starts (before any save dialog), in whichever field it
+// stands, with a pattern to write instead that is itself taken.
+#include "mainwindow/searchcommand.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using searchCommand::planSample;
+using searchCommand::planSearch;
+
+namespace {
+
+const std::string kUnknown =
+    "The property \\p{Letter}%FIELD% is not one the program knows, so it cannot be matched in the corpus: write a "
+    "general category such as \\p{L}, \\p{Lu}, \\p{Ll}, \\p{M}, \\p{N} or \\p{P}, a script such as \\p{Latin}, "
+    "\\p{Greek} or \\p{Han}, or a POSIX class in a class, such as [[:alpha:]].";
+
+std::string inField(std::string text, const std::string& field)
+{
+    return text.replace(text.find("%FIELD%"), 7, field);
+}
+
+TEST(LettersRefusal, AnUnknownPropertyIsRefusedInEveryFieldAndEncoding)
+{
+    for (const char* code : {"utf8", "macroman", "ansi"}) {
+        class_wnd_main_prefs prefs = defaultPrefs();
+        prefs.str_pm_encoding = code;
+        prefs.bool_cb_useregex = true;
+        EXPECT_EQ(planSearch(prefs, "\\p{Letter}+", "/corpus/")->refusal, inField(kUnknown, " in the search text"))
+            << code;
+        EXPECT_EQ(planSample(prefs, "x\\p{Letter}", "/corpus/")->refusal, inField(kUnknown, " in the search text"));
+        prefs.bool_cb_searchRegexPretext = true;
+        prefs.str_ef_searchRegexPretext = "[^ ]+ \\p{Letter}";
+        EXPECT_EQ(planSearch(prefs, "\\w", "/corpus/")->refusal, inField(kUnknown, " in the pretext filter"));
+        prefs.bool_cb_searchRegexPretext = false;
+        prefs.bool_cb_searchRegexPosttext = true;
+        prefs.str_ef_searchRegexPosttext = "\\p{Letter}";
+        EXPECT_EQ(planSample(prefs, "\\w", "/corpus/")->refusal, inField(kUnknown, " in the posttext filter"));
+        EXPECT_EQ(menuCommand::typeTokenFilterRefusal("\\p{Letter}+", prefs), inField(kUnknown, " in the filter"));
+        // The advice, typed back, is taken.
+        for (const char* advised : {"\\p{L}+", "\\p{Lu}\\p{Ll}", "\\p{Han}", "[[:alpha:]]+", "\\p{IsL}"}) {
+            prefs.str_ef_searchRegexPosttext = advised;
+            EXPECT_EQ(planSearch(prefs, advised, "/corpus/")->refusal, "") << advised;
+            EXPECT_EQ(menuCommand::typeTokenFilterRefusal(advised, prefs), "") << advised;
+        }
+    }
+}
+
+TEST(LettersRefusal, AClassWithAMemberThatIsNoCertainCharacterIsRefusedWithItsMembersAsAlternatives)
+{
+    class_wnd_main_prefs prefs = defaultPrefs();
+    prefs.str_pm_encoding = "utf8";
+    prefs.bool_cb_useregex = true;
+    // Under UTF8 "\xE9" is one byte of a letter's two.
+    const auto in = planSearch(prefs, "[\\p{L}\\xE9]+", "/corpus/");
+    EXPECT_EQ(in->refusal,
+              "The character class [\\p{L}\\xE9] in the search text holds a property or POSIX class beside a member "
+              "that is not certainly one character of the corpus encoding: write that member as an alternative of "
+              "its own, as in (?:[\\p{L}]|\\xE9).");
+    EXPECT_EQ(planSearch(prefs, "(?:[\\p{L}]|\\xE9)+", "/corpus/")->refusal, "");
+    // In a one-byte encoding the same byte is a letter, and the class is taken.
+    prefs.str_pm_encoding = "ansi";
+    EXPECT_EQ(planSearch(prefs, "[\\p{L}\\xE9]+", "/corpus/")->refusal, "");
+}
+
+} // namespace
