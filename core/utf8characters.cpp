@@ -11,12 +11,29 @@ namespace {
 
 using Kind = PatternPiece::Kind;
 
+// Whether a class holds every character outside ASCII by a negated set
+// that holds them all ("[\S,]", "[\D]", "[[:^space:]]"), its other members
+// being such as the reader is sure of: to perl's reading of bytes it then
+// holds every byte from 0x80 up, and only its part within ASCII differs
+// from one character.
+bool holdsEveryCharacterOutsideAscii(const ClassMembers& read)
+{
+    const auto everyOutside = [](const ClassMember& member) {
+        return member.written == "\\S" || member.written == "\\D" || member.written == "[:^space:]"
+               || member.written == "[:^digit:]";
+    };
+    return std::any_of(read.members.begin(), read.members.end(), everyOutside)
+           && std::all_of(read.members.begin(), read.members.end(), [&](const ClassMember& member) {
+                  return member.kind != ClassMember::Kind::Unsure || everyOutside(member);
+              });
+}
+
 // The class within ASCII that an atom of one character keeps from its
 // meaning: "." and "\N" every character but LF, "\S" every one that is no
-// white space, and so on; the bytes from 0x80 up are left to the UTF-8
-// forms. nullopt for a piece that is no such atom, or a negated class with
-// a member whose meaning outside ASCII is not certain ("[^\S]", "[^\xE9]"),
-// which stays as it was written.
+// white space, "[\S,]" the ASCII characters it holds, and so on; the bytes
+// from 0x80 up are left to the UTF-8 forms. nullopt for a piece that is no
+// such atom, or a negated class with a member whose meaning outside ASCII
+// is not certain ("[^\S]", "[^\xE9]"), which stays as it was written.
 std::optional<std::string> asciiPartOf(std::string_view pattern, const PatternPiece& piece)
 {
     const std::string_view text = piece.text(pattern);
@@ -37,6 +54,8 @@ std::optional<std::string> asciiPartOf(std::string_view pattern, const PatternPi
         if (!piece.closed)
             return std::nullopt;
         const ClassMembers read = readClass(text);
+        if (!read.negated && holdsEveryCharacterOutsideAscii(read))
+            return "(?![\\x80-\\xFF])" + std::string(text);
         if (!read.negated || read.members.empty())
             return std::nullopt;
         for (const ClassMember& member : read.members) {
@@ -50,6 +69,44 @@ std::optional<std::string> asciiPartOf(std::string_view pattern, const PatternPi
     }
 }
 
+// The most times perl repeats a group, and the largest count it takes.
+constexpr std::size_t kMostRepeats = 65534;
+
+// A quantifier read: the least it takes, whether it has no most, and the
+// "?" or "+" that makes it lazy or possessive.
+struct Repeat {
+    std::size_t least = 0;
+    bool open = false;
+    std::string_view mode;
+};
+
+Repeat repeatOf(std::string_view quantifier)
+{
+    Repeat repeat;
+    const char last = quantifier.back();
+    if (quantifier.size() > 1 && (last == '?' || last == '+')) {
+        repeat.mode = quantifier.substr(quantifier.size() - 1);
+        quantifier.remove_suffix(1);
+    }
+    if (quantifier != "?" && quantifier != "*" && quantifier != "+") {
+        // "{2}", "{2,}", "{2,5}", "{,5}", blanks allowed inside.
+        std::size_t at = 1;
+        while (quantifier[at] == ' ' || quantifier[at] == '\t')
+            ++at;
+        // Held below what overflows; perl refuses a count above 65,534.
+        for (; quantifier[at] >= '0' && quantifier[at] <= '9'; ++at)
+            repeat.least = std::min<std::size_t>(repeat.least * 10 + static_cast<std::size_t>(quantifier[at] - '0'),
+                                                 kMostRepeats + 1);
+        const std::size_t comma = quantifier.find(',');
+        repeat.open = comma != std::string_view::npos
+                      && quantifier.find_first_of("0123456789", comma) == std::string_view::npos;
+        return repeat;
+    }
+    repeat.least = quantifier == "+" ? 1 : 0;
+    repeat.open = quantifier != "?";
+    return repeat;
+}
+
 // Whether what follows a run of such atoms ("[^ ]+", ".*") can only begin
 // where a character begins. Then the run may stay a run of bytes: it
 // reaches no further than its characters do, and wherever it gives bytes
@@ -57,31 +114,36 @@ std::optional<std::string> asciiPartOf(std::string_view pattern, const PatternPi
 // the pattern (the scripts put a blank or a word boundary there, or the end
 // of the text), before a literal character (its first byte is no
 // continuation byte) or an escaped character within ASCII, and before an
-// alternation or a group's end that the same holds after.
+// alternation or a group's end that the same holds after. A piece that may
+// be left out ("'?", "s*", "x{0,2}") holds it only if what follows it
+// holds it too.
 bool followedByCharacterStart(std::string_view pattern, const std::vector<PatternPiece>& pieces, std::size_t at)
 {
     int depth = 0;
     while (at < pieces.size()) {
         const PatternPiece& piece = pieces[at];
+        bool begins = false;
         switch (piece.kind) {
         case Kind::Character:
-            return static_cast<unsigned char>(pattern[piece.at]) < 0x80 || piece.length > 1;
+            begins = static_cast<unsigned char>(pattern[piece.at]) < 0x80 || piece.length > 1;
+            break;
         case Kind::Escape: {
             const std::string_view text = piece.text(pattern);
-            if (text.size() == 2 && static_cast<unsigned char>(text[1]) < 0x80 && escapeLetter(pattern, piece) == 0)
-                return true;
-            return text == "\\t" || text == "\\n" || text == "\\r" || text == "\\f" || text == "\\e";
+            begins = (text.size() == 2 && static_cast<unsigned char>(text[1]) < 0x80 && escapeLetter(pattern, piece) == 0)
+                     || text == "\\t" || text == "\\n" || text == "\\r" || text == "\\f" || text == "\\e";
+            break;
         }
         case Kind::Anchor:
             return pattern[piece.at] == '$';
         case Kind::Class: {
             // A class of characters within ASCII alone.
             const ClassMembers read = readClass(piece.text(pattern));
-            return piece.closed && !read.negated
-                   && std::all_of(read.members.begin(), read.members.end(), [](const ClassMember& member) {
-                          return member.kind == ClassMember::Kind::Set
-                                 || (member.kind != ClassMember::Kind::Unsure && member.high < 0x80);
-                      });
+            begins = piece.closed && !read.negated
+                     && std::all_of(read.members.begin(), read.members.end(), [](const ClassMember& member) {
+                            return member.kind == ClassMember::Kind::Set
+                                   || (member.kind != ClassMember::Kind::Unsure && member.high < 0x80);
+                        });
+            break;
         }
         case Kind::Alternation: {
             // What follows this branch is what follows its group.
@@ -102,6 +164,11 @@ bool followedByCharacterStart(std::string_view pattern, const std::vector<Patter
         default:
             return false;
         }
+        const bool optional = at + 1 < pieces.size() && pieces[at + 1].kind == Kind::Quantifier
+                              && repeatOf(pieces[at + 1].text(pattern)).least == 0;
+        if (!begins || !optional)
+            return begins;
+        at += 2;
     }
     return true;
 }
@@ -114,12 +181,59 @@ bool isOpenRun(std::string_view quantifier)
     return (bare == "*" || bare == "+") && (quantifier.size() == 1 || quantifier[1] == '?' || quantifier[1] == '+');
 }
 
+// The one class that matches, byte by byte, what an atom's part within
+// ASCII matches and every byte from 0x80 up, so that a run of it covers
+// the same characters as a run of the atom; nullopt when the part is
+// written in no form that tells it.
+std::optional<std::string> byteClassOf(std::string_view ascii)
+{
+    constexpr std::string_view high = "\\x80-\\xFF]";
+    constexpr std::string_view asciiOnly = "(?![\\x80-\\xFF])";
+    if (ascii.substr(0, 2) == "[^" && ascii.size() > high.size() + 2 && ascii.substr(ascii.size() - high.size()) == high)
+        return std::string(ascii.substr(0, ascii.size() - high.size())) + "]";
+    if (ascii.substr(0, asciiOnly.size()) == asciiOnly)
+        return std::string(ascii.substr(asciiOnly.size()));
+    return std::nullopt;
+}
+
+// Asserts that no whole character began before here and goes on past it:
+// for each of a character's forms, and each of its bytes but the first,
+// the bytes before that byte behind, the rest ahead. A run of bytes that
+// stops only where this holds stops where a run of characters may.
+const std::string& notInsideCharacter()
+{
+    static const std::string written = [] {
+        const std::string next = "[\\x80-\\xBF]";
+        const std::vector<std::vector<std::string>> forms = {
+            {"[\\xC2-\\xDF]", next},
+            {"\\xE0", "[\\xA0-\\xBF]", next},
+            {"[\\xE1-\\xEC\\xEE\\xEF]", next, next},
+            {"\\xED", "[\\x80-\\x9F]", next},
+            {"\\xF0", "[\\x90-\\xBF]", next, next},
+            {"[\\xF1-\\xF3]", next, next, next},
+            {"\\xF4", "[\\x80-\\x8F]", next, next},
+        };
+        std::string inside;
+        for (const std::vector<std::string>& form : forms) {
+            for (std::size_t cut = 1; cut < form.size(); ++cut) {
+                inside += inside.empty() ? "(?<=" : "|(?<=";
+                for (std::size_t i = 0; i < form.size(); ++i)
+                    inside += (i == cut ? ")" : "") + form[i];
+            }
+        }
+        return "(?!" + inside + ")";
+    }();
+    return written;
+}
+
 } // namespace
 
 namespace regexModule {
 
-std::string wholeUtf8Characters(std::string_view pattern)
+std::string wholeUtf8Characters(std::string_view typed)
 {
+    const std::string plain = unquoted(typed);
+    const std::string_view pattern = plain;
     const std::vector<PatternPiece> pieces = readPattern(pattern);
     std::string written;
     // Inside a look-behind every atom keeps its one byte: perl takes only
@@ -148,12 +262,32 @@ std::string wholeUtf8Characters(std::string_view pattern)
             continue;
         }
         const std::optional<std::string> ascii = asciiPartOf(pattern, piece);
-        if (!ascii || (counted && isOpenRun(pieces[i + 1].text(pattern)) && followedByCharacterStart(pattern, pieces, i + 2))) {
+        const bool safe = counted && followedByCharacterStart(pattern, pieces, i + 2);
+        if (!ascii || (counted && isOpenRun(pieces[i + 1].text(pattern)) && safe)) {
             written += text;
             continue;
         }
-        written += "(?:" + *ascii + "|" + std::string(kUtf8Character) + "|(?!" + std::string(kUtf8Character)
-                   + ")[\\x80-\\xFF])";
+        const std::string character = "(?:" + *ascii + "|" + std::string(kUtf8Character) + "|(?!"
+                                      + std::string(kUtf8Character) + ")[\\x80-\\xFF])";
+        const Repeat repeat = counted ? repeatOf(pieces[i + 1].text(pattern)) : Repeat{};
+        const std::optional<std::string> bytes = byteClassOf(*ascii);
+        if (!repeat.open || !bytes || repeat.least > kMostRepeats) {
+            written += character;
+            continue;
+        }
+        // A run without a most is the characters it must have, then a run
+        // of bytes: perl repeats a group at most 65,534 times, and an item
+        // of Chinese may be one paragraph. Where what follows may begin
+        // inside a character, the run stops only between characters; a
+        // possessive one, which takes every byte it can, always does.
+        if (repeat.least == 1)
+            written += character;
+        else if (repeat.least > 1)
+            written += character + "{" + std::to_string(repeat.least) + "}";
+        written += *bytes + "*" + std::string(repeat.mode);
+        if (!safe && repeat.mode != "+")
+            written += notInsideCharacter();
+        ++i;
     }
     return written;
 }
