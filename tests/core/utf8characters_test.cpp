@@ -85,7 +85,7 @@ TEST(Utf8Characters, WhatCannotChangeStaysAsItIs)
     for (const char* pattern :
          {"[^ ]+\\^nn", "[^ ]+", "the [^ ]+ man", "[^ ]+ci\u00F3n", ".*man", "\\S+\\^at", "caf\u00E9", "[a-z]+",
           "\\w\\d\\s", "(\\S+) \\1", "[^ ]+|x", "(?<=.)x", "(?<![^ ])x", "[^\\S]", "[^\\x80-\\xFF]", "\\\\S", "\\.",
-          "[.]", "\\x{2E}", ""})
+          "[.]", "\\x{2E}", "[^ ]+'?s", "[^ ]*x+y", ""})
         EXPECT_EQ(wholeUtf8Characters(pattern), pattern) << pattern;
 }
 
