@@ -129,8 +129,9 @@ bool followedByCharacterStart(std::string_view pattern, const std::vector<Patter
             break;
         case Kind::Escape: {
             const std::string_view text = piece.text(pattern);
-            begins = (text.size() == 2 && static_cast<unsigned char>(text[1]) < 0x80 && escapeLetter(pattern, piece) == 0)
-                     || text == "\\t" || text == "\\n" || text == "\\r" || text == "\\f" || text == "\\e";
+            const bool escaped = text.size() == 2 && static_cast<unsigned char>(text[1]) < 0x80
+                                 && escapeLetter(pattern, piece) == 0;
+            begins = escaped || text == "\\t" || text == "\\n" || text == "\\r" || text == "\\f" || text == "\\e";
             break;
         }
         case Kind::Anchor:
@@ -189,7 +190,8 @@ std::optional<std::string> byteClassOf(std::string_view ascii)
 {
     constexpr std::string_view high = "\\x80-\\xFF]";
     constexpr std::string_view asciiOnly = "(?![\\x80-\\xFF])";
-    if (ascii.substr(0, 2) == "[^" && ascii.size() > high.size() + 2 && ascii.substr(ascii.size() - high.size()) == high)
+    if (ascii.substr(0, 2) == "[^" && ascii.size() > high.size() + 2
+        && ascii.substr(ascii.size() - high.size()) == high)
         return std::string(ascii.substr(0, ascii.size() - high.size())) + "]";
     if (ascii.substr(0, asciiOnly.size()) == asciiOnly)
         return std::string(ascii.substr(asciiOnly.size()));
@@ -197,31 +199,21 @@ std::optional<std::string> byteClassOf(std::string_view ascii)
 }
 
 // Asserts that no whole character began before here and goes on past it:
-// for each of a character's forms, and each of its bytes but the first,
-// the bytes before that byte behind, the rest ahead. A run of bytes that
-// stops only where this holds stops where a run of characters may.
+// no lead byte one, two or three bytes back (with the continuation bytes
+// between) that begins a character of two, three or four bytes. It reads
+// behind only bytes of such a character, and ahead only in the look-ahead
+// of one character, which reads nothing but its continuation bytes. A run
+// of bytes that stops only where this holds stops where a run of
+// characters may.
 const std::string& notInsideCharacter()
 {
     static const std::string written = [] {
-        const std::string next = "[\\x80-\\xBF]";
-        const std::vector<std::vector<std::string>> forms = {
-            {"[\\xC2-\\xDF]", next},
-            {"\\xE0", "[\\xA0-\\xBF]", next},
-            {"[\\xE1-\\xEC\\xEE\\xEF]", next, next},
-            {"\\xED", "[\\x80-\\x9F]", next},
-            {"\\xF0", "[\\x90-\\xBF]", next, next},
-            {"[\\xF1-\\xF3]", next, next, next},
-            {"\\xF4", "[\\x80-\\x8F]", next, next},
-        };
-        std::string inside;
-        for (const std::vector<std::string>& form : forms) {
-            for (std::size_t cut = 1; cut < form.size(); ++cut) {
-                inside += inside.empty() ? "(?<=" : "|(?<=";
-                for (std::size_t i = 0; i < form.size(); ++i)
-                    inside += (i == cut ? ")" : "") + form[i];
-            }
-        }
-        return "(?!" + inside + ")";
+        const std::string notBegun = "(?!" + std::string(regexModule::kUtf8Character) + ")";
+        std::string check;
+        for (const std::string_view lead :
+             {"[\\xC2-\\xF4]", "[\\xE0-\\xF4][\\x80-\\xBF]", "[\\xF0-\\xF4][\\x80-\\xBF]{2}"})
+            check += "(?:(?<!" + std::string(lead) + ")|(?<=" + notBegun + std::string(lead) + "))";
+        return check;
     }();
     return written;
 }
