@@ -107,6 +107,18 @@ Repeat repeatOf(std::string_view quantifier)
     return repeat;
 }
 
+// Whether a group's opening opens one whose contents match from where it
+// stands and go on from where they end: no look-around or condition.
+bool matchesWhereItStands(std::string_view opening)
+{
+    if (opening == "(" || opening == "(?>" || opening == "(?|")
+        return true;
+    if (opening == "(?<=" || opening == "(?<!" || opening.substr(0, 2) != "(?")
+        return false;
+    return opening.back() == ':' || opening.substr(0, 3) == "(?<" || opening.substr(0, 3) == "(?'"
+           || opening.substr(0, 4) == "(?P<";
+}
+
 // Whether what follows a run of such atoms ("[^ ]+", ".*") can only begin
 // where a character begins. Then the run may stay a run of bytes: it
 // reaches no further than its characters do, and wherever it gives bytes
@@ -114,9 +126,9 @@ Repeat repeatOf(std::string_view quantifier)
 // the pattern (the scripts put a blank or a word boundary there, or the end
 // of the text), before a literal character (its first byte is no
 // continuation byte) or an escaped character within ASCII, and before an
-// alternation or a group's end that the same holds after. A piece that may
-// be left out ("'?", "s*", "x{0,2}") holds it only if what follows it
-// holds it too.
+// alternation or a group's end that the same holds after, or a group each
+// of whose alternatives holds it. A piece that may be left out ("'?",
+// "s*", "x{0,2}", "(?:'s)?") holds it only if what follows it holds it too.
 bool followedByCharacterStart(std::string_view pattern, const std::vector<PatternPiece>& pieces, std::size_t at)
 {
     int depth = 0;
@@ -162,6 +174,45 @@ bool followedByCharacterStart(std::string_view pattern, const std::vector<Patter
                 return false;
             ++at;
             continue;
+        case Kind::GroupOpen: {
+            // A group that matches where it stands: each of its
+            // alternatives must hold it, and so must what follows the
+            // group where the group may be left out.
+            if (!matchesWhereItStands(piece.text(pattern)))
+                return false;
+            std::size_t close = at + 1;
+            std::vector<std::size_t> starts = {at + 1};
+            for (int inner = 0; close < pieces.size(); ++close) {
+                const Kind kind = pieces[close].kind;
+                if (kind == Kind::GroupOpen)
+                    ++inner;
+                else if (kind == Kind::GroupClose && inner-- == 0)
+                    break;
+                else if (kind == Kind::Alternation && inner == 0)
+                    starts.push_back(close + 1);
+            }
+            if (close >= pieces.size())
+                return false;
+            for (const std::size_t start : starts) {
+                if (!followedByCharacterStart(pattern, pieces, start))
+                    return false;
+            }
+            const bool quantified = close + 1 < pieces.size() && pieces[close + 1].kind == Kind::Quantifier;
+            if (!quantified || repeatOf(pieces[close + 1].text(pattern)).least > 0)
+                return true;
+            at = close + 2;
+            continue;
+        }
+        case Kind::Directive: {
+            // Flags and comments match nothing.
+            const std::string_view text = piece.text(pattern);
+            const bool flags = text.size() > 2 && text.substr(0, 2) == "(?" && text.back() == ')'
+                               && text.find_first_not_of("abcdefghijklmnopqrstuvwxyz-^", 2) == text.size() - 1;
+            if (!flags && text.substr(0, 3) != "(?#")
+                return false;
+            ++at;
+            continue;
+        }
         default:
             return false;
         }
