@@ -141,6 +141,10 @@ bool followedByCharacterStart(std::string_view pattern, const std::vector<Patter
             break;
         case Kind::Escape: {
             const std::string_view text = piece.text(pattern);
+            // A word boundary stands next to a word character within ASCII,
+            // which no character goes on past; "\z" and "\Z" end the text.
+            if (text == "\\b" || text == "\\z" || text == "\\Z")
+                return true;
             const bool escaped = text.size() == 2 && static_cast<unsigned char>(text[1]) < 0x80
                                  && escapeLetter(pattern, piece) == 0;
             begins = escaped || text == "\\t" || text == "\\n" || text == "\\r" || text == "\\f" || text == "\\e";

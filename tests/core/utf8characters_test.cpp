@@ -54,6 +54,7 @@ TEST(Utf8Characters, EveryAtomOfOneCharacterMatchesAWholeCharacter)
         "\\S+'?[^ ]{2}", "[^ ]+s?.", "[^ ]+s*.", "[^ ]+s{0,2}.", "[^ ]+'?s?\\S", "[^ ]*?[a-z]?.", "\\S+(?:s|x?).",
         "[^ ]+(ci\u00F3n|s)", "\\S+(?:'s)?", "\\S+(?:'s)?.", "[^ ]+(?:|s).", "[^ ]+(?:s|.)", "[^ ]+(?i:S)",
         "[^ ]+(?=s).", "[^ ]+(?<n>s|a)?[^ ]", "[^ ]+(?:(?:s))*.", "[^ ]+(?i)s", "[^ ]+(?#x)(?i).",
+        "[^ ]+\\B.", "[^ ]+?\\b.",
         // Open counts, which must not be a repeated group, before
         // anything, lazy and possessive.
         "[^ ]{2,}", "[^ ]{2,}.", "[^ ]{1,}?.", "\\S{2,}+", ".{0,}s", "[^ ]+.{2,}", "\\D{2,}\\S",
@@ -87,7 +88,8 @@ TEST(Utf8Characters, WhatCannotChangeStaysAsItIs)
     for (const char* pattern :
          {"[^ ]+\\^nn", "[^ ]+", "the [^ ]+ man", "[^ ]+ci\u00F3n", ".*man", "\\S+\\^at", "caf\u00E9", "[a-z]+",
           "\\w\\d\\s", "(\\S+) \\1", "[^ ]+|x", "(?<=.)x", "(?<![^ ])x", "[^\\S]", "[^\\x80-\\xFF]", "\\\\S", "\\.",
-          "[.]", "\\x{2E}", "[^ ]+'?s", "[^ ]*x+y", "[^ ]+(ci\u00F3n|s)", "\\S+(?:'s)?$", "[^ ]+(?:(?i)s|a)+", ""})
+          "[.]", "\\x{2E}", "[^ ]+'?s", "[^ ]*x+y", "[^ ]+(ci\u00F3n|s)", "\\S+(?:'s)?$", "[^ ]+(?:(?i)s|a)+",
+          "\\S+\\b", "[^ ]*\\b", ""})
         EXPECT_EQ(wholeUtf8Characters(pattern), pattern) << pattern;
 }
 
