@@ -236,6 +236,45 @@ void placeInGroups(std::vector<PatternPiece>& pieces)
     }
 }
 
+// Reads the "\Q" or "\E" at pattern[at] and, after a "\Q", the quoted
+// text: each of its characters a literal one, up to the "\E" that ends it
+// or the pattern's end. A backslash in it quotes the character after it
+// too, as perl reads "\Q\\E" (both backslashes, then an E, all quoted);
+// a "\Q" in it quotes nothing more. An "\E" that ends no quoted text is
+// no character, as in perl. Both are directives. Gives where the reading
+// goes on.
+std::size_t readQuoted(std::string_view pattern, std::size_t at, std::vector<PatternPiece>& pieces)
+{
+    using Kind = PatternPiece::Kind;
+    const bool quotes = pattern[at + 1] == 'Q';
+    pieces.push_back({Kind::Directive, at, 2});
+    at += 2;
+    if (!quotes)
+        return at;
+    const auto character = [&](std::size_t from) {
+        const auto letter = isHigh(pattern[from]) ? utf8CharacterAt(pattern, from) : std::nullopt;
+        const std::size_t length = letter ? letter->length : 1;
+        pieces.push_back({Kind::Character, from, length});
+        return from + length;
+    };
+    while (at < pattern.size()) {
+        if (pattern[at] == '\\' && at + 1 < pattern.size()) {
+            const char next = pattern[at + 1];
+            if (next == 'E' || next == 'Q') {
+                pieces.push_back({Kind::Directive, at, 2});
+                at += 2;
+                if (next == 'E')
+                    return at;
+                continue;
+            }
+            at = character(character(at));
+            continue;
+        }
+        at = character(at);
+    }
+    return at;
+}
+
 } // namespace
 
 std::optional<Utf8Character> utf8CharacterAt(std::string_view text, std::size_t at)
@@ -309,6 +348,10 @@ std::vector<PatternPiece> readPattern(std::string_view pattern)
         std::size_t length = 1;
         switch (c) {
         case '\\':
+            if (at + 1 < pattern.size() && (pattern[at + 1] == 'Q' || pattern[at + 1] == 'E')) {
+                at = readQuoted(pattern, at, pieces);
+                continue;
+            }
             kind = Kind::Escape;
             length = escapeLength(pattern, at);
             break;

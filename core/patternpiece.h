@@ -27,7 +27,9 @@ struct PatternPiece {
         Quantifier,  // "*", "+", "?", "{2,5}", with a "?" or "+" after it
         Anchor,      // "^", "$"
         Directive,   // no atom: a comment "(?#...)", flags "(?i)", a verb
-                     // "(*FAIL)", code "(?{...})"
+                     // "(*FAIL)", code "(?{...})", or the "\Q" and "\E"
+                     // around quoted text, whose every character is a
+                     // Character piece ("\Q\w\E": a backslash and a w)
     };
     Kind kind;
     std::size_t at;     // where it starts in the pattern

@@ -530,8 +530,30 @@ std::string convertCharacters(std::string_view text, std::string_view wordClass,
     return escapeToCorpusBytes(replaceWordClass(text, wordClass), corpus);
 }
 
-std::string replaceWordClass(std::string_view text, std::string_view wordClass)
+std::string unquoted(std::string_view pattern)
 {
+    const std::vector<PatternPiece> pieces = readPattern(pattern);
+    std::string written;
+    written.reserve(pattern.size());
+    bool quoted = false;
+    for (const PatternPiece& piece : pieces) {
+        const std::string_view text = piece.text(pattern);
+        if (piece.kind == PatternPiece::Kind::Directive && (text == "\\Q" || text == "\\E")) {
+            quoted = text == "\\Q";
+            continue;
+        }
+        // Blanks stay blanks, which the tag rewrite reads as such.
+        if (quoted && text.size() == 1 && text[0] != '_' && std::ispunct(static_cast<unsigned char>(text[0])) != 0)
+            written += '\\';
+        written += text;
+    }
+    return written;
+}
+
+std::string replaceWordClass(std::string_view pattern, std::string_view wordClass)
+{
+    const std::string plain = unquoted(pattern);
+    const std::string_view text = plain;
     const std::vector<PatternPiece> pieces = readPattern(text);
     const std::optional<std::string> atom = wordClassAtom(wordClass);
     std::string replaced;

@@ -32,7 +32,8 @@ std::string regexSubstitute(std::string_view pattern, std::string_view replaceme
 std::string convertCharacters(std::string_view text, std::string_view wordClass, Encoding corpus);
 
 // The "\w" step of convertCharacters alone, for filters that keep their
-// characters outside ASCII as they are.
+// characters outside ASCII as they are. Both write quoted text out first
+// (unquoted): a "\w" quoted is a backslash and a w.
 std::string replaceWordClass(std::string_view text, std::string_view wordClass);
 
 // What a quantified "\w" becomes: the word class itself when it is one
@@ -66,6 +67,13 @@ struct UnreadableWord {
 };
 std::optional<UnreadableWord> firstUnreadableWord(std::string_view regex, std::string_view wordClass);
 
+// The pattern with its quoted text ("\Q...\E", to the pattern's end when
+// no "\E" ends it) written as the characters it quotes, each that is no
+// letter, digit or blank with a backslash, and without the "\E" that ends
+// nothing: the scripts' perl reads the pattern at run time, when "\Q" and
+// "\E" are no longer read. The rest stays as it is.
+std::string unquoted(std::string_view pattern);
+
 // One whole character of UTF-8 text, as alternatives of its byte forms: a
 // lead byte and the continuation bytes that the lead byte calls for, within
 // the ranges that make a valid character (no overlong form, no surrogate,
@@ -84,6 +92,11 @@ inline constexpr std::string_view kUtf8Character =
 // atom ("[^ ]+", ".*") before what can only begin where a character begins
 // stays as it is: it matches the same, faster. So does a pattern without
 // such atoms, and every atom in a look-behind, whose length perl must know.
+// A run without a most ("{2,}", or "*" and "+" before what may begin inside
+// a character) is the characters it must have, then a run of bytes that
+// stops only between characters: perl repeats a group at most 65,534 times.
+// A class that holds "\S" or "\D" matches a whole character outside ASCII
+// as they do. Quoted text is written out first (unquoted).
 std::string wholeUtf8Characters(std::string_view pattern);
 
 // A search text to be found literally: 25 metacharacters get a backslash,

@@ -11,12 +11,29 @@ namespace {
 
 using Kind = PatternPiece::Kind;
 
+// Whether a class holds every character outside ASCII by a negated set
+// that holds them all ("[\S,]", "[\D]", "[[:^space:]]"), its other members
+// being such as the reader is sure of: to perl's reading of bytes it then
+// holds every byte from 0x80 up, and only its part within ASCII differs
+// from one character.
+bool holdsEveryCharacterOutsideAscii(const ClassMembers& read)
+{
+    const auto everyOutside = [](const ClassMember& member) {
+        return member.written == "\\S" || member.written == "\\D" || member.written == "[:^space:]"
+               || member.written == "[:^digit:]";
+    };
+    return std::any_of(read.members.begin(), read.members.end(), everyOutside)
+           && std::all_of(read.members.begin(), read.members.end(), [&](const ClassMember& member) {
+                  return member.kind != ClassMember::Kind::Unsure || everyOutside(member);
+              });
+}
+
 // The class within ASCII that an atom of one character keeps from its
 // meaning: "." and "\N" every character but LF, "\S" every one that is no
-// white space, and so on; the bytes from 0x80 up are left to the UTF-8
-// forms. nullopt for a piece that is no such atom, or a negated class with
-// a member whose meaning outside ASCII is not certain ("[^\S]", "[^\xE9]"),
-// which stays as it was written.
+// white space, "[\S,]" the ASCII characters it holds, and so on; the bytes
+// from 0x80 up are left to the UTF-8 forms. nullopt for a piece that is no
+// such atom, or a negated class with a member whose meaning outside ASCII
+// is not certain ("[^\S]", "[^\xE9]"), which stays as it was written.
 std::optional<std::string> asciiPartOf(std::string_view pattern, const PatternPiece& piece)
 {
     const std::string_view text = piece.text(pattern);
@@ -37,6 +54,8 @@ std::optional<std::string> asciiPartOf(std::string_view pattern, const PatternPi
         if (!piece.closed)
             return std::nullopt;
         const ClassMembers read = readClass(text);
+        if (!read.negated && holdsEveryCharacterOutsideAscii(read))
+            return "(?![\\x80-\\xFF])" + std::string(text);
         if (!read.negated || read.members.empty())
             return std::nullopt;
         for (const ClassMember& member : read.members) {
@@ -50,6 +69,56 @@ std::optional<std::string> asciiPartOf(std::string_view pattern, const PatternPi
     }
 }
 
+// The most times perl repeats a group, and the largest count it takes.
+constexpr std::size_t kMostRepeats = 65534;
+
+// A quantifier read: the least it takes, whether it has no most, and the
+// "?" or "+" that makes it lazy or possessive.
+struct Repeat {
+    std::size_t least = 0;
+    bool open = false;
+    std::string_view mode;
+};
+
+Repeat repeatOf(std::string_view quantifier)
+{
+    Repeat repeat;
+    const char last = quantifier.back();
+    if (quantifier.size() > 1 && (last == '?' || last == '+')) {
+        repeat.mode = quantifier.substr(quantifier.size() - 1);
+        quantifier.remove_suffix(1);
+    }
+    if (quantifier != "?" && quantifier != "*" && quantifier != "+") {
+        // "{2}", "{2,}", "{2,5}", "{,5}", blanks allowed inside.
+        std::size_t at = 1;
+        while (quantifier[at] == ' ' || quantifier[at] == '\t')
+            ++at;
+        // Held below what overflows; perl refuses a count above 65,534.
+        for (; quantifier[at] >= '0' && quantifier[at] <= '9'; ++at)
+            repeat.least = std::min<std::size_t>(repeat.least * 10 + static_cast<std::size_t>(quantifier[at] - '0'),
+                                                 kMostRepeats + 1);
+        const std::size_t comma = quantifier.find(',');
+        repeat.open = comma != std::string_view::npos
+                      && quantifier.find_first_of("0123456789", comma) == std::string_view::npos;
+        return repeat;
+    }
+    repeat.least = quantifier == "+" ? 1 : 0;
+    repeat.open = quantifier != "?";
+    return repeat;
+}
+
+// Whether a group's opening opens one whose contents match from where it
+// stands and go on from where they end: no look-around or condition.
+bool matchesWhereItStands(std::string_view opening)
+{
+    if (opening == "(" || opening == "(?>" || opening == "(?|")
+        return true;
+    if (opening == "(?<=" || opening == "(?<!" || opening.substr(0, 2) != "(?")
+        return false;
+    return opening.back() == ':' || opening.substr(0, 3) == "(?<" || opening.substr(0, 3) == "(?'"
+           || opening.substr(0, 4) == "(?P<";
+}
+
 // Whether what follows a run of such atoms ("[^ ]+", ".*") can only begin
 // where a character begins. Then the run may stay a run of bytes: it
 // reaches no further than its characters do, and wherever it gives bytes
@@ -57,31 +126,41 @@ std::optional<std::string> asciiPartOf(std::string_view pattern, const PatternPi
 // the pattern (the scripts put a blank or a word boundary there, or the end
 // of the text), before a literal character (its first byte is no
 // continuation byte) or an escaped character within ASCII, and before an
-// alternation or a group's end that the same holds after.
+// alternation or a group's end that the same holds after, or a group each
+// of whose alternatives holds it. A piece that may be left out ("'?",
+// "s*", "x{0,2}", "(?:'s)?") holds it only if what follows it holds it too.
 bool followedByCharacterStart(std::string_view pattern, const std::vector<PatternPiece>& pieces, std::size_t at)
 {
     int depth = 0;
     while (at < pieces.size()) {
         const PatternPiece& piece = pieces[at];
+        bool begins = false;
         switch (piece.kind) {
         case Kind::Character:
-            return static_cast<unsigned char>(pattern[piece.at]) < 0x80 || piece.length > 1;
+            begins = static_cast<unsigned char>(pattern[piece.at]) < 0x80 || piece.length > 1;
+            break;
         case Kind::Escape: {
             const std::string_view text = piece.text(pattern);
-            if (text.size() == 2 && static_cast<unsigned char>(text[1]) < 0x80 && escapeLetter(pattern, piece) == 0)
+            // A word boundary stands next to a word character within ASCII,
+            // which no character goes on past; "\z" and "\Z" end the text.
+            if (text == "\\b" || text == "\\z" || text == "\\Z")
                 return true;
-            return text == "\\t" || text == "\\n" || text == "\\r" || text == "\\f" || text == "\\e";
+            const bool escaped = text.size() == 2 && static_cast<unsigned char>(text[1]) < 0x80
+                                 && escapeLetter(pattern, piece) == 0;
+            begins = escaped || text == "\\t" || text == "\\n" || text == "\\r" || text == "\\f" || text == "\\e";
+            break;
         }
         case Kind::Anchor:
             return pattern[piece.at] == '$';
         case Kind::Class: {
             // A class of characters within ASCII alone.
             const ClassMembers read = readClass(piece.text(pattern));
-            return piece.closed && !read.negated
-                   && std::all_of(read.members.begin(), read.members.end(), [](const ClassMember& member) {
-                          return member.kind == ClassMember::Kind::Set
-                                 || (member.kind != ClassMember::Kind::Unsure && member.high < 0x80);
-                      });
+            begins = piece.closed && !read.negated
+                     && std::all_of(read.members.begin(), read.members.end(), [](const ClassMember& member) {
+                            return member.kind == ClassMember::Kind::Set
+                                   || (member.kind != ClassMember::Kind::Unsure && member.high < 0x80);
+                        });
+            break;
         }
         case Kind::Alternation: {
             // What follows this branch is what follows its group.
@@ -99,9 +178,53 @@ bool followedByCharacterStart(std::string_view pattern, const std::vector<Patter
                 return false;
             ++at;
             continue;
+        case Kind::GroupOpen: {
+            // A group that matches where it stands: each of its
+            // alternatives must hold it, and so must what follows the
+            // group where the group may be left out.
+            if (!matchesWhereItStands(piece.text(pattern)))
+                return false;
+            std::size_t close = at + 1;
+            std::vector<std::size_t> starts = {at + 1};
+            for (int inner = 0; close < pieces.size(); ++close) {
+                const Kind kind = pieces[close].kind;
+                if (kind == Kind::GroupOpen)
+                    ++inner;
+                else if (kind == Kind::GroupClose && inner-- == 0)
+                    break;
+                else if (kind == Kind::Alternation && inner == 0)
+                    starts.push_back(close + 1);
+            }
+            if (close >= pieces.size())
+                return false;
+            for (const std::size_t start : starts) {
+                if (!followedByCharacterStart(pattern, pieces, start))
+                    return false;
+            }
+            const bool quantified = close + 1 < pieces.size() && pieces[close + 1].kind == Kind::Quantifier;
+            if (!quantified || repeatOf(pieces[close + 1].text(pattern)).least > 0)
+                return true;
+            at = close + 2;
+            continue;
+        }
+        case Kind::Directive: {
+            // Flags and comments match nothing.
+            const std::string_view text = piece.text(pattern);
+            const bool flags = text.size() > 2 && text.substr(0, 2) == "(?" && text.back() == ')'
+                               && text.find_first_not_of("abcdefghijklmnopqrstuvwxyz-^", 2) == text.size() - 1;
+            if (!flags && text.substr(0, 3) != "(?#")
+                return false;
+            ++at;
+            continue;
+        }
         default:
             return false;
         }
+        const bool optional = at + 1 < pieces.size() && pieces[at + 1].kind == Kind::Quantifier
+                              && repeatOf(pieces[at + 1].text(pattern)).least == 0;
+        if (!begins || !optional)
+            return begins;
+        at += 2;
     }
     return true;
 }
@@ -114,12 +237,50 @@ bool isOpenRun(std::string_view quantifier)
     return (bare == "*" || bare == "+") && (quantifier.size() == 1 || quantifier[1] == '?' || quantifier[1] == '+');
 }
 
+// The one class that matches, byte by byte, what an atom's part within
+// ASCII matches and every byte from 0x80 up, so that a run of it covers
+// the same characters as a run of the atom; nullopt when the part is
+// written in no form that tells it.
+std::optional<std::string> byteClassOf(std::string_view ascii)
+{
+    constexpr std::string_view high = "\\x80-\\xFF]";
+    constexpr std::string_view asciiOnly = "(?![\\x80-\\xFF])";
+    if (ascii.substr(0, 2) == "[^" && ascii.size() > high.size() + 2
+        && ascii.substr(ascii.size() - high.size()) == high)
+        return std::string(ascii.substr(0, ascii.size() - high.size())) + "]";
+    if (ascii.substr(0, asciiOnly.size()) == asciiOnly)
+        return std::string(ascii.substr(asciiOnly.size()));
+    return std::nullopt;
+}
+
+// Asserts that no whole character began before here and goes on past it:
+// no lead byte one, two or three bytes back (with the continuation bytes
+// between) that begins a character of two, three or four bytes. It reads
+// behind only bytes of such a character, and ahead only in the look-ahead
+// of one character, which reads nothing but its continuation bytes. A run
+// of bytes that stops only where this holds stops where a run of
+// characters may.
+const std::string& notInsideCharacter()
+{
+    static const std::string written = [] {
+        const std::string notBegun = "(?!" + std::string(regexModule::kUtf8Character) + ")";
+        std::string check;
+        for (const std::string_view lead :
+             {"[\\xC2-\\xF4]", "[\\xE0-\\xF4][\\x80-\\xBF]", "[\\xF0-\\xF4][\\x80-\\xBF]{2}"})
+            check += "(?:(?<!" + std::string(lead) + ")|(?<=" + notBegun + std::string(lead) + "))";
+        return check;
+    }();
+    return written;
+}
+
 } // namespace
 
 namespace regexModule {
 
-std::string wholeUtf8Characters(std::string_view pattern)
+std::string wholeUtf8Characters(std::string_view typed)
 {
+    const std::string plain = unquoted(typed);
+    const std::string_view pattern = plain;
     const std::vector<PatternPiece> pieces = readPattern(pattern);
     std::string written;
     // Inside a look-behind every atom keeps its one byte: perl takes only
@@ -148,12 +309,32 @@ std::string wholeUtf8Characters(std::string_view pattern)
             continue;
         }
         const std::optional<std::string> ascii = asciiPartOf(pattern, piece);
-        if (!ascii || (counted && isOpenRun(pieces[i + 1].text(pattern)) && followedByCharacterStart(pattern, pieces, i + 2))) {
+        const bool safe = counted && followedByCharacterStart(pattern, pieces, i + 2);
+        if (!ascii || (counted && isOpenRun(pieces[i + 1].text(pattern)) && safe)) {
             written += text;
             continue;
         }
-        written += "(?:" + *ascii + "|" + std::string(kUtf8Character) + "|(?!" + std::string(kUtf8Character)
-                   + ")[\\x80-\\xFF])";
+        const std::string character = "(?:" + *ascii + "|" + std::string(kUtf8Character) + "|(?!"
+                                      + std::string(kUtf8Character) + ")[\\x80-\\xFF])";
+        const Repeat repeat = counted ? repeatOf(pieces[i + 1].text(pattern)) : Repeat{};
+        const std::optional<std::string> bytes = byteClassOf(*ascii);
+        if (!repeat.open || !bytes || repeat.least > kMostRepeats) {
+            written += character;
+            continue;
+        }
+        // A run without a most is the characters it must have, then a run
+        // of bytes: perl repeats a group at most 65,534 times, and an item
+        // of Chinese may be one paragraph. Where what follows may begin
+        // inside a character, the run stops only between characters; a
+        // possessive one, which takes every byte it can, always does.
+        if (repeat.least == 1)
+            written += character;
+        else if (repeat.least > 1)
+            written += character + "{" + std::to_string(repeat.least) + "}";
+        written += *bytes + "*" + std::string(repeat.mode);
+        if (!safe && repeat.mode != "+")
+            written += notInsideCharacter();
+        ++i;
     }
     return written;
 }

@@ -304,6 +304,15 @@ TEST(SearchTextConversion, RegularExpressionTable)
         {"\u222B \u0178 \u0153", "\\xBA \\xD9 \\xCF"},
         {"10", "10"},
         {"", ""},
+        // Quoted text is the characters it holds, to the "\E" or the end;
+        // a backslash in it quotes the next character with it, and a "\E"
+        // that ends nothing is no character.
+        {"\\Q\\w\\E", "\\\\w"},
+        {"\\Qa.b (c)\\E+", "a\\.b \\(c\\)+"},
+        {"\\Qcaf\u00E9?", "caf\\x8E\\?"},
+        {"\\Q\\\\E.\\E\\w", "\\\\\\\\E\\.[^ ]+"},
+        {"x\\Ey\\Q\\E+", "xy+"},
+        {"\\\\Q[\\Q]\\E", "\\\\Q[\\Q]"},
     };
     for (const auto& [in, out] : rows)
         EXPECT_EQ(regexModule::convertCharacters(in, "[^ ]+", Encoding::MacRoman), out) << in;

@@ -27,6 +27,7 @@ const std::vector<std::string> kTexts = {
     "e\u0301 \u0928\u092E\u0938\u094D\u0924\u0947 \uD55C\uAD6D\uC5B4 \u20AC5 a\u2014b x",
     "the man saw the dog and the big dog^nn ran",
     "la^DA canci\u00F3n^NCFS de^SP la^DA naci\u00F3n^NCFS educaci\u00F3n\u00BB y",
+    "\u00E9l s\u00ED \u4E2D\u56FD \u6211\u4EEC casa a\u00F1o x's d\u00EDas \u00F1s \\w QwE Q-E a+ a.\u00E9 (x)",
 };
 
 // The pattern as the scripts place it: between blanks (the search script,
@@ -49,6 +50,19 @@ TEST(Utf8Characters, EveryAtomOfOneCharacterMatchesAWholeCharacter)
         "[^ ]+ci\u00F3n", "[^ ]{2}ci\u00F3n[^ ]", "\u00F1+o", "a\u00F1{1,2}os", "(?:[^ ]+|x).", "(.)\\1", "[^ ]+[.,!]",
         "[^ ]+(?:s|o)", "[^ ]+(?:s|\\S)", "(?:[^ ]+)+", "[^]x ]", "[^\\^ ]+\\^[^ ]+", "[^ \\^]{2}\\^[^ ]+",
         "de|[^ ]{2}", "x|\\S\\S", "(?i)[^ ]{3}", "[^\\s]{2}",
+        // A run before what may be skipped: what comes after that counts too.
+        "\\S+'?[^ ]{2}", "[^ ]+s?.", "[^ ]+s*.", "[^ ]+s{0,2}.", "[^ ]+'?s?\\S", "[^ ]*?[a-z]?.", "\\S+(?:s|x?).",
+        "[^ ]+(ci\u00F3n|s)", "\\S+(?:'s)?", "\\S+(?:'s)?.", "[^ ]+(?:|s).", "[^ ]+(?:s|.)", "[^ ]+(?i:S)",
+        "[^ ]+(?=s).", "[^ ]+(?<n>s|a)?[^ ]", "[^ ]+(?:(?:s))*.", "[^ ]+(?i)s", "[^ ]+(?#x)(?i).",
+        "[^ ]+\\B.", "[^ ]+?\\b.",
+        // Open counts, which must not be a repeated group, before
+        // anything, lazy and possessive.
+        "[^ ]{2,}", "[^ ]{2,}.", "[^ ]{1,}?.", "\\S{2,}+", ".{0,}s", "[^ ]+.{2,}", "\\D{2,}\\S",
+        // Negated sets inside a class.
+        "[\\S]", "[\\S]{2}", "[\\D]{2,3}", "[\\Sx]+.", "[,\\D]{2}", "[[:^space:]]{2}", "[[:^digit:]a]+[\\S]",
+        "[\\S\\d]",
+        // Quoted text is literal, wherever it stands.
+        "\\Q\\w\\E", "\\Qa+\\E", "\\Qa.\\E.", "x\\Q\\E's", "x\\E's", "\\Q\u00E9\\E[^ ]", "[^ ]\\Q+\\E",
     };
     for (const char* pattern : patterns) {
         const std::string rewritten = wholeUtf8Characters(pattern);
@@ -74,7 +88,8 @@ TEST(Utf8Characters, WhatCannotChangeStaysAsItIs)
     for (const char* pattern :
          {"[^ ]+\\^nn", "[^ ]+", "the [^ ]+ man", "[^ ]+ci\u00F3n", ".*man", "\\S+\\^at", "caf\u00E9", "[a-z]+",
           "\\w\\d\\s", "(\\S+) \\1", "[^ ]+|x", "(?<=.)x", "(?<![^ ])x", "[^\\S]", "[^\\x80-\\xFF]", "\\\\S", "\\.",
-          "[.]", "\\x{2E}", ""})
+          "[.]", "\\x{2E}", "[^ ]+'?s", "[^ ]*x+y", "[^ ]+(ci\u00F3n|s)", "\\S+(?:'s)?$", "[^ ]+(?:(?i)s|a)+",
+          "\\S+\\b", "[^ ]*\\b", ""})
         EXPECT_EQ(wholeUtf8Characters(pattern), pattern) << pattern;
 }
 
@@ -93,6 +108,12 @@ TEST(Utf8Characters, ABytePartOfNoCharacterIsOneCharacter)
         {"a...b", " a\xED\xA0\x80" "b a\xF4\x90\x80" "b ", {"a\xED\xA0\x80" "b", "a\xF4\x90\x80" "b"}},
         {"[^ ]{2}", " \xE9\xE8 \xE9 \xC3\xA9\xE8 ", {"\xE9\xE8", "\xC3\xA9\xE8"}},
         {"\\S\\S\\S\\S", " \xF4\x90\x80\x80 \xF0\x9F\x98\x80 ", {"\xF4\x90\x80\x80"}},
+        // A run that stops only between characters stops before each of
+        // these bytes, and never inside a character.
+        {"[^ ]+.", " a\x80 \xC3 \xE0\xA0\x80 \xC3\xA9\xE8 \xE0\x80\x80 \xED\xA0\x80 ",
+         {"a\x80", "\xC3\xA9\xE8", "\xE0\x80\x80", "\xED\xA0\x80"}},
+        {"[^ ]{2,}\\S", " a\x80 \xC3\xA9\xE8 \xE0\x80\x80 \xF0\x9F\x98\x80\x80 ", {"\xE0\x80\x80"}},
+        {"\\S+'?.", " \xF0\x9F\x98\x80 \xF0\x9F\x98 x\x80' \xC3\xA9' ", {"\xF0\x9F\x98", "x\x80'", "\xC3\xA9'"}},
     };
     for (const auto& row : rows) {
         const auto asRun = compile("(?<= )(?:" + wholeUtf8Characters(row.pattern) + ")(?= )", false, nullptr);

@@ -91,6 +91,9 @@ TEST(WordInClass, AWordClassThatServesEveryWordIsNoRefusal)
         EXPECT_FALSE(regexModule::firstUnreadableWord(regex, "[^ ]+")) << regex;
     EXPECT_FALSE(regexModule::firstUnreadableWord("\\w \\w", "[^ ]+\\^[^ ]+"));
     EXPECT_FALSE(regexModule::firstUnreadableWord("\\w+", "([a-z]|\u00E1)+"));
+    // Quoted, a "\w" is a backslash and a w, in a class or not.
+    for (const char* regex : {"\\Q\\w+\\E", "\\Q[\\w']\\E+"})
+        EXPECT_FALSE(regexModule::firstUnreadableWord(regex, "[^ ]+\\^[^ ]+")) << regex;
 }
 
 } // namespace

@@ -42,7 +42,7 @@ TEST(WordQuantifier, AQuantifiedWordTakesTheAtomOfTheWordClass)
         {"(\\w+)\\^\\w+", "[^ ]+", "([^ ]+)\\^[^ ]+"},
         {"\\w+\\w+", "[^ ]+", "[^ ]+[^ ]+"},
         {"\\\\\\w+", "[^ ]+", "\\\\[^ ]+"}, // an escaped backslash, then "\w+"
-        {"\\Q\\w+\\E", "[^ ]+", "\\Q[^ ]+\\E"}, // from a variable "\Q" quotes nothing
+        {"\\Q\\w+\\E", "[^ ]+", "\\\\w\\+"}, // quoted: a backslash, a w and a plus
         {"\\w+ci\u00F3n", "\\S+", "\\S+ci\\x97n"},
         {"\\w{3}", "[a-z\u00E9]+", "[a-z\\x8E]{3}"}, // the atom's accents are escaped as the text's
         {"\\w+", "[]a]+", "[]a]+"},

@@ -136,4 +136,39 @@ TEST_F(PerlReadingEndToEnd, UnderUtf8AnAtomOfOneCharacterIsOneCharacter)
     EXPECT_EQ(found("[^ ]{2}"), (std::vector<std::string>{" \u00E9l ", " s\u00ED "}));
 }
 
+TEST_F(PerlReadingEndToEnd, UnderUtf8ARunBeforeWhatMayBeSkippedAndASetInAClassCountWholeCharacters)
+{
+    load({{"a.txt", "x \u00E9l s\u00ED \u4E2D\u56FD \u6211\u4EEC casa a\u00F1o \u00F1 12 a1 x\n"}}, "utf8");
+    EXPECT_EQ(found("\\S+'?[^ ]{2}"), (std::vector<std::string>{" casa ", " a\u00F1o "}));
+    EXPECT_EQ(found("[^ ]+s?."), (std::vector<std::string>{" \u00E9l ", " s\u00ED ", " \u4E2D\u56FD ",
+                                                            " \u6211\u4EEC ", " casa ", " a\u00F1o ", " 12 ",
+                                                            " a1 "}));
+    EXPECT_EQ(found("[\\S]"), (std::vector<std::string>{" x ", " \u00F1 ", " x "}));
+    EXPECT_EQ(found("[\\D]{2}"), (std::vector<std::string>{" \u00E9l ", " s\u00ED ", " \u4E2D\u56FD ",
+                                                              " \u6211\u4EEC "}));
+}
+
+TEST_F(PerlReadingEndToEnd, QuotedTextIsFoundAsItIsWritten)
+{
+    load({{"a.txt", "x \\w QwE Q-E a.b a+b x\n"}}, "utf8");
+    EXPECT_EQ(found("\\Q\\w\\E"), (std::vector<std::string>{" \\w "}));
+    EXPECT_EQ(found("\\Qa.\\E[^ ]"), (std::vector<std::string>{" a.b "}));
+    EXPECT_EQ(found("a\\Q+\\Eb"), (std::vector<std::string>{" a+b "}));
+}
+
+TEST_F(PerlReadingEndToEnd, UnderUtf8AnOpenCountReachesOverAnItemOfAnyLength)
+{
+    // Chinese without blanks, a paragraph a line: one item of 70,000
+    // characters, longer than perl repeats a group.
+    std::string paragraph;
+    for (int i = 0; i < 35000; ++i)
+        paragraph += "\u4E2D\u6587";
+    load({{"a.txt", "x \u4E2D " + paragraph + " ab x\n"}}, "utf8");
+    const std::vector<std::string> open = found("[^ ]{2,}");
+    ASSERT_EQ(open.size(), 2u);
+    EXPECT_EQ(open[0], " " + paragraph + " ");
+    EXPECT_EQ(open[1], " ab ");
+    EXPECT_EQ(found("[^ ]+."), open);
+}
+
 } // namespace
