@@ -74,7 +74,7 @@ const std::vector<HelpExample>& helpExamples()
         {"[^ ]*walk[^ ]*", HelpText::untagged, false, kWalkUntagged},
         {"[^ ]+ing\\^[^ ]+", HelpText::tagged, false, {"walking^VVG"}},
         {"\\^VVG", HelpText::tagged, true, {"walking^VVG"}},
-        {"make [^ ]+\\^[^ ]+ [^ ]+\\^[^ ]+", HelpText::tagged, true, {"make^VVB a^AT0 cake^NN1"}},
+        {"[^ ]+ing", HelpText::tagged, true, {"walking^VVG"}},
         // Tagged corpora.
         {"house\\^NN1", HelpText::tagged, false, {"house^NN1"}},
         {"[^ ]+\\^VVG", HelpText::tagged, false, {"walking^VVG"}},
@@ -94,6 +94,7 @@ const std::vector<HelpExample>& helpExamples()
         {"if( [^ ]+){0,3} then", HelpText::untagged, false, {"if the dogs walk then"}},
         {"if\\^[^ ]+( [^ ]+){0,3} then\\^[^ ]+", HelpText::tagged, false,
          {"if^CJS the^AT0 dogs^NN2 walk^VVB then^AV0"}},
+        {"if( [^ ]+){0,3} then", HelpText::tagged, true, {"if^CJS the^AT0 dogs^NN2 walk^VVB then^AV0"}},
         {"1[5-9][0-9]{2}", HelpText::untagged, false, {"1850", "1999"}},
         {"1[5-9][0-9]{2}\\^[^ ]+", HelpText::tagged, false, kYearsTagged},
         {"1[5-9][0-9]{2}\\^[^ ]+", HelpText::tagged, true, kYearsTagged},
