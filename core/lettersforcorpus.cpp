@@ -6,6 +6,7 @@
 
 #include <bitset>
 #include <cctype>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -67,27 +68,18 @@ const CodePoints kAsciiDigits = {{U'0', U'9'}};
 // nullopt for a name Perl does not know.
 std::optional<CodePoints> posixBeyondAscii(std::string_view name)
 {
+    // The classes that one PCRE2 class body gives.
+    static constexpr std::pair<std::string_view, std::string_view> kUnicodeBodies[] = {
+        {"alpha", "\\p{Alphabetic}"}, {"alnum", "\\p{Alphabetic}\\p{Nd}"},
+        {"digit", "\\p{Nd}"},         {"upper", "\\p{Uppercase}"},
+        {"lower", "\\p{Lowercase}"},  {"punct", "\\p{P}"},
+        {"space", "\\p{White_Space}"}, {"blank", "\\h"},
+        {"cntrl", "\\p{Cc}"},         {"graph", "^\\p{White_Space}\\p{Cc}\\p{Cs}\\p{Cn}"},
+    };
     const auto unicode = [](std::string_view body) { return codePoints::ofUnicodeClass(body).value_or(CodePoints{}); };
-    if (name == "alpha")
-        return unicode("\\p{Alphabetic}");
-    if (name == "alnum")
-        return unicode("\\p{Alphabetic}\\p{Nd}");
-    if (name == "digit")
-        return unicode("\\p{Nd}");
-    if (name == "upper")
-        return unicode("\\p{Uppercase}");
-    if (name == "lower")
-        return unicode("\\p{Lowercase}");
-    if (name == "punct")
-        return unicode("\\p{P}");
-    if (name == "space")
-        return unicode("\\p{White_Space}");
-    if (name == "blank")
-        return unicode("\\h");
-    if (name == "cntrl")
-        return unicode("\\p{Cc}");
-    if (name == "graph")
-        return unicode("^\\p{White_Space}\\p{Cc}\\p{Cs}\\p{Cn}");
+    for (const auto& [posix, body] : kUnicodeBodies)
+        if (name == posix)
+            return unicode(body);
     if (name == "print")
         return codePoints::unionOf(unicode("^\\p{White_Space}\\p{Cc}\\p{Cs}\\p{Cn}"), unicode("\\h"));
     if (name == "xdigit")

@@ -35,13 +35,8 @@ protected:
     // The matches, without the blanks the search puts around them.
     std::vector<std::string> found(const char* search)
     {
-        clearMessages();
-        const auto matches = searchMatches(QString::fromUtf8(search));
-        EXPECT_TRUE(matches) << search << ": " << messageLines().join('|').toStdString();
-        EXPECT_EQ(messageBoxTexts, QStringList()) << search;
-        messageBoxTexts.clear();
         std::vector<std::string> trimmed;
-        for (const std::string& match : matches.value_or(std::vector<std::string>{}))
+        for (const std::string& match : matchesWithoutBoxes(search))
             trimmed.push_back(QString::fromStdString(match).trimmed().toStdString());
         return trimmed;
     }

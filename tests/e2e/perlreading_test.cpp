@@ -27,12 +27,7 @@ protected:
 
     std::vector<std::string> found(const char* search)
     {
-        clearMessages();
-        const auto matches = searchMatches(QString::fromUtf8(search));
-        EXPECT_TRUE(matches) << search << ": " << messageLines().join('|').toStdString();
-        EXPECT_EQ(messageBoxTexts, QStringList()) << search;
-        messageBoxTexts.clear();
-        return matches.value_or(std::vector<std::string>{});
+        return matchesWithoutBoxes(search);
     }
 
     e2e::Corpus m_corpus{"perl-reading"};

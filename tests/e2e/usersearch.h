@@ -48,6 +48,18 @@ protected:
         return matches;
     }
 
+    // Searches as the user does, with nothing in the message window before
+    // it; the matches, expecting a results window and no message box.
+    std::vector<std::string> matchesWithoutBoxes(const char* search)
+    {
+        clearMessages();
+        const auto matches = searchMatches(QString::fromUtf8(search));
+        EXPECT_TRUE(matches) << search << ": " << messageLines().join('|').toStdString();
+        EXPECT_EQ(messageBoxTexts, QStringList()) << search;
+        messageBoxTexts.clear();
+        return matches.value_or(std::vector<std::string>{});
+    }
+
     // Samples as the user does; the samples window's text.
     static QString sampleText(const QString& text)
     {
