@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/elapsed.h"
+#include "core/filterreach.h"
 #include "core/lookahead.h"
 #include "core/prefs.h"
 #include "core/textsplit.h"
@@ -257,6 +258,11 @@ void SearchRun::run(SearchHost& host)
         // The word count, and the boundary of a context-filter search,
         // take the file's bytes as characters of the corpus encoding.
         tail.push_back(scriptEncoding(prefs.str_pm_encoding));
+        // What the filters can reach, read from them as typed, lets the
+        // script test each candidate on that stretch alone.
+        if (m_inputs.contextFilters)
+            for (const std::string* filter : {&m_inputs.searchPatternPretext, &m_inputs.searchPatternPosttext})
+                tail.push_back(filterReachArgument(readFilterReach(*filter, encodingFromCode(encoding))));
         return tail;
     };
     plan.stopped = kStopped;
