@@ -364,9 +364,15 @@ void SearchRun::body(SearchHost& host, FilePipeline& files)
         files.forEachFile(
             [&](const FilePipeline::Turn& turn) { loadFile(host, loader, files, turn); },
             [&](const std::string& name, const std::string& folder, const std::exception& failure) {
-                // A header field that is no valid pattern is the user's to mend.
+                // Every failure says why on the next line: a header field
+                // that is no valid pattern, for the user to mend, as it
+                // stands; any other in a sentence (perl's message may quote
+                // the file's bytes).
                 const bool header = dynamic_cast<const HeaderFailure*>(&failure) != nullptr;
-                return runTexts::perFileError(name, folder, code, header ? failure.what() : "");
+                return runTexts::perFileError(
+                    name, folder, code,
+                    header ? std::string(failure.what())
+                           : runTexts::perFileReason(nameToUtf8(failure.what(), files.turnCorpus())));
             });
         files.closeProgress();
     }
