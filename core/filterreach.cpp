@@ -23,9 +23,9 @@ long long times(long long value, long long count)
 {
     if (value == 0 || count == 0)
         return 0;
-    if (value >= kNoBound || count >= kNoBound)
+    if (value >= kNoBound || count >= kNoBound || value > kNoBound / count)
         return kNoBound;
-    return capped(value * count);
+    return value * count;
 }
 
 // What a stretch of the filter may consume: the most blanks and the most
@@ -123,7 +123,7 @@ private:
         bool digits = false;
         for (char c : most) {
             if (std::isdigit(static_cast<unsigned char>(c))) {
-                value = capped(value * 10 + (c - '0'));
+                value = value > kNoBound / 10 ? kNoBound : capped(value * 10 + (c - '0'));
                 digits = true;
             } else if (c == '}') {
                 break;
@@ -214,7 +214,10 @@ private:
                               || member.written == "[:word:]");
                 break;
             case ClassMember::Kind::Unsure:
-                unsure = true;
+                // One byte outside ASCII written as it stands is a letter or
+                // sign of a one-byte encoding, or a byte of its own in UTF-8:
+                // never a blank.
+                unsure = unsure || member.written.size() != 1 || static_cast<unsigned char>(member.written[0]) < 0x80;
                 break;
             }
             if (!m_stop.empty()) {

@@ -48,6 +48,9 @@ TEST(FilterReach, TheArgumentTellsTheBlanksTheStopCharacterAndHowFarLookAroundsR
         {"[^ \\t]+ [^\\s]+", Encoding::Utf8, "walk=2 place=2 blanks=1 behind=8 ahead=8 start=0 end=0 stop="},
         {"[a-z\\d]+\\ [[:alpha:]]", Encoding::Utf8, "walk=2 place=2 blanks=1 behind=8 ahead=8 start=0 end=0 stop="},
         {"[\\x21-\\xFF ]+", Encoding::Utf8, "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop="},
+        {"[a-z\xE9\xF1]+", Encoding::WindowsAnsi, "walk=2 place=2 blanks=0 behind=8 ahead=8 start=0 end=0 stop="},
+        {"(?: x){99999999999999999999}", Encoding::Utf8,
+         "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop="},
         {"(?#[)[^ ]+(?i)x", Encoding::Utf8, "walk=2 place=2 blanks=0 behind=8 ahead=8 start=0 end=0 stop="},
     };
     for (const auto& row : rows) {
