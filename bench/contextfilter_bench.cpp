@@ -35,10 +35,29 @@
 // pretext run over the posttext run on dialogue1m, the posttext run on
 // dialogue3m over that on dialogue1m (both once grew with the square of
 // the text), and the slower class filter over the faster.
+//
+// Filters of bounded reach that the pretext walk cannot serve everywhere,
+// on the same dialogue, searched for every word: the pretext filter
+// "\bque\b" over "que" (the same rows); "\S++", "(?=\S)\S+" and the
+// posttext filter "\bque\b" on dialogue3m over dialogue1m; "\bque\b"
+// also with its boundaries written as look-behinds and look-aheads of the
+// UTF-8 word characters, as a rewrite of "\b" for UTF-8 text writes them.
+// And the common case: latin500k searched for every word tagged "nr" with
+// the pretext filter "[^ ]+", the shipped script over the script as it
+// stood before its walk served candidates inside items
+// (bench/reference/search_file_regexcontext_before_inside_walk.pl); the
+// table says whether the two wrote the same rows.
+//
+// Every run is given its filter as the search run gives it: written for the
+// corpus encoding, followed by what the program reads of each filter's
+// reach.
 
 #include "benchsupport.h"
 
+#include "core/filterreach.h"
+#include "core/textvalue.h"
 #include "engine/embeddedscripts.h"
+#include "engine/perlcommand.h"
 #include "engine/threadsmodule.h"
 
 #include <benchmark/benchmark.h>
@@ -48,6 +67,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -248,12 +268,38 @@ double readFloor(const Text& text)
     return timed(benchSupport::perlReadArgs(text.path.string()));
 }
 
+// The script as it stood before its walk served candidates inside items.
+std::string referenceScript()
+{
+    return (fs::path(__FILE__).parent_path() / "reference" / "search_file_regexcontext_before_inside_walk.pl").string();
+}
+
+// One run of a script on a text; the filter as typed, and as written for
+// the corpus when that is not what the program writes (empty: what it
+// writes).
 double scriptRun(const Text& text, bool pretext, const std::string& pattern = " [^ ]+\\^nr ",
-                 const std::string& filter = " [^ ]+")
+                 const std::string& filter = " [^ ]+", const std::string& written = {},
+                 const std::string& script = {}, const std::string& output = "out.txt")
 {
     const Files& f = files();
-    return timed({"perl", f.script, text.path.string(), (f.root / "out.txt").string(), pattern, pretext ? "1" : "0",
-                  pretext ? "0" : "1", pretext ? filter : "5", pretext ? "5" : filter, "-1", text.encoding});
+    const std::string given = written.empty() ? patternForCorpus(filter, text.encoding) : written;
+    const std::string reach = filterReachArgument(readFilterReach(filter, encodingFromCode(text.encoding)));
+    const std::string counted = filterReachArgument(readFilterReach("5", encodingFromCode(text.encoding)));
+    return timed({"perl", script.empty() ? f.script : script, text.path.string(), (f.root / output).string(), pattern,
+                  pretext ? "1" : "0", pretext ? "0" : "1", pretext ? given : "5", pretext ? "5" : given, "-1",
+                  text.encoding, pretext ? reach : counted, pretext ? counted : reach});
+}
+
+// "\b" as a rewrite for UTF-8 text writes it: a look-behind of each length
+// of word character, and a look-ahead of one, for the letters of the
+// dialogue (ASCII, Latin-1 and Latin Extended).
+std::string utf8Boundary()
+{
+    const std::string one = "[0-9A-Za-z_]";
+    const std::string two = "\\xC3[\\x80-\\x96\\x98-\\xB6\\xB8-\\xBF]|[\\xC4-\\xCA][\\x80-\\xBF]";
+    const std::string word = "(?:" + one + "|" + two + ")";
+    return "(?:(?:(?<=" + one + ")|(?<=" + two + "))(?!" + word + ")|(?<!" + one + ")(?<!" + two + ")(?=" + word
+           + "))";
 }
 
 const Text& textNamed(const std::string& name)
@@ -297,6 +343,8 @@ struct NamedRun {
     bool pretext;
     const char* pattern;
     const char* filter;
+    bool utf8Boundary = false; // "\b" written as a rewrite for UTF-8 writes it
+    bool reference = false;    // the script before its walk served items
 };
 
 const NamedRun kNamedRuns[] = {
@@ -305,7 +353,27 @@ const NamedRun kNamedRuns[] = {
     {"dialogue3m/posttext", "dialogue3m", false, " [^ ]+ ", " \\S+"},
     {"brown333k/unicode_class", "brown333k", true, " [^ ]+\\^nn ", " \\p{L}+\\^at"},
     {"brown333k/posix_class", "brown333k", true, " [^ ]+\\^nn ", " [[:alpha:]]+\\^at"},
+    {"dialogue1m/pretext_que", "dialogue1m", true, " [^ ]+ ", " que"},
+    {"dialogue1m/pretext_boundary_que", "dialogue1m", true, " [^ ]+ ", " \\bque\\b"},
+    {"dialogue1m/pretext_boundary_que_utf8", "dialogue1m", true, " [^ ]+ ", " \\bque\\b", true},
+    {"dialogue3m/pretext_boundary_que_utf8", "dialogue3m", true, " [^ ]+ ", " \\bque\\b", true},
+    {"dialogue1m/pretext_possessive", "dialogue1m", true, " [^ ]+ ", " \\S++"},
+    {"dialogue3m/pretext_possessive", "dialogue3m", true, " [^ ]+ ", " \\S++"},
+    {"dialogue1m/pretext_lookahead", "dialogue1m", true, " [^ ]+ ", " (?=\\S)\\S+"},
+    {"dialogue3m/pretext_lookahead", "dialogue3m", true, " [^ ]+ ", " (?=\\S)\\S+"},
+    {"dialogue1m/posttext_boundary_que", "dialogue1m", false, " [^ ]+ ", " \\bque\\b"},
+    {"dialogue3m/posttext_boundary_que", "dialogue3m", false, " [^ ]+ ", " \\bque\\b"},
+    {"latin500k/pretext_shipped", "latin500k", true, " [^ ]+\\^nr ", " [^ ]+"},
+    {"latin500k/pretext_before_inside_walk", "latin500k", true, " [^ ]+\\^nr ", " [^ ]+", false, true},
 };
+
+// The output file of a named run, kept for the comparison of rows.
+std::string outputName(const NamedRun& named)
+{
+    std::string name = named.name;
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name + ".out";
+}
 
 void BM_NamedRun(benchmark::State& state, const NamedRun* named)
 {
@@ -315,7 +383,9 @@ void BM_NamedRun(benchmark::State& state, const NamedRun* named)
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
             const double floor = readFloor(text);
-            const double run = scriptRun(text, named->pretext, named->pattern, named->filter);
+            const std::string written = named->utf8Boundary ? " " + utf8Boundary() + "que" + utf8Boundary() : "";
+            const double run = scriptRun(text, named->pretext, named->pattern, named->filter, written,
+                                         named->reference ? referenceScript() : std::string(), outputName(*named));
             runs.push_back(run);
             ratios.push_back(run / floor);
         }
@@ -390,6 +460,50 @@ void printNamedTable()
     if (classes > 0)
         std::printf("%-64s %8.2f %8.2f\n", "brown333k: slower over faster of \\p{L}+\\^at, [[:alpha:]]+\\^at",
                     std::max(classes, 1.0 / classes), 2.0);
+    const struct {
+        const char* what;
+        const char* over;
+        const char* under;
+        double most;
+    } bounded[] = {
+        {"dialogue1m: pretext \\bque\\b over pretext que", "dialogue1m/pretext_boundary_que",
+         "dialogue1m/pretext_que", 3.0},
+        {"dialogue1m: pretext \\bque\\b written for UTF-8 over pretext que",
+         "dialogue1m/pretext_boundary_que_utf8", "dialogue1m/pretext_que", 3.0},
+        {"pretext \\bque\\b written for UTF-8: dialogue3m over dialogue1m", "dialogue3m/pretext_boundary_que_utf8",
+         "dialogue1m/pretext_boundary_que_utf8", 4.0},
+        {"pretext \\S++: dialogue3m over dialogue1m", "dialogue3m/pretext_possessive", "dialogue1m/pretext_possessive",
+         4.0},
+        {"pretext (?=\\S)\\S+: dialogue3m over dialogue1m", "dialogue3m/pretext_lookahead",
+         "dialogue1m/pretext_lookahead", 4.0},
+        {"posttext \\bque\\b: dialogue3m over dialogue1m", "dialogue3m/posttext_boundary_que",
+         "dialogue1m/posttext_boundary_que", 4.0},
+        {"latin500k: pretext [^ ]+ shipped over before the inside walk", "latin500k/pretext_shipped",
+         "latin500k/pretext_before_inside_walk", 1.3},
+    };
+    for (const auto& row : bounded) {
+        const double figure = ratio(row.over, row.under);
+        if (figure >= 0)
+            std::printf("%-64s %8.2f %8.2f\n", row.what, figure, row.most);
+    }
+    // The rows of the runs that must keep the same ones.
+    const auto rows = [](const char* name) {
+        for (const NamedRun& named : kNamedRuns)
+            if (std::string(named.name) == name) {
+                std::ifstream in(files().root / outputName(named), std::ios::binary);
+                return std::string(std::istreambuf_iterator<char>(in), {});
+            }
+        return std::string();
+    };
+    const char* const same[][2] = {
+        {"dialogue1m/pretext_boundary_que", "dialogue1m/pretext_que"},
+        {"dialogue1m/pretext_boundary_que_utf8", "dialogue1m/pretext_que"},
+        {"latin500k/pretext_shipped", "latin500k/pretext_before_inside_walk"},
+    };
+    for (const auto& pair : same) {
+        if (g_named.count(pair[0]) && g_named.count(pair[1]))
+            std::printf("same rows, %s and %s: %s\n", pair[0], pair[1], rows(pair[0]) == rows(pair[1]) ? "yes" : "NO");
+    }
 }
 
 } // namespace

@@ -208,11 +208,15 @@ void run(ConcordInputs inputs, ConcordHost& host, const std::atomic<bool>& cance
                     insert.reset();
                     transaction.commit();
                 },
-                [](const std::string& name, const std::string& folder, const std::exception& failure) {
+                [&files](const std::string& name, const std::string& folder, const std::exception& failure) {
+                    // Every failure says why on the next line: a header name
+                    // that is no valid pattern, for the user to mend, as it
+                    // stands; any other in a sentence.
                     std::string text = fileErrorText(name, folder);
-                    // A header name that is no valid pattern is the user's to mend.
                     if (dynamic_cast<const HeaderFailure*>(&failure))
                         text += std::string(failure.what()) + "\r";
+                    else
+                        text += runTexts::perFileReason(nameToUtf8(failure.what(), files.turnCorpus())) + "\r";
                     return text;
                 });
             files.closeProgress();

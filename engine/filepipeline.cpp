@@ -209,7 +209,8 @@ void FilePipeline::check(const Turn& turn) const
     if (const std::string writeError = scriptWriteError(result); !writeError.empty())
         stop(writeError + " (writing " + m_plan.outputName + ")");
     if (result.timedOut)
-        throw FileFailure("the script was stopped: it took too long (more than " + secondsText(m_plan.timeout) + ")");
+        throw FileFailure("it took longer than " + secondsText(m_plan.timeout)
+                          + ", the most one file may take, and was stopped");
     // The out-of-memory killer is the likely one.
     if (result.signal != 0)
         throw FileFailure("perl was ended by signal " + std::to_string(result.signal) + " (" + signalName(result.signal)

@@ -77,6 +77,19 @@ inline constexpr std::string_view kSearchFailure =
 // Message box of any other failure of a sample run.
 inline constexpr std::string_view kSampleFailure = "Pesky old thread error";
 
+// Why one corpus file failed, as a sentence of its own for the line after
+// its per-file error: the failure's text ("it took longer than 100
+// seconds, ...") with a capital and a full stop.
+inline std::string perFileReason(std::string_view why)
+{
+    std::string sentence(why);
+    if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z')
+        sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
+    if (!sentence.empty() && sentence.back() != '.')
+        sentence += '.';
+    return sentence;
+}
+
 // The message-window text for one corpus file that could not be searched:
 // code is "ERR107" (search), "ERR108" (search with context filters), ...
 // A reason, when given, follows on a line of its own.

@@ -1,5 +1,6 @@
 #include "engine/samplerun.h"
 
+#include "core/filterreach.h"
 #include "core/prefs.h"
 #include "core/regexmodule.h"
 #include "core/textvalue.h"
@@ -115,7 +116,10 @@ std::string runSampleRegexContext(const SampleFilterInput& input, SampleRunHost&
                                         " " + patternForCorpus(pretext, encoding),
                                         " " + patternForCorpus(posttext, encoding),
                                         prefs.bool_cb_randomsample ? prefs.str_ef_randomitemsperfile : "-1",
-                                        scriptEncoding(prefs.str_pm_encoding)};
+                                        scriptEncoding(prefs.str_pm_encoding),
+                                        // What the filters can reach, read from them as typed.
+                                        filterReachArgument(readFilterReach(pretext, encodingFromCode(encoding))),
+                                        filterReachArgument(readFilterReach(posttext, encodingFromCode(encoding)))};
     };
     FilePipeline files(host, host, std::move(plan));
     try {

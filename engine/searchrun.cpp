@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/elapsed.h"
+#include "core/filterreach.h"
 #include "core/lookahead.h"
 #include "core/prefs.h"
 #include "core/textsplit.h"
@@ -257,6 +258,11 @@ void SearchRun::run(SearchHost& host)
         // The word count, and the boundary of a context-filter search,
         // take the file's bytes as characters of the corpus encoding.
         tail.push_back(scriptEncoding(prefs.str_pm_encoding));
+        // What the filters can reach, read from them as typed, lets the
+        // script test each candidate on that stretch alone.
+        if (m_inputs.contextFilters)
+            for (const std::string* filter : {&m_inputs.searchPatternPretext, &m_inputs.searchPatternPosttext})
+                tail.push_back(filterReachArgument(readFilterReach(*filter, encodingFromCode(encoding))));
         return tail;
     };
     plan.stopped = kStopped;
@@ -355,9 +361,15 @@ void SearchRun::body(SearchHost& host, FilePipeline& files)
         files.forEachFile(
             [&](const FilePipeline::Turn& turn) { loadFile(host, loader, files, turn); },
             [&](const std::string& name, const std::string& folder, const std::exception& failure) {
-                // A header field that is no valid pattern is the user's to mend.
+                // Every failure says why on the next line: a header field
+                // that is no valid pattern, for the user to mend, as it
+                // stands; any other in a sentence (perl's message may quote
+                // the file's bytes).
                 const bool header = dynamic_cast<const HeaderFailure*>(&failure) != nullptr;
-                return runTexts::perFileError(name, folder, code, header ? failure.what() : "");
+                return runTexts::perFileError(
+                    name, folder, code,
+                    header ? std::string(failure.what())
+                           : runTexts::perFileReason(nameToUtf8(failure.what(), files.turnCorpus())));
             });
         files.closeProgress();
     }

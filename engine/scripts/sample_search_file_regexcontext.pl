@@ -8,14 +8,15 @@
 # pretext filter flag ("1"/"0"), posttext filter flag ("1"/"0"), pretext
 # filter or context length, posttext filter or context length, matches to
 # take (below 0 means all), corpus encoding ("utf8", "macroman", anything
-# else Windows ANSI).
+# else Windows ANSI), the reach of the pretext and of the posttext filter
+# (contextfilters.pli; empty or missing when the program could not tell).
 #
 # The file is treated as bytes: nothing is decoded and no locale is set.
 # The word characters of the boundary around the pattern are the
 # underscore and the letters and digits of the corpus encoding.
 
 my ($filePath, $outputFile, $searchString, $preFlagArg, $postFlagArg,
-    $preArg, $postArg, $matchesArg, $encoding) = @ARGV;
+    $preArg, $postArg, $matchesArg, $encoding, $pretextReachArgument, $posttextReachArgument) = @ARGV;
 $encoding = '' unless defined $encoding;
 $searchString = '' unless defined $searchString;
 

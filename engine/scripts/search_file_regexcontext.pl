@@ -8,7 +8,9 @@
 # filter flag, the pretext filter (or the context length when that filter
 # is off), the posttext filter (or the context length), the most matches to
 # keep ("-1": all), the corpus encoding ("utf8", "macroman", anything else
-# Windows ANSI).
+# Windows ANSI), and what the program read of the reach of the pretext and
+# of the posttext filter (contextfilters.pli; empty or missing when it
+# could not tell).
 # Output file: one line per kept match, in text order: pretext column TAB
 # match TAB posttext column LF. A side whose filter is on holds the text
 # its filter matched; a side whose filter is off holds context items.
@@ -26,6 +28,8 @@ my $pretextSearchIsRegex = $ARGV[3] + 0;
 my $posttextSearchIsRegex = $ARGV[4] + 0;
 my $matchesToProcess = $ARGV[7] + 0;
 my $encoding = defined $ARGV[8] ? $ARGV[8] : '';
+my $pretextReachArgument = $ARGV[9];
+my $posttextReachArgument = $ARGV[10];
 
 my $contextLength;
 my $pretextSearch;

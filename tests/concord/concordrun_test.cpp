@@ -81,9 +81,11 @@ protected:
         return host.shownDb->db->columnNames("table1");
     }
 
-    std::string errorLine(const std::string& name)
+    // The per-file error, with the reason on a line of its own.
+    std::string errorLine(const std::string& name, const std::string& reason)
     {
-        return "Error searching file:\r" + name + "\r(Folder: " + m_corpus.path().string() + ") (ERR110).\r";
+        return "Error searching file:\r" + name + "\r(Folder: " + m_corpus.path().string() + ") (ERR110).\r" + reason
+               + "\r";
     }
 
     RecordingConcordHost host;
@@ -149,7 +151,8 @@ TEST_F(ConcordRun, AFileThatCannotBeReadIsReportedAndTheRunGoesOn)
     std::filesystem::create_directory(m_corpus / "sub");
     run(inputs({"a.txt", "gone.txt", "sub", "c.txt"}));
 
-    EXPECT_THAT(host.base.puts(), ElementsAre(errorLine("gone.txt"), errorLine("sub")));
+    EXPECT_THAT(host.base.puts(), ElementsAre(errorLine("gone.txt", "Cannot open the file: No such file or directory."),
+                                              errorLine("sub", "It is a folder, not a file.")));
     EXPECT_EQ(select("select token, n from table1 order by token"), (Rows{{"tres", "1"}, {"uno", "1"}}));
     EXPECT_EQ(host.events.back(), "show");
 }
@@ -221,7 +224,8 @@ TEST_F(ConcordRun, AnInvalidHeaderNameFailsEveryFile)
     const auto puts = host.base.puts();
     ASSERT_EQ(puts.size(), 2u);
     for (std::size_t i = 0; i < puts.size(); ++i) {
-        const std::string fixed = errorLine(i == 0 ? "a.txt" : "b.txt");
+        std::string fixed = errorLine(i == 0 ? "a.txt" : "b.txt", "");
+        fixed.pop_back();
         ASSERT_EQ(puts[i].rfind(fixed, 0), 0u) << puts[i];
         EXPECT_EQ(puts[i].substr(fixed.size()).rfind("The header field >>a(b: is not a valid regular expression: ", 0),
                   0u)
@@ -365,7 +369,9 @@ TEST_F(ConcordRun, APerlThatHangsIsReportedPerFileAndNoPerlAtAllStopsTheRun)
         const auto start = std::chrono::steady_clock::now();
         run(std::move(in));
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-        EXPECT_THAT(host.base.puts(), ElementsAre(errorLine("a.txt")));
+        EXPECT_THAT(host.base.puts(),
+                    ElementsAre(errorLine("a.txt", "It took longer than 1.5 seconds, the most one file may take, "
+                                                   "and was stopped.")));
         EXPECT_EQ(select("select textname, token from table1"), (Rows{{"b.txt", "ok"}}));
     }
 }

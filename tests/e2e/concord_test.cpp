@@ -108,7 +108,8 @@ TEST_F(ConcordEndToEnd, AVanishedFileIsReportedAndTheOthersCounted)
     ASSERT_NE(concord, nullptr);
     EXPECT_EQ(messageLines(),
               QStringList({"Error searching file:", "lost.txt",
-                           QString::fromStdString("(Folder: " + corpus.path() + ") (ERR110).")}));
+                           QString::fromStdString("(Folder: " + corpus.path() + ") (ERR110)."),
+                           "Cannot open the file: No such file or directory."}));
     ASSERT_EQ(concord->lb_1->rowCount(), 2);
     EXPECT_EQ(listRow(concord->lb_1, 0), QStringList({"dos", "2"}));
     EXPECT_EQ(listRow(concord->lb_1, 1), QStringList({"uno", "1"}));

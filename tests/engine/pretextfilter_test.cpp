@@ -5,8 +5,10 @@
 // it copies.
 #include "common/scratchfolder.h"
 
+#include "core/filterreach.h"
 #include "core/process.h"
 #include "core/regexmodule.h"
+#include "core/textvalue.h"
 #include "engine/embeddedscripts.h"
 #include "engine/perlcommand.h"
 #include "engine/threadsmodule.h"
@@ -31,6 +33,21 @@ struct Outcome {
     int status = -1;
     std::string err;
 };
+
+// The arguments of a context-filter script as the runs pass them, from the
+// typed ones (pattern, flags, filters or context lengths, limit, encoding):
+// each filter written for the corpus, then what the program reads of the
+// reach of each, from the filter as typed.
+std::vector<std::string> asTheRunPassesThem(std::vector<std::string> arguments)
+{
+    const std::string encoding = arguments[6];
+    for (std::size_t side : {3, 4}) {
+        arguments.push_back(filterReachArgument(readFilterReach(arguments[side], encodingFromCode(encoding))));
+        if (arguments[side - 2] == "1")
+            arguments[side] = patternForCorpus(arguments[side], encoding);
+    }
+    return arguments;
+}
 
 // The rows of the search script as the sample script lays them out: the
 // sample script's four substitutions.
@@ -199,14 +216,9 @@ const std::vector<std::string> kFilters = {
     "if( [^ ]+){0,3} then",
     "[^ ]+\\^[^ ]+ [^ ]+\\^[^ ]+",
     "[^x]*(?(1)|q)",
-    // One character of a UTF-8 corpus, as the program writes it.
-    regexModule::wholeUtf8Characters("[^ ]{2,}"),
-    regexModule::wholeUtf8Characters(".{2} the\\^at"),
+    "[^ ]{2,}",
+    ".{2} the\\^at",
 };
-
-// One whole UTF-8 character that is no white space, as the program writes
-// "\S" under the UTF-8 corpus encoding.
-const std::string kUtf8Character = regexModule::wholeUtf8Characters("\\S");
 
 // The filters of dialogue: words that follow a mark inside their item,
 // Unicode and POSIX classes, escapes with braces that are no quantifiers,
@@ -224,8 +236,8 @@ const std::vector<std::string> kDialogueFilters = {
     "\\N{U+E9}[^ ]*|casa",
     "[^ ]+\\^at( [^ ]+){0,2}",
     "[^ ]+\\^nc( [^ ]+){0,2}",
-    kUtf8Character + "+",
-    "[^ ]*" + kUtf8Character,
+    "\\S",
+    "[^ ]*\\S",
     "(?![\\x80-\\xBF])[^ ]+",
     "[^ ]+(?![\\x80-\\xBF]{4})",
     "[^ ]+(?=\\xC2|\\xAB)",
@@ -268,10 +280,11 @@ protected:
     // Both scripts against the steps on one text and one set of arguments
     // (pattern, flags, filters or context lengths, limit, encoding); true
     // when the steps kept a row.
-    bool compareWithSteps(const std::string& text, const std::vector<std::string>& arguments)
+    bool compareWithSteps(const std::string& text, const std::vector<std::string>& typed)
     {
+        const std::vector<std::string> arguments = asTheRunPassesThem(typed);
         std::string shown;
-        for (const std::string& argument : arguments)
+        for (const std::string& argument : typed)
             shown += "[" + argument + "] ";
         SCOPED_TRACE(shown + "text [" + text.substr(0, 300) + "]");
         const Outcome expected = run({}, m_steps, text, arguments);
@@ -342,6 +355,71 @@ TEST_F(ContextFilterRows, EveryFilterOnEitherSideKeepsTheRowsOfTheStepByStepSear
     EXPECT_GT(withRows, filters.size()) << "most cases keep rows";
 }
 
+// Dialogue whose items open with « ¿ ¡ " ( or a dash, so that candidates
+// start inside items; some texts hold a quotation longer than the walk may
+// reach. In UTF-8 or in Windows ANSI.
+std::string quotedDialogue(std::mt19937& rng, std::size_t items, bool utf8)
+{
+    static const std::vector<std::string> words = {"que", "and", "de", "x", "casa", "dijo", "nada", "QUE", "y"};
+    static const std::vector<std::string> opensUtf8 = {"\xC2\xAB", "\xC2\xBF", "\xC2\xA1", "\"", "(", "\xE2\x80\x94"};
+    static const std::vector<std::string> closesUtf8 = {"\xC2\xBB", "?", "!", "\"", ")", ""};
+    static const std::vector<std::string> opensAnsi = {"\xAB", "\xBF", "\xA1", "\"", "(", "\x97"};
+    static const std::vector<std::string> closesAnsi = {"\xBB", "?", "!", "\"", ")", ""};
+    const std::vector<std::string>& opens = utf8 ? opensUtf8 : opensAnsi;
+    const std::vector<std::string>& closes = utf8 ? closesUtf8 : closesAnsi;
+    const bool longQuotation = rng() % 3 == 0;
+    std::string text;
+    for (std::size_t i = 0; i < items; ++i) {
+        std::string word = words[rng() % words.size()];
+        if (longQuotation && i == items / 4) {
+            word = opens[0] + word;
+            for (int j = 0; j < 1000; ++j)
+                word += j % 3 ? " que" : " nada";
+        } else if (i % 8 == 0) {
+            const std::size_t mark = rng() % opens.size();
+            word = opens[mark] + word + (rng() % 2 ? closes[mark] : std::string());
+        } else if (rng() % 9 == 0) {
+            word += ",";
+        }
+        text += word + " ";
+    }
+    return text;
+}
+
+// Filters of bounded reach, whatever they hold, keep the rows of the test of
+// the whole text on either side, for candidates after a blank and inside
+// items, in UTF-8 and in a one-byte encoding; so do the filters bounded by a
+// closing mark, over quotations longer than the walk may reach.
+TEST_F(ContextFilterRows, AFilterOfBoundedReachKeepsTheRowsOfTheTestOfTheWholeText)
+{
+    const std::vector<std::string> filters = {
+        "\\bque\\b", "\\b\\S+", "\\S+\\b", "\\S++", "(?>\\S+)", "(?=\\S)\\S+", "(?!x)\\S+",
+        "(*FAIL)|\\S+", "(?!and\\b)[a-z]+", "\xC2\xAB[^\xC2\xBB]*", "\xC2\xAB[^\xC2\xBB]*\xC2\xBB?",
+        "\\([^)]*", "[^ ]+( [^ ]+){0,2}", "(?<=\\xAB)\\S+", "(?<![a-z])[^ ]+", "^[^ ]+", "[^ ]+$",
+        "\\S+(?= que)", "[^ ]*\\B", "[^ ]+\\X", "(?i)QUE\\b", "\\Bue\\b", "(?:\\S+ ){0,2}que",
+    };
+    const std::vector<std::string> patterns = {" [^ ]+ ", " que ", " \\S+ ", " nada "};
+    std::mt19937 rng(4242);
+    std::size_t withRows = 0;
+    for (std::size_t i = 0; i < filters.size() * 3; ++i) {
+        const int side = static_cast<int>(i / filters.size()); // 0 pretext, 1 posttext, 2 both
+        const bool utf8 = i % 2 == 0;
+        std::string filter = filters[i % filters.size()];
+        if (!utf8) {
+            for (const auto& [from, to] : {std::pair<std::string, std::string>{"\xC2\xAB", "\xAB"}, {"\xC2\xBB", "\xBB"}})
+                for (std::size_t at = filter.find(from); at != std::string::npos; at = filter.find(from, at))
+                    filter.replace(at, from.size(), to);
+        }
+        const std::string text = quotedDialogue(rng, 60 + rng() % 200, utf8);
+        const std::string other = side == 2 ? " " + filters[rng() % 9] : "3";
+        withRows += compareWithSteps(text, {patterns[rng() % patterns.size()], side != 1 ? "1" : "0",
+                                            side != 0 ? "1" : "0", side != 1 ? " " + filter : other,
+                                            side == 1 ? " " + filter : side == 2 ? other : "3", "-1",
+                                            utf8 ? "utf8" : "ansi"});
+    }
+    EXPECT_GT(withRows, filters.size()) << "most cases keep rows";
+}
+
 // Perl does not always undo a capture when it backtracks, so a filter that
 // reads one (here a condition on the group around the filter) may pass or
 // fail by the ways tried before: the walk over the whole text, which goes past the
@@ -364,7 +442,7 @@ TEST_F(ContextFilterRows, AFilterThatReadsACaptureKeepsTheRowsOfTheTestedText)
         SCOPED_TRACE(c.what);
         const std::vector<std::string> arguments = {c.pattern, "1", "0", c.filter, "2", "-1", "ansi"};
         compareWithSteps(c.text, arguments);
-        EXPECT_EQ(run({}, m_search, c.text, arguments).output, c.output);
+        EXPECT_EQ(run({}, m_search, c.text, asTheRunPassesThem(arguments)).output, c.output);
     }
 }
 
@@ -395,13 +473,24 @@ TEST_F(ContextFilter, RegexWorkGrowsInProportionToTheText)
         {"search_file_regexcontext", " [^ ]+ ", "\\p{L}+\\^at", Kind::Tagged},
         {"search_file_regexcontext", " [^ ]+ ", "\\p{L}+", Kind::Dialogue},
         {"search_file_regexcontext", " [^ ]+ ", "\\x{e9}?[[:alpha:]]+", Kind::Dialogue},
-        {"search_file_regexcontext", " [^ ]+ ", kUtf8Character + "+", Kind::Dialogue},
-        {"sample_search_file_regexcontext", " [^ ]+ ", kUtf8Character + "+", Kind::TaggedDialogue},
+        {"search_file_regexcontext", " [^ ]+ ", "\\S+", Kind::Dialogue},
+        {"sample_search_file_regexcontext", " [^ ]+ ", "\\S+", Kind::TaggedDialogue},
         {"search_file_regexcontext", " [^ ]+ ", "\\S+", Kind::Dialogue, true},
         {"search_file_regexcontext", " [^ ]+ ", "[^ ]+(?=\\xC2)|[^ ]+", Kind::Dialogue, true},
-        // One character of a UTF-8 corpus, as the program writes it: its
-        // look-ahead reads no further than the blank a path ends at.
-        {"search_file_regexcontext", " [^ ]+ ", regexModule::wholeUtf8Characters("[^ ]{2,}"), Kind::Dialogue},
+        {"search_file_regexcontext", " [^ ]+ ", "[^ ]{2,}", Kind::Dialogue},
+        // Filters of bounded reach that hold what the walk cannot serve
+        // (a boundary inside an item, look-aheads, what commits to a way,
+        // verbs) are tested on the stretch they can reach. (A boundary
+        // alone, and the posttext side, are left to the bytes copied below:
+        // perl's search for the filter's fixed text keeps their steps few.)
+        {"search_file_regexcontext", " [^ ]+ ", "\\b\\S+", Kind::Dialogue},
+        {"search_file_regexcontext", " [^ ]+ ", "\\S+\\b", Kind::Dialogue},
+        {"search_file_regexcontext", " [^ ]+ ", "\\S++", Kind::Dialogue},
+        {"search_file_regexcontext", " [^ ]+ ", "(?>\\S+)", Kind::Dialogue},
+        {"search_file_regexcontext", " [^ ]+ ", "(?=\\S)\\S+", Kind::Dialogue},
+        {"search_file_regexcontext", " [^ ]+ ", "(?!x)\\S+", Kind::Dialogue},
+        {"search_file_regexcontext", " [^ ]+ ", "(*FAIL)|\\S+", Kind::Dialogue},
+        {"search_file_regexcontext", " [^ ]+ ", "[^ ]+\\^nc( [^ ]+){0,2}(?= )", Kind::TaggedDialogue},
     };
     const auto makeText = [](Kind kind, std::mt19937& rng, std::size_t items) {
         return kind == Kind::Tagged ? generatedText(rng, items, true)
@@ -411,9 +500,9 @@ TEST_F(ContextFilter, RegexWorkGrowsInProportionToTheText)
         SCOPED_TRACE(std::string(c.script) + " [" + c.filter + "] " + (c.posttext ? "posttext" : "pretext"));
         const std::string script = install(c.script);
         const auto traceLines = [&](const std::string& text) {
-            const std::vector<std::string> arguments =
+            const std::vector<std::string> arguments = asTheRunPassesThem(
                 c.posttext ? std::vector<std::string>{c.pattern, "0", "1", "4", " " + c.filter, "-1", "utf8"}
-                           : std::vector<std::string>{c.pattern, "1", "0", " " + c.filter, "4", "-1", "utf8"};
+                           : std::vector<std::string>{c.pattern, "1", "0", " " + c.filter, "4", "-1", "utf8"});
             const Outcome traced = run({"-Mre=Debug,EXECUTE"}, script, text, arguments);
             EXPECT_EQ(traced.status, 0);
             return static_cast<double>(std::count(traced.err.begin(), traced.err.end(), '\n'));
@@ -452,20 +541,33 @@ TEST_F(ContextFilter, BytesCopiedGrowInProportionToTheText)
         const char* script;
         std::string filter;
         bool posttext;
+        bool quotation = false; // the text opens with a quotation of 5 KB
     } cases[] = {
         {"search_file_regexcontext", "\\S+", true},
         {"sample_search_file_regexcontext", "\\S+", true},
         {"search_file_regexcontext", "[^ ]+(?=\\xC2)|[^ ]+", true},
         {"search_file_regexcontext", "\\S+", false},
-        {"sample_search_file_regexcontext", kUtf8Character + "+", false},
+        {"sample_search_file_regexcontext", "\\S+", false},
+        // Filters of bounded reach that the walk cannot serve everywhere
+        // copy only the stretch they can reach.
+        {"search_file_regexcontext", "\\bde\\b", false},
+        {"sample_search_file_regexcontext", "\\bde\\b", false},
+        {"search_file_regexcontext", "\\S++", false},
+        {"search_file_regexcontext", "(?!x)\\S+", false},
+        {"search_file_regexcontext", "(?!de\\b)[a-z]+", false},
+        {"search_file_regexcontext", "\\bde\\b", true},
+        {"search_file_regexcontext", "(?<=\\xAB)\\S+", true},
+        // A quotation longer than the walk may reach: the filter that
+        // stops at its closing mark is tested from the last such mark on.
+        {"search_file_regexcontext", "\xC2\xAB[^\xC2\xBB]*", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.script) + " [" + c.filter + "] " + (c.posttext ? "posttext" : "pretext"));
         const std::string script = install(c.script);
         const auto bytesCopied = [&](const std::string& text) {
-            const std::vector<std::string> arguments =
+            const std::vector<std::string> arguments = asTheRunPassesThem(
                 c.posttext ? std::vector<std::string>{" [^ ]+ ", "0", "1", "4", " " + c.filter, "-1", "utf8"}
-                           : std::vector<std::string>{" [^ ]+ ", "1", "0", " " + c.filter, "4", "-1", "utf8"};
+                           : std::vector<std::string>{" [^ ]+ ", "1", "0", " " + c.filter, "4", "-1", "utf8"});
             const Outcome counted =
                 run({"-I" + m_scratch.path().string(), "-MCopiedBytes"}, script, text, arguments);
             EXPECT_EQ(counted.status, 0) << counted.err;
@@ -474,7 +576,13 @@ TEST_F(ContextFilter, BytesCopiedGrowInProportionToTheText)
             return at == std::string::npos ? 0.0 : std::stod(counted.err.substr(at + 13));
         };
         std::mt19937 rng(7);
-        const std::string shortText = dialogueText(rng, 3000, false, true);
+        std::string quotation;
+        if (c.quotation) {
+            quotation = "\xC2\xAB";
+            for (int i = 0; i < 1000; ++i)
+                quotation += i % 2 ? "dijo " : "nada ";
+        }
+        const std::string shortText = quotation + dialogueText(rng, 3000, false, true);
         const std::string longText = shortText + dialogueText(rng, 6000, false, true);
         const double ratio = bytesCopied(longText) / bytesCopied(shortText);
         EXPECT_LT(ratio, 4.5);

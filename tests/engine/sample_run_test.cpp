@@ -219,7 +219,7 @@ TEST_F(SampleRun, PerlKeptBusyTooLongEndsTheRun)
     sampleRun::runSample("man", host, std::chrono::milliseconds(1));
     EXPECT_EQ(host.base.messageBoxes(), std::vector<std::string>{"Pesky old thread error"});
     ASSERT_EQ(host.base.outputs().size(), 1u);
-    EXPECT_NE(host.base.outputs()[0].find("took too long"), std::string::npos) << host.base.outputs()[0];
+    EXPECT_NE(host.base.outputs()[0].find("took longer than 0.001 seconds"), std::string::npos) << host.base.outputs()[0];
     EXPECT_EQ(host.samples(), std::vector<std::string>{});
     expectSamplingFlagCleared();
 

@@ -64,9 +64,10 @@ protected:
         return run;
     }
 
-    std::string fileError(const std::string& name, const std::string& code = "ERR107") const
+    // The per-file error, with the reason on a line of its own.
+    std::string fileError(const std::string& name, const std::string& reason, const std::string& code = "ERR107") const
     {
-        return runTexts::perFileError(name, m_corpus.string(), code);
+        return runTexts::perFileError(name, m_corpus.string(), code, reason);
     }
 };
 
@@ -108,7 +109,7 @@ TEST_F(SearchRunTest, LoadsEveryMatchWithContextAndHeaderValues)
                   {"empty.txt", "0", "NULL", "NULL"},
               }));
     EXPECT_EQ(run.totalMatches(), 7);
-    EXPECT_EQ(m_host.base.puts(), std::vector<std::string>{fileError("sub")});
+    EXPECT_EQ(m_host.base.puts(), std::vector<std::string>{fileError("sub", "It is a folder, not a file.")});
     EXPECT_TRUE(m_host.base.messageBoxes().empty());
     EXPECT_FALSE(std::filesystem::exists(m_scratch / "pwned"));
     EXPECT_FALSE(std::filesystem::exists(m_corpus / "pwned"));
@@ -196,7 +197,8 @@ TEST_F(SearchRunTest, EveryNameLinuxAllowsInTheFolderAndItsFiles)
     EXPECT_EQ(selectRows(m_db, "select textname, match, author from table1"), expected);
     EXPECT_EQ(selectRows(m_db, "select count(*) from table2"), (Rows{{"5"}}));
     const std::string folderUtf8 = (m_scratch / "-dir \"dq\" a\\b \xCB\x87\xCB\x9B").string();
-    EXPECT_EQ(m_host.base.puts(), std::vector<std::string>{runTexts::perFileError("sub \xCB\x87", folderUtf8, "ERR107")});
+    EXPECT_EQ(m_host.base.puts(), std::vector<std::string>{runTexts::perFileError("sub \xCB\x87", folderUtf8, "ERR107",
+                                                                                   "It is a folder, not a file.")});
     ASSERT_EQ(m_host.logRows.size(), 1u);
     EXPECT_EQ(m_host.logRows[0].directory, folderUtf8 + "/");
 }
@@ -265,7 +267,8 @@ TEST_F(SearchRunTest, LatinOneFileNamesAreStoredAndReportedInUtf8)
               (Rows{{"caf\xC3\xA9.txt"}, {"na\xC3\xAFve.txt"}}));
     EXPECT_EQ(selectRows(m_db, "select textname from table2 where textname = 'caf\xC3\xA9.txt'"), (Rows{{"caf\xC3\xA9.txt"}}));
     const std::string folderUtf8 = (m_scratch / "corpus \xC3\xA9t\xC3\xA9").string();
-    EXPECT_EQ(m_host.base.puts(), std::vector<std::string>{runTexts::perFileError("d\xC3\xA9j\xC3\xA0", folderUtf8, "ERR107")});
+    EXPECT_EQ(m_host.base.puts(), std::vector<std::string>{runTexts::perFileError("d\xC3\xA9j\xC3\xA0", folderUtf8, "ERR107",
+                                                                                   "It is a folder, not a file.")});
     ASSERT_EQ(m_host.logRows.size(), 1u);
     EXPECT_EQ(m_host.logRows[0].directory, folderUtf8 + "/");
 }
@@ -279,10 +282,10 @@ TEST_F(SearchRunTest, UnreadableFileIsReportedAndTheRunGoesOn)
     chmod((m_corpus / "locked.txt").c_str(), 0);
     const bool lockedIsUnreadable = geteuid() != 0;
     search("man");
-    std::vector<std::string> expected = {fileError("m dangling")};
+    std::vector<std::string> expected = {fileError("m dangling", "Cannot open the file: No such file or directory.")};
     Rows files = {{"a.txt"}, {"z.txt"}};
     if (lockedIsUnreadable)
-        expected.insert(expected.begin(), fileError("locked.txt"));
+        expected.insert(expected.begin(), fileError("locked.txt", "Cannot open the file: Permission denied."));
     else
         files.insert(files.begin() + 1, {"locked.txt"});
     EXPECT_EQ(m_host.base.puts(), expected);
@@ -300,7 +303,8 @@ TEST_F(SearchRunTest, FolderThatVanishesDuringTheRun)
             std::filesystem::remove_all(m_corpus);
     };
     search("man");
-    EXPECT_EQ(m_host.base.puts(), (std::vector<std::string>{fileError("b.txt"), fileError("c.txt")}));
+    const std::string gone = "The file is gone.";
+    EXPECT_EQ(m_host.base.puts(), (std::vector<std::string>{fileError("b.txt", gone), fileError("c.txt", gone)}));
     EXPECT_EQ(selectRows(m_db, "select textname from table1"), (Rows{{"a.txt"}}));
     EXPECT_TRUE(m_host.hasEvent("show"));
 }
@@ -526,7 +530,8 @@ TEST_F(SearchRunTest, PipesDevicesAndOddLineEnds)
                     {"e.txt", "x", " man ", "y", "NULL", "NULL"}}));
     EXPECT_EQ(selectRows(m_db, "select textname, words from table2"),
               (Rows{{"a cr.txt", "4"}, {"b crlf.txt", "3"}, {"e.txt", "3"}}));
-    EXPECT_EQ(m_host.base.puts(), (std::vector<std::string>{fileError("c pipe"), fileError("d zero")}));
+    EXPECT_EQ(m_host.base.puts(), (std::vector<std::string>{fileError("c pipe", "It is not a regular file."),
+                                                            fileError("d zero", "It is not a regular file.")}));
 }
 
 TEST_F(SearchRunTest, RandomSampleTakesSampleSizeFilesAndItemsPerFile)
@@ -602,11 +607,39 @@ TEST_F(SearchRunTest, PerlThatTakesTooLongIsKilledAndReported)
     const auto start = std::chrono::steady_clock::now();
     run.run(m_host);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
-    EXPECT_EQ(m_host.base.puts(), std::vector<std::string>{fileError("b.txt")});
+    EXPECT_EQ(m_host.base.puts(),
+              std::vector<std::string>{
+                  fileError("b.txt", "It took longer than 1.5 seconds, the most one file may take, and was stopped.")});
     // The killed file loads nothing, not even what the file before it left.
     EXPECT_EQ(selectRows(m_db, "select textname from table1"), (Rows{{"a.txt"}, {"c.txt"}}));
     EXPECT_EQ(selectRows(m_db, "select textname from table2"), (Rows{{"a.txt"}, {"c.txt"}}));
     EXPECT_EQ(run.totalMatches(), 2);
+}
+
+// With context filters too, the message window says why a file failed: a
+// filter that takes too long, or perl that fails on a file.
+TEST_F(SearchRunTest, AFileStoppedForTakingTooLongWithAFilterSaysSo)
+{
+    add("a.txt", "q man y\n");
+    add("b.txt", "q " + std::string(30, 'x') + " man y\n");
+    add("c.txt", "q man y\n");
+    m_host.base.editPrefs([](class_wnd_main_prefs& p) {
+        p.bool_cb_searchRegexPretext = true;
+        p.str_ef_searchRegexPretext = "q|(x+x+)+\\2y";
+    });
+    SearchInputs inputs;
+    inputs.searchPattern = "man";
+    inputs.f = m_db;
+    inputs.contextFilters = true;
+    inputs.searchPatternPretext = "q|(x+x+)+\\2y";
+    inputs.searchPatternPosttext = "3";
+    inputs.perFileTimeout = std::chrono::milliseconds(1500);
+    SearchRun run(inputs);
+    run.run(m_host);
+    EXPECT_EQ(m_host.base.puts(),
+              std::vector<std::string>{fileError(
+                  "b.txt", "It took longer than 1.5 seconds, the most one file may take, and was stopped.", "ERR108")});
+    EXPECT_EQ(selectRows(m_db, "select textname from table1"), (Rows{{"a.txt"}, {"c.txt"}}));
 }
 
 // No perl at all is no fault of the pattern: the run stops naming the
@@ -650,7 +683,7 @@ TEST_F(SearchRunTest, ContextFiltersKeepOnlyPassingMatches)
     const SearchRun run = search("man", true);
     EXPECT_EQ(selectRows(m_db, "select pretext, match, posttext from table1"), (Rows{{"big", "man", " left"}}));
     EXPECT_EQ(selectRows(m_db, "select textname, words from table2"), (Rows{{"a.txt", "8"}}));
-    EXPECT_EQ(m_host.base.puts(), std::vector<std::string>{fileError("sub", "ERR108")});
+    EXPECT_EQ(m_host.base.puts(), std::vector<std::string>{fileError("sub", "It is a folder, not a file.", "ERR108")});
     EXPECT_EQ(run.totalMatches(), 1);
     EXPECT_EQ(m_host.logRows.at(0).matches, 1);
 }
@@ -962,7 +995,7 @@ TEST_F(SearchRunTest, AnInvalidHeaderNameGivesItsReasonAfterTheFileError)
     search("man");
     const auto puts = m_host.base.puts();
     ASSERT_EQ(puts.size(), 1u);
-    const std::string fixed = fileError("a.txt");
+    const std::string fixed = fileError("a.txt", "");
     ASSERT_EQ(puts[0].rfind(fixed, 0), 0u) << puts[0];
     const std::string reason = puts[0].substr(fixed.size());
     EXPECT_EQ(reason.rfind("The header field >>a(b: is not a valid regular expression: ", 0), 0u) << reason;

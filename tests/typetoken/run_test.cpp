@@ -248,7 +248,9 @@ TEST_F(TypeTokenRun, ScriptThatRunsTooLongIsStoppedAndReported)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     const std::vector<std::string> errors = fileErrors();
     ASSERT_EQ(errors.size(), 1u) << host().base.windowText();
-    EXPECT_NE(errors[0].find("(ERR109) the script was stopped"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("(ERR109) it took longer than 0.3 seconds, the most one file may take, and was stopped\r"),
+              std::string::npos)
+        << errors[0];
 }
 
 TEST_F(TypeTokenRun, CancelDuringTheFirstFileKeepsThatFileOnly)

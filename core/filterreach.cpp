@@ -1,0 +1,505 @@
+#include "core/filterreach.h"
+
+#include "core/patternpiece.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+#include <vector>
+
+namespace {
+
+using Kind = PatternPiece::Kind;
+
+// A count with no bound.
+constexpr long long kNoBound = std::numeric_limits<long long>::max() / 4;
+
+long long capped(long long value)
+{
+    return std::min(value, kNoBound);
+}
+
+long long times(long long value, long long count)
+{
+    if (value == 0 || count == 0)
+        return 0;
+    if (value >= kNoBound || count >= kNoBound || value > kNoBound / count)
+        return kNoBound;
+    return value * count;
+}
+
+// What a stretch of the filter may consume: the most blanks and the most
+// characters, and whether it may take the stop character being tried.
+struct Measure {
+    long long blanks = 0;
+    long long characters = 0;
+    bool takesStop = false;
+};
+
+// A character that ends a filter's reach: one that no letter, digit, mark
+// or blank is, so that a word class, a digit class or a letter folded for
+// case never takes it.
+bool isPunctuation(std::string_view bytes, Encoding corpus)
+{
+    const std::string text = corpus == Encoding::Utf8 ? std::string(bytes) : toUtf8(bytes, corpus);
+    if (text.size() == 1)
+        return std::ispunct(static_cast<unsigned char>(text[0])) != 0;
+    const auto character = utf8CharacterAt(text, 0);
+    if (!character || character->length != text.size())
+        return false;
+    const char32_t c = character->code;
+    // Latin-1 signs, less the letters and digits among them, and the
+    // general punctuation block (dashes, quotation marks, ellipsis).
+    const bool latin1 = c >= 0xA1 && c <= 0xBF && c != 0xAA && c != 0xB2 && c != 0xB3 && c != 0xB5 && c != 0xB9
+                        && c != 0xBA && c != 0xBC && c != 0xBD && c != 0xBE;
+    return latin1 || c == 0xD7 || c == 0xF7 || (c >= 0x2010 && c <= 0x205E);
+}
+
+class ReachReader {
+public:
+    ReachReader(std::string_view filter, Encoding corpus, std::string stop)
+        : m_filter(filter), m_pieces(readPattern(filter)), m_utf8(corpus == Encoding::Utf8), m_stop(std::move(stop))
+    {
+    }
+
+    bool read()
+    {
+        m_whole = alternatives();
+        return !m_unsure && m_at == m_pieces.size();
+    }
+
+    const Measure& whole() const { return m_whole; }
+    long long behind() const { return m_behind; }
+    long long ahead() const { return m_ahead; }
+    bool start() const { return m_start; }
+    bool end() const { return m_end; }
+
+private:
+    // Alternatives up to the ")" that closes them or the end: the most of each.
+    Measure alternatives()
+    {
+        Measure most = sequence();
+        while (!m_unsure && m_at < m_pieces.size() && m_pieces[m_at].kind == Kind::Alternation) {
+            ++m_at;
+            const Measure next = sequence();
+            most.blanks = std::max(most.blanks, next.blanks);
+            most.characters = std::max(most.characters, next.characters);
+            most.takesStop = most.takesStop || next.takesStop;
+        }
+        return most;
+    }
+
+    Measure sequence()
+    {
+        Measure sum;
+        while (!m_unsure && m_at < m_pieces.size()) {
+            const Kind kind = m_pieces[m_at].kind;
+            if (kind == Kind::Alternation || kind == Kind::GroupClose)
+                break;
+            Measure atom = this->atom();
+            if (m_at < m_pieces.size() && m_pieces[m_at].kind == Kind::Quantifier) {
+                const long long most = quantifierMost(m_pieces[m_at].text(m_filter));
+                atom.blanks = times(atom.blanks, most);
+                atom.characters = times(atom.characters, most);
+                atom.takesStop = atom.takesStop && most > 0;
+                ++m_at;
+            }
+            sum.blanks = capped(sum.blanks + atom.blanks);
+            sum.characters = capped(sum.characters + atom.characters);
+            sum.takesStop = sum.takesStop || atom.takesStop;
+        }
+        return sum;
+    }
+
+    static long long quantifierMost(std::string_view text)
+    {
+        if (text[0] == '?')
+            return 1;
+        if (text[0] != '{')
+            return kNoBound;
+        const std::size_t comma = text.find(',');
+        const std::string_view most = comma == std::string_view::npos ? text.substr(1) : text.substr(comma + 1);
+        long long value = 0;
+        bool digits = false;
+        for (char c : most) {
+            if (std::isdigit(static_cast<unsigned char>(c))) {
+                value = value > kNoBound / 10 ? kNoBound : capped(value * 10 + (c - '0'));
+                digits = true;
+            } else if (c == '}') {
+                break;
+            }
+        }
+        return digits ? value : kNoBound;
+    }
+
+    Measure atom()
+    {
+        const PatternPiece& piece = m_pieces[m_at];
+        const std::string_view text = piece.text(m_filter);
+        switch (piece.kind) {
+        case Kind::Character:
+            ++m_at;
+            return character(text);
+        case Kind::Dot:
+            ++m_at;
+            return {1, 1, true};
+        case Kind::Class:
+            ++m_at;
+            if (!piece.closed)
+                m_unsure = true;
+            return classMeasure(text);
+        case Kind::Escape:
+            ++m_at;
+            return escape(piece, text);
+        case Kind::Anchor:
+            ++m_at;
+            (text == "^" ? m_start : m_end) = true;
+            return {};
+        case Kind::Directive:
+            ++m_at;
+            directive(text);
+            return {};
+        case Kind::GroupOpen:
+            ++m_at;
+            return group(text);
+        default:
+            // A quantifier that follows nothing, or a stray ")".
+            m_unsure = true;
+            return {};
+        }
+    }
+
+    Measure character(std::string_view text)
+    {
+        Measure measure;
+        measure.blanks = text == " " ? 1 : 0;
+        // In a one-byte encoding each byte is a character.
+        measure.characters = m_utf8 ? 1 : static_cast<long long>(text.size());
+        const bool whole = text.size() == 1 ? static_cast<unsigned char>(text[0]) < 0x80
+                                            : utf8CharacterAt(text, 0).has_value();
+        measure.takesStop = !m_stop.empty()
+                            && (m_utf8 ? text == m_stop || !whole : text.find(m_stop) != std::string_view::npos);
+        return measure;
+    }
+
+    // A class consumes one character: a blank when a negated class does not
+    // name one or a positive class may hold one; the stop character when a
+    // negated class does not name it or a positive class holds anything but
+    // characters other than it, ASCII ranges and the word, digit and space
+    // sets.
+    Measure classMeasure(std::string_view text)
+    {
+        const ClassMembers read = readClass(text);
+        bool namesBlank = false;
+        bool namesStop = false;
+        bool unsure = false;
+        for (const ClassMember& member : read.members) {
+            switch (member.kind) {
+            case ClassMember::Kind::Character:
+                namesBlank = namesBlank || member.low == ' ';
+                break;
+            case ClassMember::Kind::Range:
+                namesBlank = namesBlank || (member.low <= ' ' && member.high >= ' ');
+                unsure = unsure || member.high >= 0x80;
+                break;
+            case ClassMember::Kind::Set:
+                namesBlank = namesBlank || member.written == "\\s" || member.written == "[:space:]"
+                             || member.written == "[:blank:]";
+                unsure = unsure
+                         || !(member.written == "\\s" || member.written == "\\d" || member.written == "\\w"
+                              || member.written == "[:space:]" || member.written == "[:blank:]"
+                              || member.written == "[:alpha:]" || member.written == "[:digit:]"
+                              || member.written == "[:alnum:]" || member.written == "[:upper:]"
+                              || member.written == "[:lower:]" || member.written == "[:xdigit:]"
+                              || member.written == "[:word:]");
+                break;
+            case ClassMember::Kind::Unsure:
+                // One byte outside ASCII written as it stands is a letter or
+                // sign of a one-byte encoding, or a byte of its own in UTF-8:
+                // never a blank.
+                unsure = unsure || member.written.size() != 1 || static_cast<unsigned char>(member.written[0]) < 0x80;
+                break;
+            }
+            if (!m_stop.empty()) {
+                namesStop = namesStop || member.written == m_stop;
+                unsure = unsure || member.written.find(m_stop) != std::string::npos
+                         || (m_utf8 && member.kind == ClassMember::Kind::Unsure);
+            }
+        }
+        Measure measure;
+        measure.characters = 1;
+        if (read.negated) {
+            measure.blanks = namesBlank ? 0 : 1;
+            measure.takesStop = !m_stop.empty() && !namesStop;
+        } else {
+            measure.blanks = namesBlank || unsure ? 1 : 0;
+            measure.takesStop = !m_stop.empty() && unsure;
+        }
+        return measure;
+    }
+
+    Measure escape(const PatternPiece& piece, std::string_view text)
+    {
+        if (text.size() < 2 || text[0] != '\\') {
+            // "(?R)", "(?1)", "(?&name)", "(?P=name)": recursion or a back-reference.
+            m_unsure = true;
+            return {};
+        }
+        const char letter = escapeLetter(m_filter, piece);
+        if (letter == 0) {
+            // An escaped sign or character outside ASCII stands for itself.
+            Measure measure = character(text.substr(1));
+            measure.takesStop = !m_stop.empty() && text.find(m_stop) != std::string_view::npos;
+            return measure;
+        }
+        const bool anyStop = !m_stop.empty();
+        switch (letter) {
+        case 'b': case 'B':
+            if (text.size() > 2)
+                m_unsure = true; // "\b{wb}"
+            m_behind = capped(m_behind + 1);
+            m_ahead = capped(m_ahead + 1);
+            return {};
+        case 'A':
+            m_start = true;
+            return {};
+        case 'z': case 'Z':
+            m_end = true;
+            return {};
+        case 'd': case 'w': case 'v':
+            return {0, 1, false};
+        case 's': case 'h':
+            return {1, 1, false};
+        case 'S': case 'H':
+            return {0, 1, anyStop};
+        case 't': case 'n': case 'r': case 'f': case 'e': case 'a':
+            return {0, 1, false};
+        case 'R':
+            return {0, 2, false};
+        case 'X':
+            // A character and the marks after it, which it reads on to tell.
+            m_ahead = kNoBound;
+            return {1, kNoBound, anyStop};
+        case 'W': case 'D': case 'V': case 'N': case 'C': case 'p': case 'P': case 'x': case 'o': case 'c':
+        case '0':
+            return {1, 1, anyStop};
+        default:
+            // Back-references (\1, \g, \k), \G, \K, \Q...\E, case switches
+            // and what perl refuses.
+            m_unsure = true;
+            return {};
+        }
+    }
+
+    void directive(std::string_view text)
+    {
+        if (text.substr(0, 3) == "(?#")
+            return;
+        if (text.substr(0, 2) == "(*") {
+            // Verbs that fail or cut back within one start of the match;
+            // those that end or steer the whole match are not followed.
+            for (const std::string_view verb : {"(*FAIL)", "(*F)", "(*PRUNE", "(*THEN", "(*MARK:", "(*:"})
+                if (text.substr(0, verb.size()) == verb)
+                    return;
+            m_unsure = true;
+            return;
+        }
+        if (text.substr(0, 2) == "(?" && text.back() == ')' && !flagsUnsure(text.substr(2)))
+            return;
+        m_unsure = true; // code, or flags perl does not take
+    }
+
+    // Flags that change what blanks and "#" mean, or that this reader does not know.
+    static bool flagsUnsure(std::string_view flags)
+    {
+        for (char c : flags) {
+            if (c == ')' || c == ':')
+                break;
+            if (std::string_view("imsnpaldu^-").find(c) == std::string_view::npos)
+                return true;
+        }
+        return false;
+    }
+
+    Measure group(std::string_view open)
+    {
+        enum class Role { Consumes, Ahead, Behind } role = Role::Consumes;
+        if (open == "(?=" || open == "(?!")
+            role = Role::Ahead;
+        else if (open == "(?<=" || open == "(?<!")
+            role = Role::Behind;
+        else if (open.substr(0, 2) == "(*" || open == "(?")
+            m_unsure = true; // alphabetic assertions and conditions (the reader opens one with "(?")
+        else if (open.size() > 2 && open[1] == '?' && open.back() == ':' && flagsUnsure(open.substr(2)))
+            m_unsure = true;
+        Measure inner = alternatives();
+        if (m_at >= m_pieces.size() || m_pieces[m_at].kind != Kind::GroupClose) {
+            m_unsure = true;
+            return {};
+        }
+        ++m_at;
+        if (role == Role::Consumes)
+            return inner;
+        // What a look-around holds is read, never consumed; its own
+        // look-arounds read from within it, on top of its length.
+        if (role == Role::Ahead) {
+            m_ahead = capped(m_ahead + inner.characters);
+        } else {
+            if (inner.characters >= kNoBound)
+                m_unsure = true;
+            m_behind = capped(m_behind + inner.characters);
+        }
+        return {};
+    }
+
+    std::string_view m_filter;
+    std::vector<PatternPiece> m_pieces;
+    bool m_utf8;
+    std::string m_stop;
+    std::size_t m_at = 0;
+    bool m_unsure = false;
+    Measure m_whole;
+    long long m_behind = 0;
+    long long m_ahead = 0;
+    bool m_start = false;
+    bool m_end = false;
+};
+
+// The raw members of the negated classes of the filter that are signs:
+// the characters a filter such as «[^»]* stops at.
+std::vector<std::string> stopCandidates(std::string_view filter, Encoding corpus)
+{
+    std::vector<std::string> candidates;
+    for (const PatternPiece& piece : readPattern(filter)) {
+        if (piece.kind != Kind::Class)
+            continue;
+        const ClassMembers read = readClass(piece.text(filter));
+        if (!read.negated)
+            continue;
+        for (const ClassMember& member : read.members) {
+            const std::string& bytes = member.written;
+            const bool raw = !bytes.empty() && bytes[0] != '\\' && bytes[0] != '[';
+            if (raw && member.kind != ClassMember::Kind::Range && isPunctuation(bytes, corpus)
+                && std::find(candidates.begin(), candidates.end(), bytes) == candidates.end())
+                candidates.push_back(bytes);
+        }
+    }
+    return candidates;
+}
+
+// What the filter holds that reads past a path's end or before its start,
+// piece by piece, as the walk and the test in place need to know.
+void readWays(std::string_view filter, FilterReach& reach)
+{
+    bool ahead = false, behind = false, commits = false, verb = false, gpos = false, start = false;
+    bool boundary = false, graphemes = false, unicodeBoundary = false, recursion = false, captures = false;
+    bool unsure = false;
+    for (const PatternPiece& piece : readPattern(filter)) {
+        const std::string_view text = piece.text(filter);
+        switch (piece.kind) {
+        case Kind::GroupOpen:
+            ahead = ahead || text == "(?=" || text == "(?!";
+            behind = behind || text == "(?<=" || text == "(?<!";
+            commits = commits || text == "(?>";
+            verb = verb || text.substr(0, 2) == "(*";
+            captures = captures || text == "(?"; // a condition: "(?" opens it, "(1)" follows
+            unsure = unsure || (text.size() > 2 && text[1] == '?' && text.back() == ':' && text.find('x') != text.npos);
+            break;
+        case Kind::Quantifier:
+            commits = commits || (text.size() > 1 && text.back() == '+');
+            break;
+        case Kind::Directive:
+            if (text.substr(0, 2) == "(*")
+                verb = true;
+            else if (text.substr(0, 3) != "(?#" && (text.back() != ')' || text.find_first_of("x{[") != text.npos))
+                unsure = true;
+            break;
+        case Kind::Anchor:
+            start = start || text == "^";
+            break;
+        case Kind::Class:
+            unsure = unsure || !piece.closed;
+            break;
+        case Kind::Escape:
+            if (text.substr(0, 2) == "(?") {
+                const bool whole = text == "(?R)" || text == "(?0)" || text == "(?+0)" || text == "(?-0)";
+                (whole ? recursion : captures) = true;
+                break;
+            }
+            switch (escapeLetter(filter, piece)) {
+            case 'G': gpos = true; break;
+            case 'A': start = true; break;
+            case 'b': case 'B': (text.size() > 2 ? unicodeBoundary : boundary) = true; break;
+            case 'X': graphemes = true; break;
+            case 'g': case 'k': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8':
+            case '9':
+                captures = true;
+                break;
+            case 'K': case 'Q': case 'E':
+                unsure = true;
+                break;
+            default:
+                break;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (!(ahead || commits || verb || gpos || unicodeBoundary || recursion || captures || unsure))
+        reach.walk = boundary || graphemes ? 1 : 2;
+    if (!(behind || verb || gpos || start || recursion || unicodeBoundary || unsure))
+        reach.inPlace = boundary ? 1 : 2;
+}
+
+// Bytes of a count of characters: up to four in UTF-8, and a margin for
+// what the program's rewrites of a \b or a class add beside a character.
+constexpr long long kBytesPerCharacter = 4;
+constexpr long long kRewriteMargin = 8;
+
+} // namespace
+
+FilterReach readFilterReach(std::string_view filter, Encoding corpus)
+{
+    FilterReach reach;
+    readWays(filter, reach);
+    ReachReader reader(filter, corpus, {});
+    if (!reader.read())
+        return reach;
+    reach.known = true;
+    if (reader.whole().blanks < kNoBound)
+        reach.blanks = static_cast<int>(std::min<long long>(reader.whole().blanks, std::numeric_limits<int>::max()));
+    const long long behind = times(reader.behind(), kBytesPerCharacter) + kRewriteMargin;
+    if (behind >= kNoBound || behind > std::numeric_limits<int>::max()) {
+        reach.known = false;
+        reach.blanks.reset();
+        return reach;
+    }
+    reach.behindBytes = static_cast<int>(behind);
+    const long long ahead = times(reader.ahead(), kBytesPerCharacter) + kRewriteMargin;
+    if (reader.ahead() < kNoBound && ahead <= std::numeric_limits<int>::max())
+        reach.aheadBytes = static_cast<int>(ahead);
+    reach.readsStart = reader.start();
+    reach.readsEnd = reader.end();
+    for (const std::string& candidate : stopCandidates(filter, corpus)) {
+        ReachReader withStop(filter, corpus, candidate);
+        if (withStop.read() && !withStop.whole().takesStop) {
+            reach.stop = candidate;
+            break;
+        }
+    }
+    return reach;
+}
+
+std::string filterReachArgument(const FilterReach& reach)
+{
+    const auto bound = [&](const std::optional<int>& value) {
+        return reach.known && value ? std::to_string(*value) : std::string("-");
+    };
+    const std::string ways = "walk=" + std::to_string(reach.walk) + " place=" + std::to_string(reach.inPlace);
+    if (!reach.known)
+        return ways + " blanks=- behind=- ahead=- start=0 end=0 stop=";
+    return ways + " blanks=" + bound(reach.blanks) + " behind=" + std::to_string(reach.behindBytes)
+           + " ahead=" + bound(reach.aheadBytes) + " start=" + (reach.readsStart ? "1" : "0")
+           + " end=" + (reach.readsEnd ? "1" : "0") + " stop=" + reach.stop;
+}

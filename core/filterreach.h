@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/textvalue.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// How far a context filter can reach, read from the filter as the user
+// typed it (in the bytes of the corpus encoding, before the run writes its
+// atoms for the corpus). A filter is tested next to every candidate on the
+// whole text before or after it; one that can only ever match a bounded
+// stretch next to the candidate gives the same result on that stretch
+// alone, with a margin for what it reads beside its match.
+//
+// The reading is cautious: whatever it cannot follow (extended mode,
+// back-references, recursion, conditions, code, verbs that end or steer
+// the whole match, \G, \K, \Q...\E, an unbalanced group) leaves the
+// filter's reach unknown, and such a filter is tested on the whole text.
+// A bound the program's own rewrites may widen (a \b, \W or letter written
+// as its bytes with look-arounds of a whole character under UTF8) is
+// counted in whole characters of up to four bytes, with a further margin.
+struct FilterReach {
+    // Whether the pretext filter's paths may be walked once over the whole
+    // text in place of a test before each candidate: 0 never (it reads
+    // past where a path ends: a look-ahead, an atomic group, a possessive,
+    // a verb, \G, a \b{...}, recursion, a capture read again, syntax not
+    // followed), 1 for candidates after a blank, 2 also for those inside
+    // an item (it holds no \b, \B or \X, which read the candidate's byte).
+    int walk = 0;
+    // Whether the posttext filter may be matched where it stands in the
+    // text: 0 never (it reads before its start: a look-behind, a verb, ^,
+    // \A, \G, recursion, a \b{...}, syntax not followed), 1 after a
+    // candidate followed by a blank, 2 also after one that ends inside an
+    // item (it holds no \b or \B).
+    int inPlace = 0;
+    // Whether the bounds below were read.
+    bool known = false;
+    // The most blanks a match of the filter can hold; nullopt: no bound.
+    std::optional<int> blanks;
+    // A character (its bytes in the corpus encoding) that no match of the
+    // filter can hold, or empty: a match lies between two of them.
+    std::string stop;
+    // How many bytes before a position the filter's look-behinds, \b and
+    // \B can read, the margin included.
+    int behindBytes = 0;
+    // How many bytes after a position its look-aheads, \b, \B and \X can
+    // read, the margin included; nullopt: no bound.
+    std::optional<int> aheadBytes;
+    // "^" or "\A": the filter asks where the text starts. "$", "\z" or
+    // "\Z": where it ends.
+    bool readsStart = false;
+    bool readsEnd = false;
+};
+
+FilterReach readFilterReach(std::string_view filter, Encoding corpus);
+
+// The reach as the context scripts take it, one argument of blank-separated
+// "key=value" fields: "walk" and "place" (0, 1 or 2), "blanks", "behind",
+// "ahead" (each a number, "-" for no bound or an unknown reach), "start"
+// and "end" (1 or 0), then "stop=" with the stop character's bytes to the
+// end.
+std::string filterReachArgument(const FilterReach& reach);

@@ -1,0 +1,97 @@
+// What a context filter can reach, read from the filter as typed: the most
+// blanks a match holds, a character it never holds, how far its
+// look-arounds read, and the constructs that make the reading give up.
+#include "core/filterreach.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(FilterReach, TheArgumentTellsTheBlanksTheStopCharacterAndHowFarLookAroundsRead)
+{
+    // Margins: every character a look-around reads counts four bytes, and
+    // eight bytes more cover what the program's own rewrites add.
+    const struct {
+        std::string filter;
+        Encoding corpus;
+        std::string argument;
+    } rows[] = {
+        {"que", Encoding::Utf8, "walk=2 place=2 blanks=0 behind=8 ahead=8 start=0 end=0 stop="},
+        {"\\bque\\b", Encoding::Utf8, "walk=1 place=1 blanks=0 behind=16 ahead=16 start=0 end=0 stop="},
+        {"\\b\\S+", Encoding::Utf8, "walk=1 place=1 blanks=0 behind=12 ahead=12 start=0 end=0 stop="},
+        {"\\S++", Encoding::Utf8, "walk=0 place=2 blanks=0 behind=8 ahead=8 start=0 end=0 stop="},
+        {"(?>\\S+)", Encoding::Utf8, "walk=0 place=2 blanks=0 behind=8 ahead=8 start=0 end=0 stop="},
+        {"(?=\\S)\\S+", Encoding::Utf8, "walk=0 place=2 blanks=0 behind=8 ahead=12 start=0 end=0 stop="},
+        {"(?!x)\\S+", Encoding::Utf8, "walk=0 place=2 blanks=0 behind=8 ahead=12 start=0 end=0 stop="},
+        {"(*FAIL)|\\S+", Encoding::Utf8, "walk=0 place=0 blanks=0 behind=8 ahead=8 start=0 end=0 stop="},
+        {"(?!and\\b)[a-z]+", Encoding::Utf8, "walk=0 place=1 blanks=0 behind=12 ahead=24 start=0 end=0 stop="},
+        {"[^ ]+( [^ ]+){0,2}", Encoding::Utf8, "walk=2 place=2 blanks=2 behind=8 ahead=8 start=0 end=0 stop="},
+        {"(?:the|a dog) [a-z]+", Encoding::Utf8, "walk=2 place=2 blanks=2 behind=8 ahead=8 start=0 end=0 stop="},
+        {"(?<=\\xAB)[^ ]+", Encoding::WindowsAnsi, "walk=2 place=0 blanks=0 behind=12 ahead=8 start=0 end=0 stop="},
+        {"(?<!\\w{2})[^ ]+$", Encoding::Utf8, "walk=2 place=0 blanks=0 behind=16 ahead=8 start=0 end=1 stop="},
+        {"^[^ ]+", Encoding::Utf8, "walk=2 place=0 blanks=0 behind=8 ahead=8 start=1 end=0 stop="},
+        // A quotation: any number of blanks, but never its closing mark.
+        {"\xC2\xAB[^\xC2\xBB]*", Encoding::Utf8, "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop=\xC2\xBB"},
+        {"\xAB[^\xBB]*", Encoding::WindowsAnsi, "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop=\xBB"},
+        {"\\([^)]*", Encoding::Utf8, "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop=)"},
+        // A closing mark written out is held by the match.
+        {"\\([^)]*\\)", Encoding::Utf8, "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop="},
+        // What takes any character takes the closing mark too.
+        {"\xC2\xAB[^\xC2\xBB]*.", Encoding::Utf8, "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop="},
+        {"\xC2\xAB[^\xC2\xBB]*\\S", Encoding::Utf8, "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop="},
+        {".*", Encoding::Utf8, "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop="},
+        {"(?:[^ ]+ ?)+", Encoding::Utf8, "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop="},
+        {"[^ ]+\\X", Encoding::Utf8, "walk=1 place=2 blanks=1 behind=8 ahead=- start=0 end=0 stop="},
+        // A class that names a blank, escaped or by a set, holds none.
+        {"[^ \\t]+ [^\\s]+", Encoding::Utf8, "walk=2 place=2 blanks=1 behind=8 ahead=8 start=0 end=0 stop="},
+        {"[a-z\\d]+\\ [[:alpha:]]", Encoding::Utf8, "walk=2 place=2 blanks=1 behind=8 ahead=8 start=0 end=0 stop="},
+        {"[\\x21-\\xFF ]+", Encoding::Utf8, "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop="},
+        {"[a-z\xE9\xF1]+", Encoding::WindowsAnsi, "walk=2 place=2 blanks=0 behind=8 ahead=8 start=0 end=0 stop="},
+        {"(?: x){99999999999999999999}", Encoding::Utf8,
+         "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop="},
+        {"(?#[)[^ ]+(?i)x", Encoding::Utf8, "walk=2 place=2 blanks=0 behind=8 ahead=8 start=0 end=0 stop="},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.filter);
+        EXPECT_EQ(filterReachArgument(readFilterReach(row.filter, row.corpus)), row.argument);
+    }
+}
+
+TEST(FilterReach, AFilterTheReadingCannotFollowIsUnknown)
+{
+    for (const std::string filter :
+         {"([^ ]+) \\1", "(?<w>[a-z]+) \\k<w>", "\\g1", "(?R)?x", "(?1)(x)", "(?(1)a|b)", "(?x) [^ ]+ ",
+          "(?x:a b)", "\\G[^ ]+", "[^ ]+\\K", "\\Qa b\\E", "\\b{wb}x", "[^ ]+(*ACCEPT)", "(*COMMIT)x",
+          "(*SKIP)x", "(?{ 1 })x", "(*pla:x)[^ ]+", "(?<=a+)b", "(x", "x)", "*x", "[x", "\\"}) {
+        SCOPED_TRACE(filter);
+        const FilterReach reach = readFilterReach(filter, Encoding::Utf8);
+        EXPECT_FALSE(reach.known);
+        const std::string argument = filterReachArgument(reach);
+        EXPECT_EQ(argument.substr(argument.find(" blanks=")), " blanks=- behind=- ahead=- start=0 end=0 stop=");
+    }
+}
+
+// The ways a filter may be tested are read whatever its reach: what reads
+// a capture may be matched in place after the candidate, but not walked.
+TEST(FilterReach, TheWaysOfTestingAreReadForEveryFilter)
+{
+    const struct {
+        std::string filter;
+        int walk;
+        int inPlace;
+    } rows[] = {
+        {"([^ ]+) \\1", 0, 2}, {"(?(1)a|b)", 0, 2}, {"(?R)?x", 0, 0}, {"\\G[^ ]+", 0, 0},
+        {"(?x) [^ ]+ ", 0, 0}, {"[^ ]+(*ACCEPT)", 0, 0}, {"(?<=a+)b", 2, 0}, {"\\b{wb}x", 0, 0},
+        {"\\Qa(?=\\E", 0, 0}, {"(?{ 1 })x", 0, 0}, {"[\\b^$(?=]+", 2, 2}, {"\\\\b[^ ]+", 2, 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.filter);
+        const FilterReach reach = readFilterReach(row.filter, Encoding::Utf8);
+        EXPECT_EQ(reach.walk, row.walk);
+        EXPECT_EQ(reach.inPlace, row.inPlace);
+    }
+}
+
+} // namespace
