@@ -38,10 +38,10 @@
 //
 // Filters of bounded reach that the pretext walk cannot serve everywhere,
 // on the same dialogue, searched for every word: the pretext filter
-// "\bque\b" over "que" (the same rows); "\S++", "(?=\S)\S+" and the
-// posttext filter "\bque\b" on dialogue3m over dialogue1m; "\bque\b"
-// also with its boundaries written as look-behinds and look-aheads of the
-// UTF-8 word characters, as a rewrite of "\b" for UTF-8 text writes them.
+// "\bque\b" over "que" (the same rows); "\bque\b", "\S++", "(?=\S)\S+"
+// and the posttext filter "\bque\b" on dialogue3m over dialogue1m. Its
+// "\b" reaches the script as the program writes it for UTF-8 text: look-
+// behinds and look-aheads of the encoding's word characters.
 // And the common case: latin500k searched for every word tagged "nr" with
 // the pretext filter "[^ ]+", the shipped script over the script as it
 // stood before its walk served candidates inside items
@@ -274,32 +274,19 @@ std::string referenceScript()
     return (fs::path(__FILE__).parent_path() / "reference" / "search_file_regexcontext_before_inside_walk.pl").string();
 }
 
-// One run of a script on a text; the filter as typed, and as written for
-// the corpus when that is not what the program writes (empty: what it
-// writes).
+// One run of a script on a text, with the filter as typed; the script gets
+// it as the program writes it for the corpus.
 double scriptRun(const Text& text, bool pretext, const std::string& pattern = " [^ ]+\\^nr ",
-                 const std::string& filter = " [^ ]+", const std::string& written = {},
+                 const std::string& filter = " [^ ]+",
                  const std::string& script = {}, const std::string& output = "out.txt")
 {
     const Files& f = files();
-    const std::string given = written.empty() ? patternForCorpus(filter, text.encoding) : written;
+    const std::string given = patternForCorpus(filter, text.encoding);
     const std::string reach = filterReachArgument(readFilterReach(filter, encodingFromCode(text.encoding)));
     const std::string counted = filterReachArgument(readFilterReach("5", encodingFromCode(text.encoding)));
     return timed({"perl", script.empty() ? f.script : script, text.path.string(), (f.root / output).string(), pattern,
                   pretext ? "1" : "0", pretext ? "0" : "1", pretext ? given : "5", pretext ? "5" : given, "-1",
                   text.encoding, pretext ? reach : counted, pretext ? counted : reach});
-}
-
-// "\b" as a rewrite for UTF-8 text writes it: a look-behind of each length
-// of word character, and a look-ahead of one, for the letters of the
-// dialogue (ASCII, Latin-1 and Latin Extended).
-std::string utf8Boundary()
-{
-    const std::string one = "[0-9A-Za-z_]";
-    const std::string two = "\\xC3[\\x80-\\x96\\x98-\\xB6\\xB8-\\xBF]|[\\xC4-\\xCA][\\x80-\\xBF]";
-    const std::string word = "(?:" + one + "|" + two + ")";
-    return "(?:(?:(?<=" + one + ")|(?<=" + two + "))(?!" + word + ")|(?<!" + one + ")(?<!" + two + ")(?=" + word
-           + "))";
 }
 
 const Text& textNamed(const std::string& name)
@@ -343,7 +330,6 @@ struct NamedRun {
     bool pretext;
     const char* pattern;
     const char* filter;
-    bool utf8Boundary = false; // "\b" written as a rewrite for UTF-8 writes it
     bool reference = false;    // the script before its walk served items
 };
 
@@ -355,8 +341,7 @@ const NamedRun kNamedRuns[] = {
     {"brown333k/posix_class", "brown333k", true, " [^ ]+\\^nn ", " [[:alpha:]]+\\^at"},
     {"dialogue1m/pretext_que", "dialogue1m", true, " [^ ]+ ", " que"},
     {"dialogue1m/pretext_boundary_que", "dialogue1m", true, " [^ ]+ ", " \\bque\\b"},
-    {"dialogue1m/pretext_boundary_que_utf8", "dialogue1m", true, " [^ ]+ ", " \\bque\\b", true},
-    {"dialogue3m/pretext_boundary_que_utf8", "dialogue3m", true, " [^ ]+ ", " \\bque\\b", true},
+    {"dialogue3m/pretext_boundary_que", "dialogue3m", true, " [^ ]+ ", " \\bque\\b"},
     {"dialogue1m/pretext_possessive", "dialogue1m", true, " [^ ]+ ", " \\S++"},
     {"dialogue3m/pretext_possessive", "dialogue3m", true, " [^ ]+ ", " \\S++"},
     {"dialogue1m/pretext_lookahead", "dialogue1m", true, " [^ ]+ ", " (?=\\S)\\S+"},
@@ -364,7 +349,7 @@ const NamedRun kNamedRuns[] = {
     {"dialogue1m/posttext_boundary_que", "dialogue1m", false, " [^ ]+ ", " \\bque\\b"},
     {"dialogue3m/posttext_boundary_que", "dialogue3m", false, " [^ ]+ ", " \\bque\\b"},
     {"latin500k/pretext_shipped", "latin500k", true, " [^ ]+\\^nr ", " [^ ]+"},
-    {"latin500k/pretext_before_inside_walk", "latin500k", true, " [^ ]+\\^nr ", " [^ ]+", false, true},
+    {"latin500k/pretext_before_inside_walk", "latin500k", true, " [^ ]+\\^nr ", " [^ ]+", true},
 };
 
 // The output file of a named run, kept for the comparison of rows.
@@ -383,8 +368,7 @@ void BM_NamedRun(benchmark::State& state, const NamedRun* named)
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
             const double floor = readFloor(text);
-            const std::string written = named->utf8Boundary ? " " + utf8Boundary() + "que" + utf8Boundary() : "";
-            const double run = scriptRun(text, named->pretext, named->pattern, named->filter, written,
+            const double run = scriptRun(text, named->pretext, named->pattern, named->filter,
                                          named->reference ? referenceScript() : std::string(), outputName(*named));
             runs.push_back(run);
             ratios.push_back(run / floor);
@@ -468,10 +452,8 @@ void printNamedTable()
     } bounded[] = {
         {"dialogue1m: pretext \\bque\\b over pretext que", "dialogue1m/pretext_boundary_que",
          "dialogue1m/pretext_que", 3.0},
-        {"dialogue1m: pretext \\bque\\b written for UTF-8 over pretext que",
-         "dialogue1m/pretext_boundary_que_utf8", "dialogue1m/pretext_que", 3.0},
-        {"pretext \\bque\\b written for UTF-8: dialogue3m over dialogue1m", "dialogue3m/pretext_boundary_que_utf8",
-         "dialogue1m/pretext_boundary_que_utf8", 4.0},
+        {"pretext \\bque\\b: dialogue3m over dialogue1m", "dialogue3m/pretext_boundary_que",
+         "dialogue1m/pretext_boundary_que", 4.0},
         {"pretext \\S++: dialogue3m over dialogue1m", "dialogue3m/pretext_possessive", "dialogue1m/pretext_possessive",
          4.0},
         {"pretext (?=\\S)\\S+: dialogue3m over dialogue1m", "dialogue3m/pretext_lookahead",
@@ -497,7 +479,6 @@ void printNamedTable()
     };
     const char* const same[][2] = {
         {"dialogue1m/pretext_boundary_que", "dialogue1m/pretext_que"},
-        {"dialogue1m/pretext_boundary_que_utf8", "dialogue1m/pretext_que"},
         {"latin500k/pretext_shipped", "latin500k/pretext_before_inside_walk"},
     };
     for (const auto& pair : same) {
