@@ -69,11 +69,17 @@ constexpr std::size_t kBlockSize = 1 << 16;
 
 // A corpus file that cannot be opened fails that file, unless the process
 // has run out of descriptors or memory: that is no fault of the file, and
-// the run gets the chance to go on with fewer files open at once.
+// the run gets the chance to go on with fewer files open at once. A file
+// that nothing stands for any more (not even a link to nowhere) is gone,
+// as the search says of it once perl has found it so: which of the two
+// meets it first depends on how far the run has read ahead.
 [[noreturn]] void openFailed(const std::string& path, int error)
 {
     if (isResourceShortage(error))
         throw ResourceShortage(path + ": " + std::strerror(error), error);
+    struct stat st {};
+    if (error == ENOENT && ::lstat(path.c_str(), &st) != 0)
+        throw FileFailure("the file is gone");
     throw FileFailure(std::string("cannot open the file: ") + std::strerror(error));
 }
 

@@ -151,7 +151,7 @@ TEST_F(ConcordRun, AFileThatCannotBeReadIsReportedAndTheRunGoesOn)
     std::filesystem::create_directory(m_corpus / "sub");
     run(inputs({"a.txt", "gone.txt", "sub", "c.txt"}));
 
-    EXPECT_THAT(host.base.puts(), ElementsAre(errorLine("gone.txt", "Cannot open the file: No such file or directory."),
+    EXPECT_THAT(host.base.puts(), ElementsAre(errorLine("gone.txt", "The file is gone."),
                                               errorLine("sub", "It is a folder, not a file.")));
     EXPECT_EQ(select("select token, n from table1 order by token"), (Rows{{"tres", "1"}, {"uno", "1"}}));
     EXPECT_EQ(host.events.back(), "show");

@@ -80,7 +80,7 @@ TEST_F(ConcordRunObject, CountsTheFilesOnAWorkerThreadAndShowsTheTotals)
     EXPECT_EQ(window->lb_1->cell(1, 1), "1");
 
     EXPECT_EQ(mark.addedUtf8(), "\rError searching file:\rgone.txt\r(Folder: " + m_corpus.path().string()
-                                    + ") (ERR110).\rCannot open the file: No such file or directory.\r");
+                                    + ") (ERR110).\rThe file is gone.\r");
 
     // The window's own database carries the per-file rows and header values.
     window->ef_sql->setText("select textname, token, n, author, year from table1 order by textname, token");

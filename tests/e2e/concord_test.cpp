@@ -109,7 +109,7 @@ TEST_F(ConcordEndToEnd, AVanishedFileIsReportedAndTheOthersCounted)
     EXPECT_EQ(messageLines(),
               QStringList({"Error searching file:", "lost.txt",
                            QString::fromStdString("(Folder: " + corpus.path() + ") (ERR110)."),
-                           "Cannot open the file: No such file or directory."}));
+                           "The file is gone."}));
     ASSERT_EQ(concord->lb_1->rowCount(), 2);
     EXPECT_EQ(listRow(concord->lb_1, 0), QStringList({"dos", "2"}));
     EXPECT_EQ(listRow(concord->lb_1, 1), QStringList({"uno", "1"}));
