@@ -51,14 +51,14 @@ inline constexpr std::string_view kUnwritableClass2 =
 // "." alone where none can be offered.
 inline constexpr std::string_view kWordQuantified1 = " cannot be searched: \\w stands for the word class ";
 inline constexpr std::string_view kWordQuantified2 =
-    " of the Tagged data preferences, which is not one character or class followed by \"+\", so no quantifier can "
+    " of the Tag Preferences, which is not one character or class followed by \"+\", so no quantifier can "
     "count its characters. Write \\w alone for a whole word, or a class of the characters you mean with your "
     "quantifier";
 inline constexpr std::string_view kWordInClassNoAtom =
-    " of the Tagged data preferences, which is not one character or class followed by \"+\", so a class cannot "
+    " of the Tag Preferences, which is not one character or class followed by \"+\", so a class cannot "
     "hold its characters. Write a class of the characters you mean";
 inline constexpr std::string_view kWordInClassNoMembers =
-    " of the Tagged data preferences, whose characters cannot stand in a class. Write them and the rest of the class "
+    " of the Tag Preferences, whose characters cannot stand in a class. Write them and the rest of the class "
     "as alternatives";
 inline constexpr std::string_view kAdviceAsIn = ", as in ";
 inline constexpr std::string_view kAdviceEnd = ".";
@@ -68,7 +68,7 @@ inline constexpr std::string_view kInPretextFilter = " in the pretext filter";
 inline constexpr std::string_view kInPosttextFilter = " in the posttext filter";
 inline constexpr std::string_view kInTypeTokenFilter = " in the filter";
 // A class that came into a pattern with the word class.
-inline constexpr std::string_view kOfWordClass = " of the word class in the Tagged data preferences";
+inline constexpr std::string_view kOfWordClass = " of the word class in the Tag Preferences";
 
 // Menu and prompt texts.
 inline constexpr std::string_view kWordsPrompt =

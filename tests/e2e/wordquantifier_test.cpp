@@ -87,7 +87,7 @@ TEST_F(WordQuantifierEndToEnd, AWordClassWithNothingToCountIsRefusedBeforeTheSav
     m_corpus.write("a.txt", inEncoding("la^DA canci\u00F3n^NCFS de^SP la^DA naci\u00F3n^NCFS\n", "macroman"));
     const auto refusal = [](const char* quantified, const char* field, const char* advice) {
         return QString::fromUtf8(quantified) + field
-               + " cannot be searched: \\w stands for the word class [^ ]+\\^[^ ]+ of the Tagged data preferences, "
+               + " cannot be searched: \\w stands for the word class [^ ]+\\^[^ ]+ of the Tag Preferences, "
                  "which is not one character or class followed by \"+\", so no quantifier can count its characters. "
                  "Write \\w alone for a whole word, or a class of the characters you mean with your quantifier, as in "
                + QString::fromUtf8(advice) + ".";

@@ -228,8 +228,8 @@ TEST(SearchCommand, AWordTheWordClassCannotServeIsRefusedInTheFieldItStandsIn)
 {
     class_wnd_main_prefs prefs = defaultPrefs();
     prefs.str_ef_w = "[^ ]+\\^[^ ]+"; // a word and its tag
-    const std::string middle = " cannot be searched: \\w stands for the word class [^ ]+\\^[^ ]+ of the Tagged data "
-                               "preferences, which is not one character or class followed by \"+\", so ";
+    const std::string middle = " cannot be searched: \\w stands for the word class [^ ]+\\^[^ ]+ of the Tag "
+                               "Preferences, which is not one character or class followed by \"+\", so ";
     const std::string counted = "no quantifier can count its characters. Write \\w alone for a whole word, or a class "
                                 "of the characters you mean with your quantifier, as in ";
 
@@ -262,7 +262,7 @@ TEST(SearchCommand, AWordTheWordClassCannotServeIsRefusedInTheFieldItStandsIn)
     ASSERT_TRUE(grouped);
     EXPECT_EQ(grouped->refusal,
               "[\\w'] in the search text cannot be searched: \\w stands for the word class ([a-z]|\xC3\xA1)+ of the "
-              "Tagged data preferences, whose characters cannot stand in a class. Write them and the rest of the class "
+              "Tag Preferences, whose characters cannot stand in a class. Write them and the rest of the class "
               "as alternatives, as in \\w+ci\xC3\xB3n (?:([a-z]|\xC3\xA1)|[']).");
     prefs.str_pm_encoding = "utf8";
     const auto counts = planSearch(prefs, "\\w+ci\xC3\xB3n", "/corpus/");
