@@ -160,16 +160,9 @@ std::optional<std::vector<std::string>> FilePipeline::prepare(std::size_t positi
     // an earlier file's lines behind.
     if (!outcome.outputPath.empty())
         threadsModule::emptyOutputFile(outcome.outputPath);
-    try {
-        // Also the one test that the entry is a regular file perl can read:
-        // a pipe would hold perl until the time-out, a device might never
-        // end.
-        outcome.values = m_lookup.valuesOfFile(path, settings.corpus);
-    } catch (const FileFailure&) {
-        if (m_plan.perFileFailures)
-            throw;
-        return std::nullopt;
-    }
+    // Also the one test that the entry is a regular file perl can read: a
+    // pipe would hold perl until the time-out, a device might never end.
+    outcome.values = m_lookup.valuesOfFile(path, settings.corpus);
     std::vector<std::string> arguments = {path};
     if (m_plan.outputFile)
         arguments.push_back(outcome.outputPath);
@@ -218,10 +211,6 @@ void FilePipeline::check(const Turn& turn) const
     // A child whose end could not be waited for says why in error.
     if (result.exitStatus != 0)
         throw FileFailure("the script failed: " + (result.error.empty() ? firstLine(result.err) : result.error));
-    // A file removed after it was read ahead fails as it would have had
-    // the run read it only now.
-    if (m_plan.perFileFailures && !threadsModule::isRegularFile(turn.path))
-        throw FileFailure("the file is gone");
 }
 
 void FilePipeline::forEachFile(const Load& load, const FileError& fileError)
@@ -252,6 +241,8 @@ void FilePipeline::forEachFile(const Load& load, const FileError& fileError)
         try {
             const auto waiting = std::chrono::steady_clock::now();
             const LookAhead::Outcome* outcome = nullptr;
+            // Why the file cannot be read, when it cannot.
+            std::optional<FileFailure> unreadable;
             try {
                 if (!m_ahead || !(settings == m_aheadSettings))
                     startAhead(p, settings);
@@ -263,17 +254,38 @@ void FilePipeline::forEachFile(const Load& load, const FileError& fileError)
                 stop(shortage.what());
             } catch (const std::bad_alloc&) {
                 stop(kOutOfMemory);
+            } catch (const FileFailure& failure) {
+                if (m_plan.perFileFailures)
+                    throw;
+                unreadable = failure;
             }
             m_timing.waitingSeconds += secondsSince(waiting);
-            if (outcome->ran && outcome->result.started)
-                m_childStarted = true;
-            // Cancelled while perl worked on this file: the run ends as a
-            // Cancel between files does, this file left out.
-            if (outcome->result.cancelled)
-                break;
-            m_timing.preparingSeconds += outcome->preparingSeconds;
+            if (!unreadable) {
+                if (outcome->ran && outcome->result.started)
+                    m_childStarted = true;
+                // Cancelled while perl worked on this file: the run ends as
+                // a Cancel between files does, this file left out.
+                if (outcome->result.cancelled)
+                    break;
+                m_timing.preparingSeconds += outcome->preparingSeconds;
+                check(Turn{p, name, path, *outcome, prefs, settings.corpus});
+                // A file removed after it was read ahead fails as it would
+                // have had the run read it only now.
+                if (outcome->ran && !threadsModule::isRegularFile(path)) {
+                    if (m_plan.perFileFailures)
+                        throw FileFailure("the file is gone");
+                    unreadable = FileFailure("the file is gone");
+                }
+            }
+            // Only a sample gets here with a file it cannot read: it shows
+            // the file as one without matches, as it lists every file it
+            // takes, and says why in the message window.
+            if (unreadable) {
+                m_host.put(fileError(nameToUtf8(name, settings.corpus), nameToUtf8(m_searchFolder, settings.corpus),
+                                     *unreadable));
+                outcome = &m_unread;
+            }
             const Turn turn{p, name, path, *outcome, prefs, settings.corpus};
-            check(turn);
             if (!loadWhileShort(load, turn))
                 break;
             ++m_filesLoaded;

@@ -25,8 +25,9 @@
 // progress window. A run plugs in its script and arguments, its loading
 // step and its texts, so each fault gets one answer, whatever the run:
 // - a file that cannot be read, a script that fails or takes too long on a
-//   file: that file's message, and the run goes on (a sample run, which
-//   has no per-file messages, ends);
+//   file: that file's message, and the run goes on (a sample run goes on
+//   only past a file it cannot read, which it shows as one without
+//   matches, and ends at any other);
 // - a full disk, under the script's output or under a database, or memory
 //   that runs out anywhere: the run stops with the reason and shows
 //   nothing;
@@ -54,8 +55,9 @@ public:
         // whether the sample is complete only after a file, so they take
         // at least one.
         bool alwaysSample = false;
-        // False (the sample runs): a file perl cannot open gives nothing,
-        // and any other failure of a file ends the run.
+        // False (the sample runs): a file that cannot be read gets its
+        // message and is loaded as one that gave no output (perl never saw
+        // it), and any other failure of a file ends the run.
         bool perFileFailures = true;
         // Set (type/token): a pattern perl cannot compile fails the file,
         // with this text and perl's message; else it ends the run.
@@ -82,7 +84,7 @@ public:
         std::size_t position;
         const std::string& name;            // as listed
         const std::string& path;            // the corpus folder and the name
-        const LookAhead::Outcome& outcome;  // ran false: perl never saw the file (a sample's unreadable entry)
+        const LookAhead::Outcome& outcome;  // ran false: perl never saw the file (a sample's unreadable file)
         const class_wnd_main_prefs& prefs;  // the settings as read for this file
         Encoding corpus;
 
@@ -136,7 +138,8 @@ public:
 
     // Every file in list order until the last, Cancel or a complete
     // sample. A file's failure gets its message (fileError) and the run
-    // goes on; anything else ends the loop by a throw, no perl left behind.
+    // goes on (see perFileFailures); anything else ends the loop by a
+    // throw, no perl left behind.
     void forEachFile(const Load& load, const FileError& fileError);
 
     // The output file of the file at its turn, for the loading step. A
@@ -198,6 +201,9 @@ private:
     bool m_progressOpen = false;
     std::size_t m_filesLoaded = 0;
     Timing m_timing;
+
+    // What a sample loads for a file it cannot read.
+    const LookAhead::Outcome m_unread;
 
     std::optional<LookAhead> m_ahead;
     FileSettings m_aheadSettings;

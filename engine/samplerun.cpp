@@ -19,6 +19,7 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -26,7 +27,7 @@ namespace {
 constexpr char kCR = '\r';
 
 // What both sample runs share: they sample whatever the sampling box says,
-// and a file's failure ends the run, since they give no per-file messages.
+// and a file's failure ends the run, except a file they cannot read.
 FilePipeline::Plan samplePlan(std::chrono::milliseconds perFileTimeout, std::size_t filesAtOnce)
 {
     FilePipeline::Plan plan;
@@ -38,6 +39,17 @@ FilePipeline::Plan samplePlan(std::chrono::milliseconds perFileTimeout, std::siz
     plan.timeout = perFileTimeout;
     plan.filesAtOnce = filesAtOnce;
     return plan;
+}
+
+// A file the sample cannot read is named in the message window in the
+// words the search uses for the same file (code: the search's, with or
+// without context filters), with the reason on the line after.
+FilePipeline::FileError unreadableFile(const FilePipeline& files, std::string_view code)
+{
+    return [&files, code](const std::string& name, const std::string& folder, const std::exception& failure) {
+        return runTexts::perFileError(name, folder, code,
+                                      runTexts::perFileReason(nameToUtf8(failure.what(), files.turnCorpus())));
+    };
 }
 
 // The ending every sample run shares after a failure: the box, the progress
@@ -89,7 +101,7 @@ std::string runSample(std::string searchPattern, SampleRunHost& host, std::chron
                 sampleText += kCR;
                 sampleText += kCR;
             },
-            {});
+            unreadableFile(files, "ERR107"));
         files.closeProgress();
         // The pattern is the program's own text, UTF-8 already.
         host.put_sample(toUtf8(searchPattern, Encoding::Utf8) + kCR + sampleText);
@@ -152,7 +164,7 @@ std::string runSampleRegexContext(const SampleFilterInput& input, SampleRunHost&
                     totalMatches += static_cast<long long>(taken);
                 host.setMatchesCaption("Matches = " + std::to_string(totalMatches));
             },
-            {});
+            unreadableFile(files, "ERR108"));
 
         const class_wnd_main_prefs prefs = host.prefs();
         if (prefs.bool_cb_kwiksnotags) {

@@ -185,3 +185,44 @@ TEST_F(SampleEndToEnd, NothingHappensWithoutASearchText)
     EXPECT_TRUE(sampleAndWait().isEmpty());
     EXPECT_EQ(wnd_samples::existing(), nullptr);
 }
+
+// A corpus entry the Sample cannot read (a link to nowhere, a link to
+// itself) keeps its empty block in the samples window, and the message
+// window names it and says why, as the Search does; with a context filter
+// too.
+TEST_F(SampleEndToEnd, TheMessageWindowNamesAFileTheSampleCannotRead)
+{
+    e2e::Corpus corpus;
+    corpus.write("a.txt", "one man here\n");
+    std::filesystem::create_symlink(corpus.file("nowhere"), corpus.file("dangling"));
+    std::filesystem::create_symlink(corpus.file("loop"), corpus.file("loop"));
+    ASSERT_TRUE(chooseFolder(corpus.path()));
+    typeSearch("man");
+    const QStringList names = {"a.txt", "dangling", "loop"};
+    // The four lines of one file's message, wherever the shuffle put it.
+    const auto named = [&](const QStringList& lines, const QString& name, const char* code, const QString& reason) {
+        const qsizetype at = lines.indexOf(name);
+        return at > 0 && lines.mid(at - 1, 4)
+            == QStringList({"Error searching file:", name,
+                            QString::fromStdString("(Folder: " + corpus.path() + ") (" + code + ")."), reason});
+    };
+    for (const bool filter : {false, true}) {
+        SCOPED_TRACE(filter ? "with a posttext filter" : "without filters");
+        window()->self_prefs().bool_cb_searchRegexPosttext = filter;
+        window()->self_prefs().str_ef_searchRegexPosttext = "here";
+        clearMessages();
+        const QString text = sampleAndWait();
+        const auto blocks = blocksOf(text, names);
+        ASSERT_EQ(blocks.size(), 3u) << text.toStdString();
+        EXPECT_EQ(blocks.at("dangling"), "dangling:\r\r\r\r");
+        EXPECT_EQ(blocks.at("loop"), "loop:\r\r\r\r");
+        EXPECT_TRUE(blocks.at("a.txt").contains("man")) << text.toStdString();
+        const QStringList lines = messageLines();
+        const char* code = filter ? "ERR108" : "ERR107";
+        EXPECT_EQ(lines.size(), 8) << lines.join('|').toStdString();
+        EXPECT_TRUE(named(lines, "dangling", code, "Cannot open the file: No such file or directory."))
+            << lines.join('|').toStdString();
+        EXPECT_TRUE(named(lines, "loop", code, "Cannot open the file: Too many levels of symbolic links."))
+            << lines.join('|').toStdString();
+    }
+}

@@ -12,11 +12,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <linux/capability.h>
 #include <map>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -41,6 +47,20 @@ std::string inOrderOf(const std::string& text, const std::map<std::string, std::
     for (const auto& [at, block] : found)
         joined += block;
     return joined;
+}
+
+// The names among these that head a block of the text, in the text's order.
+std::vector<std::string> blockNamesInOrder(const std::string& text, const std::vector<std::string>& names)
+{
+    std::vector<std::pair<std::size_t, std::string>> found;
+    for (const std::string& name : names)
+        if (const std::size_t at = text.find(name + ":\r"); at != std::string::npos)
+            found.emplace_back(at, name);
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> ordered;
+    for (const auto& [at, name] : found)
+        ordered.push_back(name);
+    return ordered;
 }
 
 std::size_t blockCount(const std::string& text, const std::map<std::string, std::string>& blocks)
@@ -521,9 +541,9 @@ TEST_F(SampleRunWithFilters, ReadsTheOutputInTheCorpusEncodingAsTheSampleWithout
 
 namespace {
 
-// Entries that are no regular files give empty blocks at once, in both
-// runs: a pipe would otherwise keep perl waiting until the time-out ended
-// the whole run, and a device might never end.
+// Entries that are no regular files give empty blocks at once, and their
+// messages, in both runs: a pipe would otherwise keep perl waiting until
+// the time-out ended the whole run, and a device might never end.
 TEST_F(SampleRun, PipesDevicesAndFoldersGiveEmptyBlocks)
 {
     addFile("a.txt", "one man here\n");
@@ -542,6 +562,19 @@ TEST_F(SampleRun, PipesDevicesAndFoldersGiveEmptyBlocks)
     EXPECT_EQ(host.samples()[0], "man\r" + inOrderOf(host.samples()[0], blocks));
     EXPECT_EQ(blockCount(host.samples()[0], blocks), 4u);
     EXPECT_TRUE(host.base.messageBoxes().empty());
+    // Each is named in the message window with the reason the search gives.
+    const std::map<std::string, std::string> reasons = {
+        {"pipe", "It is not a regular file."},
+        {"zero", "It is not a regular file."},
+        {"sub", "It is a folder, not a file."},
+    };
+    const auto messages = [&](const std::string& text, const std::string& code) {
+        std::vector<std::string> expected;
+        for (const std::string& name : blockNamesInOrder(text, {"pipe", "zero", "sub"}))
+            expected.push_back(runTexts::perFileError(name, m_corpus.path().string(), code, reasons.at(name)));
+        return expected;
+    };
+    EXPECT_EQ(host.base.puts(), messages(host.samples()[0], "ERR107"));
 
     SampleRecordingHost filtered;
     filtered.base.setMainState(host.base.mainState());
@@ -554,7 +587,231 @@ TEST_F(SampleRun, PipesDevicesAndFoldersGiveEmptyBlocks)
     EXPECT_EQ(blockCount(filtered.samples()[0], blocks), 4u);
     EXPECT_NE(filtered.samples()[0].find("pipe:\r\r\r\r"), std::string::npos);
     EXPECT_TRUE(filtered.base.messageBoxes().empty());
+    EXPECT_EQ(filtered.base.puts(), messages(filtered.samples()[0], "ERR108"));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+} // namespace
+
+namespace {
+
+// What a sample run handed its host.
+struct SampleSeen {
+    std::vector<std::string> puts;
+    std::vector<std::string> samples;
+    std::vector<std::string> boxes;
+};
+
+// Root reads any file whatever its mode, by its capability to pass over
+// file permissions, which no ordinary user has. Given up by the calling
+// process for good (an ordinary user has nothing to give up).
+bool giveUpPassingOverFilePermissions()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (const unsigned capability : {unsigned{CAP_DAC_OVERRIDE}, unsigned{CAP_DAC_READ_SEARCH}}) {
+        const std::uint32_t bit = 1u << (capability % 32);
+        data[capability / 32].effective &= ~bit;
+        data[capability / 32].permitted &= ~bit;
+        data[capability / 32].inheritable &= ~bit;
+    }
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+void appendList(std::string& report, const std::vector<std::string>& list)
+{
+    report += std::to_string(list.size()) + "\n";
+    for (const std::string& text : list)
+        report += std::to_string(text.size()) + "\n" + text;
+}
+
+std::vector<std::string> takeList(const std::string& report, std::size_t& at)
+{
+    const auto number = [&] {
+        const std::size_t end = report.find('\n', at);
+        const std::size_t n = std::stoul(report.substr(at, end - at));
+        at = end + 1;
+        return n;
+    };
+    std::vector<std::string> list(number());
+    for (std::string& text : list) {
+        const std::size_t length = number();
+        text = report.substr(at, length);
+        at += length;
+    }
+    return list;
+}
+
+// The run in a child process that may not read a file of mode 0, as no
+// user of the program may, even when the test runs as root; what its host
+// saw comes back through a pipe.
+SampleSeen sampleAsAnOrdinaryUser(const std::function<void(SampleRecordingHost&)>& run)
+{
+    // The program's temporary folder is this process's own, which the
+    // child needs to be so: a test that ran the program as another user
+    // may have handed it and its files to that user.
+    if (::geteuid() == 0) {
+        const std::filesystem::path folder = tempFolder::path();
+        EXPECT_EQ(::lchown(folder.c_str(), 0, 0), 0) << folder;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            EXPECT_EQ(::lchown(entry.path().c_str(), 0, 0), 0) << entry.path();
+    }
+    int ends[2];
+    if (::pipe(ends) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        return {};
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        if (!giveUpPassingOverFilePermissions())
+            ::_exit(2);
+        SampleRecordingHost host;
+        run(host);
+        std::string report;
+        appendList(report, host.base.puts());
+        appendList(report, host.samples());
+        appendList(report, host.base.messageBoxes());
+        for (std::size_t done = 0; done < report.size();) {
+            const ssize_t n = ::write(ends[1], report.data() + done, report.size() - done);
+            if (n <= 0)
+                ::_exit(3);
+            done += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    std::string report;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<std::size_t>(n));
+    ::close(ends[0]);
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the sampling child failed: " << status;
+    if (report.empty())
+        return {};
+    SampleSeen seen;
+    std::size_t at = 0;
+    seen.puts = takeList(report, at);
+    seen.samples = takeList(report, at);
+    seen.boxes = takeList(report, at);
+    return seen;
+}
+
+// A file the sample cannot read keeps its empty block, as the samples
+// window lists every file it took; the message window says why, in the
+// words of the search, and the run goes on. A file without permission
+// holds a match, which the sample does not show.
+TEST_F(SampleRun, AFileItCannotReadKeepsItsEmptyBlockAndTheMessageWindowSaysWhy)
+{
+    addFile("a.txt", "one man here\n");
+    addFile("locked.txt", "a man b\n");
+    ASSERT_EQ(::chmod((m_corpus / "locked.txt").c_str(), 0), 0);
+    std::filesystem::create_symlink(m_corpus / "nowhere", m_corpus / "dangling");
+    std::filesystem::create_symlink(m_corpus / "loop", m_corpus / "loop");
+    const std::map<std::string, std::string> reasons = {
+        {"locked.txt", "Cannot open the file: Permission denied."},
+        {"dangling", "Cannot open the file: No such file or directory."},
+        {"loop", "Cannot open the file: Too many levels of symbolic links."},
+    };
+    const std::vector<std::string> names = {"a.txt", "dangling", "locked.txt", "loop"};
+    const MainState state = host.base.mainState();
+
+    struct Case {
+        const char* what;
+        bool filters;
+        std::string code;
+        std::string head;
+        std::string aBlock;
+    };
+    const Case cases[] = {
+        {"sample", false, "ERR107", "man\r", block("a.txt", "one \n<  man  >\nhere \n\n")},
+        {"sample with filters", true, "ERR108", "", block("a.txt", "one\n< man >\nhere\n\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SampleSeen seen = sampleAsAnOrdinaryUser([&](SampleRecordingHost& run) {
+            run.base.setMainState(state);
+            run.base.editPrefs([&](class_wnd_main_prefs& p) {
+                p.str_ef_randomsample = "-1";
+                p.str_ef_randomitemsperfile = "-1";
+                p.bool_cb_searchRegexPosttext = c.filters;
+            });
+            if (c.filters)
+                sampleRun::runSampleRegexContext({"man", "10", "here|b"}, run);
+            else
+                sampleRun::runSample("man", run);
+        });
+        ASSERT_EQ(seen.samples.size(), 1u);
+        const std::string& text = seen.samples[0];
+        const std::vector<std::string> shown = blockNamesInOrder(text, names);
+        ASSERT_EQ(shown.size(), names.size()) << text;
+        std::string blocks;
+        std::vector<std::string> messages;
+        for (const std::string& name : shown) {
+            if (name == "a.txt") {
+                blocks += c.aBlock;
+                continue;
+            }
+            blocks += block(name, "");
+            messages.push_back(runTexts::perFileError(name, m_corpus.path().string(), c.code, reasons.at(name)));
+        }
+        EXPECT_EQ(text, c.head + blocks);
+        EXPECT_EQ(seen.puts, messages);
+        EXPECT_EQ(seen.boxes, std::vector<std::string>{});
+    }
+}
+
+// A file removed while the run works is gone, whether perl read it ahead
+// before it went or its turn finds it missing: its block stays empty and
+// the message window says so, in both runs.
+TEST_F(SampleRun, AFileRemovedDuringTheRunIsNamedAsGone)
+{
+    const std::vector<std::string> names = {"a.txt", "b.txt", "c.txt"};
+    for (const bool filters : {false, true}) {
+        for (const std::size_t atOnce : {1u, 4u}) {
+            SCOPED_TRACE(std::string(filters ? "with filters" : "without filters") + ", files at once "
+                         + std::to_string(atOnce));
+            for (const std::string& name : names)
+                addFile(name, "one man here\n");
+            SampleRecordingHost run;
+            run.base.setMainState(host.base.mainState());
+            run.base.editPrefs([&](class_wnd_main_prefs& p) {
+                p.str_ef_randomsample = "-1";
+                p.str_ef_randomitemsperfile = "-1";
+                p.bool_cb_searchRegexPosttext = filters;
+            });
+            run.onUpdate = [&](int position) {
+                if (position == 1)
+                    for (const std::string& name : names)
+                        std::filesystem::remove(m_corpus / name);
+            };
+            if (filters)
+                sampleRun::runSampleRegexContext({"man", "10", "here"}, run, kPerFileTimeout, atOnce);
+            else
+                sampleRun::runSample("man", run, kPerFileTimeout, atOnce);
+            ASSERT_EQ(run.samples().size(), 1u);
+            const std::string text = run.samples()[0];
+            const std::vector<std::string> shown = blockNamesInOrder(text, names);
+            ASSERT_EQ(shown.size(), names.size()) << text;
+            std::string blocks = filters ? block(shown[0], "one\n< man >\nhere\n\n")
+                                         : block(shown[0], "one \n<  man  >\nhere \n\n");
+            std::vector<std::string> messages;
+            for (std::size_t i = 1; i < shown.size(); ++i) {
+                blocks += block(shown[i], "");
+                messages.push_back(
+                    runTexts::perFileError(shown[i], m_corpus.path().string(), filters ? "ERR108" : "ERR107",
+                                           "The file is gone."));
+            }
+            EXPECT_EQ(text, (filters ? "" : "man\r") + blocks);
+            EXPECT_EQ(run.base.puts(), messages);
+            EXPECT_TRUE(run.base.messageBoxes().empty());
+            EXPECT_FALSE(run.base.currentPrefs().bool_cb_randomsample);
+        }
+    }
 }
 
 } // namespace
