@@ -8,6 +8,7 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <clocale>
 #include <map>
@@ -172,6 +173,37 @@ const CaseGroups& caseGroups()
         return groups;
     }();
     return built;
+}
+
+// The short name of a general category from a long one that perl knows,
+// read loosely ("uppercaseletter"); with shortToo, a short name too ("lu",
+// "l&"), as perl takes either after "gc=".
+std::optional<std::string> shortCategory(const std::string& loose, bool shortToo)
+{
+    static const std::map<std::string, std::string, std::less<>> kLong = {
+        {"letter", "L"}, {"casedletter", "LC"}, {"uppercaseletter", "Lu"}, {"lowercaseletter", "Ll"},
+        {"titlecaseletter", "Lt"}, {"modifierletter", "Lm"}, {"otherletter", "Lo"}, {"mark", "M"},
+        {"combiningmark", "M"}, {"nonspacingmark", "Mn"}, {"spacingmark", "Mc"}, {"enclosingmark", "Me"},
+        {"number", "N"}, {"decimalnumber", "Nd"}, {"digit", "Nd"}, {"letternumber", "Nl"}, {"othernumber", "No"},
+        {"punctuation", "P"}, {"punct", "P"}, {"connectorpunctuation", "Pc"}, {"dashpunctuation", "Pd"},
+        {"openpunctuation", "Ps"}, {"closepunctuation", "Pe"}, {"initialpunctuation", "Pi"},
+        {"finalpunctuation", "Pf"}, {"otherpunctuation", "Po"}, {"symbol", "S"}, {"mathsymbol", "Sm"},
+        {"currencysymbol", "Sc"}, {"modifiersymbol", "Sk"}, {"othersymbol", "So"}, {"separator", "Z"},
+        {"spaceseparator", "Zs"}, {"lineseparator", "Zl"}, {"paragraphseparator", "Zp"}, {"other", "C"},
+        {"control", "Cc"}, {"cntrl", "Cc"}, {"format", "Cf"}, {"surrogate", "Cs"}, {"privateuse", "Co"},
+        {"unassigned", "Cn"},
+    };
+    static constexpr std::string_view kShort[] = {
+        "l", "lc", "l&", "l_", "lu", "ll", "lt", "lm", "lo", "m", "mn", "mc", "me", "n", "nd", "nl", "no", "p", "pc",
+        "pd", "ps", "pe", "pi", "pf", "po", "s", "sm", "sc", "sk", "so", "z", "zs", "zl", "zp", "c", "cc", "cf",
+        "cs", "co", "cn",
+    };
+    const auto found = kLong.find(loose);
+    if (found != kLong.end())
+        return found->second;
+    if (shortToo && std::find(std::begin(kShort), std::end(kShort), loose) != std::end(kShort))
+        return loose;
+    return std::nullopt;
 }
 
 // A class of bytes, or the byte alone.
@@ -391,6 +423,60 @@ std::optional<CodePoints> ofClass(std::string_view body, bool unicodeRules)
     if (found != known.end())
         return found->second;
     return known.emplace(key, enumerated(body, unicodeRules)).first->second;
+}
+
+std::optional<CodePoints> ofPropertyName(std::string_view name)
+{
+    // The name goes into a class body: nothing there may end the escape.
+    if (name.empty() || name.find_first_of("{}[]\\") != std::string_view::npos)
+        return std::nullopt;
+    if (auto known = ofUnicodeClass("\\p{" + std::string(name) + "}"))
+        return known;
+    std::string loose;
+    for (const char c : name) {
+        if (c != ' ' && c != '\t' && c != '_' && c != '-')
+            loose += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    std::vector<std::string> tries = {loose};
+    if (loose.size() > 2 && loose.compare(0, 2, "is") == 0)
+        tries.push_back(loose.substr(2));
+    for (const std::string& one : tries) {
+        std::string body = one;
+        const std::size_t equals = one.find_first_of("=:");
+        if (equals == std::string::npos) {
+            if (const auto category = shortCategory(one, false))
+                body = *category;
+        } else {
+            const std::string property = one.substr(0, equals);
+            if (property == "gc" || property == "generalcategory" || property == "category") {
+                const auto category = shortCategory(one.substr(equals + 1), true);
+                if (!category)
+                    continue;
+                body = *category;
+            }
+        }
+        if (auto known = ofUnicodeClass("\\p{" + body + "}"))
+            return known;
+    }
+    return std::nullopt;
+}
+
+CodePoints widenedForCase(const CodePoints& set)
+{
+    static const auto named = [](const char* body) { return ofUnicodeClass(body).value_or(CodePoints{}); };
+    static const CodePoints casedLetters = named("\\p{LC}");
+    static const CodePoints cased = named("\\p{Cased}");
+    static const CodePoints oneCase[] = {named("\\p{Lu}"), named("\\p{Ll}")};
+    static const CodePoints eitherCase[] = {named("\\p{Lt}"), named("\\p{Uppercase}"), named("\\p{Lowercase}")};
+    for (const CodePoints& letters : oneCase) {
+        if (set == letters)
+            return casedLetters;
+    }
+    for (const CodePoints& characters : eitherCase) {
+        if (set == characters)
+            return cased;
+    }
+    return set;
 }
 
 const CodePoints& wordCharacters()
