@@ -206,6 +206,58 @@ std::optional<std::string> shortCategory(const std::string& loose, bool shortToo
     return std::nullopt;
 }
 
+// Perl's names of its own, read loosely: the POSIX classes as properties
+// ("XPosixAlpha", "Alnum" and the like for the Unicode class, "PosixAlpha"
+// for its ASCII part), and a few more ("Title", "Assigned").
+std::optional<CodePoints> perlOwnName(const std::string& loose)
+{
+    static const std::map<std::string, std::string, std::less<>> kUnicode = {
+        {"alpha", "\\p{Alphabetic}"},
+        {"alnum", "\\p{Alphabetic}\\p{Nd}"},
+        {"blank", "\\p{Zs}\\t"},
+        {"cntrl", "\\p{Cc}"},
+        {"digit", "\\p{Nd}"},
+        {"graph", "^\\p{White_Space}\\p{Cc}\\p{Cs}\\p{Cn}"},
+        {"lower", "\\p{Lowercase}"},
+        {"upper", "\\p{Uppercase}"},
+        {"punct", "\\p{P}!-/:-@\\[-`{-~"},
+        {"space", "\\p{White_Space}"},
+        {"word", "\\p{Alphabetic}\\p{M}\\p{Nd}\\p{Pc}\\x{200C}\\x{200D}"},
+        {"xdigit", "0-9A-Fa-f\\x{FF10}-\\x{FF19}\\x{FF21}-\\x{FF26}\\x{FF41}-\\x{FF46}"},
+    };
+    static const std::map<std::string, std::string, std::less<>> kOthers = {
+        {"alnum", "xposixalnum"}, {"blank", "xposixblank"}, {"graph", "xposixgraph"}, {"print", "xposixprint"},
+        {"xdigit", "xposixxdigit"}, {"word", "xposixword"}, {"spaceperl", "xposixspace"},
+        {"perlspace", "posixspace"}, {"perlword", "posixword"},
+        {"title", "\\p{Lt}"}, {"titlecase", "\\p{Lt}"}, {"assigned", "^\\p{Cn}"}, {"all", "\\p{Any}"},
+    };
+    std::string name = loose;
+    if (const auto other = kOthers.find(loose); other != kOthers.end()) {
+        if (other->second.front() == '\\' || other->second.front() == '^')
+            return codePoints::ofUnicodeClass(other->second);
+        name = other->second;
+    }
+    const bool ascii = name.compare(0, 5, "posix") == 0;
+    if (ascii)
+        name = name.substr(5);
+    else if (name.compare(0, 6, "xposix") == 0)
+        name = name.substr(6);
+    else
+        return std::nullopt;
+    CodePoints set;
+    if (name == "print") {
+        // What is graphic, and the blanks but the tab, a control.
+        const CodePoints blanks = codePoints::ofUnicodeClass(kUnicode.at("blank")).value_or(CodePoints{});
+        set = codePoints::unionOf(codePoints::ofUnicodeClass(kUnicode.at("graph")).value_or(CodePoints{}),
+                                  codePoints::within(blanks, 0x20, codePoints::kLast));
+    } else if (const auto body = kUnicode.find(name); body != kUnicode.end()) {
+        set = codePoints::ofUnicodeClass(body->second).value_or(CodePoints{});
+    } else {
+        return std::nullopt;
+    }
+    return ascii ? codePoints::within(set, 0, 0x7F) : set;
+}
+
 // A class of bytes, or the byte alone.
 std::string byteClass(const std::vector<std::pair<unsigned, unsigned>>& ranges)
 {
@@ -446,6 +498,8 @@ std::optional<CodePoints> ofPropertyName(std::string_view name)
         if (equals == std::string::npos) {
             if (const auto category = shortCategory(one, false))
                 body = *category;
+            else if (auto own = perlOwnName(one))
+                return own;
         } else {
             const std::string property = one.substr(0, equals);
             if (property == "gc" || property == "generalcategory" || property == "category") {
@@ -468,6 +522,9 @@ CodePoints widenedForCase(const CodePoints& set)
     static const CodePoints cased = named("\\p{Cased}");
     static const CodePoints oneCase[] = {named("\\p{Lu}"), named("\\p{Ll}")};
     static const CodePoints eitherCase[] = {named("\\p{Lt}"), named("\\p{Uppercase}"), named("\\p{Lowercase}")};
+    // The ASCII letters of one case ("\p{PosixUpper}") become both.
+    if (set == CodePoints{{U'A', U'Z'}} || set == CodePoints{{U'a', U'z'}})
+        return {{U'A', U'Z'}, {U'a', U'z'}};
     for (const CodePoints& letters : oneCase) {
         if (set == letters)
             return casedLetters;

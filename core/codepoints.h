@@ -51,7 +51,9 @@ std::optional<CodePoints> ofPropertyName(std::string_view name);
 // case is ignored: the letters of one case ("\p{Lu}", "\p{Ll}") become the
 // cased letters ("\p{LC}"), the titlecase letters and the upper or lower
 // case characters ("\p{Lt}", "\p{Uppercase}", "[[:upper:]]") every cased
-// character ("\p{Cased}"); any other set is matched as it is, not folded.
+// character ("\p{Cased}"), the ASCII letters of one case
+// ("\p{PosixUpper}") the ASCII letters; any other set is matched as it is,
+// not folded.
 CodePoints widenedForCase(const CodePoints& set);
 
 // The word characters of the program: the ASCII letters, digits and "_",

@@ -73,7 +73,7 @@ std::optional<CodePoints> posixBeyondAscii(std::string_view name)
         {"alpha", "\\p{Alphabetic}"}, {"alnum", "\\p{Alphabetic}\\p{Nd}"},
         {"digit", "\\p{Nd}"},         {"upper", "\\p{Uppercase}"},
         {"lower", "\\p{Lowercase}"},  {"punct", "\\p{P}"},
-        {"space", "\\p{White_Space}"}, {"blank", "\\h"},
+        {"space", "\\p{White_Space}"}, {"blank", "\\p{Zs}"},
         {"cntrl", "\\p{Cc}"},         {"graph", "^\\p{White_Space}\\p{Cc}\\p{Cs}\\p{Cn}"},
     };
     const auto unicode = [](std::string_view body) { return codePoints::ofUnicodeClass(body).value_or(CodePoints{}); };

@@ -81,8 +81,8 @@ const std::vector<Row>& rows()
         {"[\\Wa]+", "[^\\p{L}\\p{Nd}\\p{M}_]+|a+", {"\u00E9la, \u00BFa\u00E9?"}},
         {"(?i)\\p{L}.{2}", "(?i)\\p{L}.{2}", {"a\u4E2D b\u4E2D\u6587 \u00C9xy"}},
         // Perl, unlike PCRE2, lets a case that is ignored widen a class of
-        // one case to the letters of both.
-        {"(?i)[[:upper:]]", "\\p{L&}", {"\u00C9 \u00E9 A a ,"}},
+        // one case to every cased character.
+        {"(?i)[[:upper:]]", "\\p{Cased}", {"\u00C9 \u00E9 A a , \u00AA 1"}},
     };
     return all;
 }
@@ -392,6 +392,7 @@ TEST(LettersForCorpus, UnderAnIgnoredCaseACasePropertyOrClassMeansWhatPerlMeans)
         {"(?i)\\p{L}", ""},
         {"(?i)\\p{Mn}", ""},
         {"(?i)\\P{Greek}", ""},
+        {"(?i)\\p{Greek}", ""},
         {"(?i)\\p{ASCII}", ""},
         {"(?i)\\W", "(?i)" + notWord},
         {"(?i)[\\p{Ll}\\W]", "(?i)(?:\\p{Ll}|" + notWord + ")"},
@@ -399,6 +400,16 @@ TEST(LettersForCorpus, UnderAnIgnoredCaseACasePropertyOrClassMeansWhatPerlMeans)
         {"(?i)[\\W\\D]", "[^0-9]"},
         {"\\P{Lu}", ""},
         {"[[:^upper:]]", ""},
+        {"(?i)[[:blank:]]", ""},
+        {"(?i)[[:^space:]]", ""},
+        {"(?i)[[:punct:]]", ""},
+        {"(?i)[[:^alpha:]]", ""},
+        {"(?i)[[:alnum:]]", ""},
+        {"(?i)[[:graph:]]", ""},
+        {"(?i)[[:print:]]", ""},
+        {"(?i)[[:cntrl:]]", ""},
+        {"(?i)[[:^xdigit:]]", ""},
+        {"(?i)[[:^digit:]]", ""},
         {"\\p{Lt}", ""},
     });
 }
@@ -417,7 +428,12 @@ const char* const kNamesPerlTakes[] = {
     "gc=Lu", "gc:Lu", "gc = lu", "General_Category=Uppercase_Letter", "General Category = Letter", "Category=Lu",
     "gc=L&", "gc=LC", "gc=Punctuation", "Is_Letter", "isletter", "IsPunctuation", "IsGreek", "Is Greek",
     "Is_sc=Greek", "Isgc=L", "sc=Greek", "sc:Grek", "scx=Greek", "Script=Greek", "Script_Extensions=Greek",
-    "Greek", "Latin", "Han", "L", "Lu", "L&",
+    "Greek", "Latin", "Han", "L", "Lu", "L&", "XPosixAlpha", "PosixAlpha", "Alnum", "XPosixAlnum", "PosixAlnum",
+    "Blank", "PosixBlank", "Graph", "XPosixGraph", "Print", "XPosixPrint", "PosixPrint", "XDigit", "XPosixXDigit",
+    "PosixXDigit", "Word", "XPosixWord", "PosixWord", "XPosixPunct", "PosixPunct", "XPosixSpace", "PosixSpace",
+    "SpacePerl", "PerlSpace", "PerlWord", "XPosixUpper", "PosixUpper", "XPosixLower", "XPosixDigit", "PosixDigit",
+    "XPosixCntrl", "PosixCntrl", "Title", "Titlecase", "Assigned", "All", "Space", "Alpha", "Upper", "Lower",
+    "Cased", "Any", "ASCII", "Hex_Digit", "bc=L", "IsL&",
 };
 
 TEST(LettersForCorpus, APropertyTakesTheNamesPerlGivesItAndKeepsTheirMeaning)
@@ -435,7 +451,8 @@ TEST(LettersForCorpus, APropertyTakesTheNamesPerlGivesItAndKeepsTheirMeaning)
     }
     // With the case ignored, a long name of a case is widened as its short
     // name is.
-    for (const char* name : {"Uppercase_Letter", "gc=Ll", "Titlecase Letter", "Cased_Letter", "Is_Lu"})
+    for (const char* name : {"Uppercase_Letter", "gc=Ll", "Titlecase Letter", "Cased_Letter", "Is_Lu", "XPosixUpper",
+                             "PosixUpper", "PosixLower", "Title", "Upper"})
         patterns.push_back({"(?i)\\P{" + std::string(name) + "}", ""});
     expectAsPerl(patterns);
 }
