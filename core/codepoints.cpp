@@ -8,6 +8,7 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <clocale>
 #include <map>
@@ -172,6 +173,89 @@ const CaseGroups& caseGroups()
         return groups;
     }();
     return built;
+}
+
+// The short name of a general category from a long one that perl knows,
+// read loosely ("uppercaseletter"); with shortToo, a short name too ("lu",
+// "l&"), as perl takes either after "gc=".
+std::optional<std::string> shortCategory(const std::string& loose, bool shortToo)
+{
+    static const std::map<std::string, std::string, std::less<>> kLong = {
+        {"letter", "L"}, {"casedletter", "LC"}, {"uppercaseletter", "Lu"}, {"lowercaseletter", "Ll"},
+        {"titlecaseletter", "Lt"}, {"modifierletter", "Lm"}, {"otherletter", "Lo"}, {"mark", "M"},
+        {"combiningmark", "M"}, {"nonspacingmark", "Mn"}, {"spacingmark", "Mc"}, {"enclosingmark", "Me"},
+        {"number", "N"}, {"decimalnumber", "Nd"}, {"digit", "Nd"}, {"letternumber", "Nl"}, {"othernumber", "No"},
+        {"punctuation", "P"}, {"punct", "P"}, {"connectorpunctuation", "Pc"}, {"dashpunctuation", "Pd"},
+        {"openpunctuation", "Ps"}, {"closepunctuation", "Pe"}, {"initialpunctuation", "Pi"},
+        {"finalpunctuation", "Pf"}, {"otherpunctuation", "Po"}, {"symbol", "S"}, {"mathsymbol", "Sm"},
+        {"currencysymbol", "Sc"}, {"modifiersymbol", "Sk"}, {"othersymbol", "So"}, {"separator", "Z"},
+        {"spaceseparator", "Zs"}, {"lineseparator", "Zl"}, {"paragraphseparator", "Zp"}, {"other", "C"},
+        {"control", "Cc"}, {"cntrl", "Cc"}, {"format", "Cf"}, {"surrogate", "Cs"}, {"privateuse", "Co"},
+        {"unassigned", "Cn"},
+    };
+    static constexpr std::string_view kShort[] = {
+        "l", "lc", "l&", "l_", "lu", "ll", "lt", "lm", "lo", "m", "mn", "mc", "me", "n", "nd", "nl", "no", "p", "pc",
+        "pd", "ps", "pe", "pi", "pf", "po", "s", "sm", "sc", "sk", "so", "z", "zs", "zl", "zp", "c", "cc", "cf",
+        "cs", "co", "cn",
+    };
+    const auto found = kLong.find(loose);
+    if (found != kLong.end())
+        return found->second;
+    if (shortToo && std::find(std::begin(kShort), std::end(kShort), loose) != std::end(kShort))
+        return loose;
+    return std::nullopt;
+}
+
+// Perl's names of its own, read loosely: the POSIX classes as properties
+// ("XPosixAlpha", "Alnum" and the like for the Unicode class, "PosixAlpha"
+// for its ASCII part), and a few more ("Title", "Assigned").
+std::optional<CodePoints> perlOwnName(const std::string& loose)
+{
+    static const std::map<std::string, std::string, std::less<>> kUnicode = {
+        {"alpha", "\\p{Alphabetic}"},
+        {"alnum", "\\p{Alphabetic}\\p{Nd}"},
+        {"blank", "\\p{Zs}\\t"},
+        {"cntrl", "\\p{Cc}"},
+        {"digit", "\\p{Nd}"},
+        {"graph", "^\\p{White_Space}\\p{Cc}\\p{Cs}\\p{Cn}"},
+        {"lower", "\\p{Lowercase}"},
+        {"upper", "\\p{Uppercase}"},
+        {"punct", "\\p{P}!-/:-@\\[-`{-~"},
+        {"space", "\\p{White_Space}"},
+        {"word", "\\p{Alphabetic}\\p{M}\\p{Nd}\\p{Pc}\\x{200C}\\x{200D}"},
+        {"xdigit", "0-9A-Fa-f\\x{FF10}-\\x{FF19}\\x{FF21}-\\x{FF26}\\x{FF41}-\\x{FF46}"},
+    };
+    static const std::map<std::string, std::string, std::less<>> kOthers = {
+        {"alnum", "xposixalnum"}, {"blank", "xposixblank"}, {"graph", "xposixgraph"}, {"print", "xposixprint"},
+        {"xdigit", "xposixxdigit"}, {"word", "xposixword"}, {"spaceperl", "xposixspace"},
+        {"perlspace", "posixspace"}, {"perlword", "posixword"},
+        {"title", "\\p{Lt}"}, {"titlecase", "\\p{Lt}"}, {"assigned", "^\\p{Cn}"}, {"all", "\\p{Any}"},
+    };
+    std::string name = loose;
+    if (const auto other = kOthers.find(loose); other != kOthers.end()) {
+        if (other->second.front() == '\\' || other->second.front() == '^')
+            return codePoints::ofUnicodeClass(other->second);
+        name = other->second;
+    }
+    const bool ascii = name.compare(0, 5, "posix") == 0;
+    if (ascii)
+        name = name.substr(5);
+    else if (name.compare(0, 6, "xposix") == 0)
+        name = name.substr(6);
+    else
+        return std::nullopt;
+    CodePoints set;
+    if (name == "print") {
+        // What is graphic, and the blanks but the tab, a control.
+        const CodePoints blanks = codePoints::ofUnicodeClass(kUnicode.at("blank")).value_or(CodePoints{});
+        set = codePoints::unionOf(codePoints::ofUnicodeClass(kUnicode.at("graph")).value_or(CodePoints{}),
+                                  codePoints::within(blanks, 0x20, codePoints::kLast));
+    } else if (const auto body = kUnicode.find(name); body != kUnicode.end()) {
+        set = codePoints::ofUnicodeClass(body->second).value_or(CodePoints{});
+    } else {
+        return std::nullopt;
+    }
+    return ascii ? codePoints::within(set, 0, 0x7F) : set;
 }
 
 // A class of bytes, or the byte alone.
@@ -391,6 +475,65 @@ std::optional<CodePoints> ofClass(std::string_view body, bool unicodeRules)
     if (found != known.end())
         return found->second;
     return known.emplace(key, enumerated(body, unicodeRules)).first->second;
+}
+
+std::optional<CodePoints> ofPropertyName(std::string_view name)
+{
+    // The name goes into a class body: nothing there may end the escape.
+    if (name.empty() || name.find_first_of("{}[]\\") != std::string_view::npos)
+        return std::nullopt;
+    if (auto known = ofUnicodeClass("\\p{" + std::string(name) + "}"))
+        return known;
+    std::string loose;
+    for (const char c : name) {
+        if (c != ' ' && c != '\t' && c != '_' && c != '-')
+            loose += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    std::vector<std::string> tries = {loose};
+    if (loose.size() > 2 && loose.compare(0, 2, "is") == 0)
+        tries.push_back(loose.substr(2));
+    for (const std::string& one : tries) {
+        std::string body = one;
+        const std::size_t equals = one.find_first_of("=:");
+        if (equals == std::string::npos) {
+            if (const auto category = shortCategory(one, false))
+                body = *category;
+            else if (auto own = perlOwnName(one))
+                return own;
+        } else {
+            const std::string property = one.substr(0, equals);
+            if (property == "gc" || property == "generalcategory" || property == "category") {
+                const auto category = shortCategory(one.substr(equals + 1), true);
+                if (!category)
+                    continue;
+                body = *category;
+            }
+        }
+        if (auto known = ofUnicodeClass("\\p{" + body + "}"))
+            return known;
+    }
+    return std::nullopt;
+}
+
+CodePoints widenedForCase(const CodePoints& set)
+{
+    static const auto named = [](const char* body) { return ofUnicodeClass(body).value_or(CodePoints{}); };
+    static const CodePoints casedLetters = named("\\p{LC}");
+    static const CodePoints cased = named("\\p{Cased}");
+    static const CodePoints oneCase[] = {named("\\p{Lu}"), named("\\p{Ll}")};
+    static const CodePoints eitherCase[] = {named("\\p{Lt}"), named("\\p{Uppercase}"), named("\\p{Lowercase}")};
+    // The ASCII letters of one case ("\p{PosixUpper}") become both.
+    if (set == CodePoints{{U'A', U'Z'}} || set == CodePoints{{U'a', U'z'}})
+        return {{U'A', U'Z'}, {U'a', U'z'}};
+    for (const CodePoints& letters : oneCase) {
+        if (set == letters)
+            return casedLetters;
+    }
+    for (const CodePoints& characters : eitherCase) {
+        if (set == characters)
+            return cased;
+    }
+    return set;
 }
 
 const CodePoints& wordCharacters()

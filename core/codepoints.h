@@ -39,6 +39,23 @@ std::optional<CodePoints> ofUnicodeClass(std::string_view body);
 // still every letter) when unicodeRules is false.
 std::optional<CodePoints> ofClass(std::string_view body, bool unicodeRules);
 
+// The code points of a property as perl names it ("L", "Letter",
+// "gc=Lu", "Is_Greek", "Script=Greek", "uppercase letter"): the names PCRE2
+// knows, and besides them perl's long names of the general categories,
+// their "gc=", "General_Category=" and "Category=" forms, and "Is" before
+// any name, read loosely as perl reads a name (case, blanks, "-" and "_"
+// aside); nullopt for a name that is none of these.
+std::optional<CodePoints> ofPropertyName(std::string_view name);
+
+// What perl matches with a property or POSIX class that gives the set when
+// case is ignored: the letters of one case ("\p{Lu}", "\p{Ll}") become the
+// cased letters ("\p{LC}"), the titlecase letters and the upper or lower
+// case characters ("\p{Lt}", "\p{Uppercase}", "[[:upper:]]") every cased
+// character ("\p{Cased}"), the ASCII letters of one case
+// ("\p{PosixUpper}") the ASCII letters; any other set is matched as it is,
+// not folded.
+CodePoints widenedForCase(const CodePoints& set);
+
 // The word characters of the program: the ASCII letters, digits and "_",
 // and the letters (L), decimal digits (Nd) and marks (M) beyond ASCII, as
 // the context filters' word boundary has them.

@@ -73,7 +73,7 @@ std::optional<CodePoints> posixBeyondAscii(std::string_view name)
         {"alpha", "\\p{Alphabetic}"}, {"alnum", "\\p{Alphabetic}\\p{Nd}"},
         {"digit", "\\p{Nd}"},         {"upper", "\\p{Uppercase}"},
         {"lower", "\\p{Lowercase}"},  {"punct", "\\p{P}"},
-        {"space", "\\p{White_Space}"}, {"blank", "\\h"},
+        {"space", "\\p{White_Space}"}, {"blank", "\\p{Zs}"},
         {"cntrl", "\\p{Cc}"},         {"graph", "^\\p{White_Space}\\p{Cc}\\p{Cs}\\p{Cn}"},
     };
     const auto unicode = [](std::string_view body) { return codePoints::ofUnicodeClass(body).value_or(CodePoints{}); };
@@ -100,21 +100,33 @@ std::optional<CodePoints> posixClass(std::string_view name)
     return codePoints::unionOf(codePoints::within(*ascii, 0, 0x7F), codePoints::within(*beyond, 0x80, codePoints::kLast));
 }
 
-// The characters of a property escape ("\p{L}", "\PL", "\p{^Greek}"), by
-// the names PCRE2 knows; Perl's "Is" before a name is let go.
-std::optional<CodePoints> propertySet(std::string_view written)
+// The characters of a property escape ("\p{L}", "\PL", "\p{^Greek}",
+// "\p{Letter}"), by the names perl gives that PCRE2 knows: the set the name
+// gives, and whether the escape negates it.
+struct Property {
+    CodePoints named;
+    bool negated;
+};
+
+std::optional<Property> propertySet(std::string_view written)
 {
-    if (const auto known = codePoints::ofUnicodeClass(written))
-        return known;
-    const std::size_t open = written.find('{');
-    if (open == std::string_view::npos)
+    if (written.size() < 3)
         return std::nullopt;
-    std::size_t name = open + 1;
-    if (name < written.size() && written[name] == '^')
-        ++name;
-    if (written.substr(name, 2) != "Is")
+    bool negated = written[1] == 'P';
+    std::string_view name = written.substr(2);
+    if (name.front() == '{') {
+        if (name.back() != '}')
+            return std::nullopt;
+        name = name.substr(1, name.size() - 2);
+        if (!name.empty() && name.front() == '^') {
+            negated = !negated;
+            name.remove_prefix(1);
+        }
+    }
+    const std::optional<CodePoints> named = codePoints::ofPropertyName(name);
+    if (!named)
         return std::nullopt;
-    return codePoints::ofUnicodeClass(std::string(written.substr(0, name)) + std::string(written.substr(name + 2)));
+    return Property{*named, negated};
 }
 
 bool isProperty(std::string_view written)
@@ -191,7 +203,13 @@ std::optional<Endpoint> endpointAt(std::string_view text, std::size_t& at)
 // characters before any negation, the bytes without a character in a
 // one-byte encoding that it names, and what a rewrite needs to know.
 struct Meaning {
-    CodePoints codes;
+    CodePoints codes; // the characters written out, which a case that is ignored folds
+    // The characters of the escapes, properties and POSIX classes, each after
+    // its own negation, as matched with case heeded and with case ignored:
+    // perl folds none of them, though it widens those of a case before
+    // their negation.
+    CodePoints sets;
+    CodePoints caselessSets;
     std::bitset<256> bytes;       // bytes of a one-byte encoding that stand for no character
     bool unicodeMember = false;   // "\W", a property or a POSIX class
     bool beyondAscii = false;     // a character beyond ASCII
@@ -237,35 +255,34 @@ void addCharacters(Meaning& meaning, Endpoint from, Endpoint to, Encoding corpus
 // One member of a class, as written there.
 void addMember(Meaning& meaning, const std::string& written, Encoding corpus)
 {
-    const auto add = [&](const CodePoints& codes, bool unicode) {
-        meaning.codes = codePoints::unionOf(meaning.codes, codes);
+    const auto add = [&](const CodePoints& named, bool negated, bool unicode) {
+        const auto own = [negated](const CodePoints& set) { return negated ? codePoints::complementOf(set) : set; };
+        const CodePoints asNamed = own(named);
+        meaning.sets = codePoints::unionOf(meaning.sets, asNamed);
+        const CodePoints widened = codePoints::widenedForCase(named);
+        meaning.caselessSets = codePoints::unionOf(meaning.caselessSets, widened == named ? asNamed : own(widened));
         meaning.unicodeMember = meaning.unicodeMember || unicode;
         meaning.certain.push_back(written);
     };
-    if (written == "\\W")
-        return add(codePoints::complementOf(codePoints::wordCharacters()), true);
-    if (written == "\\w")
-        return add(codePoints::within(codePoints::wordCharacters(), 0, 0x7F), false);
-    if (written == "\\d")
-        return add(kAsciiDigits, false);
-    if (written == "\\D")
-        return add(codePoints::complementOf(kAsciiDigits), false);
-    if (written == "\\s")
-        return add(kAsciiBlanks, false);
-    if (written == "\\S")
-        return add(codePoints::complementOf(kAsciiBlanks), false);
+    if (written == "\\W" || written == "\\w")
+        return written == "\\W" ? add(codePoints::wordCharacters(), true, true)
+                                 : add(codePoints::within(codePoints::wordCharacters(), 0, 0x7F), false, false);
+    if (written == "\\d" || written == "\\D")
+        return add(kAsciiDigits, written == "\\D", false);
+    if (written == "\\s" || written == "\\S")
+        return add(kAsciiBlanks, written == "\\S", false);
     if (written == "\\h" || written == "\\H" || written == "\\v" || written == "\\V")
-        return add(codePoints::ofUnicodeClass(written).value_or(CodePoints{}), false);
+        return add(codePoints::ofUnicodeClass(written).value_or(CodePoints{}), false, false);
     if (isProperty(written)) {
-        const std::optional<CodePoints> codes = propertySet(written);
-        if (!codes) {
+        const std::optional<Property> property = propertySet(written);
+        if (!property) {
             meaning.unicodeMember = true;
             if (meaning.unknownProperty.empty())
                 meaning.unknownProperty = written;
             meaning.unsure.push_back(written);
             return;
         }
-        return add(*codes, true);
+        return add(property->named, property->negated, true);
     }
     if (written.size() > 4 && written.substr(0, 2) == "[:" && written.substr(written.size() - 2) == ":]") {
         const bool negated = written[2] == '^';
@@ -274,7 +291,7 @@ void addMember(Meaning& meaning, const std::string& written, Encoding corpus)
             meaning.unsure.push_back(written);
             return;
         }
-        return add(negated ? codePoints::complementOf(*codes) : *codes, true);
+        return add(*codes, negated, true);
     }
     std::size_t at = 0;
     const std::optional<Endpoint> from = endpointAt(written, at);
@@ -611,7 +628,11 @@ std::string lettersForCorpus(std::string_view pattern, Encoding corpus)
             written += text;
             return;
         }
-        CodePoints set = caseless ? codePoints::withCasePartners(meaning->codes) : meaning->codes;
+        // Characters written out fold with case ignored; sets are read as
+        // perl reads them there, each before its own negation, which the
+        // class's negation follows.
+        CodePoints set = caseless ? codePoints::unionOf(codePoints::withCasePartners(meaning->codes), meaning->caselessSets)
+                                  : codePoints::unionOf(meaning->codes, meaning->sets);
         std::bitset<256> bytes = meaning->bytes;
         if (negated) {
             set = codePoints::complementOf(set);

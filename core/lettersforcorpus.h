@@ -22,7 +22,9 @@ namespace regexModule {
 //   "[:word:]" the word characters);
 // - where case is ignored ("(?i)", "(?i:...)", and until "(?-i)"), a letter
 //   outside ASCII, alone or in a class, also matches the letters it differs
-//   from only by case.
+//   from only by case; a property or POSIX class is read as perl reads it
+//   there, before its own negation: "\p{Lu}" as the cased letters,
+//   "[:upper:]" as every cased character, the others as they are.
 // The forms written hold no property and no code above 0xFF, which would
 // make perl read the corpus bytes as Latin-1 letters. A pattern with none
 // of these stays as it is, byte for byte. encoding is the corpus encoding;
@@ -32,7 +34,7 @@ std::string lettersForCorpus(std::string_view pattern, Encoding corpus);
 
 // The first property or class that lettersForCorpus cannot write, with a
 // pattern to write instead: a property whose name is not known
-// ("\p{Letter}"), or a class that holds one beside a member whose
+// ("\p{Letters}"), or a class that holds one beside a member whose
 // character is not certain ("[\p{L}\x{e9}]").
 struct UnwritableLetters {
     std::string written;     // the property or the class, as written

@@ -6,12 +6,15 @@
 #include "core/lettersforcorpus.h"
 #include "core/patternpiece.h"
 #include "core/pcrematch.h"
+#include "core/process.h"
 #include "core/regexmodule.h"
 #include "e2e/corpusencoding.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,8 +81,8 @@ const std::vector<Row>& rows()
         {"[\\Wa]+", "[^\\p{L}\\p{Nd}\\p{M}_]+|a+", {"\u00E9la, \u00BFa\u00E9?"}},
         {"(?i)\\p{L}.{2}", "(?i)\\p{L}.{2}", {"a\u4E2D b\u4E2D\u6587 \u00C9xy"}},
         // Perl, unlike PCRE2, lets a case that is ignored widen a class of
-        // one case to the letters of both.
-        {"(?i)[[:upper:]]", "\\p{L&}", {"\u00C9 \u00E9 A a ,"}},
+        // one case to every cased character.
+        {"(?i)[[:upper:]]", "\\p{Cased}", {"\u00C9 \u00E9 A a , \u00AA 1"}},
     };
     return all;
 }
@@ -220,9 +223,9 @@ TEST(LettersForCorpus, AUserGroupKeepsItsNumberAndALookBehindItsLength)
 
 TEST(LettersForCorpus, AnUnknownPropertyOrAClassItCannotWriteIsNamedWithAPatternThatWorks)
 {
-    const auto unknown = regexModule::firstUnwritableLetters("x\\p{Letter}+", Encoding::Utf8);
+    const auto unknown = regexModule::firstUnwritableLetters("x\\p{Letters}+", Encoding::Utf8);
     ASSERT_TRUE(unknown);
-    EXPECT_EQ(unknown->written, "\\p{Letter}");
+    EXPECT_EQ(unknown->written, "\\p{Letters}");
     EXPECT_TRUE(unknown->unknownName);
     const auto inClass = regexModule::firstUnwritableLetters("[\\p{L}\\xE9]+", Encoding::Utf8);
     ASSERT_TRUE(inClass);
@@ -236,6 +239,238 @@ TEST(LettersForCorpus, AnUnknownPropertyOrAClassItCannotWriteIsNamedWithAPattern
     for (const char* fine : {"\\p{L}", "\\p{Han}", "[[:alpha:]\\d]", "\\PL", "[\\xE9]", "(?i)\\xE9", "\\W"}) {
         for (const Encoding corpus : kEncodings)
             EXPECT_FALSE(regexModule::firstUnwritableLetters(fine, corpus)) << fine;
+    }
+}
+
+// Perl on characters as the reference where PCRE2 reads a pattern another
+// way: under a case that is ignored perl widens "\p{Lu}" to the cased
+// letters and "[[:upper:]]" to every cased character, which PCRE2 does not.
+// One perl reads every pattern over a sample of code points: the ranges
+// given, and every step-th code point besides. Its first line is the
+// sample, each further line a pattern's matches, "1" or "0" for each code
+// point of the sample, or "refused".
+struct PerlSets {
+    std::vector<char32_t> sample;
+    std::map<std::string, std::string> matched; // pattern -> flags, or "refused"
+};
+
+PerlSets perlOnCharacters(const std::string& ranges, int step, const std::vector<std::string>& patterns)
+{
+    static const char* const kScript = R"perl(
+use strict; use warnings; use feature 'unicode_strings';
+my ($ranges, $step, @patterns) = @ARGV;
+my %in;
+for (split /,/, $ranges) { my ($lo, $hi) = map { hex } split /-/; $hi //= $lo; $in{$_} = 1 for $lo .. $hi; }
+for (my $c = 0; $c <= 0x10FFFF; $c += $step) { $in{$c} = 1; }
+my @sample = grep { $_ < 0xD800 || $_ > 0xDFFF } sort { $a <=> $b } keys %in;
+my @chars = map { my $s = chr $_; utf8::upgrade($s); $s } @sample;
+print join(' ', map { sprintf '%X', $_ } @sample), "\n";
+for my $p (@patterns) {
+    utf8::decode($p);
+    my $re = eval { qr/^(?:$p)\z/ };
+    print $re ? join('', map { $_ =~ $re ? 1 : 0 } @chars) : 'refused', "\n";
+}
+)perl";
+    std::vector<std::string> argv = {"perl", "-e", kScript, ranges, std::to_string(step)};
+    argv.insert(argv.end(), patterns.begin(), patterns.end());
+    const ProcessResult result = runProcess(argv, std::chrono::seconds(120));
+    EXPECT_TRUE(result.succeeded()) << result.error << result.err;
+    PerlSets sets;
+    std::istringstream lines(result.out);
+    std::string line;
+    std::getline(lines, line);
+    std::istringstream codes(line);
+    for (std::string hex; codes >> hex;)
+        sets.sample.push_back(static_cast<char32_t>(std::stoul(hex, nullptr, 16)));
+    for (const std::string& pattern : patterns) {
+        std::getline(lines, line);
+        sets.matched[pattern] = line;
+    }
+    return sets;
+}
+
+// The bytes of a code point in the corpus encoding; empty when the encoding
+// has no byte for it.
+std::string bytesOf(char32_t code, Encoding corpus)
+{
+    const std::string utf8 = e2e::utf8Of(code);
+    if (corpus == Encoding::Utf8)
+        return utf8;
+    const std::optional<unsigned char> byte = code < 0x80 ? static_cast<unsigned char>(code) : byteInEncoding(utf8, corpus);
+    return byte ? std::string(1, static_cast<char>(*byte)) : std::string();
+}
+
+// Where perl widens or folds: the Latin, Greek, Cyrillic, Armenian and
+// Georgian letters, Cherokee, the letter-like and enclosed forms, the
+// ligatures, the wide forms, Deseret, Warang Citi and Adlam, the squared
+// letters, and every character of the one-byte encodings.
+const std::string kCaseRanges = "0-24FF,2C00-2D2F,A640-A7FF,AB30-ABBF,FB00-FB4F,FF00-FFEF,10400-104FF,118A0-118FF,"
+                                "1E900-1E95F,1F130-1F18F,25CA,F8FF";
+constexpr int kCaseStep = 211;
+
+// A pattern as the user types it, and the same for perl on characters
+// where the program's "\W", "\d" or "\s" differ from perl's (empty: the
+// same).
+struct PerlRow {
+    std::string pattern;
+    std::string perl;
+};
+
+// Each pattern, written for each encoding, over the bytes of every code
+// point of the sample that the encoding holds, against perl on characters.
+void expectAsPerl(const std::vector<PerlRow>& rows)
+{
+    std::vector<std::string> patterns;
+    for (const PerlRow& row : rows)
+        patterns.push_back(row.perl.empty() ? row.pattern : row.perl);
+    const PerlSets perl = perlOnCharacters(kCaseRanges, kCaseStep, patterns);
+    ASSERT_GT(perl.sample.size(), 10000u);
+    std::map<Encoding, std::vector<std::string>> bytes;
+    for (const Encoding corpus : kEncodings) {
+        for (const char32_t code : perl.sample)
+            bytes[corpus].push_back(bytesOf(code, corpus));
+    }
+    for (const PerlRow& row : rows) {
+        const std::string& pattern = row.pattern;
+        const std::string& flags = perl.matched.at(row.perl.empty() ? row.pattern : row.perl);
+        ASSERT_EQ(flags.size(), perl.sample.size()) << pattern << ": " << flags;
+        for (const Encoding corpus : kEncodings) {
+            std::string error;
+            const auto run = compile("^(?:" + asRun(pattern, corpus) + ")\\z", false, &error);
+            ASSERT_TRUE(run) << pattern << " in encoding " << static_cast<int>(corpus) << ": " << error;
+            pcre2_jit_compile(run.get(), PCRE2_JIT_COMPLETE);
+            std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)> data(
+                pcre2_match_data_create_from_pattern(run.get(), nullptr), pcre2_match_data_free);
+            int wrong = 0;
+            for (std::size_t i = 0; i < perl.sample.size() && wrong < 5; ++i) {
+                const std::string& one = bytes[corpus][i];
+                if (one.empty())
+                    continue;
+                const bool found = pcre2_match(run.get(), reinterpret_cast<PCRE2_SPTR>(one.data()), one.size(), 0, 0,
+                                               data.get(), nullptr) >= 0;
+                if (found != (flags[i] == '1')) {
+                    ++wrong;
+                    ADD_FAILURE() << pattern << " in encoding " << static_cast<int>(corpus) << " on U+" << std::hex
+                                  << static_cast<unsigned>(perl.sample[i]) << std::dec << ": perl "
+                                  << (flags[i] == '1' ? "matches" : "does not match");
+                }
+            }
+        }
+    }
+}
+
+TEST(LettersForCorpus, UnderAnIgnoredCaseACasePropertyOrClassMeansWhatPerlMeans)
+{
+    // Each member is read with the case ignored (widened as perl widens
+    // the case properties) before its own negation, and the class's own
+    // negation comes last.
+    const std::string notWord = "[^\\p{L}\\p{Nd}\\p{M}_]";
+    expectAsPerl({
+        {"(?i)\\P{Lu}", ""},
+        {"(?i)\\P{Ll}", ""},
+        {"(?i)\\p{^Lu}", ""},
+        {"(?i)\\P{^Lu}", ""},
+        {"(?i)[[:^upper:]]", ""},
+        {"(?i)[[:^lower:]]", ""},
+        {"(?i)\\p{Lu}", ""},
+        {"(?i)\\p{Ll}", ""},
+        {"(?i)\\p{Lt}", ""},
+        {"(?i)\\P{Lt}", ""},
+        {"(?i)\\p{LC}", ""},
+        {"(?i)[[:upper:]]", ""},
+        {"(?i)[[:lower:]]", ""},
+        {"(?i)\\p{Uppercase}", ""},
+        {"(?i)\\P{Lowercase}", ""},
+        {"(?i)[^\\p{Lu}]", ""},
+        {"(?i)[^\\P{Lu}]", ""},
+        {"(?i)[\\P{Lu}\\d]", "(?i)[\\P{Lu}0-9]"},
+        {"(?i)[^[:^upper:]x]", ""},
+        {"(?i)[^\\p{Ll} ]", ""},
+        {"(?i)[\\p{Greek}\\p{Lu}]", ""},
+        {"(?i)[\\p{Mn}\u00E9]", ""},
+        {"(?i)[^[:upper:]\u00E9]", ""},
+        {"(?i)\\p{L}", ""},
+        {"(?i)\\p{Mn}", ""},
+        {"(?i)\\P{Greek}", ""},
+        {"(?i)\\p{Greek}", ""},
+        {"(?i)\\p{ASCII}", ""},
+        {"(?i)\\W", "(?i)" + notWord},
+        {"(?i)[\\p{Ll}\\W]", "(?i)(?:\\p{Ll}|" + notWord + ")"},
+        {"(?i)[^\\p{Lu}\\W]", "(?i)(?!\\p{Lu})(?!" + notWord + ")."},
+        {"(?i)[\\W\\D]", "[^0-9]"},
+        {"\\P{Lu}", ""},
+        {"[[:^upper:]]", ""},
+        {"(?i)[[:blank:]]", ""},
+        {"(?i)[[:^space:]]", ""},
+        {"(?i)[[:punct:]]", ""},
+        {"(?i)[[:^alpha:]]", ""},
+        {"(?i)[[:alnum:]]", ""},
+        {"(?i)[[:graph:]]", ""},
+        {"(?i)[[:print:]]", ""},
+        {"(?i)[[:cntrl:]]", ""},
+        {"(?i)[[:^xdigit:]]", ""},
+        {"(?i)[[:^digit:]]", ""},
+        {"\\p{Lt}", ""},
+    });
+}
+
+// The names perl gives a general category, its "gc=", "Script=" and "scx="
+// forms, its "Is" before a name, and its loose reading of case, blanks,
+// "-" and "_".
+const char* const kNamesPerlTakes[] = {
+    "Letter", "letter", "LETTER", "Uppercase Letter", "uppercase-letter", "Uppercase_Letter", "Le-tt_er",
+    "Lowercase_Letter", "Titlecase_Letter", "Cased_Letter", "Modifier_Letter", "Other_Letter", "Mark",
+    "Combining_Mark", "Nonspacing_Mark", "Spacing_Mark", "Enclosing_Mark", "Number", "Decimal_Number", "Digit",
+    "Letter_Number", "Other_Number", "Punctuation", "Punct", "Connector_Punctuation", "Dash_Punctuation",
+    "Open_Punctuation", "Close_Punctuation", "Initial_Punctuation", "Final_Punctuation", "Other_Punctuation",
+    "Symbol", "Math_Symbol", "Currency_Symbol", "Modifier_Symbol", "Other_Symbol", "Separator", "Space_Separator",
+    "Line_Separator", "Paragraph_Separator", "Other", "Control", "Cntrl", "Format", "Private_Use", "Unassigned",
+    "gc=Lu", "gc:Lu", "gc = lu", "General_Category=Uppercase_Letter", "General Category = Letter", "Category=Lu",
+    "gc=L&", "gc=LC", "gc=Punctuation", "Is_Letter", "isletter", "IsPunctuation", "IsGreek", "Is Greek",
+    "Is_sc=Greek", "Isgc=L", "sc=Greek", "sc:Grek", "scx=Greek", "Script=Greek", "Script_Extensions=Greek",
+    "Greek", "Latin", "Han", "L", "Lu", "L&", "XPosixAlpha", "PosixAlpha", "Alnum", "XPosixAlnum", "PosixAlnum",
+    "Blank", "PosixBlank", "Graph", "XPosixGraph", "Print", "XPosixPrint", "PosixPrint", "XDigit", "XPosixXDigit",
+    "PosixXDigit", "Word", "XPosixWord", "PosixWord", "XPosixPunct", "PosixPunct", "XPosixSpace", "PosixSpace",
+    "SpacePerl", "PerlSpace", "PerlWord", "XPosixUpper", "PosixUpper", "XPosixLower", "XPosixDigit", "PosixDigit",
+    "XPosixCntrl", "PosixCntrl", "Title", "Titlecase", "Assigned", "All", "Space", "Alpha", "Upper", "Lower",
+    "Cased", "Any", "ASCII", "Hex_Digit", "bc=L", "IsL&",
+};
+
+TEST(LettersForCorpus, APropertyTakesTheNamesPerlGivesItAndKeepsTheirMeaning)
+{
+    std::vector<PerlRow> patterns;
+    for (const char* name : kNamesPerlTakes) {
+        for (const std::string& written : {"\\p{" + std::string(name) + "}", "\\P{" + std::string(name) + "}",
+                                           "\\p{^" + std::string(name) + "}"}) {
+            for (const Encoding corpus : kEncodings) {
+                const auto refused = regexModule::firstUnwritableLetters(written, corpus);
+                EXPECT_FALSE(refused) << written << " refused in encoding " << static_cast<int>(corpus);
+            }
+            patterns.push_back({written, ""});
+        }
+    }
+    // With the case ignored, a long name of a case is widened as its short
+    // name is.
+    for (const char* name : {"Uppercase_Letter", "gc=Ll", "Titlecase Letter", "Cased_Letter", "Is_Lu", "XPosixUpper",
+                             "PosixUpper", "PosixLower", "Title", "Upper"})
+        patterns.push_back({"(?i)\\P{" + std::string(name) + "}", ""});
+    expectAsPerl(patterns);
+}
+
+TEST(LettersForCorpus, APropertyNamePerlDoesNotKnowIsStillRefused)
+{
+    const std::vector<std::string> unknown = {"\\p{Letters}", "\\p{gc=IsL}", "\\p{Script=IsGreek}",
+                                              "\\p{gc=Greek}", "\\p{sc=Lu}", "\\p{Uppercase_Letterx}",
+                                              "\\p{Is}", "\\P{Decimal}"};
+    const PerlSets perl = perlOnCharacters("41", 0x110000, unknown);
+    for (const std::string& written : unknown) {
+        EXPECT_EQ(perl.matched.at(written), "refused") << written;
+        for (const Encoding corpus : kEncodings) {
+            const auto refused = regexModule::firstUnwritableLetters("x" + written, corpus);
+            ASSERT_TRUE(refused) << written;
+            EXPECT_TRUE(refused->unknownName) << written;
+            EXPECT_EQ(refused->written, written);
+        }
     }
 }
 

@@ -88,6 +88,36 @@ TEST_F(EncodingLettersEndToEnd, LettersAndNonWordCharactersAreCountedAsCharacter
     EXPECT_EQ(found("(?i)\\p{L}.{2}"), (Words{"b\u4E2D\u6587"}));
 }
 
+TEST_F(EncodingLettersEndToEnd, UnderAnIgnoredCaseACasePropertyFindsWhatPerlFindsOnCharacters)
+{
+    for (const char* encoding : {"utf8", "macroman", "ansi"}) {
+        SCOPED_TRACE(encoding);
+        load("abc ABC \u00E9l \u00C9L 12 -\n", encoding);
+        // Not a cased letter, whichever case it is in.
+        EXPECT_EQ(found("(?i)\\P{Lu}+"), (Words{"12 -"}));
+        EXPECT_EQ(found("(?i)\\p{^Ll}+"), (Words{"12 -"}));
+        EXPECT_EQ(found("(?i)[[:^upper:]]+"), (Words{"12 -"}));
+        EXPECT_EQ(found("(?i)\\p{Lu}+"), (Words{"abc", "ABC", "\u00E9l", "\u00C9L"}));
+    }
+    // Perl reads "\p{Lu}" as any cased letter, and "[[:upper:]]" as any
+    // cased character, "ª" and "º" among them, though none of these has a
+    // partner of the other case in the encoding.
+    for (const auto& [encoding, letters] : {std::pair{"utf8", Words{"\u0131", "\uFB01"}},
+                                            std::pair{"macroman", Words{"\u0131", "\uFB01"}},
+                                            std::pair{"ansi", Words{}}}) {
+        SCOPED_TRACE(encoding);
+        load(std::string(encoding) == "ansi" ? "x \u00AA \u00BA 1 x\n" : "x \u0131 \uFB01 \u00AA \u00BA 1 x\n",
+             encoding);
+        Words cased = {"x"};
+        cased.insert(cased.end(), letters.begin(), letters.end());
+        cased.push_back("x");
+        EXPECT_EQ(found("(?i)\\p{Lu}+"), cased);
+        cased.insert(cased.end() - 1, {"\u00AA", "\u00BA"});
+        EXPECT_EQ(found("(?i)[[:upper:]]+"), cased);
+        EXPECT_EQ(found("(?i)\\p{Uppercase_Letter}+"), found("(?i)\\p{Lu}+"));
+    }
+}
+
 TEST_F(EncodingLettersEndToEnd, FiltersKnowTheLettersOfTheEncoding)
 {
     for (const char* encoding : {"utf8", "ansi"}) {
@@ -119,13 +149,13 @@ TEST_F(EncodingLettersEndToEnd, AnUnknownPropertyIsRefusedBeforeTheSaveDialogAnd
     });
     const QList<wnd_results*> before = resultsWindows();
     clearMessages();
-    typeSearch("\\p{Letter}+");
+    typeSearch("\\p{Letters}+");
     ASSERT_TRUE(pressSearchAndSettle());
     EXPECT_EQ(asked, 0) << "the save dialog came before the refusal";
     EXPECT_EQ(resultsWindows(), before);
     const QStringList lines = messageLines();
     ASSERT_EQ(lines.size(), 1) << lines.join('|').toStdString();
-    EXPECT_TRUE(lines.front().startsWith("The property \\p{Letter} in the search text is not one the program knows"))
+    EXPECT_TRUE(lines.front().startsWith("The property \\p{Letters} in the search text is not one the program knows"))
         << lines.front().toStdString();
     EXPECT_TRUE(lines.front().contains("such as \\p{L},")) << lines.front().toStdString();
 

@@ -13,7 +13,7 @@ using searchCommand::planSearch;
 namespace {
 
 const std::string kUnknown =
-    "The property \\p{Letter}%FIELD% is not one the program knows, so it cannot be matched in the corpus: write a "
+    "The property \\p{Letters}%FIELD% is not one the program knows, so it cannot be matched in the corpus: write a "
     "general category such as \\p{L}, \\p{Lu}, \\p{Ll}, \\p{M}, \\p{N} or \\p{P}, a script such as \\p{Latin}, "
     "\\p{Greek} or \\p{Han}, or a POSIX class in a class, such as [[:alpha:]].";
 
@@ -28,17 +28,17 @@ TEST(LettersRefusal, AnUnknownPropertyIsRefusedInEveryFieldAndEncoding)
         class_wnd_main_prefs prefs = defaultPrefs();
         prefs.str_pm_encoding = code;
         prefs.bool_cb_useregex = true;
-        EXPECT_EQ(planSearch(prefs, "\\p{Letter}+", "/corpus/")->refusal, inField(kUnknown, " in the search text"))
+        EXPECT_EQ(planSearch(prefs, "\\p{Letters}+", "/corpus/")->refusal, inField(kUnknown, " in the search text"))
             << code;
-        EXPECT_EQ(planSample(prefs, "x\\p{Letter}", "/corpus/")->refusal, inField(kUnknown, " in the search text"));
+        EXPECT_EQ(planSample(prefs, "x\\p{Letters}", "/corpus/")->refusal, inField(kUnknown, " in the search text"));
         prefs.bool_cb_searchRegexPretext = true;
-        prefs.str_ef_searchRegexPretext = "[^ ]+ \\p{Letter}";
+        prefs.str_ef_searchRegexPretext = "[^ ]+ \\p{Letters}";
         EXPECT_EQ(planSearch(prefs, "\\w", "/corpus/")->refusal, inField(kUnknown, " in the pretext filter"));
         prefs.bool_cb_searchRegexPretext = false;
         prefs.bool_cb_searchRegexPosttext = true;
-        prefs.str_ef_searchRegexPosttext = "\\p{Letter}";
+        prefs.str_ef_searchRegexPosttext = "\\p{Letters}";
         EXPECT_EQ(planSample(prefs, "\\w", "/corpus/")->refusal, inField(kUnknown, " in the posttext filter"));
-        EXPECT_EQ(menuCommand::typeTokenFilterRefusal("\\p{Letter}+", prefs), inField(kUnknown, " in the filter"));
+        EXPECT_EQ(menuCommand::typeTokenFilterRefusal("\\p{Letters}+", prefs), inField(kUnknown, " in the filter"));
         // The advice, typed back, is taken.
         for (const char* advised : {"\\p{L}+", "\\p{Lu}\\p{Ll}", "\\p{Han}", "[[:alpha:]]+", "\\p{IsL}"}) {
             prefs.str_ef_searchRegexPosttext = advised;
