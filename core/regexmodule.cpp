@@ -464,9 +464,10 @@ std::string classesAsAlternatives(std::string_view regex, std::string_view wordC
 // more after it ("[^ ]+\^[^ ]+": a word and its tag), the atom takes the
 // quantifier or the class, and the rest of the word class follows the
 // blank-separated stretch of the pattern where it stood, so that a search
-// for the characters of a word still finds tagged words. Empty where no
-// such pattern can be offered.
-std::string wordAdvice(std::string_view regex, std::string_view wordClass)
+// for the characters of a word still finds tagged words, unless the
+// stretch holds the tag separator. Empty where no such pattern can be
+// offered.
+std::string wordAdvice(std::string_view regex, std::string_view wordClass, std::string_view separator)
 {
     const std::vector<PatternPiece> wordPieces = readPattern(wordClass);
     const std::size_t atomEnd = firstAtomEnd(wordClass, wordPieces);
@@ -475,24 +476,44 @@ std::string wordAdvice(std::string_view regex, std::string_view wordClass)
     const std::string atom(wordClass.substr(0, wordPieces[atomEnd].at));
     const std::string rest(wordClass.substr(wordPieces[atomEnd + 1].at));
     const std::vector<PatternPiece> pieces = readPattern(regex);
+    const std::vector<PatternPiece> separatorPieces = readPattern(separator);
+    const auto endsStretch = [&](std::size_t i) {
+        return pieces[i].group == PatternPiece::npos && pieces[i].kind == Kind::Character
+               && pieces[i].text(regex) == " ";
+    };
+    // A stretch in which the user wrote the tag separator ends where he
+    // ended it ("\w+\^nn" asks for the items tagged nn): the rest of the
+    // word class would ask for a second tag.
+    const auto tagWritten = [&](std::size_t i) {
+        std::size_t from = i;
+        while (from > 0 && !endsStretch(from - 1))
+            --from;
+        std::size_t to = i;
+        while (to < pieces.size() && !endsStretch(to))
+            ++to;
+        for (std::size_t k = from; k < to; ++k)
+            if (regexModule::separatorAt(regex, pieces, k, to, separator, separatorPieces))
+                return true;
+        return false;
+    };
     std::string advice;
     bool restDue = false;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const PatternPiece& piece = pieces[i];
-        if (restDue && piece.group == PatternPiece::npos && piece.kind == Kind::Character && piece.text(regex) == " ") {
+        if (restDue && endsStretch(i)) {
             advice += rest;
             restDue = false;
         }
         if (isWordEscape(regex, piece)) {
             const bool counted = i + 1 < pieces.size() && pieces[i + 1].kind == Kind::Quantifier;
             advice += counted ? atom : std::string(wordClass);
-            restDue = restDue || counted;
+            restDue = restDue || (counted && !tagWritten(i));
         } else if (classHoldsWord(regex, piece)) {
             const std::optional<std::string> rewritten = classWithWordClass(piece.text(regex), atom);
             if (!rewritten)
                 return {};
             advice += *rewritten;
-            restDue = true;
+            restDue = restDue || !tagWritten(i);
         } else {
             advice += piece.text(regex);
         }
@@ -603,7 +624,8 @@ std::optional<std::string> classWithWordCharacters(std::string_view classText, s
     return classWithWordClass(classText, wordClass);
 }
 
-std::optional<UnreadableWord> firstUnreadableWord(std::string_view regex, std::string_view wordClass)
+std::optional<UnreadableWord> firstUnreadableWord(std::string_view regex, std::string_view wordClass,
+                                                  std::string_view separator)
 {
     const std::vector<PatternPiece> pieces = readPattern(regex);
     const std::optional<std::string> atom = wordClassAtom(wordClass);
@@ -612,10 +634,11 @@ std::optional<UnreadableWord> firstUnreadableWord(std::string_view regex, std::s
         if (!atom && isWordEscape(regex, piece) && i + 1 < pieces.size()
             && pieces[i + 1].kind == PatternPiece::Kind::Quantifier) {
             return UnreadableWord{std::string(piece.text(regex)) + std::string(pieces[i + 1].text(regex)), false,
-                                  wordAdvice(regex, wordClass)};
+                                  wordAdvice(regex, wordClass, separator)};
         }
         if (classHoldsWord(regex, piece) && !classWithWordClass(piece.text(regex), wordClass)) {
-            std::string advice = atom ? classesAsAlternatives(regex, wordClass, *atom) : wordAdvice(regex, wordClass);
+            std::string advice = atom ? classesAsAlternatives(regex, wordClass, *atom)
+                                      : wordAdvice(regex, wordClass, separator);
             return UnreadableWord{std::string(piece.text(regex)), true, std::move(advice)};
         }
     }
@@ -713,6 +736,35 @@ std::string replaceAllText(std::string_view text, std::string_view what, std::st
         }
         return out;
     }
+}
+
+bool separatorAt(std::string_view pattern, const std::vector<PatternPiece>& pieces, std::size_t at, std::size_t to,
+                 std::string_view separator, const std::vector<PatternPiece>& separatorPieces)
+{
+    // The character a piece stands for when it is one written as itself or
+    // behind a backslash ("/" and "\/" alike), else nothing.
+    const auto literalOf = [](std::string_view text, const PatternPiece& piece) -> std::string_view {
+        const std::string_view written = piece.text(text);
+        if (piece.kind == Kind::Character)
+            return written;
+        if (piece.kind == Kind::Escape && written.size() == 2 && std::ispunct(static_cast<unsigned char>(written[1])))
+            return written.substr(1);
+        return {};
+    };
+    if (separatorPieces.empty() || at + separatorPieces.size() > to)
+        return false;
+    for (std::size_t k = 0; k < separatorPieces.size(); ++k) {
+        const PatternPiece& piece = pieces[at + k];
+        const PatternPiece& wanted = separatorPieces[k];
+        const std::string_view literal = literalOf(pattern, piece);
+        const std::string_view wantedLiteral = literalOf(separator, wanted);
+        const bool same = !literal.empty() && !wantedLiteral.empty()
+                              ? textEquals(literal, wantedLiteral)
+                              : piece.kind == wanted.kind && textEquals(piece.text(pattern), wanted.text(separator));
+        if (!same)
+            return false;
+    }
+    return true;
 }
 
 bool textEquals(std::string_view a, std::string_view b)

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class Host;
 struct PatternPiece;
@@ -60,12 +61,15 @@ std::optional<std::string> classWithWordCharacters(std::string_view classText, s
 // its quantifier, or the whole class; advice is a pattern to write instead
 // that finds what the user meant on the corpus the word class describes,
 // with no "\w" left to refuse, or empty where none can be offered.
+// separator is the tag separator of the settings: where the user wrote it
+// himself, he wrote where the item ends.
 struct UnreadableWord {
     std::string written;
     bool inClass = false;
     std::string advice;
 };
-std::optional<UnreadableWord> firstUnreadableWord(std::string_view regex, std::string_view wordClass);
+std::optional<UnreadableWord> firstUnreadableWord(std::string_view regex, std::string_view wordClass,
+                                                  std::string_view separator);
 
 // The pattern with its quoted text ("\Q...\E", to the pattern's end when
 // no "\E" ends it) written as the characters it quotes, each that is no
@@ -134,5 +138,12 @@ ClassRewrite rewriteClassForUtf8(std::string_view characterClass);
 std::string replaceAllText(std::string_view text, std::string_view what, std::string_view with);
 // Plain text equality under the same rule.
 bool textEquals(std::string_view a, std::string_view b);
+
+// Whether the pieces of a pattern from at on (before to) spell the tag
+// separator (the settings' str_ef_tagfield_separator, read as
+// separatorPieces): the same characters, each written as itself or behind
+// a backslash ("/" and "\/" alike), or else the same text.
+bool separatorAt(std::string_view pattern, const std::vector<PatternPiece>& pieces, std::size_t at, std::size_t to,
+                 std::string_view separator, const std::vector<PatternPiece>& separatorPieces);
 
 } // namespace regexModule

@@ -10,10 +10,12 @@
 #include "engine/perlcommand.h"
 #include "engine/runerrors.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,17 +68,10 @@ private:
         return piece.kind == Kind::GroupOpen && piece.partner != PatternPiece::npos ? piece.partner + 1 : i + 1;
     }
 
-    std::string_view textOf(std::size_t from, std::size_t to) const
-    {
-        if (from >= to)
-            return {};
-        return m_pattern.substr(m_pieces[from].at, m_pieces[to - 1].at + m_pieces[to - 1].length - m_pieces[from].at);
-    }
-
-    // A look-behind must have a length perl can tell, which a tag of any
-    // length would take from it: what it holds is left as written.
     bool isLookBehind(std::size_t i) const
     {
+        if (m_pieces[i].kind != Kind::GroupOpen || m_pieces[i].partner == PatternPiece::npos)
+            return false;
         const std::string_view opening = m_pieces[i].text(m_pattern);
         for (const std::string_view behind :
              {"(?<=", "(?<!", "(*plb:", "(*nlb:", "(*positive_lookbehind:", "(*negative_lookbehind:"})
@@ -96,45 +91,177 @@ private:
         return false;
     }
 
-    // The character a piece stands for when it is one written as itself or
-    // behind a backslash ("/" and "\/" alike), else nothing.
-    static std::string_view literalOf(std::string_view pattern, const PatternPiece& piece)
-    {
-        const std::string_view text = piece.text(pattern);
-        if (piece.kind == Kind::Character)
-            return text;
-        if (piece.kind == Kind::Escape && text.size() == 2 && std::ispunct(static_cast<unsigned char>(text[1])))
-            return text.substr(1);
-        return {};
-    }
-
-    // Whether the separator's pieces stand at i: the same characters, or
-    // else the same text.
     bool separatorAt(std::size_t i, std::size_t to) const
     {
-        if (m_separatorPieces.empty() || i + m_separatorPieces.size() > to)
-            return false;
-        for (std::size_t k = 0; k < m_separatorPieces.size(); ++k) {
-            const PatternPiece& piece = m_pieces[i + k];
-            const PatternPiece& wanted = m_separatorPieces[k];
-            const std::string_view literal = literalOf(m_pattern, piece);
-            const std::string_view wantedLiteral = literalOf(m_separator, wanted);
-            const bool same = !literal.empty() && !wantedLiteral.empty()
-                                  ? regexModule::textEquals(literal, wantedLiteral)
-                                  : piece.kind == wanted.kind
-                                        && regexModule::textEquals(piece.text(m_pattern), wanted.text(m_separator));
-            if (!same)
-                return false;
-        }
-        return true;
+        return regexModule::separatorAt(m_pattern, m_pieces, i, to, m_separator, m_separatorPieces);
     }
 
+    // A separator in a look-behind is the tag of an item before the word,
+    // not the word's own.
     bool holdsSeparator(std::size_t from, std::size_t to) const
     {
-        for (std::size_t i = from; i < to; ++i)
+        for (std::size_t i = from; i < to; i = isLookBehind(i) ? after(i) : i + 1)
             if (separatorAt(i, to))
                 return true;
         return false;
+    }
+
+    // The pieces as written, but for the words in a look-behind among them.
+    void written(std::size_t from, std::size_t to)
+    {
+        for (std::size_t i = from; i < to; i = isLookBehind(i) ? after(i) : i + 1) {
+            if (isLookBehind(i))
+                lookBehind(i);
+            else
+                m_out += m_pieces[i].text(m_pattern);
+        }
+    }
+
+    // The words in a look-behind are items before the match, each with its
+    // tag. Perl reads at most kMostBehind characters behind a position, so
+    // the tags it adds (and the words of bare tags) share a bound: what is
+    // left of that beside the look-behind's own atoms, counted high. A
+    // look-behind of no bound of its own keeps unbounded tags, for perl to
+    // refuse as it refuses the look-behind without them.
+    void lookBehind(std::size_t open)
+    {
+        const std::size_t close = m_pieces[open].partner;
+        m_out += m_pieces[open].text(m_pattern);
+        const std::optional<std::size_t> outerBound = m_tagBound;
+        const std::size_t outerCount = m_boundedTags;
+        const std::size_t mark = m_out.size();
+        // A first writing counts the tags to be bounded.
+        m_tagBound = 1;
+        m_boundedTags = 0;
+        level(open + 1, close);
+        const std::size_t tags = m_boundedTags;
+        m_out.resize(mark);
+        const std::optional<std::size_t> own = mostBytes(open + 1, close);
+        const std::size_t each = m_separator.size() + 1;
+        m_tagBound.reset();
+        if (tags > 0 && own && *own + tags * each <= kMostBehind)
+            m_tagBound = (kMostBehind - *own) / tags - m_separator.size();
+        level(open + 1, close);
+        m_out += m_pieces[close].text(m_pattern);
+        m_tagBound = outerBound;
+        m_boundedTags = outerCount;
+    }
+
+    // The tag a word gets, and the word a bare tag gets.
+    std::string tag()
+    {
+        return m_separator + "[^ ]" + repeated();
+    }
+    std::string bareTagWord()
+    {
+        return m_wordCharacter + repeated();
+    }
+    std::string repeated()
+    {
+        if (!m_tagBound)
+            return "+";
+        ++m_boundedTags;
+        return "{1," + std::to_string(*m_tagBound) + "}";
+    }
+
+    // The most bytes the pieces from..to can match once written for the
+    // corpus, counted high: four for any atom, the most one character
+    // takes; nothing for a look-around, an anchor or a directive. nullopt
+    // where there is no bound, or none read here.
+    std::optional<std::size_t> mostBytes(std::size_t from, std::size_t to) const
+    {
+        constexpr std::size_t kAtom = 4;
+        constexpr std::size_t kTooMany = 1 << 16;
+        std::size_t most = 0;
+        std::size_t sum = 0;
+        for (std::size_t i = from; i < to;) {
+            const PatternPiece& piece = m_pieces[i];
+            const std::string_view text = piece.text(m_pattern);
+            std::optional<std::size_t> width;
+            switch (piece.kind) {
+            case Kind::Alternation:
+                most = std::max(most, sum);
+                sum = 0;
+                ++i;
+                continue;
+            case Kind::Anchor:
+            case Kind::Directive:
+                width = 0;
+                break;
+            case Kind::Character:
+            case Kind::Class:
+            case Kind::Dot:
+                width = kAtom;
+                break;
+            case Kind::Escape: {
+                // A back reference, a recursion, "\X" and "\R" match more
+                // than one character.
+                const char letter = escapeLetter(m_pattern, piece);
+                const bool longer = text.substr(0, 2) == "(?" || std::isdigit(static_cast<unsigned char>(letter))
+                                    || letter == 'g' || letter == 'k' || letter == 'X' || letter == 'R';
+                if (!longer)
+                    width = kAtom;
+                break;
+            }
+            case Kind::GroupOpen:
+                if (piece.partner == PatternPiece::npos || text.substr(0, 3) == "(?(")
+                    break;
+                width = isLookAround(text) ? std::optional<std::size_t>(0) : mostBytes(i + 1, piece.partner);
+                break;
+            case Kind::GroupClose:
+            case Kind::Quantifier:
+                break;
+            }
+            if (!width)
+                return std::nullopt;
+            i = after(i);
+            if (isQuantifier(i)) {
+                const std::optional<std::size_t> times = mostTimes(m_pieces[i].text(m_pattern));
+                if (!times)
+                    return std::nullopt;
+                *width *= std::min(*times, kTooMany);
+                ++i;
+            }
+            sum = std::min(sum + *width, kTooMany);
+        }
+        return std::max(most, sum);
+    }
+
+    static bool isLookAround(std::string_view opening)
+    {
+        for (const std::string_view around : {"(?=", "(?!", "(?<=", "(?<!", "(*pla:", "(*plb:", "(*nla:", "(*nlb:",
+                                              "(*positive_lookahead:", "(*negative_lookahead:",
+                                              "(*positive_lookbehind:", "(*negative_lookbehind:"})
+            if (opening == around)
+                return true;
+        return false;
+    }
+
+    // The most times a quantifier repeats its atom; nullopt for no bound.
+    static std::optional<std::size_t> mostTimes(std::string_view quantifier)
+    {
+        if (quantifier.empty() || quantifier[0] == '*' || quantifier[0] == '+')
+            return std::nullopt;
+        if (quantifier[0] == '?')
+            return 1;
+        const std::size_t close = quantifier.find('}');
+        std::string_view bounds = quantifier.substr(1, close == std::string_view::npos ? 0 : close - 1);
+        const std::size_t comma = bounds.find(',');
+        if (comma != std::string_view::npos)
+            bounds = bounds.substr(comma + 1);
+        std::size_t times = 0;
+        bool digits = false;
+        for (const char c : bounds) {
+            if (std::isdigit(static_cast<unsigned char>(c))) {
+                times = std::min<std::size_t>(times * 10 + static_cast<std::size_t>(c - '0'), 1 << 16);
+                digits = true;
+            } else if (c != ' ') {
+                return std::nullopt;
+            }
+        }
+        if (!digits)
+            return std::nullopt;
+        return times;
     }
 
     void level(std::size_t from, std::size_t to)
@@ -185,24 +312,28 @@ private:
 
     void word(std::size_t from, std::size_t to)
     {
-        // Flags and comments ahead of a word are not part of it: "(?i)\^NN"
-        // is a bare tag.
+        // Flags, comments and look-behinds ahead of a word are not part of
+        // it: "(?i)\^NN" and "(?<=the )\^NN" are bare tags.
         std::size_t start = from;
-        while (start < to && m_pieces[start].kind == Kind::Directive)
-            ++start;
-        m_out += textOf(from, start);
+        while (start < to && (m_pieces[start].kind == Kind::Directive || isLookBehind(start))) {
+            if (isLookBehind(start))
+                lookBehind(start);
+            else
+                m_out += m_pieces[start].text(m_pattern);
+            start = after(start);
+        }
         if (start == to)
             return;
         if (m_separatorPieces.empty()
             || (separatorAt(start, to) && separatorAt(start + m_separatorPieces.size(), to))) {
             // Left alone: without a separator there is no tag to add, and a
             // separator written twice is meant as it stands.
-            m_out += textOf(start, to);
+            written(start, to);
         } else if (separatorAt(start, to)) {
             // A bare tag: one item that carries it, so the word before it
             // takes no blank.
-            m_out += m_wordCharacter + "+";
-            m_out += textOf(start, to);
+            m_out += bareTagWord();
+            written(start, to);
         } else if (!holdsSeparator(start, to)) {
             untaggedWord(start, to);
         } else if (m_pieces[start].kind == Kind::GroupOpen && after(start) == to && !isLookBehind(start)) {
@@ -210,7 +341,7 @@ private:
             // words of their own ("(\^nn|\^nns)", "(said|told\^vbd)").
             group(start);
         } else {
-            m_out += textOf(start, to);
+            written(start, to);
         }
     }
 
@@ -222,7 +353,10 @@ private:
     {
         for (std::size_t i = from; i < to; ++i) {
             const PatternPiece& piece = m_pieces[i];
-            if (regexModule::isWordPiece(m_pattern, piece)) {
+            if (isLookBehind(i)) {
+                lookBehind(i);
+                i = after(i) - 1;
+            } else if (regexModule::isWordPiece(m_pattern, piece)) {
                 m_out += isQuantifier(i + 1) ? m_wordCharacter : "[^" + m_separator + "]";
             } else if (regexModule::isClassWithWord(m_pattern, piece)) {
                 const std::optional<std::string> written =
@@ -233,8 +367,10 @@ private:
                 m_out += piece.text(m_pattern);
             }
         }
-        m_out += m_separator + "[^ ]+";
+        m_out += tag();
     }
+
+    static constexpr std::size_t kMostBehind = 255;
 
     std::string_view m_pattern;
     std::vector<PatternPiece> m_pieces;
@@ -242,6 +378,10 @@ private:
     std::vector<PatternPiece> m_separatorPieces;
     std::string m_wordCharacter;
     std::string m_out;
+    // Inside a look-behind: the most characters of each tag it adds, and
+    // how many it has added.
+    std::optional<std::size_t> m_tagBound;
+    std::size_t m_boundedTags = 0;
 };
 
 } // namespace

@@ -78,7 +78,7 @@ std::string wordRefusal(const class_wnd_main_prefs& prefs, std::initializer_list
 {
     for (const TypedPattern& pattern : patterns) {
         const std::optional<regexModule::UnreadableWord> word =
-            regexModule::firstUnreadableWord(pattern.typed, prefs.str_ef_w);
+            regexModule::firstUnreadableWord(pattern.typed, prefs.str_ef_w, prefs.str_ef_tagfield_separator);
         if (!word)
             continue;
         const std::string_view kind = !word->inClass                                   ? mainTexts::kWordQuantified2

@@ -56,6 +56,7 @@ TEST(WordInClass, WhatTheWordClassCannotServeIsToldWithAPatternThatFinds)
         const char* written;
         bool inClass;
         const char* advice;
+        const char* separator = "\\^";
     } rows[] = {
         // A word and its tag: the characters of the word take the
         // quantifier, and the tag follows the word.
@@ -71,16 +72,32 @@ TEST(WordInClass, WhatTheWordClassCannotServeIsToldWithAPatternThatFinds)
         {"[\\w']+", "([a-z]|\u00E1)+", "[\\w']", true, "(?:([a-z]|\u00E1)|['])+"},
         {"[^\\w'] \\w", "([a-z]|\u00E1)+", "[^\\w']", true, "(?!([a-z]|\u00E1))[^'] \\w"},
         {"[\\w]", "(?:\\S)+", "[\\w]", true, "(?:\\S)"},
+        // Where the user wrote the tag, the item ends where he ended it: the
+        // rest of the word class is not added after it.
+        {"\\w+\\^nn", "[a-z]+s", "\\w+", false, "[a-z]+\\^nn"},
+        {"\\w+\\^nn", "[^ ]+\\^[^ ]+", "\\w+", false, "[^ ]+\\^nn"},
+        {"the \\w+\\^nn", "[^ ]+\\^[^ ]+", "\\w+", false, "the [^ ]+\\^nn"},
+        {"\\w+ \\w+\\^nn", "[^ ]+\\^[^ ]+", "\\w+", false, "[^ ]+\\^[^ ]+ [^ ]+\\^nn"},
+        {"\\w+\\^n\\w+", "[^ ]+\\^[^ ]+", "\\w+", false, "[^ ]+\\^n[^ ]+"},
+        {"\\w+\\^(nn|nns)", "[^ ]+\\^[^ ]+", "\\w+", false, "[^ ]+\\^(nn|nns)"},
+        {"\\w+(?:\\^nn|\\^nns)", "[^ ]+\\^[^ ]+", "\\w+", false, "[^ ]+(?:\\^nn|\\^nns)"},
+        {"[\\w']+\\^nn", "[^ ]+\\^[^ ]+", "[\\w']", true, "[^ ]+\\^nn"},
+        {"\\w+/NN", "[^ ]+/[^ ]+", "\\w+", false, "[^ ]+/NN", "/"},
+        {"\\w+\\/NN", "[^ ]+/[^ ]+", "\\w+", false, "[^ ]+\\/NN", "/"},
+        // A caret that is no separator leaves the rest where it was.
+        {"\\w+\\^nn", "[^ ]+/[^ ]+", "\\w+", false, "[^ ]+\\^nn/[^ ]+", "/"},
     };
     for (const auto& row : rows) {
-        const std::optional<regexModule::UnreadableWord> found = regexModule::firstUnreadableWord(row.regex, row.wordClass);
+        const std::optional<regexModule::UnreadableWord> found =
+            regexModule::firstUnreadableWord(row.regex, row.wordClass, row.separator);
         ASSERT_TRUE(found) << row.regex << " with " << row.wordClass;
         EXPECT_EQ(found->written, row.written) << row.regex;
         EXPECT_EQ(found->inClass, row.inClass) << row.regex;
         EXPECT_EQ(found->advice, row.advice) << row.regex << " with " << row.wordClass;
         // Typed back, the advice is refused no more.
         if (!found->advice.empty()) {
-            EXPECT_FALSE(regexModule::firstUnreadableWord(found->advice, row.wordClass)) << found->advice;
+            EXPECT_FALSE(regexModule::firstUnreadableWord(found->advice, row.wordClass, row.separator))
+                << found->advice;
         }
     }
 }
@@ -88,12 +105,12 @@ TEST(WordInClass, WhatTheWordClassCannotServeIsToldWithAPatternThatFinds)
 TEST(WordInClass, AWordClassThatServesEveryWordIsNoRefusal)
 {
     for (const char* regex : {"\\w+ci\u00F3n", "[\\w']+", "[^\\w-]", "\\w", "\\\\w+", "(?#[\\w)"})
-        EXPECT_FALSE(regexModule::firstUnreadableWord(regex, "[^ ]+")) << regex;
-    EXPECT_FALSE(regexModule::firstUnreadableWord("\\w \\w", "[^ ]+\\^[^ ]+"));
-    EXPECT_FALSE(regexModule::firstUnreadableWord("\\w+", "([a-z]|\u00E1)+"));
+        EXPECT_FALSE(regexModule::firstUnreadableWord(regex, "[^ ]+", "\\^")) << regex;
+    EXPECT_FALSE(regexModule::firstUnreadableWord("\\w \\w", "[^ ]+\\^[^ ]+", "\\^"));
+    EXPECT_FALSE(regexModule::firstUnreadableWord("\\w+", "([a-z]|\u00E1)+", "\\^"));
     // Quoted, a "\w" is a backslash and a w, in a class or not.
     for (const char* regex : {"\\Q\\w+\\E", "\\Q[\\w']\\E+"})
-        EXPECT_FALSE(regexModule::firstUnreadableWord(regex, "[^ ]+\\^[^ ]+")) << regex;
+        EXPECT_FALSE(regexModule::firstUnreadableWord(regex, "[^ ]+\\^[^ ]+", "\\^")) << regex;
 }
 
 } // namespace

@@ -92,13 +92,41 @@ INSTANTIATE_TEST_SUITE_P(
         AutoParseCase{"(\\^nn|\\^nns)", "([^ \\^]+\\^nn|[^ \\^]+\\^nns)"},
         AutoParseCase{"(said|told\\^vbd)", "(said\\^[^ ]+|told\\^vbd)"},
         AutoParseCase{"man(?:\\^NN|\\^NNS)", "man(?:\\^NN|\\^NNS)"},
-        // A look-behind keeps a length perl can tell.
-        AutoParseCase{"(?<=the )man", "(?<=the )man\\^[^ ]+"},
         // A blank with a quantifier is blanks between words.
         AutoParseCase{"a +b", "a\\^[^ ]+ +b\\^[^ ]+"},
         AutoParseCase{"a  b", "a\\^[^ ]+ b\\^[^ ]+"},
         // An escaped caret is the separator; a bare one an anchor.
         AutoParseCase{"\\\\^nn", "\\\\^nn\\^[^ ]+"}));
+
+// The words in a look-behind get their tags too, each tag of a length
+// perl can bound: perl reads at most 255 characters behind, so the tags
+// share what the look-behind's own atoms (counted at four bytes each, the
+// most a character takes once written for the corpus) leave of that.
+INSTANTIATE_TEST_SUITE_P(
+    LookBehinds, AutoParseDefaults,
+    ::testing::Values(
+        AutoParseCase{"(?<=the )man", "(?<=the\\^[^ ]{1,237} )man\\^[^ ]+"},
+        AutoParseCase{"(?<=the )\\w+", "(?<=the\\^[^ ]{1,237} )[^ \\^]+\\^[^ ]+"},
+        AutoParseCase{"(?<!the )\\w+", "(?<!the\\^[^ ]{1,237} )[^ \\^]+\\^[^ ]+"},
+        AutoParseCase{"(*plb:the )man", "(*plb:the\\^[^ ]{1,237} )man\\^[^ ]+"},
+        // Two words share the room; so do the alternatives.
+        AutoParseCase{"(?<=the old )man", "(?<=the\\^[^ ]{1,109} old\\^[^ ]{1,109} )man\\^[^ ]+"},
+        AutoParseCase{"(?<=the|a )man", "(?<=the\\^[^ ]{1,119}|a\\^[^ ]{1,119} )man\\^[^ ]+"},
+        AutoParseCase{"(?<=(?:the|a) )man", "(?<=(?:the|a)\\^[^ ]{1,237} )man\\^[^ ]+"},
+        AutoParseCase{"(?<=th\\w{2} )man", "(?<=th[^ \\^]{2}\\^[^ ]{1,233} )man\\^[^ ]+"},
+        // A bare tag behind gets a word of bounded length.
+        AutoParseCase{"(?<=\\^at )man", "(?<=[^ \\^]{1,237}\\^at )man\\^[^ ]+"},
+        // A word behind with its tag written needs nothing more, and the
+        // tag behind is not the tag of the word after it.
+        AutoParseCase{"(?<=the\\^at )man", "(?<=the\\^at )man\\^[^ ]+"},
+        AutoParseCase{"(?<=the )man\\^nn", "(?<=the\\^[^ ]{1,237} )man\\^nn"},
+        AutoParseCase{"(?<=the )\\^nn", "(?<=the\\^[^ ]{1,237} )[^ \\^]+\\^nn"},
+        AutoParseCase{"(?i)(?<=THE )man", "(?i)(?<=THE\\^[^ ]{1,237} )man\\^[^ ]+"},
+        AutoParseCase{"big (?<=big )man", "big\\^[^ ]+ (?<=big\\^[^ ]{1,237} )man\\^[^ ]+"},
+        AutoParseCase{"(?:a|(?<=the )man) x", "(?:a\\^[^ ]+|(?<=the\\^[^ ]{1,237} )man\\^[^ ]+) x\\^[^ ]+"},
+        // A look-behind with no bound of its own keeps none: perl refuses it
+        // as it refuses it without tags.
+        AutoParseCase{"(?<=\\w+ )man", "(?<=[^ \\^]+\\^[^ ]+ )man\\^[^ ]+"}));
 
 TEST(AutoParse, OtherSeparatorAndEmptySeparator)
 {
