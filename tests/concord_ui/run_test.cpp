@@ -1,5 +1,6 @@
 // The concordance run object: its worker thread, its progress window and
 // the results window it leaves, over a small corpus in a temporary folder.
+#include "common/patience.h"
 #include "support.h"
 
 #include "concord/concordrun.h"
@@ -36,7 +37,7 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_TRUE(QTest::qWaitFor([] { return !th_concord::isRunning(); }, 30000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return !th_concord::isRunning(); }, testSupport::kEventWaitMs));
     }
 
     void file(const std::string& name, const std::string& bytes)
@@ -52,7 +53,7 @@ protected:
         th_concord run;
         run.a_fileNames = names;
         run.Run();
-        EXPECT_TRUE(QTest::qWaitFor([] { return !th_concord::isRunning(); }, 30000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return !th_concord::isRunning(); }, testSupport::kEventWaitMs));
         QApplication::processEvents();
         return newVisibleWindow(before);
     }
@@ -125,7 +126,7 @@ TEST_F(ConcordRunObject, CancelStopsTheRunAndASecondRunIsRefusedMeanwhile)
             progress = shown.empty() ? nullptr : shown.front();
             return progress != nullptr;
         },
-        30000))
+        testSupport::kEventWaitMs))
         << "the run showed no progress window";
     ASSERT_TRUE(th_concord::isRunning());
     EXPECT_EQ(progress->PB()->maximum(), files - 1);
@@ -139,7 +140,7 @@ TEST_F(ConcordRunObject, CancelStopsTheRunAndASecondRunIsRefusedMeanwhile)
     EXPECT_EQ(mark.addedUtf8(), "\r" + std::string(RunController::kRefusal));
 
     QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([] { return !th_concord::isRunning(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !th_concord::isRunning(); }, testSupport::kEventWaitMs));
     QApplication::processEvents();
     EXPECT_TRUE(visibleWindows<wnd_processing_concord>().empty());
 

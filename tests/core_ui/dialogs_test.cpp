@@ -1,7 +1,8 @@
 // The input box, the about box and the save dialog.
 
-#include "support.h"
+#include "common/patience.h"
 #include "common/titlebar.h"
+#include "support.h"
 
 #include "core/ui/filedialogs.h"
 #include "core/ui/inputbox.h"
@@ -215,7 +216,7 @@ TEST(AboutBoxTest, ShowsTheProductTextAndAMailLinkToTheContact)
     wnd_about::mailOpener() = {"sh", "-c", "printf '%s\\n' \"$2\" > \"$1.part\"; mv \"$1.part\" \"$1\"", "opener",
                                note.toStdString()};
     QTest::mouseClick(about->StaticText2(), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(note); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(note); }, testSupport::kEventWaitMs));
     QFile opened(note);
     ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(opened.readAll()), "mailto:" + wnd_about::contactAddress() + "\n");

@@ -1,6 +1,7 @@
 // The watch on the help opener: the pipe end that tells how the opener
 // ended is closed however the watch ends.
 
+#include "common/patience.h"
 #include "support.h"
 
 #include "common/processes.h"
@@ -65,7 +66,7 @@ TEST(HelpOpenerWatch, ThePipeEndIsClosedWhenTheOpenerEndsAndWhenTheWatchGoesFirs
         ASSERT_NE(watch, nullptr);
         const OpenPipe pipe = OpenPipe::of(static_cast<int>(watch->socket()));
         ASSERT_TRUE(pipe.stillOpen());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !said.empty(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !said.empty(); }, testSupport::kEventWaitMs));
         EXPECT_EQ(said, std::vector<std::string>{"Could not show the help page: sh ended with exit status 3. The page "
                                                  "is in " + page.toStdString()});
         EXPECT_FALSE(pipe.stillOpen());
@@ -88,7 +89,7 @@ TEST(HelpOpenerWatch, ThePipeEndIsClosedWhenTheOpenerEndsAndWhenTheWatchGoesFirs
                 pid = readAll(note).toStdString();
                 return !pid.empty() && pid.back() == '\n';
             },
-            30000));
+            testSupport::kEventWaitMs));
         delete watch;
         EXPECT_FALSE(pipe.stillOpen());
         ::kill(static_cast<pid_t>(std::stol(pid)), SIGKILL);

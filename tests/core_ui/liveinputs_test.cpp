@@ -2,6 +2,7 @@
 // the main window the run started with, read without waiting for the UI
 // thread; once that window is closed, the last values it had.
 
+#include "common/patience.h"
 #include "support.h"
 
 #include "core/ui/activerun.h"
@@ -37,7 +38,7 @@ public:
 
 // Waits on the UI thread without serving its events: a run that needs the
 // UI thread for what it reads cannot get on meanwhile.
-bool waitWithoutEvents(const std::function<bool()>& done, int timeoutMs = 5000)
+bool waitWithoutEvents(const std::function<bool()>& done, int timeoutMs = testSupport::kEventWaitMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done()) {
@@ -148,7 +149,7 @@ TEST_F(LiveRunInputs, ACommitReachesTheRunAtOnceAndANewWindowsCommitNever)
     // The run's own write of the sample flag stays the run's: the new
     // window keeps what its palette gave it.
     m_reader.asked.store(Reader::kReads);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_reader.done.load() == Reader::kReads; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_reader.done.load() == Reader::kReads; }, testSupport::kEventWaitMs));
     EXPECT_FALSE(m_reader.seen[3].bool_cb_randomsample);
     EXPECT_EQ(m_reader.seen[3].str_ef_randomsample, "3");
     EXPECT_TRUE(m_main->prefs.bool_cb_randomsample);
@@ -159,7 +160,7 @@ TEST_F(LiveRunInputs, TheRunsOwnWriteOfTheSampleFlagReachesTheWindowItStartedWit
     ASSERT_TRUE(activeRun::start(RunKind::Sample, [this](const std::atomic<bool>&) { m_reader.body(); }));
     m_main->prefs.bool_cb_randomsample = true;
     m_reader.asked.store(Reader::kReads);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_reader.done.load() == Reader::kReads; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_reader.done.load() == Reader::kReads; }, testSupport::kEventWaitMs));
     EXPECT_FALSE(m_reader.seen[3].bool_cb_randomsample);
     EXPECT_FALSE(m_main->prefs.bool_cb_randomsample);
 }

@@ -1,5 +1,6 @@
 // Concordance counts from the real main window: choose a folder, select
 // files in the file list, Operations > "Concordance Counts (selected files)".
+#include "common/patience.h"
 #include "e2e/corpusencoding.h"
 #include "e2e/harness.h"
 
@@ -144,7 +145,8 @@ TEST_F(ConcordEndToEnd, AFullDiskUnderTheFinalQueryStopsTheRunNamingIt)
         "is full (adding up and sorting the counts of every file needs room in the system's temporary folder or in "
         "memory). Nothing is shown.";
     EXPECT_EQ(messageLines().join(" | ").toStdString(), stop);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !messageBoxTexts.isEmpty(); }, 10000)) << "no message box";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messageBoxTexts.isEmpty(); }, testSupport::kEventWaitMs))
+        << "no message box";
     EXPECT_EQ(messageBoxTexts.join(" | ").toStdString(), stop);
     EXPECT_EQ(static_cast<int>(visibleWindows<wnd_concord>().size()), windowsBefore) << "a window claims results";
     EXPECT_TRUE(visibleWindows<wnd_processing_concord>().empty());

@@ -3,6 +3,7 @@
 // exports, while later searches replace the default database file and
 // while one of them loads; and each later search keeps every row.
 
+#include "common/patience.h"
 #include "e2e/harness.h"
 
 #include "common/perlgate.h"
@@ -121,7 +122,8 @@ TEST_F(EarlierWindowEndToEnd, AnEarlierWindowWorksOnItsOwnRowsWhileAndAfterLater
         dogs = waitForNewWindow<wnd_results>([&] {
             typeSearch("dog");
             pressSearch();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return gate.scriptWaiting(); }, 30000)) << "no file was searched";
+            ASSERT_TRUE(QTest::qWaitFor([&] { return gate.scriptWaiting(); }, testSupport::kEventWaitMs))
+                << "no file was searched";
             workIn(cats, kFiles, "c_held");
             gate.open();
             while (activeRun::running()) {

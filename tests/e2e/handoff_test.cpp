@@ -3,6 +3,7 @@
 // and the data file it was given, or that a failure names, outlives the
 // program.
 
+#include "common/patience.h"
 #include "e2e/harness.h"
 
 #include "common/processes.h"
@@ -77,7 +78,7 @@ public:
 
     // Waits until the program has printed a line that starts with prefix;
     // the rest of that line, or nothing.
-    std::optional<std::string> waitForLine(const std::string& prefix, int timeoutMs = 60000)
+    std::optional<std::string> waitForLine(const std::string& prefix, int timeoutMs = testSupport::kEventWaitMs)
     {
         std::optional<std::string> found;
         (void)QTest::qWaitFor(
@@ -148,7 +149,7 @@ std::optional<std::pair<pid_t, std::string>> waitForOpener(const std::string& no
             text = readFile(note);
             return std::count(text.begin(), text.end(), '\n') >= 2;
         },
-        60000);
+        testSupport::kEventWaitMs);
     const std::size_t first = text.find('\n');
     if (first == std::string::npos || text.find('\n', first + 1) == std::string::npos)
         return std::nullopt;
@@ -174,7 +175,7 @@ TEST(SpreadsheetHandOff, AnOpenerThatStaysIsNeitherKilledNorWaitedForAtQuit)
     ASSERT_TRUE(processRuns(pid));
 
     // The test allows a busy machine plenty; the opener sleeps far longer.
-    const bool ended = program.quit(60000);
+    const bool ended = program.quit(testSupport::kEventWaitMs);
     const bool openerRuns = processRuns(pid);
     ::kill(pid, SIGKILL);
     ASSERT_TRUE(ended) << "Quit waited for the opener";
@@ -197,7 +198,7 @@ TEST(SpreadsheetHandOff, TheFileAFailedStartNamesIsThereAfterQuit)
     std::filesystem::create_directories(bin);
     QProcess which;
     which.start("/bin/sh", {"-c", "command -v perl"});
-    ASSERT_TRUE(which.waitForFinished(10000));
+    ASSERT_TRUE(which.waitForFinished(testSupport::kEventWaitMs));
     const std::string perl = which.readAllStandardOutput().trimmed().toStdString();
     ASSERT_FALSE(perl.empty());
     std::filesystem::create_symlink(perl, bin + "/perl");
@@ -213,7 +214,7 @@ TEST(SpreadsheetHandOff, TheFileAFailedStartNamesIsThereAfterQuit)
     ASSERT_EQ(said->rfind(where, 0), 0u) << *said;
     const std::string dataPath = said->substr(where.size());
 
-    ASSERT_TRUE(program.quit(60000)) << program.said();
+    ASSERT_TRUE(program.quit(testSupport::kEventWaitMs)) << program.said();
     EXPECT_EQ(std::filesystem::path(dataPath).parent_path(), std::filesystem::path(program.tmp()));
     EXPECT_EQ(readFile(dataPath), kTable);
 }
@@ -243,7 +244,7 @@ TEST(HelpPagesHandOff, APageOpenedStaysWithItsStylesheetAfterQuit)
     ASSERT_TRUE(opener) << program.said();
     const auto [pid, page] = *opener;
 
-    const bool ended = program.quit(60000);
+    const bool ended = program.quit(testSupport::kEventWaitMs);
     ::kill(pid, SIGKILL);
     ASSERT_TRUE(ended) << program.said();
     EXPECT_FALSE(std::filesystem::exists(temporary.front())) << "Quit removes the temporary folder";
@@ -279,7 +280,7 @@ TEST(HelpPagesHandOff, AnOpenerThatEndsInFailureIsToldWithWhereThePageIs)
     EXPECT_EQ(page.parent_path().parent_path().parent_path(),
               std::filesystem::path(program.tmp()) / ("tavelin-" + std::to_string(::getuid())));
     EXPECT_NE(readFile(page).find("<link rel=\"stylesheet\" href=\"style.css\">"), std::string::npos) << page;
-    ASSERT_TRUE(program.quit(60000)) << program.said();
+    ASSERT_TRUE(program.quit(testSupport::kEventWaitMs)) << program.said();
 }
 
 // The user's help folder "tavelin-<uid>" may have been made by someone
@@ -327,7 +328,7 @@ TEST(HelpPagesHandOff, AHelpFolderOfAnotherUserGivesWayToAFreshPrivateFolder)
     EXPECT_EQ(st.st_mode & 07777, 0700u);
     EXPECT_NE(readFile(shown).find("<link rel=\"stylesheet\" href=\"style.css\">"), std::string::npos) << page;
     EXPECT_FALSE(readFile(shown.parent_path() / "style.css").empty());
-    ASSERT_TRUE(program.quit(60000)) << program.said();
+    ASSERT_TRUE(program.quit(testSupport::kEventWaitMs)) << program.said();
     EXPECT_TRUE(std::filesystem::exists(shown)) << "the pages outlive the program";
 
     ASSERT_EQ(::lstat(theirs.c_str(), &st), 0);

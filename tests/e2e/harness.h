@@ -45,6 +45,7 @@
 #include "results/ui/wnd_results.h"
 #include "settings/ui/palettes.h"
 
+#include "common/patience.h"
 #include "common/scratchfolder.h"
 #include "common/uitestsupport.h"
 
@@ -152,7 +153,7 @@ public:
     {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
-            m_process.waitForFinished(10000);
+            m_process.waitForFinished(testSupport::kEventWaitMs);
         }
         std::error_code ec;
         std::filesystem::remove_all(m_tmp, ec);
@@ -205,7 +206,7 @@ protected:
 
     // File > "Choose a Directory to Search ...", the folder dialog answered
     // with the folder (an empty text: Cancel); waits for the load to end.
-    bool chooseFolder(const std::string& folder, int timeoutMs = 30000)
+    bool chooseFolder(const std::string& folder, int timeoutMs = testSupport::kEventWaitMs)
     {
         fileDialogs::setFolderChooser([folder](const QString&) { return QFile::decodeName(folder.c_str()); });
         menuBarMain::item("FileChooseadirectorytosearch")->trigger();
@@ -214,19 +215,19 @@ protected:
     }
 
     // The folder dialog's answer given as bytes, for names Qt cannot carry.
-    bool loadFolder(const std::string& folder, int timeoutMs = 30000)
+    bool loadFolder(const std::string& folder, int timeoutMs = testSupport::kEventWaitMs)
     {
         window()->loadFolder(folder);
         return waitForFolderLoad(timeoutMs);
     }
 
-    static bool waitForFolderLoad(int timeoutMs = 30000)
+    static bool waitForFolderLoad(int timeoutMs = testSupport::kEventWaitMs)
     {
         return QTest::qWaitFor([] { return !wnd_main::folderLoadRunning(); }, timeoutMs);
     }
 
     // True when no search, sample or other run is active any more.
-    static bool waitForRunsToEnd(int timeoutMs = 60000)
+    static bool waitForRunsToEnd(int timeoutMs = testSupport::kEventWaitMs)
     {
         return QTest::qWaitFor(
             [] { return !activeRun::running(); },
@@ -279,7 +280,7 @@ protected:
 
     // Presses Search and spins the event loop until a results window that
     // was not there before shows; nullptr after the time-out.
-    static wnd_results* pressSearchAndWait(int timeoutMs = 60000)
+    static wnd_results* pressSearchAndWait(int timeoutMs = testSupport::kEventWaitMs)
     {
         return waitForNewWindow<wnd_results>(pressSearch, timeoutMs);
     }
@@ -339,8 +340,8 @@ protected:
     // that was not there before is visible; nullptr after the time-out, or
     // as soon as giveUp (when given) says no window will come.
     template <class W>
-    static W* waitForNewWindow(const std::function<void()>& action, int timeoutMs = 60000,
-                               const std::function<bool()>& giveUp = {})
+    static W* waitForNewWindow(const std::function<void()>& action, int timeoutMs = testSupport::kEventWaitMs,
+        const std::function<bool()>& giveUp = {})
     {
         const QSet<W*> before = uiTest::allWindows<W>();
         action();
@@ -356,8 +357,7 @@ protected:
 
     // Chooses the main menu item, waits for the new window of class W that
     // it shows, then for the run to end; nullptr when no window came.
-    template <class W>
-    static W* runMenuAndWait(const char* itemName, int timeoutMs = 60000)
+    template <class W> static W* runMenuAndWait(const char* itemName, int timeoutMs = testSupport::kEventWaitMs)
     {
         W* shown = waitForNewWindow<W>([itemName] { EXPECT_TRUE(triggerMenu(itemName)) << itemName; }, timeoutMs);
         EXPECT_TRUE(waitForRunsToEnd());

@@ -2,6 +2,7 @@
 // as a user runs it: a pattern that would try a million start positions for
 // hours neither freezes the program nor outlives a termination signal.
 
+#include "common/patience.h"
 #include "common/processes.h"
 #include "e2e/harness.h"
 #include "e2e/watchedprogram.h"
@@ -29,7 +30,7 @@ void writeMillionA(const e2e::Corpus& corpus)
 // results window.
 bool searchTheLongItem(WatchedProgram& program)
 {
-    return program.process().waitForStarted(10000) && program.waitForLine("shown wnd_results", 120000);
+    return program.process().waitForStarted(testSupport::kEventWaitMs) && program.waitForLine("shown wnd_results");
 }
 
 class LongValue : public e2e::Harness {};
@@ -71,13 +72,14 @@ TEST_F(LongValue, ATerminationSignalWhileAPatternRunsEndsTheProgram)
     ASSERT_FALSE(folder.empty());
     // On the way out a message only joins a message window that is open.
     program.tell("message before the substitution");
-    ASSERT_TRUE(program.waitForLine("message: before the substitution", 120000)) << program.said().toStdString();
+    ASSERT_TRUE(program.waitForLine("message: before the substitution")) << program.said().toStdString();
     const qsizetype before = program.said().size();
 
     program.tell("clone-alter (a|b)*x");
     // The window's thread reads the command once it has drawn the long
     // row, which takes a busy machine a while.
-    ASSERT_TRUE(program.waitForLine("altering", 120000, before)) << program.said().mid(before).toStdString();
+    ASSERT_TRUE(program.waitForLine("altering", testSupport::kEventWaitMs, before))
+        << program.said().mid(before).toStdString();
     const double usedBeforeCommand = testSupport::processorSecondsOf(program.pid());
     // The substitution is under way on the window's thread once the program
     // has worked a second since; a busy machine gives it that second later.
@@ -89,7 +91,7 @@ TEST_F(LongValue, ATerminationSignalWhileAPatternRunsEndsTheProgram)
             return program.process().state() != QProcess::Running || program.hasSaid("altered", before)
                 || workedASecond();
         },
-        120000));
+        testSupport::kEventWaitMs));
     ASSERT_EQ(program.process().state(), QProcess::Running);
     ASSERT_FALSE(program.hasSaid("altered", before)) << "the substitution ended before the signal";
 
@@ -97,7 +99,7 @@ TEST_F(LongValue, ATerminationSignalWhileAPatternRunsEndsTheProgram)
     ::kill(program.pid(), SIGTERM);
     // The limit counts the window thread's processor time: on a loaded
     // machine it, and the way out, take many times longer on the clock.
-    ASSERT_TRUE(program.process().waitForFinished(120000)) << "the substitution held the program";
+    ASSERT_TRUE(program.process().waitForFinished(testSupport::kEventWaitMs)) << "the substitution held the program";
     EXPECT_EQ(program.process().exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(program.process().exitCode(), SIGTERM);
     EXPECT_FALSE(std::filesystem::exists(folder)) << folder << " was left behind";

@@ -2,6 +2,7 @@
 // mail server that has fallen silent: the program ends at once, as it does
 // without a send, instead of waiting for the server (two minutes before).
 
+#include "common/patience.h"
 #include "e2e/harness.h"
 
 #include "results/smtpserver.h"
@@ -23,8 +24,9 @@ TEST(MailQuit, QuitAndTerminationSignalsNeverWaitOnAStalledMailServer)
         ASSERT_TRUE(server.ready());
         fixture::TempDir tmp;
         e2e::ProgramProcess program(TAVELIN_E2E_MAIL_PROGRAM, {QString::number(server.port())}, tmp.file("program"));
-        ASSERT_TRUE(program.process().waitForStarted(10000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return server.received(1, std::chrono::milliseconds(0)).size() == 1; }, 30000))
+        ASSERT_TRUE(program.process().waitForStarted(testSupport::kEventWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return server.received(1, std::chrono::milliseconds(0)).size() == 1; }, testSupport::kEventWaitMs))
             << program.process().readAllStandardError().toStdString();
         QTest::qWait(200);
 
@@ -34,7 +36,7 @@ TEST(MailQuit, QuitAndTerminationSignalsNeverWaitOnAStalledMailServer)
             program.process().write("quit\n");
         else
             ::kill(program.pid(), SIGTERM);
-        ASSERT_TRUE(program.process().waitForFinished(180000));
+        ASSERT_TRUE(program.process().waitForFinished(testSupport::kEventWaitMs));
         // Far below the server's silence and curl's own two-minute wait for
         // an answer.
         EXPECT_LT(clock.elapsed(), 20000);

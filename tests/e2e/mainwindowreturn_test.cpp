@@ -2,6 +2,7 @@
 // search works on from what the user last gave it: the search field's text
 // at its end, the folder it started with, whatever window comes up meanwhile.
 
+#include "common/patience.h"
 #include "e2e/harness.h"
 
 #include "engine/ui/wnd_processing_progress.h"
@@ -37,7 +38,7 @@ protected:
     static bool searchUntilProgressShows()
     {
         pressSearch();
-        return QTest::qWaitFor([] { return progressWindow() != nullptr; }, 30000);
+        return QTest::qWaitFor([] { return progressWindow() != nullptr; }, testSupport::kEventWaitMs);
     }
 
     // The last row of the search log, as "View Search Log" lists it.

@@ -3,6 +3,7 @@
 // one of the bar that window shows (the main window's for the palettes),
 // and no two bars claim the key at once. The key is the platform's Quit
 // key, shown beside "&Quit".
+#include "common/patience.h"
 #include "e2e/harness.h"
 
 #include "concord/ui/wnd_concord.h"
@@ -142,7 +143,9 @@ TEST_F(QuitKey, CtrlQReachesTheQuitItemOfTheBarEachWindowShows)
         w.window->activateWindow();
         // A dialog counts as active with its owner already: wait for the
         // dialog itself.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == w.window; }, 5000)) << w.name;
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return QApplication::activeWindow() == w.window; }, testSupport::kEventWaitMs))
+            << w.name;
         watch.reached.clear();
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus && focus->window() == w.window ? focus : w.window, Qt::Key_Q, Qt::ControlModifier);

@@ -3,6 +3,7 @@
 // dialogs, KWIC display and export, data exports, the spreadsheet hand-over,
 // the MySQL dump, e-mail to a real SMTP server and the results menu bar.
 
+#include "common/patience.h"
 #include "e2e/harness.h"
 
 #include "results/smtpserver.h"
@@ -312,7 +313,7 @@ TEST_F(ResultsEndToEnd, ColumnsAreClonedThroughTheFieldDialogs)
         });
         QTest::mouseClick(w->pb_wnd_clone_field1, Qt::LeftButton);
         // The command has returned; a box it posted for later would come up now.
-        EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, testSupport::kEventWaitMs));
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(boxes, 1);
@@ -426,11 +427,12 @@ TEST_F(ResultsEndToEnd, DataExportsHandOverAndDump)
     ResultWindow::desktopOpener() = {"/bin/sh", "-c", "printf %s \"$1\" > '" + opened + "'", "opener"};
     Mark handedOver;
     chooseMenu(w, "FileSendDatatoExcel");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return handedOver.added() == "\r"; }, 10000)) << handedOver.added().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handedOver.added() == "\r"; }, testSupport::kEventWaitMs))
+        << handedOver.added().toStdString();
     // The opener runs on its own, not waited for: its note comes when it
     // has got that far.
     std::string dataPath;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !(dataPath = readFile(opened)).empty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(dataPath = readFile(opened)).empty(); }, testSupport::kEventWaitMs));
     EXPECT_EQ(std::filesystem::path(dataPath).parent_path(), std::filesystem::path(tempFolder::systemFolder()));
     EXPECT_EQ(readFile(dataPath), table);
     std::string script;
@@ -442,7 +444,7 @@ TEST_F(ResultsEndToEnd, DataExportsHandOverAndDump)
     ResultWindow::desktopOpener() = {"tavelin-no-such-opener"};
     Mark missing;
     chooseMenu(w, "FileSendDatatoExcel");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return missing.added().size() > 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return missing.added().size() > 1; }, testSupport::kEventWaitMs));
     EXPECT_TRUE(missing.added().startsWith("\r\rCould not open the data with a spreadsheet program: "
                                            "tavelin-no-such-opener is not available on this system"))
         << missing.added().toStdString();
@@ -497,7 +499,7 @@ TEST_F(ResultsEndToEnd, EmailOfTheMessageWindow)
     QTest::keyClicks(w->ef_emailfrom, " Ann <ann@example.org>");
     QTest::keyClicks(w->ef_emailto, "bob@example.org ");
     QTest::mouseClick(w->PushButton3, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->st_emailupdate->text() == "Sent..."; }, 15000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->st_emailupdate->text() == "Sent..."; }, testSupport::kEventWaitMs))
         << w->st_emailupdate->text().toStdString();
 
     const auto received = server.received(1);
@@ -526,7 +528,8 @@ TEST_F(ResultsEndToEnd, EmailOfTheMessageWindow)
     QTest::keyClicks(w->ef_user, "ann");
     QTest::keyClicks(w->ef_password, "pw-never-shown");
     QTest::mouseClick(w->PushButton3, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->st_emailupdate->text().startsWith("Not sent: "); }, 15000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return w->st_emailupdate->text().startsWith("Not sent: "); }, testSupport::kEventWaitMs))
         << w->st_emailupdate->text().toStdString();
     EXPECT_FALSE(w->st_emailupdate->text().contains("pw-never-shown"));
     EXPECT_FALSE(messageWindowText().contains("pw-never-shown"));

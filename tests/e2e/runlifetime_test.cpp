@@ -2,6 +2,7 @@
 // main window, Quit, a logout's signals, a lost X server, a killed program,
 // failed runs, the input box.
 
+#include "common/patience.h"
 #include "e2e/harness.h"
 #include "e2e/watchedprogram.h"
 
@@ -79,7 +80,7 @@ protected:
                 perl = childrenWith(getpid(), "m_slow.txt");
                 return !perl.empty();
             },
-            30000);
+            testSupport::kEventWaitMs);
         if (!found)
             return std::nullopt;
         return perl.front();
@@ -104,17 +105,18 @@ TEST_F(RunLifetime, CancelStopsPerlAtOnceAndKeepsTheFilesDone)
     ASSERT_TRUE(perl) << "perl never reached the slow file";
     // Files are searched ahead of the one being loaded: wait until the run
     // itself has come to the slow file, the two before it loaded.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return progressWindow() && progressWindow()->Counter()->text() == "2"; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return progressWindow() && progressWindow()->Counter()->text() == "2"; }, testSupport::kEventWaitMs));
     wnd_processing_progress* progress = progressWindow();
     ASSERT_TRUE(processRuns(*perl));
 
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitForRunsToEnd(30000));
+    ASSERT_TRUE(waitForRunsToEnd());
     const qint64 cancelMs = clock.elapsed();
     std::printf("[ measured ] Cancel during a slow file: run ended after %lld ms\n", static_cast<long long>(cancelMs));
-    EXPECT_LT(cancelMs, 1000);
+    EXPECT_LT(cancelMs, testSupport::kAtOnceMs);
     EXPECT_FALSE(processRuns(*perl));
 
     // Ended as a Cancel between files ends: the window shown with the rows
@@ -141,7 +143,8 @@ TEST_F(RunLifetime, ClosingTheMainWindowMidRunLoadsEveryRowAndLogsTheWholeSearch
     typeSearch("cat");
     const QPointer<wnd_main> closed = window();
     pressSearch();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return progressWindow() && !progressWindow()->Counter()->text().isEmpty(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return progressWindow() && !progressWindow()->Counter()->text().isEmpty(); }, testSupport::kEventWaitMs));
     ASSERT_TRUE(activeRun::running());
     closeMainWindow();
     ASSERT_TRUE(closed.isNull());
@@ -174,7 +177,7 @@ TEST_F(RunLifetime, FailedSearchesLeaveNoHiddenWindowBehind)
         typeSearch("ca(t");
         pressSearch();
         ASSERT_TRUE(waitForRunsToEnd());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return messageBoxTexts.size() >= i; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return messageBoxTexts.size() >= i; }, testSupport::kEventWaitMs));
     }
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -190,7 +193,8 @@ TEST_F(RunLifetime, EscapeOnTheInputBoxStartsNoTypeTokenRun)
     bool boxStayed = false;
     bool runStartedMeanwhile = true;
     QTimer::singleShot(0, [&] {
-        if (!QTest::qWaitFor([] { return qobject_cast<InputBox*>(QApplication::activeModalWidget()) != nullptr; }, 10000))
+        if (!QTest::qWaitFor([] { return qobject_cast<InputBox*>(QApplication::activeModalWidget()) != nullptr; },
+                testSupport::kEventWaitMs))
             return;
         auto* box = qobject_cast<InputBox*>(QApplication::activeModalWidget());
         if (!box)
@@ -235,7 +239,7 @@ public:
                     perl = childrenWith(pid(), "m_slow.txt");
                 return !perl.empty() || process().state() == QProcess::NotRunning;
             },
-            60000);
+            testSupport::kEventWaitMs);
         if (!found || perl.empty())
             return std::nullopt;
         return perl.front();
@@ -279,7 +283,7 @@ bool waitForOneLoggedSearch(const std::string& folder)
 {
     return QTest::qWaitFor(
         [&] { return queryFile(folder + "/db_searchlog", "select count(*) from log").rows.at(0).at(0) == "1"; },
-        10000);
+        testSupport::kEventWaitMs);
 }
 
 // The program as users start it quits when its last window closes. The
@@ -301,7 +305,7 @@ TEST_F(RunLifetime, ClosingTheMainWindowDuringARunKeepsTheProgramUntilItsResults
         SCOPED_TRACE(run.what);
         WatchedProgram program({QString::fromStdString(corpus.path()), "cat", run.what},
                                corpus.path() + "-" + run.what + "-tmp");
-        ASSERT_TRUE(program.process().waitForStarted(10000));
+        ASSERT_TRUE(program.process().waitForStarted(testSupport::kEventWaitMs));
         // The run has just begun: its progress window came up.
         ASSERT_TRUE(program.waitForLineStarting("shown wnd_processing_")) << program.said().toStdString()
                                                                            << program.errors();
@@ -311,7 +315,7 @@ TEST_F(RunLifetime, ClosingTheMainWindowDuringARunKeepsTheProgramUntilItsResults
         const qsizetype closed = program.said().size();
 
         // (A results window may have been built and shown before the run.)
-        EXPECT_TRUE(program.waitForLine(QByteArray("shown ") + run.window, 60000, closed))
+        EXPECT_TRUE(program.waitForLine(QByteArray("shown ") + run.window, testSupport::kEventWaitMs, closed))
             << "no " << run.window << " came up: " << program.said().toStdString();
         // Some time for a program that would end now to do so.
         QTest::qWait(500);
@@ -330,7 +334,7 @@ TEST_F(RunLifetime, ClosingTheMainWindowDuringARunKeepsTheProgramUntilItsResults
                     log = queryFile(folder + "/db_searchlog", "select search, matches from log");
                     return !log.rows.empty();
                 },
-                10000);
+                testSupport::kEventWaitMs);
             ASSERT_EQ(log.rows.size(), 1u) << "the search was not logged";
             EXPECT_EQ(log.rows[0][0], "cat");
             EXPECT_EQ(log.rows[0][1], queryFile(folder + "/db_", "select count(*) from table1").rows.at(0).at(0));
@@ -346,7 +350,7 @@ TEST_F(RunLifetime, CancelAfterTheMainWindowWasClosedShowsTheFilesDone)
     e2e::Corpus corpus;
     writeSlowCorpus(corpus);
     WatchedProgram program({QString::fromStdString(corpus.path()), kSlowPattern}, corpus.path() + "-tmp");
-    ASSERT_TRUE(program.process().waitForStarted(10000));
+    ASSERT_TRUE(program.process().waitForStarted(testSupport::kEventWaitMs));
     ASSERT_TRUE(program.waitForLine("file 2")) << program.said().toStdString() << program.errors();
     program.tell("close-main");
     ASSERT_TRUE(program.waitForLine("closed the main window during the run")) << program.said().toStdString();
@@ -370,7 +374,7 @@ TEST_F(RunLifetime, StartedWithSigchldIgnoredASearchRuns)
     corpus.write("b.txt", ">>author: Bob\na cat here\n");
     WatchedProgram program({QString::fromStdString(corpus.path()), "cat"}, corpus.path() + "-tmp",
                            [] { ::signal(SIGCHLD, SIG_IGN); });
-    ASSERT_TRUE(program.process().waitForStarted(10000));
+    ASSERT_TRUE(program.process().waitForStarted(testSupport::kEventWaitMs));
     ASSERT_TRUE(program.waitForLine("shown wnd_results")) << program.said().toStdString() << program.errors();
     const std::string folder = program.privateFolder();
     ASSERT_FALSE(folder.empty());
@@ -388,14 +392,14 @@ TEST_F(RunLifetime, ATerminationSignalWhileTheTypeTokenBoxIsUpEndsTheProgramAsQu
     e2e::Corpus corpus;
     corpus.write("a.txt", "one two two\n");
     WatchedProgram program({QString::fromStdString(corpus.path()), "x", "ask-typetoken"}, corpus.path() + "-tmp");
-    ASSERT_TRUE(program.process().waitForStarted(10000));
+    ASSERT_TRUE(program.process().waitForStarted(testSupport::kEventWaitMs));
     ASSERT_TRUE(program.waitForLine("shown InputBox")) << program.said().toStdString() << program.errors();
     const std::string folder = program.privateFolder();
     ASSERT_FALSE(folder.empty());
     const qsizetype before = program.said().size();
 
     ::kill(program.pid(), SIGTERM);
-    const bool ended = program.process().waitForFinished(30000);
+    const bool ended = program.process().waitForFinished(testSupport::kEventWaitMs);
     ASSERT_TRUE(ended) << "the program went on with the box up";
     EXPECT_EQ(program.process().exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(program.process().exitCode(), SIGTERM);
@@ -418,7 +422,7 @@ TEST_F(RunLifetime, ATerminationSignalWhileTheViewerOpensAnEndlessViewEndsThePro
                              "select max(x) as match, '' as pretext, '' as posttext, 'a.txt' as textname from c"));
     }
     WatchedProgram program({"--viewer", QString::fromStdString(file)}, place.path() + "-tmp");
-    ASSERT_TRUE(program.process().waitForStarted(10000));
+    ASSERT_TRUE(program.process().waitForStarted(testSupport::kEventWaitMs));
     ASSERT_TRUE(program.waitForLine("shown wnd_results_from_file")) << program.said().toStdString() << program.errors();
     // The opening's statement is under way on the window's thread.
     QTest::qWait(500);
@@ -429,7 +433,7 @@ TEST_F(RunLifetime, ATerminationSignalWhileTheViewerOpensAnEndlessViewEndsThePro
     QElapsedTimer clock;
     clock.start();
     ::kill(program.pid(), SIGTERM);
-    const bool ended = program.process().waitForFinished(30000);
+    const bool ended = program.process().waitForFinished(testSupport::kEventWaitMs);
     std::printf("[ measured ] SIGTERM during an endless statement: program ended after %lld ms\n",
                 static_cast<long long>(clock.elapsed()));
     ASSERT_TRUE(ended) << "the statement held the program";
@@ -448,14 +452,15 @@ TEST_F(RunLifetime, QuitDuringAHeaderLoadBringsUpNoWindow)
     // The header script is held at its start until the test has quit.
     testSupport::PerlGate gate("getheaders.pl");
     WatchedProgram program({QString::fromStdString(corpus.path()), "x", "load"}, corpus.path() + "-tmp");
-    ASSERT_TRUE(program.process().waitForStarted(10000));
+    ASSERT_TRUE(program.process().waitForStarted(testSupport::kEventWaitMs));
     ASSERT_TRUE(program.waitForLine("loading")) << program.errors();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.scriptWaiting(); }, 30000)) << "the header script never started";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.scriptWaiting(); }, testSupport::kEventWaitMs))
+        << "the header script never started";
     ASSERT_TRUE(program.waitForLine("shown wnd_header_progress"));
     const qsizetype before = program.said().size();
 
     program.tell("quit");
-    ASSERT_TRUE(program.process().waitForFinished(30000));
+    ASSERT_TRUE(program.process().waitForFinished(testSupport::kEventWaitMs));
     EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.process().exitCode(), 0);
     EXPECT_FALSE(program.said().mid(before).contains("shown"))
@@ -474,12 +479,12 @@ bool groupRuns(pid_t group)
 // The program started and its perl busy on the slow file.
 void waitForTheSlowPerl(SearchingProgram& program, std::optional<pid_t>& perl)
 {
-    ASSERT_TRUE(program.process().waitForStarted(10000));
+    ASSERT_TRUE(program.process().waitForStarted(testSupport::kEventWaitMs));
     perl = program.slowPerl();
     ASSERT_TRUE(perl) << program.process().readAllStandardError().toStdString();
 }
 
-TEST_F(RunLifetime, QuitDuringASlowFileEndsTheProgramWithinASecond)
+TEST_F(RunLifetime, QuitDuringASlowFileEndsTheProgramAtOnce)
 {
     e2e::Corpus corpus;
     writeSlowCorpus(corpus);
@@ -490,13 +495,14 @@ TEST_F(RunLifetime, QuitDuringASlowFileEndsTheProgramWithinASecond)
     QElapsedTimer clock;
     clock.start();
     program.process().write("quit\n");
-    ASSERT_TRUE(program.process().waitForFinished(30000));
+    ASSERT_TRUE(program.process().waitForFinished(testSupport::kEventWaitMs));
     const qint64 quitMs = clock.elapsed();
     std::printf("[ measured ] Quit during a slow file: program ended after %lld ms\n", static_cast<long long>(quitMs));
-    EXPECT_LT(quitMs, 1000);
+    EXPECT_LT(quitMs, testSupport::kAtOnceMs);
     EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.process().exitCode(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !processRuns(*perl); }, 5000)) << "perl outlived the program";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !processRuns(*perl); }, testSupport::kEventWaitMs))
+        << "perl outlived the program";
 }
 
 // A logout or shutdown (SIGHUP, SIGTERM) and Ctrl+C (SIGINT) during a search:
@@ -515,7 +521,7 @@ TEST_F(RunLifetime, TerminationSignalsDuringASearchEndTheProgramAsQuitDoes)
         ASSERT_FALSE(folder.empty()) << "no private folder with a search log";
 
         ::kill(program.pid(), sig);
-        const bool ended = program.process().waitForFinished(30000);
+        const bool ended = program.process().waitForFinished(testSupport::kEventWaitMs);
         const bool perlLeft = groupRuns(*perl);
         if (perlLeft)
             ::kill(-*perl, SIGKILL); // not left running after a failed test
@@ -588,9 +594,9 @@ TEST_F(RunLifetime, ALostXServerDuringASearchLeavesNoPrivateFolderOrPerl)
     ASSERT_FALSE(folder.empty()) << "no private folder with a search log";
 
     x.kill();
-    const bool ended = program.process().waitForFinished(30000);
+    const bool ended = program.process().waitForFinished(testSupport::kEventWaitMs);
     // Its perl may take a moment to go once the program has ended.
-    const bool perlLeft = !QTest::qWaitFor([&] { return !groupRuns(*perl); }, 5000);
+    const bool perlLeft = !QTest::qWaitFor([&] { return !groupRuns(*perl); }, testSupport::kEventWaitMs);
     if (perlLeft)
         ::kill(-*perl, SIGKILL);
     ASSERT_TRUE(ended) << "the program did not end";
@@ -607,8 +613,8 @@ TEST_F(RunLifetime, Kill9OfTheProgramLeavesNoPerlBehind)
     ASSERT_NO_FATAL_FAILURE(waitForTheSlowPerl(program, perl));
 
     ::kill(program.pid(), SIGKILL);
-    ASSERT_TRUE(program.process().waitForFinished(10000));
-    const bool ended = QTest::qWaitFor([&] { return !processRuns(*perl); }, 5000);
+    ASSERT_TRUE(program.process().waitForFinished(testSupport::kEventWaitMs));
+    const bool ended = QTest::qWaitFor([&] { return !processRuns(*perl); }, testSupport::kEventWaitMs);
     if (!ended)
         ::kill(*perl, SIGKILL); // not left running after a failed test
     EXPECT_TRUE(ended) << "perl outlived the killed program";

@@ -2,9 +2,10 @@
 // meets them: a run the system gives no thread, and Cancel while a run
 // waits for descriptors.
 
+#include "common/patience.h"
+#include "common/processlimits.h"
 #include "e2e/harness.h"
 #include "e2e/watchedprogram.h"
-#include "common/processlimits.h"
 
 #include "engine/ui/wnd_processing_progress.h"
 
@@ -161,7 +162,7 @@ TEST_F(RunLimits, ARunWhoseThreadCannotStartSaysWhyAndQuitStillEndsTheProgram)
                     ::_exit(3);
             },
             QString::fromStdString(copy.string()));
-        ASSERT_TRUE(program.process().waitForStarted(10000));
+        ASSERT_TRUE(program.process().waitForStarted(testSupport::kEventWaitMs));
         ASSERT_TRUE(program.waitForLine("ready")) << program.said().toStdString()
                                                   << program.process().readAllStandardError().toStdString();
         const std::string folder = program.privateFolder();
@@ -174,7 +175,7 @@ TEST_F(RunLimits, ARunWhoseThreadCannotStartSaysWhyAndQuitStillEndsTheProgram)
         for (int attempt = 0; attempt < 2; ++attempt) {
             const qsizetype before = program.said().size();
             program.tell("load");
-            EXPECT_TRUE(program.waitForLine(QByteArray::fromStdString(expected), 30000, before))
+            EXPECT_TRUE(program.waitForLine(QByteArray::fromStdString(expected), testSupport::kEventWaitMs, before))
                 << "attempt " << attempt << ": " << program.said().mid(before).toStdString()
                 << program.process().readAllStandardError().toStdString();
         }
@@ -182,12 +183,13 @@ TEST_F(RunLimits, ARunWhoseThreadCannotStartSaysWhyAndQuitStillEndsTheProgram)
 
         if (std::string(ending) == "quit") {
             program.tell("quit");
-            ASSERT_TRUE(program.process().waitForFinished(30000)) << "Quit did not end the program";
+            ASSERT_TRUE(program.process().waitForFinished(testSupport::kEventWaitMs)) << "Quit did not end the program";
             EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
             EXPECT_EQ(program.process().exitCode(), 0);
         } else {
             ::kill(program.pid(), SIGTERM);
-            ASSERT_TRUE(program.process().waitForFinished(30000)) << "SIGTERM did not end the program";
+            ASSERT_TRUE(program.process().waitForFinished(testSupport::kEventWaitMs))
+                << "SIGTERM did not end the program";
             EXPECT_EQ(program.process().exitStatus(), QProcess::CrashExit);
             EXPECT_EQ(program.process().exitCode(), SIGTERM);
         }
@@ -221,7 +223,8 @@ TEST_F(RunLimits, CancelDuringAShortageWaitShowsTheFilesDone)
     const QSet<wnd_results*> before = uiTest::allWindows<wnd_results>();
     typeSearch("cat");
     pressSearch();
-    ASSERT_TRUE(QTest::qWaitFor([] { return g_outputsRefused > 0; }, 30000)) << "the run never met the shortage";
+    ASSERT_TRUE(QTest::qWaitFor([] { return g_outputsRefused > 0; }, testSupport::kEventWaitMs))
+        << "the run never met the shortage";
     wnd_processing_progress* progress = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -229,7 +232,7 @@ TEST_F(RunLimits, CancelDuringAShortageWaitShowsTheFilesDone)
             progress = shown.isEmpty() ? nullptr : shown.front();
             return progress != nullptr;
         },
-        30000));
+        testSupport::kEventWaitMs));
     QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
     ASSERT_TRUE(waitForRunsToEnd(30000));
     g_refuseOutputsFrom = 0;

@@ -1,3 +1,4 @@
+#include "common/patience.h"
 #include "e2e/harness.h"
 
 #include "app/startup.h"
@@ -79,7 +80,8 @@ TEST_F(EndToEnd, ASecondSearchWhileOneRunsIsRefused)
     changeSettings([](class_wnd_main_prefs& prefs) { prefs.bool_cb_useregex = true; });
     typeSearch("((a)|\\2a)+b");
     pressSearch();
-    ASSERT_TRUE(QTest::qWaitFor([] { return !visibleWindows<wnd_processing_progress>().isEmpty(); }, 30000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return !visibleWindows<wnd_processing_progress>().isEmpty(); }, testSupport::kEventWaitMs))
         << "the first search never showed its progress";
     ASSERT_TRUE(myModule::searchOrSampleRunning());
     clearMessages();
@@ -105,7 +107,7 @@ TEST_F(EndToEnd, AnInvalidExpressionIsReportedAndNothingHangs)
     typeSearch("ca(t");
     pressSearch();
     ASSERT_TRUE(waitForRunsToEnd());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !messageBoxTexts.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messageBoxTexts.isEmpty(); }, testSupport::kEventWaitMs));
     EXPECT_TRUE(messageBoxTexts.first().startsWith("Something is wrong with the regex you created"))
         << messageBoxTexts.first().toStdString();
 

@@ -1,3 +1,4 @@
+#include "common/patience.h"
 #include "e2e/harness.h"
 
 #include "app/startup.h"
@@ -141,7 +142,7 @@ protected:
             old->EditField1()->setText(QString());
         typeSearch(text);
         triggerMenu("OperationsSample");
-        EXPECT_TRUE(QTest::qWaitFor([] { return !myModule::searchOrSampleRunning(); }, 60000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return !myModule::searchOrSampleRunning(); }, testSupport::kEventWaitMs));
         EXPECT_TRUE(waitForRunsToEnd());
         wnd_samples* samples = wnd_samples::existing();
         return samples ? samples->EditField1()->text() : QString();
@@ -173,7 +174,7 @@ protected:
             if (!dialog)
                 return;
             if (QApplication::activeWindow() != dialog) {
-                if (clock->elapsed() < 10000) {
+                if (clock->elapsed() < testSupport::kEventWaitMs) {
                     dialog->activateWindow();
                     return;
                 }
@@ -223,7 +224,7 @@ private:
                 since->start();
                 return;
             }
-            if (since->elapsed() < 20000)
+            if (since->elapsed() < testSupport::kEventWaitMs)
                 return;
             ADD_FAILURE() << "a " << modal->metaObject()->className() << " \""
                           << modal->windowTitle().toStdString() << "\" waited for a user";
@@ -311,7 +312,7 @@ TEST_F(SettingsEndToEnd, AFilterBoxUntickedDuringASearchLeavesEveryFileOfItFilte
     clearMessages();
     wnd_results* results = waitForNewWindow<wnd_results>([&] {
         pressSearch();
-        const bool waiting = QTest::qWaitFor([&] { return gate.scriptWaiting(); }, 30000);
+        const bool waiting = QTest::qWaitFor([&] { return gate.scriptWaiting(); }, testSupport::kEventWaitMs);
         click(searchPalette()->cb_searchRegexPretext);
         gate.open();
         ASSERT_TRUE(waiting) << "no file was searched";
@@ -589,7 +590,7 @@ TEST_F(SettingsEndToEnd, TheWordClassChangesTheNextFilteredTypeToken)
         answerInputBoxes({"-1", "\\w"});
         wnd_typetoken* result =
             waitForNewWindow<wnd_typetoken>([] { triggerMenu("OperationsGetTypeTokenFiltered"); });
-        EXPECT_TRUE(QTest::qWaitFor([] { return !activeRun::running(); }, 60000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return !activeRun::running(); }, testSupport::kEventWaitMs));
         if (!result)
             return QString("no window");
         const int total = static_cast<int>(result->lb_1->headings().indexOf("total_words"));

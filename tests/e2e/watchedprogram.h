@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/patience.h"
 #include "e2e/harness.h"
 
 #include <QByteArray>
@@ -35,7 +36,7 @@ public:
 
     // Waits until the program has printed the line after the first `after`
     // bytes of its output; false when it ended or the ceiling passed first.
-    bool waitForLine(const QByteArray& line, int ceilingMs = 60000, qsizetype after = 0)
+    bool waitForLine(const QByteArray& line, int ceilingMs = testSupport::kEventWaitMs, qsizetype after = 0)
     {
         return QTest::qWaitFor(
                    [&] { return hasSaid(line, after) || process().state() == QProcess::NotRunning; }, ceilingMs)
@@ -45,7 +46,7 @@ public:
     bool hasSaid(const QByteArray& line, qsizetype after = 0) { return said().indexOf(line + "\n", after) >= 0; }
 
     // Waits until a line that begins with the text has been printed.
-    bool waitForLineStarting(const QByteArray& start, int ceilingMs = 60000)
+    bool waitForLineStarting(const QByteArray& start, int ceilingMs = testSupport::kEventWaitMs)
     {
         const auto found = [&] { return said().startsWith(start) || said().contains("\n" + start); };
         return QTest::qWaitFor([&] { return found() || process().state() == QProcess::NotRunning; }, ceilingMs)
@@ -71,7 +72,7 @@ public:
     ::testing::AssertionResult quitsCleanly()
     {
         tell("quit");
-        if (!process().waitForFinished(30000))
+        if (!process().waitForFinished(testSupport::kEventWaitMs))
             return ::testing::AssertionFailure() << "the program is still running after quit";
         if (process().exitStatus() != QProcess::NormalExit || process().exitCode() != 0)
             return ::testing::AssertionFailure() << "the program ended with status " << process().exitStatus()

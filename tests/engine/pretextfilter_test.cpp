@@ -507,9 +507,15 @@ TEST_F(ContextFilter, RegexWorkGrowsInProportionToTheText)
             EXPECT_EQ(traced.status, 0);
             return static_cast<double>(std::count(traced.err.begin(), traced.err.end(), '\n'));
         };
+        // A count of steps needs no large text, only one on which a test of
+        // the text before every candidate outgrows the script's own work
+        // on each item: a few hundred tagged items, whose candidates start
+        // at item starts, and a few dozen items of dialogue, where they
+        // also start inside items.
         std::mt19937 rng(99);
-        const std::string shortText = makeText(c.kind, rng, 500);
-        const std::string longText = shortText + makeText(c.kind, rng, 1000);
+        const std::size_t items = c.kind == Kind::Tagged ? 250 : 40;
+        const std::string shortText = makeText(c.kind, rng, items);
+        const std::string longText = shortText + makeText(c.kind, rng, 2 * items);
         const double ratio = traceLines(longText) / traceLines(shortText);
         EXPECT_LT(ratio, 4.5);
     }

@@ -5,6 +5,7 @@
 // fixture whose stand-in main
 // window serves a corpus folder of the test's own and the settings record.
 
+#include "common/patience.h"
 #include "common/scratchfolder.h"
 #include "common/uitestsupport.h"
 
@@ -26,7 +27,7 @@ using namespace uiTest;
 
 // Spins the event loop until done() holds or the time runs out; done()'s
 // last answer.
-inline bool waitUntil(const std::function<bool()>& done, int milliseconds = 60000)
+inline bool waitUntil(const std::function<bool()>& done, int milliseconds = testSupport::kEventWaitMs)
 {
     QElapsedTimer timer;
     timer.start();

@@ -1,3 +1,4 @@
+#include "common/patience.h"
 #include "e2e/harness.h"
 
 #include "common/processes.h"
@@ -438,7 +439,7 @@ TEST_F(MainCommands, HelpPageOpenerIsLetBeAndAFailureToStartSaysWhy)
             pid = testSupport::readFile(note);
             return !pid.empty() && pid.back() == '\n';
         },
-        30000));
+        testSupport::kEventWaitMs));
     EXPECT_TRUE(testSupport::processRuns(static_cast<pid_t>(std::stol(pid))));
     ::kill(static_cast<pid_t>(std::stol(pid)), SIGKILL);
     EXPECT_EQ(testSupport::readFile(note + ".page"), testSupport::readFile(page.toStdString()));

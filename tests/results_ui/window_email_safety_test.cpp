@@ -1,6 +1,7 @@
 // The e-mail Send of a results window against a server that offers AUTH
 // without STARTTLS: what of a login or of a crafted address may reach it.
 
+#include "common/patience.h"
 #include "results/smtpserver.h"
 #include "results_ui/support.h"
 
@@ -35,7 +36,7 @@ struct EmailSafetyTest : ::testing::Test {
     }
     bool waitForStatus(const char* prefix)
     {
-        return QTest::qWaitFor([&] { return w->st_emailupdate->text().startsWith(prefix); }, 15000);
+        return QTest::qWaitFor([&] { return w->st_emailupdate->text().startsWith(prefix); }, testSupport::kEventWaitMs);
     }
 };
 

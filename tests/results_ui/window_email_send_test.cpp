@@ -2,6 +2,7 @@
 // window while a server has fallen silent, addresses as users type them,
 // and the status label's reason.
 
+#include "common/patience.h"
 #include "results/smtpserver.h"
 #include "results_ui/support.h"
 
@@ -34,7 +35,8 @@ struct EmailSendTest : ::testing::Test {
 
     static bool waitForCommand(const fixture::SmtpServer& server, const char* command)
     {
-        return QTest::qWaitFor([&] { return server.commands().find(command) != std::string::npos; }, 20000);
+        return QTest::qWaitFor(
+            [&] { return server.commands().find(command) != std::string::npos; }, testSupport::kEventWaitMs);
     }
 };
 
@@ -80,7 +82,7 @@ TEST_F(EmailSendTest, AddressesAsTypedAreSent)
     w->ef_emailfrom->setText(" Jos\xC3\xA9 M\xC3\xBCller <jose@b\xC3\xBC" "cher.example> ");
     w->ef_emailto->setText("bob@example.org (Bob); ann@x.org <ann@x.org>, \"john.doe\"@example.org");
     QTest::mouseClick(w->PushButton3, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->st_emailupdate->text() == "Sent..."; }, 15000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->st_emailupdate->text() == "Sent..."; }, testSupport::kEventWaitMs))
         << w->st_emailupdate->text().toStdString();
     const auto received = server.received(1);
     ASSERT_EQ(received.size(), 1u);
@@ -111,7 +113,7 @@ TEST_F(EmailSendTest, TheStatusReasonCanBeReadWhole)
     // The next state's text replaces it in the tooltip as well.
     w->ef_emailto->setText("bob@example.org");
     QTest::mouseClick(w->PushButton3, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->st_emailupdate->text() == "Sent..."; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->st_emailupdate->text() == "Sent..."; }, testSupport::kEventWaitMs));
     EXPECT_EQ(w->st_emailupdate->toolTip().toStdString(), "Sent...");
     EXPECT_EQ(w->st_emailupdate->pos(), laidOut);
     delete w;

@@ -1,3 +1,4 @@
+#include "common/patience.h"
 #include "results/smtpserver.h"
 #include "results_ui/support.h"
 
@@ -96,7 +97,7 @@ TEST_F(ExportTest, CloneRefusalsChangeNothing)
     watcher.start();
     w->pb_wnd_clone_field1_Action();
     // The command has returned; a box it posted for later would come up now.
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, testSupport::kEventWaitMs));
     QCoreApplication::processEvents();
     watcher.stop();
     EXPECT_EQ(boxes, 1);
@@ -139,7 +140,7 @@ TEST_F(ExportTest, SendAllDataToExcelHandsTheFileOver)
     ResultWindow::desktopOpener() = {"true"};
     MessageMark opened;
     w->menuCommand("FileSendDatatoExcel");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.added().isEmpty(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.added().isEmpty(); }, testSupport::kEventWaitMs));
     EXPECT_EQ(opened.added(), QString("\r"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tempFolder::systemFolder()), {}), before + 2);
 
@@ -147,7 +148,8 @@ TEST_F(ExportTest, SendAllDataToExcelHandsTheFileOver)
     MessageMark missing;
     w->menuCommand("FileSendDatatoExcel");
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return missing.added().contains("tavelin-no-such-opener is not available on this system"); }, 10000))
+        [&] { return missing.added().contains("tavelin-no-such-opener is not available on this system"); },
+        testSupport::kEventWaitMs))
         << missing.added().toStdString();
     EXPECT_TRUE(missing.added().startsWith("\r\rCould not open the data")) << missing.added().toStdString();
 }
@@ -192,7 +194,7 @@ TEST_F(ExportTest, EmailSendsTheMessageWindowText)
     w->ef_emailfrom->setText(" ann@example.org");
     w->ef_emailto->setText("bob@example.org ");
     w->PushButton3_Action();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->st_emailupdate->text() == "Sent..."; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->st_emailupdate->text() == "Sent..."; }, testSupport::kEventWaitMs))
         << w->st_emailupdate->text().toStdString();
     EXPECT_EQ(w->SMTPSocket1->Port, 25);
     const auto received = server.received(1);
@@ -223,7 +225,8 @@ TEST_F(ExportTest, EmailFailuresShowInTheStatusLabel)
     w->ef_user->setText(" ann ");
     w->ef_password->setText("s3cret-pass");
     w->PushButton3_Action();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->st_emailupdate->text().startsWith("Not sent: "); }, 10000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return w->st_emailupdate->text().startsWith("Not sent: "); }, testSupport::kEventWaitMs))
         << w->st_emailupdate->text().toStdString();
     EXPECT_FALSE(w->st_emailupdate->text().contains("s3cret"));
     EXPECT_FALSE(messageWindowText().contains("s3cret"));
@@ -234,7 +237,7 @@ TEST_F(ExportTest, EmailFailuresShowInTheStatusLabel)
     w->cb_smtpauthentication->setChecked(false);
     w->st_emailupdate->clear();
     w->PushButton3_Action();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->st_emailupdate->text() == "Sent..."; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->st_emailupdate->text() == "Sent..."; }, testSupport::kEventWaitMs))
         << w->st_emailupdate->text().toStdString();
     EXPECT_EQ(w->SMTPSocket1->Password, "");
     EXPECT_EQ(w->SMTPSocket1->Username, "");
@@ -249,7 +252,8 @@ TEST_F(ExportTest, EmailFailuresShowInTheStatusLabel)
     w->SMTPSocket1->Username.clear();
     w->st_emailupdate->setText("Sent...");
     w->PushButton3_Action();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w->st_emailupdate->text().startsWith("Not sent: "); }, 40000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return w->st_emailupdate->text().startsWith("Not sent: "); }, testSupport::kEventWaitMs))
         << w->st_emailupdate->text().toStdString();
 }
 

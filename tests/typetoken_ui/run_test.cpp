@@ -1,5 +1,6 @@
 // The type/token run object on its worker thread with the program's host:
 // its progress window, its own results window, Cancel and whole-run failure.
+#include "common/patience.h"
 #include "support.h"
 
 #include "core/runcontroller.h"
@@ -47,7 +48,7 @@ protected:
         testMain().state.header_str = header_str;
     }
 
-    static bool waitForRunToEnd(int timeoutMs = 60000)
+    static bool waitForRunToEnd(int timeoutMs = testSupport::kEventWaitMs)
     {
         return QTest::qWaitFor([] { return !th_typetoken::isRunning(); }, timeoutMs);
     }
@@ -64,7 +65,7 @@ protected:
                 shown = newVisibleWindow(before);
                 return shown && !th_typetoken::isRunning();
             },
-            60000);
+            testSupport::kEventWaitMs);
         return ended ? shown : nullptr;
     }
 
@@ -121,7 +122,8 @@ TEST_F(TypeTokenRunObject, CancelInTheProgressWindowShowsTheFilesDoneSoFar)
     const QSet<wnd_typetoken*> before = allWindows<wnd_typetoken>();
     otherRuns::typeTokenStarter()("-1", "");
     EXPECT_TRUE(activeRun::running()) << "a running type/token run blocks other runs";
-    ASSERT_TRUE(QTest::qWaitFor([] { return !visibleWindows<wnd_processing_typetoken>().empty(); }, 30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return !visibleWindows<wnd_processing_typetoken>().empty(); }, testSupport::kEventWaitMs));
     wnd_processing_typetoken* progress = visibleWindows<wnd_processing_typetoken>().front();
     EXPECT_EQ(progress->PB()->maximum(), files - 1);
     EXPECT_EQ(progress->st_max()->text(), " of 199");

@@ -1,5 +1,6 @@
 // The viewer's tools on the opened file: column clones, data export, the
 // MySQL dump, list painting and e-mail progress in the message window.
+#include "common/patience.h"
 #include "viewer_ui/support.h"
 
 #include "results/smtpserver.h"
@@ -132,7 +133,8 @@ TEST_F(ViewerTools, EmailProgressLinesGoToTheMessageWindow)
 
     MessageMark first;
     w->PushButton3->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first.added().contains("Sent..."); }, 10000)) << first.added().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.added().contains("Sent..."); }, testSupport::kEventWaitMs))
+        << first.added().toStdString();
     EXPECT_EQ(first.added(), "\rConnection established...\rProcessing mail ...\rFrom: ann@example.org\r"
                              "To: bob@example.org\rSubject: Regex Output Log\rSent...\r");
     EXPECT_TRUE(w->st_emailupdate->text().isEmpty());
@@ -144,7 +146,7 @@ TEST_F(ViewerTools, EmailProgressLinesGoToTheMessageWindow)
     EXPECT_NE(received[1].message.find("Processing mail ...\r\nFrom: ann@example.org\r\n"), std::string::npos);
 
     // A message refused before sending says why in the message window.
-    ASSERT_TRUE(QTest::qWaitFor([] { return messageWindowText().count("Sent...") == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return messageWindowText().count("Sent...") == 2; }, testSupport::kEventWaitMs));
     w->ef_emailsubject->setText(QString("a\nb"));
     MessageMark refused;
     w->PushButton3_Action();

@@ -1,6 +1,7 @@
 // The program on a real X server with few descriptors to open (as under a
 // small "ulimit -n"): a search loads every row or stops before its first
 // file naming the shortage, and the windows never freeze.
+#include "common/patience.h"
 #include "core/database.h"
 #include "core/dbmodule.h"
 #include "e2e/harness.h"
@@ -44,7 +45,7 @@ public:
     {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
-            m_process.waitForFinished(10000);
+            m_process.waitForFinished(testSupport::kEventWaitMs);
         }
         std::error_code ec;
         std::filesystem::remove_all(m_tmp, ec);
@@ -100,7 +101,7 @@ TEST(DescriptorLimits, SearchesUnderATightDescriptorLimitLoadEveryRowOrStopBefor
         SCOPED_TRACE("ulimit -n " + std::to_string(limit));
         LimitedProgram program({QString::fromStdString(corpus.path()), "cat"},
                                corpus.path() + "-" + std::to_string(limit) + "-tmp", limit);
-        ASSERT_TRUE(program.process().waitForStarted(10000));
+        ASSERT_TRUE(program.process().waitForStarted(testSupport::kEventWaitMs));
         std::string outcomes;
         for (int search = 0; search < kSearches; ++search) {
             SCOPED_TRACE("search " + std::to_string(search + 1));
@@ -109,7 +110,7 @@ TEST(DescriptorLimits, SearchesUnderATightDescriptorLimitLoadEveryRowOrStopBefor
             const auto ended = [&] {
                 return shownCount() > search || stopped() || program.process().state() == QProcess::NotRunning;
             };
-            ASSERT_TRUE(QTest::qWaitFor(ended, 60000))
+            ASSERT_TRUE(QTest::qWaitFor(ended, testSupport::kEventWaitMs))
                 << "the windows froze: neither results nor a stop: " << program.said().toStdString();
             ASSERT_EQ(program.process().state(), QProcess::Running)
                 << program.said().toStdString() << program.process().readAllStandardError().toStdString();
@@ -139,7 +140,8 @@ TEST(DescriptorLimits, SearchesUnderATightDescriptorLimitLoadEveryRowOrStopBefor
             // which would say that nothing in the corpus matched: the log
             // holds the searches that showed their rows.
             program.process().write("ok\n");
-            ASSERT_TRUE(QTest::qWaitFor([&] { return program.said().contains("answered\n"); }, 30000))
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return program.said().contains("answered\n"); }, testSupport::kEventWaitMs))
                 << program.said().toStdString();
             EXPECT_EQ(countOf(folder + "/db_searchlog", "select count(*) from log"), std::to_string(search));
             // Every later search would stop alike.
@@ -148,7 +150,8 @@ TEST(DescriptorLimits, SearchesUnderATightDescriptorLimitLoadEveryRowOrStopBefor
         std::printf("[ measured ] ulimit -n %d:%s\n", static_cast<int>(limit), outcomes.c_str());
         // The windows still answer: Quit ends the program.
         program.process().write("quit\n");
-        ASSERT_TRUE(program.process().waitForFinished(30000)) << "the program froze: " << program.said().toStdString();
+        ASSERT_TRUE(program.process().waitForFinished(testSupport::kEventWaitMs))
+            << "the program froze: " << program.said().toStdString();
         EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.process().exitCode(), 0);
     }

@@ -3,6 +3,7 @@
 // The real main window on the test program's X server, and what the window
 // manager made of it.
 
+#include "common/patience.h"
 #include "e2e/harness.h"
 #include "x11/xsession.h"
 
@@ -33,7 +34,7 @@ protected:
         return isViewable(id) && rootGeometry(id).topLeft() == w->geometry().topLeft();
     }
 
-    static bool waitUntilSettled(QWidget* w, int ceilingMs = 60000)
+    static bool waitUntilSettled(QWidget* w, int ceilingMs = testSupport::kEventWaitMs)
     {
         return QTest::qWaitFor([&] { return isSettled(w); }, ceilingMs);
     }
@@ -48,7 +49,7 @@ protected:
             + std::to_string(q.y());
     }
 
-    static bool waitUntilHidden(QWidget* w, int ceilingMs = 60000)
+    static bool waitUntilHidden(QWidget* w, int ceilingMs = testSupport::kEventWaitMs)
     {
         return QTest::qWaitFor([&] { return !isViewable(xid(w)); }, ceilingMs);
     }

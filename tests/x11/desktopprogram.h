@@ -3,6 +3,7 @@
 // A program of this project started as a process of its own on the test
 // program's X server, and its windows as the window manager shows them.
 
+#include "common/patience.h"
 #include "e2e/harness.h"
 #include "x11/xsession.h"
 
@@ -26,7 +27,7 @@ public:
     }
 
     // Its shown window whose inner area is that wide; 0 when none comes up.
-    unsigned long waitForWindow(int width, int ceilingMs = 60000)
+    unsigned long waitForWindow(int width, int ceilingMs = testSupport::kEventWaitMs)
     {
         unsigned long found = 0;
         const bool ended = QTest::qWaitFor(
@@ -52,7 +53,7 @@ public:
     void typeInto(unsigned long window, const QString& keys)
     {
         runTool("xdotool", {"windowactivate", "--sync", QString::number(window)});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return activeWindow() == window; }, 30000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return activeWindow() == window; }, testSupport::kEventWaitMs))
             << "the window manager never made the window active";
         pressKeys(keys);
     }

@@ -1,6 +1,7 @@
 // The program as users start it, on a desktop with a window manager: the
 // main window closed through the window manager a moment into a search
 // does not end the program before the search shows its results.
+#include "common/patience.h"
 #include "e2e/harness.h"
 #include "x11/desktopprogram.h"
 #include "x11/xsession.h"
@@ -25,7 +26,7 @@ public:
     }
 
     // Until what the program has printed so far makes done true.
-    bool waitForSaid(const std::function<bool(const QByteArray&)>& done, int ceilingMs = 60000)
+    bool waitForSaid(const std::function<bool(const QByteArray&)>& done, int ceilingMs = testSupport::kEventWaitMs)
     {
         const auto said = [&] {
             m_said += process().readAllStandardOutput();
@@ -57,11 +58,11 @@ void closeThroughTheWindowManager(Program& program, unsigned long window)
 TEST(LastWindow, TheMainWindowClosedWhenNothingRunsEndsTheProgram)
 {
     Program program({}, e2e::programTempDir() + "/last-window-idle-tmp", TAVELIN_PROGRAM);
-    ASSERT_TRUE(program.process().waitForStarted(10000));
+    ASSERT_TRUE(program.process().waitForStarted(testSupport::kEventWaitMs));
     const unsigned long main = program.waitForWindow(kMainWindowWidth);
     ASSERT_NE(main, 0u) << "the main window never came up";
     ASSERT_NO_FATAL_FAILURE(closeThroughTheWindowManager(program, main));
-    ASSERT_TRUE(program.process().waitForFinished(30000)) << "the program went on without a window";
+    ASSERT_TRUE(program.process().waitForFinished(testSupport::kEventWaitMs)) << "the program went on without a window";
     EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.process().exitCode(), 0);
 }
@@ -74,21 +75,22 @@ TEST(LastWindow, TheMainWindowClosedByTheWindowManagerDuringASearchKeepsTheProgr
         text += "the cat sat on the mat and the dog saw the cat\n";
     corpus.writeNumbered(400, 10000, text);
     Program program({QString::fromStdString(corpus.path()), "cat"}, corpus.path() + "-tmp");
-    ASSERT_TRUE(program.process().waitForStarted(10000));
+    ASSERT_TRUE(program.process().waitForStarted(testSupport::kEventWaitMs));
     const unsigned long main = program.waitForWindow(kMainWindowWidth);
     ASSERT_NE(main, 0u) << "the main window never came up";
     ASSERT_TRUE(program.waitPastTheFirstFile()) << program.said().toStdString();
 
     ASSERT_NO_FATAL_FAILURE(closeThroughTheWindowManager(program, main));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !x11::isViewable(main) || program.process().state() != QProcess::Running; },
-                                30000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !x11::isViewable(main) || program.process().state() != QProcess::Running; },
+            testSupport::kEventWaitMs))
         << "the window manager did not close the main window";
 
     EXPECT_NE(program.waitForWindow(kResultsWindowWidth), 0u) << "no results window came up";
     QTest::qWait(500);
     ASSERT_EQ(program.process().state(), QProcess::Running) << "the program ended: " << program.said().toStdString();
     program.process().write("quit\n");
-    ASSERT_TRUE(program.process().waitForFinished(30000));
+    ASSERT_TRUE(program.process().waitForFinished(testSupport::kEventWaitMs));
     EXPECT_EQ(program.process().exitCode(), 0);
 }
 

@@ -1,6 +1,7 @@
 // The message window under a window manager: a message that brings a
 // closed main window back leaves the message window in front of it, with
 // the focus, as every message does.
+#include "common/patience.h"
 #include "x11/desktop.h"
 
 #include "core/ui/wnd_messaging.h"
@@ -27,7 +28,7 @@ TEST_F(Desktop, AMessageThatBringsTheMainWindowBackLeavesTheMessageWindowInFront
     const auto inFront = [&] {
         return stackingIndex(messages) > stackingIndex(returned) && x11::activeWindow() == x11::xid(messages);
     };
-    EXPECT_TRUE(QTest::qWaitFor(inFront, 10000))
+    EXPECT_TRUE(QTest::qWaitFor(inFront, testSupport::kEventWaitMs))
         << "stacking: message window " << stackingIndex(messages) << ", main window " << stackingIndex(returned)
         << "; active window " << x11::activeWindow() << ", message window " << x11::xid(messages);
     // And it stays there once the window manager is done with the newcomer.

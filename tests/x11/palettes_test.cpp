@@ -1,5 +1,6 @@
 // The palettes under a window manager: where they open, that they stay above
 // the main window, and that their toggles act on what the user sees.
+#include "common/patience.h"
 #include "x11/desktop.h"
 
 #include <QTreeWidget>
@@ -30,11 +31,12 @@ void openEveryPaletteByHand(wnd_main* w)
 {
     for (PictureButton* toggle : {w->cnv_searchprefs, w->cnv_samplingprefs, w->cnv_tagprefs})
         x11::click(Desktop::onScreen(toggle));
-    ASSERT_TRUE(QTest::qWaitFor([] { return wnd_tagged_data_prefs::instance()->isVisible(); }, 60000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return wnd_tagged_data_prefs::instance()->isVisible(); }, testSupport::kEventWaitMs));
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == w; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == w; }, testSupport::kEventWaitMs));
     x11::pressKeys("ctrl+r");
-    ASSERT_TRUE(QTest::qWaitFor([] { return wnd_regex_snippets::instance()->isVisible(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return wnd_regex_snippets::instance()->isVisible(); }, testSupport::kEventWaitMs));
 }
 
 TEST_F(Desktop, PalettesOpenOverTheMainWindowsCorner)
@@ -63,8 +65,8 @@ TEST_F(Desktop, PalettesStayAboveTheMainWindowAfterAClickIntoIt)
 
     // Right of the palettes, so that the click lands in the search field.
     x11::click(onScreen(w->ef_regex, QPoint(w->ef_regex->width() - 40, w->ef_regex->height() / 2)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return x11::activeWindow() == x11::xid(w) && w->ef_regex->hasFocus(); },
-                                60000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return x11::activeWindow() == x11::xid(w) && w->ef_regex->hasFocus(); }, testSupport::kEventWaitMs));
     const int mainAt = stackingIndex(w);
     ASSERT_GE(mainAt, 0);
     for (const PaletteCase& p : palettes())
@@ -81,20 +83,20 @@ TEST_F(Desktop, SnippetDoubleClickLeavesTheSnippetsPaletteInSight)
 {
     wnd_main* w = window();
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == w; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == w; }, testSupport::kEventWaitMs));
     x11::pressKeys("ctrl+r");
     wnd_regex_snippets* snippets = wnd_regex_snippets::instance();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return snippets->isVisible(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return snippets->isVisible(); }, testSupport::kEventWaitMs));
     ASSERT_TRUE(waitUntilSettled(snippets)) << where(snippets);
 
     snippets->fillList("any word\t\\w+\n");
     QTreeWidget* list = snippets->lb_regex_snippets;
     const QRect row = list->visualItemRect(list->topLevelItem(0));
     x11::doubleClick(list->viewport()->mapToGlobal(row.center()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->ef_regex->text() == "\\w+"; }, 60000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return x11::activeWindow() == x11::xid(w); }, 60000))
-        << "the search field's window takes the keyboard; active " << x11::activeWindow() << " main "
-        << x11::xid(w) << " snippets " << x11::xid(snippets) << " Qt active "
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->ef_regex->text() == "\\w+"; }, testSupport::kEventWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return x11::activeWindow() == x11::xid(w); }, testSupport::kEventWaitMs))
+        << "the search field's window takes the keyboard; active " << x11::activeWindow() << " main " << x11::xid(w)
+        << " snippets " << x11::xid(snippets) << " Qt active "
         << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
     EXPECT_TRUE(x11::isViewable(x11::xid(snippets)));
     EXPECT_GT(stackingIndex(snippets), stackingIndex(w)) << "the snippets palette went under the main window";

@@ -1,6 +1,7 @@
 // Ctrl+Q typed on the X server, as a user types it, ends the program: from
 // its main window, and from a results window while the main window and its
 // own Quit item are open too.
+#include "common/patience.h"
 #include "e2e/harness.h"
 #include "x11/desktopprogram.h"
 #include "x11/xsession.h"
@@ -23,7 +24,7 @@ public:
     using x11::DesktopProgram::DesktopProgram;
 
     // Whether the program ended by itself, normally and with exit code 0.
-    ::testing::AssertionResult endsCleanly(int ceilingMs = 20000)
+    ::testing::AssertionResult endsCleanly(int ceilingMs = testSupport::kEventWaitMs)
     {
         if (!QTest::qWaitFor([&] { return process().state() == QProcess::NotRunning; }, ceilingMs))
             return ::testing::AssertionFailure() << "the program is still running";
@@ -37,7 +38,7 @@ public:
 TEST(QuitKey, CtrlQInTheMainWindowEndsTheProgram)
 {
     Program program(TAVELIN_PROGRAM, {}, e2e::programTempDir() + "/quit-main-tmp");
-    ASSERT_TRUE(program.process().waitForStarted(10000));
+    ASSERT_TRUE(program.process().waitForStarted(testSupport::kEventWaitMs));
     const unsigned long main = program.waitForWindow(kMainWindowWidth);
     ASSERT_NE(main, 0u) << "the main window never came up";
     ASSERT_NO_FATAL_FAILURE(program.typeInto(main, "ctrl+q"));
@@ -49,7 +50,7 @@ TEST(QuitKey, CtrlQInAResultsWindowEndsTheProgram)
     e2e::Corpus corpus("quit-key corpus");
     corpus.write("a.txt", ">>author: Ann\nthe cat sat\n");
     Program program(TAVELIN_E2E_PROGRAM, {QString::fromStdString(corpus.path()), "cat"}, corpus.path() + "-tmp");
-    ASSERT_TRUE(program.process().waitForStarted(10000));
+    ASSERT_TRUE(program.process().waitForStarted(testSupport::kEventWaitMs));
     // The search ends by showing its results window.
     const unsigned long results = program.waitForWindow(kResultsWindowWidth);
     ASSERT_NE(results, 0u) << "no results window came up";

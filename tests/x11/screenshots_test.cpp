@@ -2,6 +2,7 @@
 // in the folder TAVELIN_SCREENSHOTS names (see the README's development
 // section). Without it they go to a scratch folder, so that every test run
 // still shows the pictures can be taken.
+#include "common/patience.h"
 #include "x11/desktop.h"
 
 #include "core/ui/resources.h"
@@ -52,7 +53,7 @@ protected:
                 }
                 return true;
             },
-            60000);
+            testSupport::kEventWaitMs);
         ASSERT_TRUE(settled) << name.toStdString() << ": " << unsettled;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible())
@@ -100,11 +101,12 @@ TEST_F(Screenshots, MainWindowWithACorpus)
     // The palettes opened as a user opens them.
     for (PictureButton* toggle : {w->cnv_searchprefs, w->cnv_samplingprefs, w->cnv_tagprefs})
         x11::click(onScreen(toggle));
-    ASSERT_TRUE(QTest::qWaitFor([] { return wnd_tagged_data_prefs::instance()->isVisible(); }, 60000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return wnd_tagged_data_prefs::instance()->isVisible(); }, testSupport::kEventWaitMs));
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == w; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == w; }, testSupport::kEventWaitMs));
     x11::pressKeys("ctrl+r");
-    ASSERT_TRUE(QTest::qWaitFor([] { return wnd_regex_snippets::instance()->isVisible(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return wnd_regex_snippets::instance()->isVisible(); }, testSupport::kEventWaitMs));
     shoot("palettes-open");
     w->cnv_searchprefs_MouseDown();
     w->cnv_samplingprefs_MouseDown();

@@ -1,5 +1,7 @@
 #include "x11/xsession.h"
 
+#include "common/patience.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QWidget>
@@ -128,7 +130,7 @@ QString runTool(const QString& program, const QStringList& arguments)
 {
     QProcess tool;
     tool.start(program, arguments);
-    if (!tool.waitForFinished(30000)) {
+    if (!tool.waitForFinished(testSupport::kEventWaitMs)) {
         tool.kill();
         tool.waitForFinished();
         throw std::runtime_error((program + " did not finish").toStdString());
