@@ -6,11 +6,13 @@
 #include "core/lettersforcorpus.h"
 #include "core/patternpiece.h"
 #include "core/pcrematch.h"
+#include "core/process.h"
 #include "core/regexmodule.h"
 #include "e2e/corpusencoding.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -47,6 +49,16 @@ const std::vector<Row>& rows()
         {"\\B..", kNotBoundary + "..", {"\u00E9l\u00E9 \u4E2D\u6587 a, .. x\u00F1"}},
         {"[^ ]+\\b", "[^ ]+" + kBoundary, {"\u00E9l, \u00BFqu\u00E9? \u4E2D\u6587\u3002 a\u00F1o\u00BB"}},
         {"\\b\\w", kBoundary + "\\w", {"\u00E9l a\u00F1o"}},
+        // A boundary beside another, a look-around or flags is read from
+        // the characters on either side of their one position.
+        {"\\b\\bx", kBoundary + kBoundary + "x", {"x y", "ax x"}},
+        {"x\\b\\b", "x" + kBoundary + kBoundary, {"x y", "xa x"}},
+        {"\\B\\b.*", kNotBoundary + kBoundary + ".*", {"x y", "\u00E9l, \u4E2D"}},
+        {"\\b\\B.*", kBoundary + kNotBoundary + ".*", {"x y"}},
+        {"\u00E9\\B\\b", "\u00E9" + kNotBoundary + kBoundary, {"\u00E9 \u00E9l"}},
+        {"\\b(?=\u00E9)\\b\u00E9[a-z]*", kBoundary + "(?=\u00E9)" + kBoundary + "\u00E9[a-z]*", {"\u00E9l x\u00E9 \u00E9"}},
+        {"l(?i)\\b\\B", "l(?i)" + kBoundary + kNotBoundary, {"\u00E9l l"}},
+        {"[^ ,]+\\b(?#c)\\B,?", "[^ ,]+" + kBoundary + kNotBoundary + ",?", {"\u00E9l, l"}},
         // Hindi vowel signs and the virama are marks: no boundary before them.
         {"\\b[^ ]+?\\b", kBoundary + "[^ ]+?" + kBoundary,
          {"\u0928\u092E\u0938\u094D\u0924\u0947 \u092D\u093E\u0937\u093E, \uD55C\uAD6D\uC5B4"}},
@@ -236,6 +248,76 @@ TEST(LettersForCorpus, AnUnknownPropertyOrAClassItCannotWriteIsNamedWithAPattern
     for (const char* fine : {"\\p{L}", "\\p{Han}", "[[:alpha:]\\d]", "\\PL", "[\\xE9]", "(?i)\\xE9", "\\W"}) {
         for (const Encoding corpus : kEncodings)
             EXPECT_FALSE(regexModule::firstUnwritableLetters(fine, corpus)) << fine;
+    }
+}
+
+// The items that perl finds with a pattern, as the search script looks for
+// them: the pattern between blanks, over a text with a blank at each end,
+// each search from the blank that ended the match before; read as
+// characters, or as bytes as the scripts read them. The text is the
+// arguments after the pattern joined, with "@LONG@" in them standing for
+// the one before the last repeated as often as the last says; an item of
+// more than 1,000 bytes comes as its length. nullopt when perl does not end
+// in time.
+std::optional<std::vector<std::string>> perlItems(const std::string& pattern, bool characters,
+                                                  const std::vector<std::string>& text, std::chrono::seconds limit)
+{
+    static const char* const kSearch =
+        "my $chars = shift; my $p = shift; my $times = pop; my $long = pop; my $s = join('', @ARGV);"
+        "$s =~ s/\\@LONG\\@/$long x $times/e; if ($chars) { utf8::decode($s); utf8::decode($p); }"
+        "my $padded = ' ' . $s . ' ';"
+        "while ($padded =~ /( (?:$p) )/g) { my $item = $1; utf8::encode($item) if $chars;"
+        " print length($item) > 1000 ? length($item) : $item, \"\\n\"; pos($padded) = pos($padded) - 1; }";
+    std::vector<std::string> argv = {"perl", "-e", kSearch, characters ? "1" : "0", pattern};
+    argv.insert(argv.end(), text.begin(), text.end());
+    const ProcessResult result = runProcess(argv, limit);
+    if (!result.succeeded())
+        return std::nullopt;
+    std::vector<std::string> items;
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);)
+        items.push_back(line);
+    return items;
+}
+
+TEST(LettersForCorpus, AnItemOfMoreLettersThanPerlRepeatsAGroupIsFoundWhole)
+{
+    // 70,000 letters: perl repeats a group 65,534 times at most.
+    const auto longItem = [](const std::string& letter, const std::vector<const char*>& patterns) {
+        const std::string bytes = std::to_string(1 + 70000 * letter.size() + 1);
+        for (const char* pattern : patterns) {
+            const auto found = perlItems(asRun(pattern, Encoding::Utf8), false, {"abc @LONG@ def", letter, "70000"},
+                                         std::chrono::seconds(60));
+            ASSERT_TRUE(found) << pattern;
+            EXPECT_EQ(*found, (std::vector<std::string>{" abc ", bytes, " def "})) << pattern << " on " << letter;
+        }
+    };
+    longItem("\u4E2D", {"\\p{L}+", "[[:alpha:]]+", "\\pL*", "\\p{L}{3,}?", "\\p{L}++"});
+    longItem("\u00E9", {"\\p{L}+", "[[:alpha:]]+"});
+}
+
+TEST(LettersForCorpus, ABoundaryInARepeatedGroupCostsNoMoreThanTheCharactersItReads)
+{
+    // Perl, reading characters, fails this pattern at each word at once, as
+    // it remembers where the repeat failed; the written boundaries must
+    // leave it that memory. Some 6 KB of words, "K" among them.
+    std::string words;
+    const char* const kWords[] = {"el", "ni\u00F1o", "Kansas", "dijo", "OK", "caf\u00E9", "12", ",", "\u00BFqu\u00E9?"};
+    for (std::size_t i = 0; words.size() < 6000; ++i)
+        words += std::string(kWords[(i * 7 + i / 3) % std::size(kWords)]) + " ";
+    const std::string pattern = "(?i:\\B\\D+){1,}K{1,2}";
+    const auto expected = perlItems(pattern, true, {words, "", "0"}, std::chrono::seconds(30));
+    ASSERT_TRUE(expected);
+    ASSERT_FALSE(expected->empty());
+    for (const Encoding corpus : kEncodings) {
+        // Well under a second on a quiet machine; before, many minutes.
+        const auto found =
+            perlItems(asRun(pattern, corpus), false, {inCorpus(words, corpus), "", "0"}, std::chrono::seconds(30));
+        ASSERT_TRUE(found) << "encoding " << static_cast<int>(corpus);
+        std::vector<std::string> items;
+        for (const std::string& item : *found)
+            items.push_back(backToUtf8(item, corpus));
+        EXPECT_EQ(items, *expected) << "encoding " << static_cast<int>(corpus);
     }
 }
 
