@@ -370,10 +370,10 @@ public:
     {
         if (m_defined.empty())
             return {};
-        // A group that never matches, not "(?(DEFINE)...)": perl forgets
-        // which positions an open repeat has already failed at in a pattern
-        // that holds a condition, and "(\B\D+)+K" then takes time that
-        // grows as a power of the text.
+        // A group that never matches, not "(?(DEFINE)...)": in a pattern
+        // that holds a condition perl no longer remembers where an open
+        // repeat has failed, and "(?:\B\D+)+K" then takes time that grows
+        // as a power of the text, where on characters it fails at once.
         std::string all = "(?:(?!)";
         // Each form means the same with case ignored or not, so the flags
         // in force at the pattern's end do not touch it.
@@ -644,10 +644,10 @@ std::optional<bool> wordBeside(std::string_view pattern, const std::vector<Patte
     return std::nullopt;
 }
 
-// Whether a group around pieces[at] is repeated without a most. There perl
-// remembers where the repeat failed, so that a nested repeat such as
-// "(\B\D+)+K" fails at once, unless the group calls another: then a
-// boundary must be written out in full.
+// Whether a group around pieces[at] is repeated without a most. Perl
+// remembers where such a repeat failed, so that a nested one such as
+// "(?:\B\D+)+K" fails at once, but not where the group calls another: a
+// boundary there is written out in full.
 bool inOpenRepeat(const std::vector<PatternPiece>& pieces, std::size_t at)
 {
     for (std::size_t group = pieces[at].group; group != PatternPiece::npos; group = pieces[group].group) {
