@@ -4,6 +4,7 @@
 #include "core/patternpiece.h"
 #include "core/regexmodule.h"
 
+#include <algorithm>
 #include <bitset>
 #include <cctype>
 #include <utility>
@@ -675,6 +676,60 @@ std::optional<std::string> openRunOf(const std::string& character, const Pattern
     return "(?:" + character + "+" + std::string(lazy) + ")" + std::string(quantifier.text(pattern));
 }
 
+// Whether the group that opens at pieces[at] is repeated without a most
+// and each of its alternatives is one atom of one character ("(?:a|é)+",
+// "(\p{L}|-)*"): perl reading characters repeats such a group as often as
+// it can, but under UTF8 its alternatives differ in their bytes, and perl
+// repeats a group of such alternatives 65,534 times at most.
+bool isOpenRepeatOfOneCharacter(std::string_view pattern, const std::vector<PatternPiece>& pieces, std::size_t at)
+{
+    const PatternPiece& open = pieces[at];
+    const std::string_view opening = open.text(pattern);
+    const bool plain = opening == "(" || opening == "(?:" || (isFlagText(opening) && opening.back() == ':')
+                       || ((opening.substr(0, 3) == "(?<" || opening.substr(0, 3) == "(?'" || opening.substr(0, 4) == "(?P<")
+                           && opening != "(?<=" && opening != "(?<!");
+    const std::size_t close = open.partner;
+    if (!plain || close == PatternPiece::npos || close + 1 >= pieces.size()
+        || pieces[close + 1].kind != LetterPiece::Quantifier || !pieces[close + 1].open()
+        || pieces[close + 1].least > PatternPiece::kMostRepeats)
+        return false;
+    // A group of atoms of one byte each is repeated as one class is.
+    const auto oneByte = [&](const PatternPiece& piece) {
+        const std::string_view text = piece.text(pattern);
+        const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (piece.kind == LetterPiece::Character)
+            return ascii;
+        if (piece.kind == LetterPiece::Escape)
+            return text == "\\d" || text == "\\w" || text == "\\s" || (text.size() == 2 && ascii && escapeLetter(pattern, piece) == 0)
+                   || (text.size() == 4 && text[1] == 'x');
+        if (piece.kind == LetterPiece::Class)
+            return ascii && text.substr(0, 2) != "[^" && text.find_first_of("\\:") == std::string_view::npos;
+        return false;
+    };
+    bool varies = false;
+    std::size_t atoms = 0;
+    for (std::size_t i = at + 1; i <= close; ++i) {
+        const PatternPiece& piece = pieces[i];
+        if (piece.kind == LetterPiece::Alternation || i == close) {
+            if (atoms != 1)
+                return false;
+            atoms = 0;
+            continue;
+        }
+        const char letter = escapeLetter(pattern, piece);
+        const bool one = piece.kind == LetterPiece::Character || piece.kind == LetterPiece::Dot
+                         || (piece.kind == LetterPiece::Class && piece.closed)
+                         || (piece.kind == LetterPiece::Escape && isQuantifiable(pattern, piece)
+                             && std::string_view("123456789gkX").find(letter) == std::string_view::npos
+                             && piece.text(pattern).front() == '\\');
+        if (!one)
+            return false;
+        varies = varies || !oneByte(piece);
+        ++atoms;
+    }
+    return varies;
+}
+
 } // namespace
 
 namespace regexModule {
@@ -689,6 +744,8 @@ std::string lettersForCorpus(std::string_view pattern, Encoding corpus)
     std::size_t writtenOut = 0;
     // The quantifier that the set before it has written already.
     std::size_t writtenWithSet = PatternPiece::npos;
+    // The ")" of each group written inside a repeat of its own.
+    std::vector<std::size_t> nestedRepeats;
     const std::vector<PatternPiece> pieces = readPattern(pattern);
     const bool quotedToEnd = walkLetters(pattern, pieces, [&](const PatternPiece& piece, Place place) {
         const std::string_view text = piece.text(pattern);
@@ -702,6 +759,21 @@ std::string lettersForCorpus(std::string_view pattern, Encoding corpus)
         const std::size_t at = static_cast<std::size_t>(&piece - pieces.data());
         if (at == writtenWithSet)
             return;
+        // A group of one character each time, repeated: the same run of
+        // groups, inside a group that the quantifier repeats (see openRunOf).
+        if (!isOneByte(corpus) && !place.behind && piece.kind == LetterPiece::GroupOpen
+            && isOpenRepeatOfOneCharacter(pattern, pieces, at)) {
+            written += "(?:";
+            nestedRepeats.push_back(piece.partner);
+        }
+        if (!nestedRepeats.empty() && nestedRepeats.back() == at) {
+            nestedRepeats.pop_back();
+            const PatternPiece& quantifier = pieces[at + 1];
+            written += std::string(text) + "+" + (quantifier.mode == PatternPiece::Mode::Lazy ? "?" : "") + ")"
+                       + std::string(quantifier.text(pattern));
+            writtenWithSet = at + 1;
+            return;
+        }
         if (piece.kind == LetterPiece::Escape && (text == "\\b" || text == "\\B")) {
             // Next to a character written alone, one side is known.
             const std::optional<bool> before = wordBeside(pattern, pieces, at, false, corpus);

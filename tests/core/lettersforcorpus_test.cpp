@@ -72,6 +72,12 @@ const std::vector<Row>& rows()
         {"(?i)[^\u00E9 ]+", "(?i)[^\u00E9 ]+", {"\u00C9t\u00E9 caf\u00C9 x"}},
         {"\\p{L}+", "\\p{L}+", {"\u00E9l dijo m\u00E1s que nada, \u00A9 \u00C3 \u4E2D\u6587 x2"}},
         {"\\pL+", "\\pL+", {"\u00E9l m\u00E1s \u00B5"}},
+        // Open repeats, greedy, lazy and possessive, of sets and of groups
+        // of one character.
+        {"\\p{L}{2,}+", "\\p{L}{2,}+", {"\u00E9l a m\u00E1s"}},
+        {"\\p{L}*?\u00F3n", "\\p{L}*?\u00F3n", {"canci\u00F3n \u00F3n x"}},
+        {"(?:[a-z]|\u00F1)+", "(?:[a-z]|\u00F1)+", {"ni\u00F1o a\u00F1os \u00E9l"}},
+        {"(\\p{L}|-)+?o\\1?", "(\\p{L}|-)+?o\\1?", {"ni\u00F1o a-o \u00F1oo"}},
         {"\\P{L}+", "\\P{L}+", {"\u00E9l, 12 \u00BF\u00A1 \u4E2D\u3002"}},
         {"\\p{Lu}\\p{Ll}+", "\\p{Lu}\\p{Ll}+", {"\u00C9l Mar\u00EDa \u00D1and\u00FA x"}},
         {"\\p{Greek}+", "\\p{Greek}+", {"\u03B1\u03B2\u03B3 abc \u03A9\u03BC\u03AD\u03B3\u03B1"}},
@@ -292,8 +298,8 @@ TEST(LettersForCorpus, AnItemOfMoreLettersThanPerlRepeatsAGroupIsFoundWhole)
             EXPECT_EQ(*found, (std::vector<std::string>{" abc ", bytes, " def "})) << pattern << " on " << letter;
         }
     };
-    longItem("\u4E2D", {"\\p{L}+", "[[:alpha:]]+", "\\pL*", "\\p{L}{3,}?", "\\p{L}++"});
-    longItem("\u00E9", {"\\p{L}+", "[[:alpha:]]+"});
+    longItem("\u4E2D", {"\\p{L}+", "[[:alpha:]]+", "\\pL*", "\\p{L}{3,}?", "\\p{L}++", "(?:\\p{L}|-)+"});
+    longItem("\u00E9", {"\\p{L}+", "[[:alpha:]]+", "(?:[a-z]|\u00E9)+", "(?i)(\u00C9|[a-f])*"});
 }
 
 TEST(LettersForCorpus, ABoundaryInARepeatedGroupCostsNoMoreThanTheCharactersItReads)
