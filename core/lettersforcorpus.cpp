@@ -677,10 +677,11 @@ std::optional<std::string> openRunOf(const std::string& character, const Pattern
 }
 
 // Whether the group that opens at pieces[at] is repeated without a most
-// and each of its alternatives is one atom of one character ("(?:a|é)+",
-// "(\p{L}|-)*"): perl reading characters repeats such a group as often as
-// it can, but under UTF8 its alternatives differ in their bytes, and perl
-// repeats a group of such alternatives 65,534 times at most.
+// and its alternatives are each as many atoms of one character
+// ("(?:a|é)+", "(\p{L}|-)*", "(?:\p{L}\.)+"): perl reading characters
+// repeats such a group of one length as often as it can, but under UTF8
+// its bytes vary in length, and perl repeats a group of such alternatives
+// 65,534 times at most.
 bool isOpenRepeatOfOneCharacter(std::string_view pattern, const std::vector<PatternPiece>& pieces, std::size_t at)
 {
     const PatternPiece& open = pieces[at];
@@ -708,11 +709,13 @@ bool isOpenRepeatOfOneCharacter(std::string_view pattern, const std::vector<Patt
     };
     bool varies = false;
     std::size_t atoms = 0;
+    std::optional<std::size_t> length;
     for (std::size_t i = at + 1; i <= close; ++i) {
         const PatternPiece& piece = pieces[i];
         if (piece.kind == LetterPiece::Alternation || i == close) {
-            if (atoms != 1)
+            if (atoms == 0 || (length && atoms != *length))
                 return false;
+            length = atoms;
             atoms = 0;
             continue;
         }
@@ -759,7 +762,7 @@ std::string lettersForCorpus(std::string_view pattern, Encoding corpus)
         const std::size_t at = static_cast<std::size_t>(&piece - pieces.data());
         if (at == writtenWithSet)
             return;
-        // A group of one character each time, repeated: the same run of
+        // A group of one length in characters, repeated: the same run of
         // groups, inside a group that the quantifier repeats (see openRunOf).
         if (!isOneByte(corpus) && !place.behind && piece.kind == LetterPiece::GroupOpen
             && isOpenRepeatOfOneCharacter(pattern, pieces, at)) {
