@@ -678,7 +678,7 @@ std::optional<std::string> openRunOf(const std::string& character, const Pattern
 
 // Whether the group that opens at pieces[at] is repeated without a most
 // and its alternatives are each as many atoms of one character
-// ("(?:a|é)+", "(\p{L}|-)*", "(?:\p{L}\.)+"): perl reading characters
+// ("(?:a|é)+", "(\p{L}|-)*", "(?:\p{L}{2}\.)+"): perl reading characters
 // repeats such a group of one length as often as it can, but under UTF8
 // its bytes vary in length, and perl repeats a group of such alternatives
 // 65,534 times at most.
@@ -728,7 +728,16 @@ bool isOpenRepeatOfOneCharacter(std::string_view pattern, const std::vector<Patt
         if (!one)
             return false;
         varies = varies || !oneByte(piece);
-        ++atoms;
+        // "\p{L}{2}" is two atoms; a count that varies makes no one length.
+        const PatternPiece& next = pieces[i + 1];
+        if (next.kind != LetterPiece::Quantifier) {
+            ++atoms;
+        } else if (next.least == next.most) {
+            atoms += next.least;
+            ++i;
+        } else {
+            return false;
+        }
     }
     return varies;
 }

@@ -79,6 +79,7 @@ const std::vector<Row>& rows()
         {"(?:[a-z]|\u00F1)+", "(?:[a-z]|\u00F1)+", {"ni\u00F1o a\u00F1os \u00E9l"}},
         {"(\\p{L}|-)+?o\\1?", "(\\p{L}|-)+?o\\1?", {"ni\u00F1o a-o \u00F1oo"}},
         {"(?:\\p{L}[.,])+", "(?:\\p{L}[.,])+", {"\u00E9.a,\u00F1. x. \u00E9 a.b"}},
+        {"(?:\\p{L}{2}|-\\.)+", "(?:\\p{L}{2}|-\\.)+", {"\u00E9l-. a-.\u00F1o \u00E9 -"}},
         {"\\P{L}+", "\\P{L}+", {"\u00E9l, 12 \u00BF\u00A1 \u4E2D\u3002"}},
         {"\\p{Lu}\\p{Ll}+", "\\p{Lu}\\p{Ll}+", {"\u00C9l Mar\u00EDa \u00D1and\u00FA x"}},
         {"\\p{Greek}+", "\\p{Greek}+", {"\u03B1\u03B2\u03B3 abc \u03A9\u03BC\u03AD\u03B3\u03B1"}},
@@ -300,7 +301,7 @@ TEST(LettersForCorpus, AnItemOfMoreLettersThanPerlRepeatsAGroupIsFoundWhole)
         }
     };
     longItem("\u4E2D", {"\\p{L}+", "[[:alpha:]]+", "\\pL*", "\\p{L}{3,}?", "\\p{L}++", "(?:\\p{L}|-)+",
-                          "(?:\\p{L}\\p{L})+\\p{L}?"});
+                          "(?:\\p{L}\\p{L})+\\p{L}?", "(?:\\p{L}{2})*\\p{L}?"});
     longItem("\u00E9", {"\\p{L}+", "[[:alpha:]]+", "(?:[a-z]|\u00E9)+", "(?i)(\u00C9|[a-f])*"});
 }
 
