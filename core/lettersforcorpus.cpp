@@ -4,6 +4,7 @@
 #include "core/patternpiece.h"
 #include "core/regexmodule.h"
 
+#include <algorithm>
 #include <bitset>
 #include <cctype>
 #include <utility>
@@ -387,12 +388,16 @@ public:
     {
         if (m_defined.empty())
             return {};
-        std::string all = "(?(DEFINE)";
+        // A group that never matches, not "(?(DEFINE)...)": in a pattern
+        // that holds a condition perl no longer remembers where an open
+        // repeat has failed, and "(?:\B\D+)+K" then takes time that grows
+        // as a power of the text, where on characters it fails at once.
+        std::string all = "(?:(?!)";
         // Each form means the same with case ignored or not, so the flags
         // in force at the pattern's end do not touch it.
         for (const auto& [name, form] : m_defined)
             all += "(?<" + name + ">(?-i:" + form + "))";
-        return all + ")";
+        return all + ")?";
     }
 
 private:
@@ -404,6 +409,9 @@ private:
 std::optional<bool> isWordLetter(std::string_view text, LetterPiece kind, Encoding corpus)
 {
     if (kind != LetterPiece::Character && kind != LetterPiece::Escape)
+        return std::nullopt;
+    // Outside a class "\b" is a boundary, not a backspace.
+    if (kind == LetterPiece::Escape && text.size() > 1 && (text[1] == 'b' || text[1] == 'B'))
         return std::nullopt;
     std::size_t at = 0;
     const std::optional<Endpoint> letter = endpointAt(text, at);
@@ -428,7 +436,7 @@ std::optional<bool> isWordLetter(std::string_view text, LetterPiece kind, Encodi
 // its own behind a test of the lead byte, so that no byte is read against
 // the whole table.
 std::string boundary(bool negated, std::optional<bool> wordBefore, std::optional<bool> wordAfter, Encoding corpus,
-                     Definitions& definitions)
+                     Definitions* definitions)
 {
     const CodePoints& word = codePoints::wordCharacters();
     const std::string ascii = "[" + codePoints::asciiMembers(word) + (isOneByte(corpus) ? codePoints::oneByteMembers(word, corpus) : "") + "]";
@@ -441,7 +449,8 @@ std::string boundary(bool negated, std::optional<bool> wordBefore, std::optional
             // The lead byte is tested before the call, which costs perl far
             // more than the test.
             const std::string lead(kLeads[length]);
-            const std::string call = definitions.call("tavelinWord" + std::to_string(length + 2), forms[length]);
+            const std::string call = definitions ? definitions->call("tavelinWord" + std::to_string(length + 2), forms[length])
+                                                 : "(?-i:" + forms[length] + ")";
             ahead += "|(?=" + lead + ")" + call;
             behind += "|(?=" + lead + ")(?=" + call + ")" + lead + "[\\x80-\\xBF]"
                       + (length == 0 ? "" : "{" + std::to_string(length + 1) + "}");
@@ -582,6 +591,174 @@ std::optional<Meaning> setMeaning(std::string_view pattern, const PatternPiece& 
     return std::nullopt;
 }
 
+// Whether a piece matches no character: a boundary, an anchor, "\K", flags,
+// a comment, a verb, the "\Q" and "\E" around quoted text.
+bool matchesNothing(std::string_view pattern, const PatternPiece& piece)
+{
+    switch (piece.kind) {
+    case LetterPiece::Anchor:
+    case LetterPiece::Directive:
+        return true;
+    case LetterPiece::Escape: {
+        const char letter = escapeLetter(pattern, piece);
+        return letter != 0 && std::string_view("bBAzZGK").find(letter) != std::string_view::npos;
+    }
+    default:
+        return false;
+    }
+}
+
+bool opensLookAround(std::string_view opening)
+{
+    for (const std::string_view look : {"(?=", "(?!", "(?<=", "(?<!", "(*pla:", "(*plb:", "(*nla:", "(*nlb:",
+                                        "(*positive_lookahead:", "(*negative_lookahead:", "(*positive_lookbehind:",
+                                        "(*negative_lookbehind:"})
+        if (opening == look)
+            return true;
+    return false;
+}
+
+// Whether the character on one side of the boundary at pieces[at] is a word
+// character: the nearest piece there that matches one, past those that
+// match none (other boundaries, anchors, look-arounds, flags), for they
+// leave the position where it is. nullopt where that cannot be told: a
+// group, an alternation, a quantified atom, the pattern's end.
+std::optional<bool> wordBeside(std::string_view pattern, const std::vector<PatternPiece>& pieces, std::size_t at,
+                               bool after, Encoding corpus)
+{
+    const auto isQuantifier = [&](std::size_t i) { return i < pieces.size() && pieces[i].kind == LetterPiece::Quantifier; };
+    if (after) {
+        for (std::size_t i = at + 1; i < pieces.size();) {
+            const PatternPiece& piece = pieces[i];
+            std::size_t next = i + 1;
+            if (piece.kind == LetterPiece::GroupOpen && opensLookAround(piece.text(pattern))) {
+                if (piece.partner == PatternPiece::npos)
+                    return std::nullopt;
+                next = piece.partner + 1;
+            } else if (!matchesNothing(pattern, piece)) {
+                if (isQuantifier(next))
+                    return std::nullopt;
+                return isWordLetter(piece.text(pattern), piece.kind, corpus);
+            }
+            i = isQuantifier(next) ? next + 1 : next;
+        }
+        return std::nullopt;
+    }
+    for (std::size_t i = at; i > 0;) {
+        std::size_t last = i - 1;
+        const bool quantified = isQuantifier(last);
+        if (quantified && last-- == 0)
+            return std::nullopt;
+        const PatternPiece& piece = pieces[last];
+        if (piece.kind == LetterPiece::GroupClose && piece.partner != PatternPiece::npos
+            && opensLookAround(pieces[piece.partner].text(pattern))) {
+            i = piece.partner;
+        } else if (matchesNothing(pattern, piece)) {
+            i = last;
+        } else {
+            return quantified ? std::nullopt : isWordLetter(piece.text(pattern), piece.kind, corpus);
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether a group around pieces[at] is repeated without a most. Perl
+// remembers where such a repeat failed, so that a nested one such as
+// "(?:\B\D+)+K" fails at once, but not where the group calls another: a
+// boundary there is written out in full.
+bool inOpenRepeat(const std::vector<PatternPiece>& pieces, std::size_t at)
+{
+    for (std::size_t group = pieces[at].group; group != PatternPiece::npos; group = pieces[group].group) {
+        const std::size_t close = pieces[group].partner;
+        if (close != PatternPiece::npos && close + 1 < pieces.size()
+            && pieces[close + 1].kind == LetterPiece::Quantifier && pieces[close + 1].open())
+            return true;
+    }
+    return false;
+}
+
+// One character written as a group of alternatives, repeated without a
+// most: perl repeats a group at most 65,534 times and then stops without a
+// word, but it repeats a group of such repeats as often again, so the run
+// of the character goes inside a group that the quantifier repeats. It
+// means what the quantifier on the character means, lazy or possessive
+// alike; nullopt where the quantifier has a most, or no group is written.
+std::optional<std::string> openRunOf(const std::string& character, const PatternPiece& quantifier,
+                                     std::string_view pattern)
+{
+    if (!quantifier.open() || quantifier.least > PatternPiece::kMostRepeats || character.empty()
+        || character.front() == '[' || character == "(?!)")
+        return std::nullopt;
+    const std::string_view lazy = quantifier.mode == PatternPiece::Mode::Lazy ? "?" : "";
+    return "(?:" + character + "+" + std::string(lazy) + ")" + std::string(quantifier.text(pattern));
+}
+
+// Whether the group that opens at pieces[at] is repeated without a most
+// and its alternatives are each as many atoms of one character
+// ("(?:a|é)+", "(\p{L}|-)*", "(?:\p{L}{2}\.)+"): perl reading characters
+// repeats such a group of one length as often as it can, but under UTF8
+// its bytes vary in length, and perl repeats a group of such alternatives
+// 65,534 times at most.
+bool isOpenRepeatOfOneCharacter(std::string_view pattern, const std::vector<PatternPiece>& pieces, std::size_t at)
+{
+    const PatternPiece& open = pieces[at];
+    const std::string_view opening = open.text(pattern);
+    const bool plain = opening == "(" || opening == "(?:" || (isFlagText(opening) && opening.back() == ':')
+                       || ((opening.substr(0, 3) == "(?<" || opening.substr(0, 3) == "(?'" || opening.substr(0, 4) == "(?P<")
+                           && opening != "(?<=" && opening != "(?<!");
+    const std::size_t close = open.partner;
+    if (!plain || close == PatternPiece::npos || close + 1 >= pieces.size()
+        || pieces[close + 1].kind != LetterPiece::Quantifier || !pieces[close + 1].open()
+        || pieces[close + 1].least > PatternPiece::kMostRepeats)
+        return false;
+    // A group of atoms of one byte each is repeated as one class is.
+    const auto oneByte = [&](const PatternPiece& piece) {
+        const std::string_view text = piece.text(pattern);
+        const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (piece.kind == LetterPiece::Character)
+            return ascii;
+        if (piece.kind == LetterPiece::Escape)
+            return text == "\\d" || text == "\\w" || text == "\\s" || (text.size() == 2 && ascii && escapeLetter(pattern, piece) == 0)
+                   || (text.size() == 4 && text[1] == 'x');
+        if (piece.kind == LetterPiece::Class)
+            return ascii && text.substr(0, 2) != "[^" && text.find_first_of("\\:") == std::string_view::npos;
+        return false;
+    };
+    bool varies = false;
+    std::size_t atoms = 0;
+    std::optional<std::size_t> length;
+    for (std::size_t i = at + 1; i <= close; ++i) {
+        const PatternPiece& piece = pieces[i];
+        if (piece.kind == LetterPiece::Alternation || i == close) {
+            if (atoms == 0 || (length && atoms != *length))
+                return false;
+            length = atoms;
+            atoms = 0;
+            continue;
+        }
+        const char letter = escapeLetter(pattern, piece);
+        const bool one = piece.kind == LetterPiece::Character || piece.kind == LetterPiece::Dot
+                         || (piece.kind == LetterPiece::Class && piece.closed)
+                         || (piece.kind == LetterPiece::Escape && isQuantifiable(pattern, piece)
+                             && std::string_view("123456789gkX").find(letter) == std::string_view::npos
+                             && piece.text(pattern).front() == '\\');
+        if (!one)
+            return false;
+        varies = varies || !oneByte(piece);
+        // "\p{L}{2}" is two atoms; a count that varies makes no one length.
+        const PatternPiece& next = pieces[i + 1];
+        if (next.kind != LetterPiece::Quantifier) {
+            ++atoms;
+        } else if (next.least == next.most) {
+            atoms += next.least;
+            ++i;
+        } else {
+            return false;
+        }
+    }
+    return varies;
+}
+
 } // namespace
 
 namespace regexModule {
@@ -594,6 +771,10 @@ std::string lettersForCorpus(std::string_view pattern, Encoding corpus)
     written.reserve(pattern.size());
     Definitions definitions;
     std::size_t writtenOut = 0;
+    // The quantifier that the set before it has written already.
+    std::size_t writtenWithSet = PatternPiece::npos;
+    // The ")" of each group written inside a repeat of its own.
+    std::vector<std::size_t> nestedRepeats;
     const std::vector<PatternPiece> pieces = readPattern(pattern);
     const bool quotedToEnd = walkLetters(pattern, pieces, [&](const PatternPiece& piece, Place place) {
         const std::string_view text = piece.text(pattern);
@@ -604,16 +785,34 @@ std::string lettersForCorpus(std::string_view pattern, Encoding corpus)
             written += letter ? *letter : std::string(text);
             return;
         }
+        const std::size_t at = static_cast<std::size_t>(&piece - pieces.data());
+        if (at == writtenWithSet)
+            return;
+        // A group of one length in characters, repeated: the same run of
+        // groups, inside a group that the quantifier repeats (see openRunOf).
+        if (!isOneByte(corpus) && !place.behind && piece.kind == LetterPiece::GroupOpen
+            && isOpenRepeatOfOneCharacter(pattern, pieces, at)) {
+            written += "(?:";
+            nestedRepeats.push_back(piece.partner);
+        }
+        if (!nestedRepeats.empty() && nestedRepeats.back() == at) {
+            nestedRepeats.pop_back();
+            const PatternPiece& quantifier = pieces[at + 1];
+            written += std::string(text) + "+" + (quantifier.mode == PatternPiece::Mode::Lazy ? "?" : "") + ")"
+                       + std::string(quantifier.text(pattern));
+            writtenWithSet = at + 1;
+            return;
+        }
         if (piece.kind == LetterPiece::Escape && (text == "\\b" || text == "\\B")) {
             // Next to a character written alone, one side is known.
-            const std::size_t at = static_cast<std::size_t>(&piece - pieces.data());
-            std::optional<bool> before;
-            std::optional<bool> after;
-            if (at > 0)
-                before = isWordLetter(pieces[at - 1].text(pattern), pieces[at - 1].kind, corpus);
-            if (at + 1 < pieces.size() && (at + 2 >= pieces.size() || pieces[at + 2].kind != LetterPiece::Quantifier))
-                after = isWordLetter(pieces[at + 1].text(pattern), pieces[at + 1].kind, corpus);
-            written += boundary(text == "\\B", before, after, corpus, definitions);
+            const std::optional<bool> before = wordBeside(pattern, pieces, at, false, corpus);
+            const std::optional<bool> after = wordBeside(pattern, pieces, at, true, corpus);
+            std::string form = boundary(text == "\\B", before, after, corpus, nullptr);
+            if (isOneByte(corpus) || !inOpenRepeat(pieces, at) || writtenOut + form.size() > kMostInline)
+                form = boundary(text == "\\B", before, after, corpus, &definitions);
+            else
+                writtenOut += form.size();
+            written += form;
             return;
         }
         if (caseless && (piece.kind == LetterPiece::Character || piece.kind == LetterPiece::Escape)) {
@@ -645,6 +844,13 @@ std::string lettersForCorpus(std::string_view pattern, Encoding corpus)
             form = definitions.call({}, form);
         else
             writtenOut += form.size();
+        if (!isOneByte(corpus) && at + 1 < pieces.size() && pieces[at + 1].kind == LetterPiece::Quantifier) {
+            if (const std::optional<std::string> run = openRunOf(form, pieces[at + 1], pattern)) {
+                written += *run;
+                writtenWithSet = at + 1;
+                return;
+            }
+        }
         written += form;
     });
     const std::string defined = definitions.written();

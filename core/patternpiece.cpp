@@ -337,6 +337,45 @@ std::size_t quantifierLength(std::string_view pattern, std::size_t at)
     return end - at;
 }
 
+namespace {
+
+// The bounds of a quantifier whose text quantifierLength gave.
+void readBounds(PatternPiece& piece, std::string_view quantifier)
+{
+    const char last = quantifier.back();
+    if (quantifier.size() > 1 && (last == '?' || last == '+')) {
+        piece.mode = last == '?' ? PatternPiece::Mode::Lazy : PatternPiece::Mode::Possessive;
+        quantifier.remove_suffix(1);
+    }
+    if (quantifier.front() != '{') {
+        piece.least = quantifier == "+" ? 1 : 0;
+        piece.most = quantifier == "?" ? 1 : PatternPiece::npos;
+        return;
+    }
+    // "{2}", "{2,}", "{2,5}", "{,5}", blanks allowed inside.
+    std::size_t at = 1;
+    const auto count = [&] {
+        while (at < quantifier.size() && (quantifier[at] == ' ' || quantifier[at] == '\t'))
+            ++at;
+        std::optional<std::size_t> read;
+        for (; at < quantifier.size() && isDigit(quantifier[at]); ++at)
+            read = std::min<std::size_t>(read.value_or(0) * 10 + static_cast<std::size_t>(quantifier[at] - '0'),
+                                         PatternPiece::kMostRepeats + 1);
+        while (at < quantifier.size() && (quantifier[at] == ' ' || quantifier[at] == '\t'))
+            ++at;
+        return read;
+    };
+    piece.least = count().value_or(0);
+    if (quantifier[at] != ',') {
+        piece.most = piece.least;
+        return;
+    }
+    ++at;
+    piece.most = count().value_or(PatternPiece::npos);
+}
+
+} // namespace
+
 std::vector<PatternPiece> readPattern(std::string_view pattern)
 {
     using Kind = PatternPiece::Kind;
@@ -395,6 +434,8 @@ std::vector<PatternPiece> readPattern(std::string_view pattern)
             break;
         }
         pieces.push_back({kind, at, length});
+        if (kind == Kind::Quantifier)
+            readBounds(pieces.back(), pattern.substr(at, length));
         at += length;
     }
     placeInGroups(pieces);

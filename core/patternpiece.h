@@ -50,6 +50,20 @@ struct PatternPiece {
                                  // the whole pattern) the piece is in, from
                                  // 0; a "|" counts in the one it ends
 
+    // A quantifier's bounds as perl reads them, worked out once by
+    // readPattern: the least it takes, the most (npos: no most), and the
+    // "?" or "+" after it. A count is held at kMostRepeats + 1, past which
+    // perl refuses the pattern.
+    enum class Mode { Greedy, Lazy, Possessive };
+    static constexpr std::size_t kMostRepeats = 65534;
+    std::size_t least = 0;
+    std::size_t most = npos;
+    Mode mode = Mode::Greedy;
+
+    bool open() const { return most == npos; }
+    // The "?" or "+" that makes a quantifier lazy or possessive, or nothing.
+    std::string_view modeText() const { return mode == Mode::Lazy ? "?" : mode == Mode::Possessive ? "+" : ""; }
+
     std::string_view text(std::string_view pattern) const { return pattern.substr(at, length); }
 };
 

@@ -69,44 +69,6 @@ std::optional<std::string> asciiPartOf(std::string_view pattern, const PatternPi
     }
 }
 
-// The most times perl repeats a group, and the largest count it takes.
-constexpr std::size_t kMostRepeats = 65534;
-
-// A quantifier read: the least it takes, whether it has no most, and the
-// "?" or "+" that makes it lazy or possessive.
-struct Repeat {
-    std::size_t least = 0;
-    bool open = false;
-    std::string_view mode;
-};
-
-Repeat repeatOf(std::string_view quantifier)
-{
-    Repeat repeat;
-    const char last = quantifier.back();
-    if (quantifier.size() > 1 && (last == '?' || last == '+')) {
-        repeat.mode = quantifier.substr(quantifier.size() - 1);
-        quantifier.remove_suffix(1);
-    }
-    if (quantifier != "?" && quantifier != "*" && quantifier != "+") {
-        // "{2}", "{2,}", "{2,5}", "{,5}", blanks allowed inside.
-        std::size_t at = 1;
-        while (quantifier[at] == ' ' || quantifier[at] == '\t')
-            ++at;
-        // Held below what overflows; perl refuses a count above 65,534.
-        for (; quantifier[at] >= '0' && quantifier[at] <= '9'; ++at)
-            repeat.least = std::min<std::size_t>(repeat.least * 10 + static_cast<std::size_t>(quantifier[at] - '0'),
-                                                 kMostRepeats + 1);
-        const std::size_t comma = quantifier.find(',');
-        repeat.open = comma != std::string_view::npos
-                      && quantifier.find_first_of("0123456789", comma) == std::string_view::npos;
-        return repeat;
-    }
-    repeat.least = quantifier == "+" ? 1 : 0;
-    repeat.open = quantifier != "?";
-    return repeat;
-}
-
 // Whether a group's opening opens one whose contents match from where it
 // stands and go on from where they end: no look-around or condition.
 bool matchesWhereItStands(std::string_view opening)
@@ -202,7 +164,7 @@ bool followedByCharacterStart(std::string_view pattern, const std::vector<Patter
                     return false;
             }
             const bool quantified = close + 1 < pieces.size() && pieces[close + 1].kind == Kind::Quantifier;
-            if (!quantified || repeatOf(pieces[close + 1].text(pattern)).least > 0)
+            if (!quantified || pieces[close + 1].least > 0)
                 return true;
             at = close + 2;
             continue;
@@ -221,7 +183,7 @@ bool followedByCharacterStart(std::string_view pattern, const std::vector<Patter
             return false;
         }
         const bool optional = at + 1 < pieces.size() && pieces[at + 1].kind == Kind::Quantifier
-                              && repeatOf(pieces[at + 1].text(pattern)).least == 0;
+                              && pieces[at + 1].least == 0;
         if (!begins || !optional)
             return begins;
         at += 2;
@@ -316,9 +278,9 @@ std::string wholeUtf8Characters(std::string_view typed)
         }
         const std::string character = "(?:" + *ascii + "|" + std::string(kUtf8Character) + "|(?!"
                                       + std::string(kUtf8Character) + ")[\\x80-\\xFF])";
-        const Repeat repeat = counted ? repeatOf(pieces[i + 1].text(pattern)) : Repeat{};
+        const PatternPiece repeat = counted ? pieces[i + 1] : PatternPiece{Kind::Quantifier, 0, 0};
         const std::optional<std::string> bytes = byteClassOf(*ascii);
-        if (!repeat.open || !bytes || repeat.least > kMostRepeats) {
+        if (!counted || !repeat.open() || !bytes || repeat.least > PatternPiece::kMostRepeats) {
             written += character;
             continue;
         }
@@ -331,8 +293,8 @@ std::string wholeUtf8Characters(std::string_view typed)
             written += character;
         else if (repeat.least > 1)
             written += character + "{" + std::to_string(repeat.least) + "}";
-        written += *bytes + "*" + std::string(repeat.mode);
-        if (!safe && repeat.mode != "+")
+        written += *bytes + "*" + std::string(repeat.modeText());
+        if (!safe && repeat.mode != PatternPiece::Mode::Possessive)
             written += notInsideCharacter();
         ++i;
     }

@@ -50,6 +50,16 @@ const std::vector<Row>& rows()
         {"\\B..", kNotBoundary + "..", {"\u00E9l\u00E9 \u4E2D\u6587 a, .. x\u00F1"}},
         {"[^ ]+\\b", "[^ ]+" + kBoundary, {"\u00E9l, \u00BFqu\u00E9? \u4E2D\u6587\u3002 a\u00F1o\u00BB"}},
         {"\\b\\w", kBoundary + "\\w", {"\u00E9l a\u00F1o"}},
+        // A boundary beside another, a look-around or flags is read from
+        // the characters on either side of their one position.
+        {"\\b\\bx", kBoundary + kBoundary + "x", {"x y", "ax x"}},
+        {"x\\b\\b", "x" + kBoundary + kBoundary, {"x y", "xa x"}},
+        {"\\B\\b.*", kNotBoundary + kBoundary + ".*", {"x y", "\u00E9l, \u4E2D"}},
+        {"\\b\\B.*", kBoundary + kNotBoundary + ".*", {"x y"}},
+        {"\u00E9\\B\\b", "\u00E9" + kNotBoundary + kBoundary, {"\u00E9 \u00E9l"}},
+        {"\\b(?=\u00E9)\\b\u00E9[a-z]*", kBoundary + "(?=\u00E9)" + kBoundary + "\u00E9[a-z]*", {"\u00E9l x\u00E9 \u00E9"}},
+        {"l(?i)\\b\\B", "l(?i)" + kBoundary + kNotBoundary, {"\u00E9l l"}},
+        {"[^ ,]+\\b(?#c)\\B,?", "[^ ,]+" + kBoundary + kNotBoundary + ",?", {"\u00E9l, l"}},
         // Hindi vowel signs and the virama are marks: no boundary before them.
         {"\\b[^ ]+?\\b", kBoundary + "[^ ]+?" + kBoundary,
          {"\u0928\u092E\u0938\u094D\u0924\u0947 \u092D\u093E\u0937\u093E, \uD55C\uAD6D\uC5B4"}},
@@ -63,6 +73,14 @@ const std::vector<Row>& rows()
         {"(?i)[^\u00E9 ]+", "(?i)[^\u00E9 ]+", {"\u00C9t\u00E9 caf\u00C9 x"}},
         {"\\p{L}+", "\\p{L}+", {"\u00E9l dijo m\u00E1s que nada, \u00A9 \u00C3 \u4E2D\u6587 x2"}},
         {"\\pL+", "\\pL+", {"\u00E9l m\u00E1s \u00B5"}},
+        // Open repeats, greedy, lazy and possessive, of sets and of groups
+        // of one character.
+        {"\\p{L}{2,}+", "\\p{L}{2,}+", {"\u00E9l a m\u00E1s"}},
+        {"\\p{L}*?\u00F3n", "\\p{L}*?\u00F3n", {"canci\u00F3n \u00F3n x"}},
+        {"(?:[a-z]|\u00F1)+", "(?:[a-z]|\u00F1)+", {"ni\u00F1o a\u00F1os \u00E9l"}},
+        {"(\\p{L}|-)+?o\\1?", "(\\p{L}|-)+?o\\1?", {"ni\u00F1o a-o \u00F1oo"}},
+        {"(?:\\p{L}[.,])+", "(?:\\p{L}[.,])+", {"\u00E9.a,\u00F1. x. \u00E9 a.b"}},
+        {"(?:\\p{L}{2}|-\\.)+", "(?:\\p{L}{2}|-\\.)+", {"\u00E9l-. a-.\u00F1o \u00E9 -"}},
         {"\\P{L}+", "\\P{L}+", {"\u00E9l, 12 \u00BF\u00A1 \u4E2D\u3002"}},
         {"\\p{Lu}\\p{Ll}+", "\\p{Lu}\\p{Ll}+", {"\u00C9l Mar\u00EDa \u00D1and\u00FA x"}},
         {"\\p{Greek}+", "\\p{Greek}+", {"\u03B1\u03B2\u03B3 abc \u03A9\u03BC\u03AD\u03B3\u03B1"}},
@@ -471,6 +489,77 @@ TEST(LettersForCorpus, APropertyNamePerlDoesNotKnowIsStillRefused)
             EXPECT_TRUE(refused->unknownName) << written;
             EXPECT_EQ(refused->written, written);
         }
+    }
+}
+
+// The items that perl finds with a pattern, as the search script looks for
+// them: the pattern between blanks, over a text with a blank at each end,
+// each search from the blank that ended the match before; read as
+// characters, or as bytes as the scripts read them. The text is the
+// arguments after the pattern joined, with "@LONG@" in them standing for
+// the one before the last repeated as often as the last says; an item of
+// more than 1,000 bytes comes as its length. nullopt when perl does not end
+// in time.
+std::optional<std::vector<std::string>> perlItems(const std::string& pattern, bool characters,
+                                                  const std::vector<std::string>& text, std::chrono::seconds limit)
+{
+    static const char* const kSearch =
+        "my $chars = shift; my $p = shift; my $times = pop; my $long = pop; my $s = join('', @ARGV);"
+        "$s =~ s/\\@LONG\\@/$long x $times/e; if ($chars) { utf8::decode($s); utf8::decode($p); }"
+        "my $padded = ' ' . $s . ' ';"
+        "while ($padded =~ /( (?:$p) )/g) { my $item = $1; utf8::encode($item) if $chars;"
+        " print length($item) > 1000 ? length($item) : $item, \"\\n\"; pos($padded) = pos($padded) - 1; }";
+    std::vector<std::string> argv = {"perl", "-e", kSearch, characters ? "1" : "0", pattern};
+    argv.insert(argv.end(), text.begin(), text.end());
+    const ProcessResult result = runProcess(argv, limit);
+    if (!result.succeeded())
+        return std::nullopt;
+    std::vector<std::string> items;
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);)
+        items.push_back(line);
+    return items;
+}
+
+TEST(LettersForCorpus, AnItemOfMoreLettersThanPerlRepeatsAGroupIsFoundWhole)
+{
+    // 70,000 letters: perl repeats a group 65,534 times at most.
+    const auto longItem = [](const std::string& letter, const std::vector<const char*>& patterns) {
+        const std::string bytes = std::to_string(1 + 70000 * letter.size() + 1);
+        for (const char* pattern : patterns) {
+            const auto found = perlItems(asRun(pattern, Encoding::Utf8), false, {"abc @LONG@ def", letter, "70000"},
+                                         std::chrono::seconds(60));
+            ASSERT_TRUE(found) << pattern;
+            EXPECT_EQ(*found, (std::vector<std::string>{" abc ", bytes, " def "})) << pattern << " on " << letter;
+        }
+    };
+    longItem("\u4E2D", {"\\p{L}+", "[[:alpha:]]+", "\\pL*", "\\p{L}{3,}?", "\\p{L}++", "(?:\\p{L}|-)+",
+                          "(?:\\p{L}\\p{L})+\\p{L}?", "(?:\\p{L}{2})*\\p{L}?"});
+    longItem("\u00E9", {"\\p{L}+", "[[:alpha:]]+", "(?:[a-z]|\u00E9)+", "(?i)(\u00C9|[a-f])*"});
+}
+
+TEST(LettersForCorpus, ABoundaryInARepeatedGroupCostsNoMoreThanTheCharactersItReads)
+{
+    // Perl, reading characters, fails this pattern at each word at once, as
+    // it remembers where the repeat failed; the written boundaries must
+    // leave it that memory. Some 6 KB of words, "K" among them.
+    std::string words;
+    const char* const kWords[] = {"el", "ni\u00F1o", "Kansas", "dijo", "OK", "caf\u00E9", "12", ",", "\u00BFqu\u00E9?"};
+    for (std::size_t i = 0; words.size() < 6000; ++i)
+        words += std::string(kWords[(i * 7 + i / 3) % std::size(kWords)]) + " ";
+    const std::string pattern = "(?i:\\B\\D+){1,}K{1,2}";
+    const auto expected = perlItems(pattern, true, {words, "", "0"}, std::chrono::seconds(30));
+    ASSERT_TRUE(expected);
+    ASSERT_FALSE(expected->empty());
+    for (const Encoding corpus : kEncodings) {
+        // Well under a second on a quiet machine; before, many minutes.
+        const auto found =
+            perlItems(asRun(pattern, corpus), false, {inCorpus(words, corpus), "", "0"}, std::chrono::seconds(30));
+        ASSERT_TRUE(found) << "encoding " << static_cast<int>(corpus);
+        std::vector<std::string> items;
+        for (const std::string& item : *found)
+            items.push_back(backToUtf8(item, corpus));
+        EXPECT_EQ(items, *expected) << "encoding " << static_cast<int>(corpus);
     }
 }
 

@@ -65,3 +65,37 @@ TEST(PatternPieces, EachGroupKnowsItsCloseAndEachPieceItsGroupAndAlternative)
 }
 
 } // namespace
+
+namespace {
+
+// The bounds the reader gives a quantifier, as perl reads it.
+TEST(PatternPieces, EachQuantifierKnowsItsBounds)
+{
+    using Mode = PatternPiece::Mode;
+    struct Bounds {
+        std::string pattern;
+        std::size_t least;
+        std::size_t most;
+        Mode mode;
+    };
+    const Bounds cases[] = {
+        {"a*", 0, none, Mode::Greedy},         {"a+?", 1, none, Mode::Lazy},
+        {"a?+", 0, 1, Mode::Possessive},       {"a{3}", 3, 3, Mode::Greedy},
+        {"a{2,}+", 2, none, Mode::Possessive}, {"a{ 2 , 5 }?", 2, 5, Mode::Lazy},
+        {"a{,5}", 0, 5, Mode::Greedy},         {"(?:ab){0,}", 0, none, Mode::Greedy},
+        // Past the largest count perl takes, held one above it.
+        {"a{99999,}", PatternPiece::kMostRepeats + 1, none, Mode::Greedy},
+    };
+    for (const Bounds& c : cases) {
+        const std::vector<PatternPiece> pieces = readPattern(c.pattern);
+        ASSERT_EQ(pieces.back().kind, PatternPiece::Kind::Quantifier) << c.pattern;
+        EXPECT_EQ(pieces.back().least, c.least) << c.pattern;
+        EXPECT_EQ(pieces.back().most, c.most) << c.pattern;
+        EXPECT_EQ(pieces.back().mode, c.mode) << c.pattern;
+        EXPECT_EQ(pieces.back().open(), c.most == none) << c.pattern;
+    }
+    // A brace that counts nothing is a literal one.
+    EXPECT_EQ(readPattern("a{x}").back().kind, PatternPiece::Kind::Character);
+}
+
+} // namespace
