@@ -48,13 +48,30 @@
 // (bench/reference/search_file_regexcontext_before_inside_walk.pl); the
 // table says whether the two wrote the same rows.
 //
-// Every run is given its filter as the search run gives it: written for the
-// corpus encoding, followed by what the program reads of each filter's
-// reach.
+// Quotations: quotes1m, 1 MB of the same prose in which every eighth item
+// opens with a guillemet, closed three items later now and then, and one
+// quotation runs 16 KB; quotes3m that text three times over, both UTF-8;
+// quotes1m_ansi the 1 MB text in Windows ANSI. Each is searched for every
+// word with the pretext filter "«[^»]*" (the words inside a quotation),
+// which the program writes under UTF8 as the UTF-8 forms of every
+// character but the closing guillemet, and whose closing guillemet bounds
+// what it can reach in either encoding. The table gives quotes3m over
+// quotes1m and quotes1m in Windows ANSI over UTF8. quotes32k, 32 KB of the
+// same kind with a quotation of 6 KB (in both encodings), is searched the
+// same way and, in one round, with the filter tested on the whole text
+// before each candidate (no reach given), which the large texts would
+// take hours for: the table says whether each encoding's run kept the
+// rows of that test, and whether the two encodings found the same words.
+//
+// Every run is given its filter as the search run gives it: converted and
+// written for the corpus encoding, followed by what the program reads of
+// each filter's reach.
 
 #include "benchsupport.h"
 
 #include "core/filterreach.h"
+#include "core/patternpiece.h"
+#include "core/regexmodule.h"
 #include "core/textvalue.h"
 #include "engine/embeddedscripts.h"
 #include "engine/perlcommand.h"
@@ -169,6 +186,66 @@ std::string dialogueText(std::size_t bytes, unsigned seed)
     return text;
 }
 
+// Prose in which every eighth item opens a quotation with a guillemet,
+// which closes three items later one time in two, and in which, from
+// longAt bytes on, one quotation runs longBytes before it closes. UTF-8.
+std::string quotationText(std::size_t bytes, std::size_t longAt, std::size_t longBytes, unsigned seed)
+{
+    static const char* words[] = {"casa", "perro", "el", "la", "de", "que", "y", "en", "un", "una", "por", "con",
+                                  "para", "como", "pero", "muy", "hombre", "mujer", "tiempo", "vida", "mano", "ojos",
+                                  "noche", "ciudad", "dijo", "nada", "todo", "siempre"};
+    static const char32_t accented[] = {U'\u00E1', U'\u00E9', U'\u00ED', U'\u00F3', U'\u00FA', U'\u00F1'};
+    std::mt19937 rng(seed);
+    std::string text;
+    enum class Long { Due, Open, Done } long_ = Long::Due;
+    std::size_t longEnds = 0;
+    bool closing = false;
+    for (std::size_t items = 0; text.size() < bytes; ++items) {
+        std::string word = words[rng() % std::size(words)];
+        if (rng() % 8 == 0)
+            word += utf8Of(accented[rng() % std::size(accented)]);
+        if (long_ == Long::Due && text.size() >= longAt) {
+            word = utf8Of(U'\u00AB') + word;
+            long_ = Long::Open;
+            longEnds = text.size() + longBytes;
+            closing = false;
+        } else if (long_ == Long::Open) {
+            if (text.size() >= longEnds) {
+                word += utf8Of(U'\u00BB');
+                long_ = Long::Done;
+            }
+        } else if (items % 8 == 0) {
+            word = utf8Of(U'\u00AB') + word;
+            closing = rng() % 2 == 0;
+        } else if (items % 8 == 3 && closing) {
+            word += utf8Of(U'\u00BB');
+            closing = false;
+        } else if (rng() % 10 == 0) {
+            word += ',';
+        }
+        text += word;
+        text += (items + 1) % 15 == 0 ? '\n' : ' ';
+    }
+    return text;
+}
+
+// UTF-8 text in Windows ANSI, each character its byte.
+std::string inWindowsAnsi(const std::string& utf8)
+{
+    std::string bytes;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const auto character = utf8CharacterAt(utf8, at);
+        if (!character) {
+            bytes += utf8[at++];
+            continue;
+        }
+        const auto byte = byteInEncoding(utf8.substr(at, character->length), Encoding::WindowsAnsi);
+        bytes += byte ? static_cast<char>(*byte) : '?';
+        at += character->length;
+    }
+    return bytes;
+}
+
 // English word^tag items with Brown's tags, an article ("at") before about
 // one noun in three.
 std::string brownText(std::size_t bytes, unsigned seed)
@@ -233,13 +310,28 @@ const Files& files()
             f.texts.push_back({kind.name, path, kind.utf8Text ? "utf8" : "ansi"});
         }
         const std::string dialogue = dialogueText(1'000'000, seed++);
-        const std::pair<const char*, std::string> others[] = {
-            {"dialogue1m", dialogue}, {"dialogue3m", dialogue + '\n' + dialogue + '\n' + dialogue},
-            {"brown333k", brownText(333'000, seed++)}};
-        for (const auto& [name, bytes] : others) {
-            const fs::path path = f.root / (std::string(name) + ".txt");
-            std::ofstream(path, std::ios::binary) << bytes;
-            f.texts.push_back({name, path, std::string(name) == "brown333k" ? "ansi" : "utf8"});
+        const std::string quotes = quotationText(1'000'000, 400'000, 16 * 1024, seed++);
+        // Past the farthest reach of the script's walk (4 KB), as the long
+        // quotation of the large texts is.
+        const std::string quotesSmall = quotationText(32 * 1024, 8 * 1024, 6 * 1024, seed - 1);
+        const struct {
+            const char* name;
+            std::string bytes;
+            const char* encoding;
+        } others[] = {
+            {"dialogue1m", dialogue, "utf8"},
+            {"dialogue3m", dialogue + '\n' + dialogue + '\n' + dialogue, "utf8"},
+            {"brown333k", brownText(333'000, seed++), "ansi"},
+            {"quotes1m", quotes, "utf8"},
+            {"quotes3m", quotes + '\n' + quotes + '\n' + quotes, "utf8"},
+            {"quotes1m_ansi", inWindowsAnsi(quotes), "ansi"},
+            {"quotes32k", quotesSmall, "utf8"},
+            {"quotes32k_ansi", inWindowsAnsi(quotesSmall), "ansi"},
+        };
+        for (const auto& other : others) {
+            const fs::path path = f.root / (std::string(other.name) + ".txt");
+            std::ofstream(path, std::ios::binary) << other.bytes;
+            f.texts.push_back({other.name, path, other.encoding});
         }
         static char root[4096];
         std::snprintf(root, sizeof root, "%s", f.root.c_str());
@@ -274,16 +366,23 @@ std::string referenceScript()
     return (fs::path(__FILE__).parent_path() / "reference" / "search_file_regexcontext_before_inside_walk.pl").string();
 }
 
+// The reach of a filter that is not known: the script tests it on the whole
+// text before each candidate.
+const char* const kUnknownReach = "walk=0 place=0 blanks=- behind=- ahead=- start=0 end=0 stop=";
+
 // One run of a script on a text, with the filter as typed; the script gets
-// it as the program writes it for the corpus.
+// it as the program converts it and writes it for the corpus, with its
+// reach as the program reads it, or with no reach when wholeText is set.
 double scriptRun(const Text& text, bool pretext, const std::string& pattern = " [^ ]+\\^nr ",
-                 const std::string& filter = " [^ ]+",
-                 const std::string& script = {}, const std::string& output = "out.txt")
+                 const std::string& typed = " [^ ]+",
+                 const std::string& script = {}, const std::string& output = "out.txt", bool wholeText = false)
 {
     const Files& f = files();
+    const Encoding corpus = encodingFromCode(text.encoding);
+    const std::string filter = regexModule::convertCharacters(typed, "\\w", corpus);
     const std::string given = patternForCorpus(filter, text.encoding);
-    const std::string reach = filterReachArgument(readFilterReach(filter, encodingFromCode(text.encoding)));
-    const std::string counted = filterReachArgument(readFilterReach("5", encodingFromCode(text.encoding)));
+    const std::string reach = wholeText ? kUnknownReach : filterReachArgument(readFilterReach(filter, corpus));
+    const std::string counted = filterReachArgument(readFilterReach("5", corpus));
     return timed({"perl", script.empty() ? f.script : script, text.path.string(), (f.root / output).string(), pattern,
                   pretext ? "1" : "0", pretext ? "0" : "1", pretext ? given : "5", pretext ? "5" : given, "-1",
                   text.encoding, pretext ? reach : counted, pretext ? counted : reach});
@@ -331,6 +430,7 @@ struct NamedRun {
     const char* pattern;
     const char* filter;
     bool reference = false;    // the script before its walk served items
+    bool wholeText = false;    // the filter tested on the whole text, no reach given
 };
 
 const NamedRun kNamedRuns[] = {
@@ -350,6 +450,14 @@ const NamedRun kNamedRuns[] = {
     {"dialogue3m/posttext_boundary_que", "dialogue3m", false, " [^ ]+ ", " \\bque\\b"},
     {"latin500k/pretext_shipped", "latin500k", true, " [^ ]+\\^nr ", " [^ ]+"},
     {"latin500k/pretext_before_inside_walk", "latin500k", true, " [^ ]+\\^nr ", " [^ ]+", true},
+    {"quotes1m/pretext_quotation", "quotes1m", true, " [^ ]+ ", " \u00AB[^\u00BB]*"},
+    {"quotes3m/pretext_quotation", "quotes3m", true, " [^ ]+ ", " \u00AB[^\u00BB]*"},
+    {"quotes1m_ansi/pretext_quotation", "quotes1m_ansi", true, " [^ ]+ ", " \u00AB[^\u00BB]*"},
+    {"quotes32k/pretext_quotation", "quotes32k", true, " [^ ]+ ", " \u00AB[^\u00BB]*"},
+    {"quotes32k/pretext_quotation_whole_text", "quotes32k", true, " [^ ]+ ", " \u00AB[^\u00BB]*", false, true},
+    {"quotes32k_ansi/pretext_quotation", "quotes32k_ansi", true, " [^ ]+ ", " \u00AB[^\u00BB]*"},
+    {"quotes32k_ansi/pretext_quotation_whole_text", "quotes32k_ansi", true, " [^ ]+ ", " \u00AB[^\u00BB]*", false,
+     true},
 };
 
 // The output file of a named run, kept for the comparison of rows.
@@ -365,11 +473,14 @@ void BM_NamedRun(benchmark::State& state, const NamedRun* named)
     const Text& text = textNamed(named->text);
     std::vector<double> runs;
     std::vector<double> ratios;
+    // The test of the whole text only gives the rows to compare with.
+    const int rounds = named->wholeText ? 1 : kRounds;
     for (auto _ : state) {
-        for (int round = 0; round < kRounds; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             const double floor = readFloor(text);
             const double run = scriptRun(text, named->pretext, named->pattern, named->filter,
-                                         named->reference ? referenceScript() : std::string(), outputName(*named));
+                                         named->reference ? referenceScript() : std::string(), outputName(*named),
+                                         named->wholeText);
             runs.push_back(run);
             ratios.push_back(run / floor);
         }
@@ -462,6 +573,10 @@ void printNamedTable()
          "dialogue1m/posttext_boundary_que", 4.0},
         {"latin500k: pretext [^ ]+ shipped over before the inside walk", "latin500k/pretext_shipped",
          "latin500k/pretext_before_inside_walk", 1.3},
+        {"pretext \u00AB[^\u00BB]* under UTF8: quotes3m over quotes1m", "quotes3m/pretext_quotation",
+         "quotes1m/pretext_quotation", 4.0},
+        {"quotes1m: pretext \u00AB[^\u00BB]* in Windows ANSI over UTF8", "quotes1m_ansi/pretext_quotation",
+         "quotes1m/pretext_quotation", 1.5},
     };
     for (const auto& row : bounded) {
         const double figure = ratio(row.over, row.under);
@@ -480,10 +595,25 @@ void printNamedTable()
     const char* const same[][2] = {
         {"dialogue1m/pretext_boundary_que", "dialogue1m/pretext_que"},
         {"latin500k/pretext_shipped", "latin500k/pretext_before_inside_walk"},
+        {"quotes32k/pretext_quotation", "quotes32k/pretext_quotation_whole_text"},
+        {"quotes32k_ansi/pretext_quotation", "quotes32k_ansi/pretext_quotation_whole_text"},
     };
     for (const auto& pair : same) {
         if (g_named.count(pair[0]) && g_named.count(pair[1]))
             std::printf("same rows, %s and %s: %s\n", pair[0], pair[1], rows(pair[0]) == rows(pair[1]) ? "yes" : "NO");
+    }
+    // The words each encoding's run kept, read as characters.
+    const auto words = [&](const char* name, Encoding corpus) {
+        const std::string found = rows(name);
+        return corpus == Encoding::Utf8 ? found : toUtf8(found, corpus);
+    };
+    for (const auto& pair : {std::pair{"quotes1m/pretext_quotation", "quotes1m_ansi/pretext_quotation"},
+                             std::pair{"quotes32k/pretext_quotation", "quotes32k_ansi/pretext_quotation"}}) {
+        if (g_named.count(pair.first) && g_named.count(pair.second)) {
+            const std::string utf8 = words(pair.first, Encoding::Utf8);
+            std::printf("same words, %s and %s: %s (%zu bytes)\n", pair.first, pair.second,
+                        utf8 == words(pair.second, Encoding::WindowsAnsi) ? "yes" : "NO", utf8.size());
+        }
     }
 }
 

@@ -55,10 +55,43 @@ bool isPunctuation(std::string_view bytes, Encoding corpus)
     return latin1 || c == 0xD7 || c == 0xF7 || (c >= 0x2010 && c <= 0x205E);
 }
 
+// The bytes of a character written "\xHH" or "\x{HH}" in a one-byte
+// encoding, where a code up to 0xFF is the byte the corpus holds; empty for
+// any other text, and under UTF8, where such a byte is part of a character.
+std::string escapedByte(std::string_view written, Encoding corpus)
+{
+    if (corpus == Encoding::Utf8 || written.size() < 3 || written.substr(0, 2) != "\\x")
+        return {};
+    const bool braced = written[2] == '{';
+    const std::string_view digits = braced ? written.substr(3, written.size() - 4) : written.substr(2);
+    if ((braced && written.back() != '}') || digits.empty() || digits.size() > 2)
+        return {};
+    unsigned byte = 0;
+    for (const char c : digits) {
+        if (std::isxdigit(static_cast<unsigned char>(c)) == 0)
+            return {};
+        const int digit = std::tolower(static_cast<unsigned char>(c));
+        byte = byte * 16 + static_cast<unsigned>(digit <= '9' ? digit - '0' : digit - 'a' + 10);
+    }
+    return std::string(1, static_cast<char>(byte));
+}
+
+// The bytes of one class member that is a single character, as the corpus
+// holds it: written as itself, or in a one-byte encoding as the escape of
+// its byte; empty for any other member.
+std::string memberBytes(const ClassMember& member, Encoding corpus)
+{
+    const std::string& written = member.written;
+    if (member.kind != ClassMember::Kind::Range && !written.empty() && written[0] != '\\' && written[0] != '[')
+        return written;
+    return escapedByte(written, corpus);
+}
+
 class ReachReader {
 public:
     ReachReader(std::string_view filter, Encoding corpus, std::string stop)
-        : m_filter(filter), m_pieces(readPattern(filter)), m_utf8(corpus == Encoding::Utf8), m_stop(std::move(stop))
+        : m_filter(filter), m_pieces(readPattern(filter)), m_corpus(corpus), m_utf8(corpus == Encoding::Utf8),
+          m_stop(std::move(stop))
     {
     }
 
@@ -221,7 +254,10 @@ private:
                 break;
             }
             if (!m_stop.empty()) {
-                namesStop = namesStop || member.written == m_stop;
+                // In a one-byte encoding a byte written as its escape is
+                // that byte, which is the stop character or not.
+                const std::string byte = escapedByte(member.written, m_corpus);
+                namesStop = namesStop || member.written == m_stop || byte == m_stop;
                 unsure = unsure || member.written.find(m_stop) != std::string::npos
                          || (m_utf8 && member.kind == ClassMember::Kind::Unsure);
             }
@@ -280,7 +316,11 @@ private:
             // A character and the marks after it, which it reads on to tell.
             m_ahead = kNoBound;
             return {1, kNoBound, anyStop};
-        case 'W': case 'D': case 'V': case 'N': case 'C': case 'p': case 'P': case 'x': case 'o': case 'c':
+        case 'x':
+            if (const std::string byte = escapedByte(text, m_corpus); !byte.empty())
+                return {1, 1, byte == m_stop};
+            return {1, 1, anyStop};
+        case 'W': case 'D': case 'V': case 'N': case 'C': case 'p': case 'P': case 'o': case 'c':
         case '0':
             return {1, 1, anyStop};
         default:
@@ -354,6 +394,7 @@ private:
 
     std::string_view m_filter;
     std::vector<PatternPiece> m_pieces;
+    Encoding m_corpus;
     bool m_utf8;
     std::string m_stop;
     std::size_t m_at = 0;
@@ -365,8 +406,9 @@ private:
     bool m_end = false;
 };
 
-// The raw members of the negated classes of the filter that are signs:
-// the characters a filter such as «[^»]* stops at.
+// The members of the negated classes of the filter that are signs, as the
+// corpus holds them: the characters a filter such as «[^»]* (in a one-byte
+// encoding \xAB[^\xBB]*) stops at.
 std::vector<std::string> stopCandidates(std::string_view filter, Encoding corpus)
 {
     std::vector<std::string> candidates;
@@ -377,9 +419,8 @@ std::vector<std::string> stopCandidates(std::string_view filter, Encoding corpus
         if (!read.negated)
             continue;
         for (const ClassMember& member : read.members) {
-            const std::string& bytes = member.written;
-            const bool raw = !bytes.empty() && bytes[0] != '\\' && bytes[0] != '[';
-            if (raw && member.kind != ClassMember::Kind::Range && isPunctuation(bytes, corpus)
+            const std::string bytes = memberBytes(member, corpus);
+            if (!bytes.empty() && isPunctuation(bytes, corpus)
                 && std::find(candidates.begin(), candidates.end(), bytes) == candidates.end())
                 candidates.push_back(bytes);
         }

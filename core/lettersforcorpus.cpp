@@ -214,17 +214,31 @@ struct Meaning {
     std::bitset<256> bytes;       // bytes of a one-byte encoding that stand for no character
     bool unicodeMember = false;   // "\W", a property or a POSIX class
     bool beyondAscii = false;     // a character beyond ASCII
+    bool utf8Letters = false;     // under UTF8, a member written with letters beyond ASCII
+    bool badRange = false;        // a range not from one character to a later one
     std::vector<std::string> unsure; // members whose characters are not certain
     std::vector<std::string> certain;
     std::string unknownProperty;
 };
 
+bool holdsBeyondAscii(std::string_view written)
+{
+    return std::any_of(written.begin(), written.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
 void addCharacters(Meaning& meaning, Endpoint from, Endpoint to, Encoding corpus, const std::string& written)
 {
     const bool oneByte = isOneByte(corpus);
     const auto unsure = [&] { meaning.unsure.push_back(written); };
-    if (to.code < from.code)
+    // Under UTF8 perl reads a class of letters as their bytes, each a
+    // member of its own, so such a class is always written for the
+    // corpus, or refused where a member of it cannot be.
+    if (!oneByte && holdsBeyondAscii(written))
+        meaning.utf8Letters = true;
+    if (to.code < from.code) {
+        meaning.badRange = true;
         return unsure();
+    }
     if (from.byte || to.byte) {
         // A byte in a one-byte encoding; under UTF8 a byte beyond ASCII is
         // part of a character, whose meaning here is not certain.
@@ -301,9 +315,21 @@ void addMember(Meaning& meaning, const std::string& written, Encoding corpus)
     if (from && at < written.size() && written[at] == '-') {
         ++at;
         const std::optional<Endpoint> to = endpointAt(written, at);
-        if (to && at == written.size())
-            return addCharacters(meaning, *from, *to, corpus, written);
+        if (to && at == written.size()) {
+            const std::size_t unsure = meaning.unsure.size();
+            addCharacters(meaning, *from, *to, corpus, written);
+            // A range from a byte to a character, or from a character the
+            // encoding has no byte for, has no ends to split it at.
+            meaning.badRange = meaning.badRange || meaning.unsure.size() > unsure;
+            return;
+        }
     }
+    if (!isOneByte(corpus) && holdsBeyondAscii(written))
+        meaning.utf8Letters = true;
+    // A hyphen after a set ("\d-z") is one more member to perl, the end
+    // of a range to a reader.
+    if (written.find('-', 1) != std::string::npos)
+        meaning.badRange = true;
     meaning.unsure.push_back(written);
 }
 
@@ -320,7 +346,7 @@ Meaning classMeaning(std::string_view classText, bool& negated, Encoding corpus)
 // Whether the pattern must be written anew for this piece's meaning.
 bool needsWriting(const Meaning& meaning, bool caseless)
 {
-    return meaning.unicodeMember || (caseless && meaning.beyondAscii);
+    return meaning.unicodeMember || meaning.utf8Letters || (caseless && meaning.beyondAscii);
 }
 
 std::string joined(const std::vector<std::string>& parts, std::string_view between)
@@ -879,13 +905,24 @@ std::optional<UnwritableLetters> firstUnwritableLetters(std::string_view pattern
             return;
         }
         refused.written = std::string(piece.text(pattern));
+        // A range whose ends are reversed stands for no character at all,
+        // and one from a set is no range to perl: no alternative can mean
+        // what the user meant by it.
+        if (meaning->badRange) {
+            refused.badRange = true;
+            first = refused;
+            return;
+        }
         // The members whose characters are certain stay one class; each
         // of the others becomes an alternative of its own.
         std::string rest;
         for (const std::string& member : meaning->certain)
             rest += member == "-" || member == "]" || member == "^" ? "\\" + member : member;
         const std::string others = joined(meaning->unsure, "|");
-        refused.advice = negated ? "(?!" + others + ")[^" + rest + "]" : "(?:[" + rest + "]|" + others + ")";
+        if (rest.empty())
+            refused.advice = negated ? "(?!" + others + ")(?s:.)" : "(?:" + others + ")";
+        else
+            refused.advice = negated ? "(?!" + others + ")[^" + rest + "]" : "(?:[" + rest + "]|" + others + ")";
         first = refused;
     });
     return first;

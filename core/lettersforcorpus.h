@@ -20,6 +20,9 @@ namespace regexModule {
 //   that stand for them; POSIX classes have Perl's Unicode meaning
 //   ("[:alpha:]" is \p{Alphabetic}, "[:punct:]" \p{P} and the ASCII marks,
 //   "[:word:]" the word characters);
+// - under UTF8, a class that holds letters beyond ASCII ("caf[éè]",
+//   "«[^»]*"), negated or not, matches one character of its set, as the
+//   UTF-8 bytes of its characters;
 // - where case is ignored ("(?i)", "(?i:...)", and until "(?-i)"), a letter
 //   outside ASCII, alone or in a class, also matches the letters it differs
 //   from only by case; a property or POSIX class is read as perl reads it
@@ -34,11 +37,14 @@ std::string lettersForCorpus(std::string_view pattern, Encoding corpus);
 
 // The first property or class that lettersForCorpus cannot write, with a
 // pattern to write instead: a property whose name is not known
-// ("\p{Letters}"), or a class that holds one beside a member whose
-// character is not certain ("[\p{L}\x{e9}]").
+// ("\p{Letters}"), or a class that holds one, or under UTF8 a letter beyond
+// ASCII, beside a member whose character is not certain ("[\p{L}\x{e9}]",
+// "[\xE9è]"), or a range that does not run from a character to a later one
+// ("[ü-à]", "[\d-é]").
 struct UnwritableLetters {
     std::string written;     // the property or the class, as written
     bool unknownName = false;
+    bool badRange = false;   // such a range, with no advice
     std::string advice;      // for a class: its members split into alternatives
 };
 std::optional<UnwritableLetters> firstUnwritableLetters(std::string_view pattern, Encoding corpus);

@@ -107,32 +107,6 @@ std::string wholeUtf8Characters(std::string_view pattern);
 // then the escapes of convertCharacters for the characters outside ASCII.
 std::string convertCharactersNoRegex(std::string_view text, Encoding corpus);
 
-// The first character class of a regular expression that holds a byte
-// above 0x7F, as written (e.g. "[éè]"), or empty when there is
-// none. Under UTF-8 such a class matches one byte of a letter's two or
-// more, never the letter, so the search would find nothing.
-std::string firstClassOutsideAscii(std::string_view regex);
-
-// A class that firstClassOutsideAscii found, written so that a UTF-8
-// corpus read as bytes matches what the class means: one character of
-// those it holds, or, when negated, one character of those it does not.
-struct ClassRewrite {
-    enum class Form {
-        Alternatives,  // "[aé]" gives "([a]|é)": each letter outside ASCII
-                       // an alternative, the rest one class in front
-        ByteSequences, // as Alternatives, but too many letters to list, so
-                       // their UTF-8 bytes: "[À-ÿ]" gives "(\xC3[\x80-\xBF])"
-        LookAhead,     // "[^é]" gives a look-ahead that rules out "é",
-                       // then any one character
-        None,          // a member whose meaning outside ASCII is not
-                       // certain here ("\W", "\p{L}", "\xE9"): no pattern
-    };
-    Form form = Form::None;
-    bool negated = false;
-    std::string pattern; // empty when form is None
-};
-ClassRewrite rewriteClassForUtf8(std::string_view characterClass);
-
 // Plain replace-all (no pattern), left to right, inserted text not searched
 // again; follows casePolicy::kTextIgnoresCase.
 std::string replaceAllText(std::string_view text, std::string_view what, std::string_view with);

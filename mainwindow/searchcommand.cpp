@@ -31,44 +31,6 @@ struct TypedPattern {
     std::string_view field;
 };
 
-// Under UTF8 each letter outside ASCII is two bytes or more, and a class
-// matches one byte: a class holding such a letter would find nothing, so
-// the search is refused with the class written as it can be, or, where no
-// pattern is certain to mean the same, with words alone. A class that is
-// in no field as typed came with the word class that a "\w" stands for.
-std::string classRefusal(const class_wnd_main_prefs& prefs, std::initializer_list<TypedPattern> patterns)
-{
-    if (encodingFromCode(prefs.str_pm_encoding) != Encoding::Utf8)
-        return {};
-    for (const TypedPattern& pattern : patterns) {
-        const std::string characterClass = regexModule::firstClassOutsideAscii(pattern.converted);
-        if (characterClass.empty())
-            continue;
-        const regexModule::ClassRewrite rewrite = regexModule::rewriteClassForUtf8(characterClass);
-        std::string message = std::string(mainTexts::kClassOutsideAscii1) + characterClass
-                              + std::string(pattern.typed.find(characterClass) == std::string_view::npos
-                                                ? mainTexts::kOfWordClass
-                                                : pattern.field);
-        switch (rewrite.form) {
-        case regexModule::ClassRewrite::Form::Alternatives:
-            message += mainTexts::kClassOutsideAscii2;
-            break;
-        case regexModule::ClassRewrite::Form::ByteSequences:
-            message += mainTexts::kClassOutsideAsciiBytes;
-            break;
-        case regexModule::ClassRewrite::Form::LookAhead:
-            message += mainTexts::kClassOutsideAsciiNegated;
-            break;
-        case regexModule::ClassRewrite::Form::None:
-            return message
-                   + std::string(rewrite.negated ? mainTexts::kClassOutsideAsciiUnsureNegated
-                                                 : mainTexts::kClassOutsideAsciiUnsure);
-        }
-        return message + rewrite.pattern + std::string(mainTexts::kClassOutsideAscii3);
-    }
-    return {};
-}
-
 // A "\w" with a quantifier of its own counts the characters the word class
 // is made of, and one in a class stands for those characters. A class that
 // has no such character, or whose characters cannot stand in a class,
@@ -93,36 +55,43 @@ std::string wordRefusal(const class_wnd_main_prefs& prefs, std::initializer_list
     return {};
 }
 
-// A property or POSIX class is written for the letters of the corpus
-// encoding when the run starts; one whose name is not known, or a class
-// whose other members cannot be read as characters of that encoding beside
-// it, cannot be, and perl would read it by rules that match bytes of
-// letters as other letters: the search is refused with what to write.
+// A property or POSIX class, and under UTF8 a class of letters beyond
+// ASCII, is written for the characters of the corpus encoding when the run
+// starts; one whose name is not known, or a class with a member that
+// cannot be read as a character of that encoding beside them, cannot be,
+// and perl would read it by rules that match bytes of letters as other
+// letters: the search is refused with what to write. Under UTF8, where
+// the conversion leaves letters as typed, a class that is in no field as
+// typed came with the word class that a "\w" stands for.
 std::string lettersRefusal(const class_wnd_main_prefs& prefs, std::initializer_list<TypedPattern> patterns)
 {
+    const Encoding corpus = encodingFromCode(prefs.str_pm_encoding);
     for (const TypedPattern& pattern : patterns) {
         const std::optional<regexModule::UnwritableLetters> refused =
-            regexModule::firstUnwritableLetters(pattern.converted, encodingFromCode(prefs.str_pm_encoding));
+            regexModule::firstUnwritableLetters(pattern.converted, corpus);
         if (!refused)
             continue;
         if (refused->unknownName)
             return std::string(mainTexts::kUnknownProperty1) + refused->written + std::string(pattern.field)
                    + std::string(mainTexts::kUnknownProperty2);
-        return std::string(mainTexts::kClassOutsideAscii1) + refused->written + std::string(pattern.field)
-               + std::string(mainTexts::kUnwritableClass2) + refused->advice + std::string(mainTexts::kAdviceEnd);
+        const bool ofWordClass =
+            corpus == Encoding::Utf8 && pattern.typed.find(refused->written) == std::string_view::npos;
+        const std::string_view field = ofWordClass ? mainTexts::kOfWordClass : pattern.field;
+        const std::string head = std::string(mainTexts::kUnwritableClass1) + refused->written + std::string(field);
+        if (refused->badRange)
+            return head + std::string(mainTexts::kClassBadRange);
+        return head + std::string(mainTexts::kUnwritableClass2) + refused->advice + std::string(mainTexts::kAdviceEnd);
     }
     return {};
 }
 
 // The refusal of a run's patterns, or empty: a "\w" that the word class
-// cannot serve, read in the patterns as typed, comes first; then a class
-// the corpus encoding cannot match, read in them as converted; then a
-// property that cannot be written for the corpus encoding.
+// cannot serve, read in the patterns as typed, comes first; then a class or
+// property that cannot be written for the corpus encoding, read in them as
+// converted.
 std::string patternRefusal(const class_wnd_main_prefs& prefs, std::initializer_list<TypedPattern> patterns)
 {
-    std::string refusal = wordRefusal(prefs, patterns);
-    if (refusal.empty())
-        refusal = classRefusal(prefs, patterns);
+    const std::string refusal = wordRefusal(prefs, patterns);
     return refusal.empty() ? lettersRefusal(prefs, patterns) : refusal;
 }
 

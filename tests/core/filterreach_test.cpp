@@ -35,6 +35,18 @@ TEST(FilterReach, TheArgumentTellsTheBlanksTheStopCharacterAndHowFarLookAroundsR
         // A quotation: any number of blanks, but never its closing mark.
         {"\xC2\xAB[^\xC2\xBB]*", Encoding::Utf8, "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop=\xC2\xBB"},
         {"\xAB[^\xBB]*", Encoding::WindowsAnsi, "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop=\xBB"},
+        // As the program gives it in a one-byte encoding, each letter the
+        // escape of its byte: the same reach as under UTF8.
+        {"\\xAB[^\\xBB]*", Encoding::WindowsAnsi,
+         "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop=\xBB"},
+        {"\\xC7[^\\x{c8}]*", Encoding::MacRoman,
+         "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop=\xC8"},
+        {"\\xC7[^\\xC8]*\\xC8", Encoding::MacRoman,
+         "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop="},
+        // A dash that opens what it also closes is held by the match.
+        {"\xE2\x80\x94[^\xE2\x80\x94]*", Encoding::Utf8,
+         "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop="},
+        {"\\x97[^\\x97]*", Encoding::WindowsAnsi, "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop="},
         {"\\([^)]*", Encoding::Utf8, "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop=)"},
         // A closing mark written out is held by the match.
         {"\\([^)]*\\)", Encoding::Utf8, "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop="},

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -101,6 +102,17 @@ const std::vector<Row>& rows()
         // Perl, unlike PCRE2, lets a case that is ignored widen a class of
         // one case to every cased character.
         {"(?i)[[:upper:]]", "\\p{Cased}", {"\u00C9 \u00E9 A a , \u00AA 1"}},
+        // A class of letters beyond ASCII is one character of them, not
+        // one of their bytes: U+01BB ends in the last byte of the closing
+        // guillemet, and "\u00C3" begins with the first byte of "\u00E9".
+        {"caf[\u00E9\u00E8]", "caf[\u00E9\u00E8]", {"caf\u00E9 caf\u00E8 cafe caf\u00C3 caf\u00E9s caf\u00A9"}},
+        {"(?i)[\u00E9\u00C9]l", "(?i)[\u00E9\u00C9]l", {"\u00E9l \u00C9l \u00C9L el \u00E8l"}},
+        {"\u00AB[^\u00BB]*", "\u00AB[^\u00BB]*",
+         {"\u00ABs\u00ED, dijo\u00BB no \u00AB\u01BB\u00C2 x \u00AB \u00AB\u4E2D\u00BBx"}},
+        {"[^\u00E9 ]+", "[^\u00E9 ]+", {"\u00C9t\u00E9 caf\u00E9 x \u00E8\u00E8 \u4E2D"}},
+        {"[a-z\u00F1]+", "[a-z\u00F1]+", {"ni\u00F1o a\u00D1o \u00F1u"}},
+        {"[\u4E00-\u9FA5]+", "[\u4E00-\u9FA5]+", {"\u4E2D\u6587 \u3002 x\u4E00"}},
+        {"(?i)[^\u00E9\u00E8 ]+", "(?i)[^\u00E9\u00E8 ]+", {"\u00C9t\u00C8 caf\u00E9 x \u00FC"}},
     };
     return all;
 }
@@ -185,11 +197,182 @@ TEST(LettersForCorpus, WrittenForTheBytesOfEachEncodingItFindsWhatItMeansOnChara
     }
 }
 
+// The characters each class is tried on: every one below U+0300, the
+// boundaries of UTF-8's lengths, signs, CJK and emoji, and each character
+// the class names with its two neighbours.
+std::vector<char32_t> trialCharacters(const std::string& characterClass)
+{
+    std::set<char32_t> set;
+    for (char32_t c = 0; c < 0x300; ++c)
+        set.insert(c);
+    for (char32_t c : {0x7FF, 0x800, 0x801, 0xFFF, 0x1000, 0x2013, 0x201C, 0x20AC, 0x4E00, 0x4E01, 0x9FA5, 0x9FA6,
+                       0xD7FF, 0xE000, 0xFFFD, 0xFFFF, 0x10000, 0x1F600, 0x1F64F, 0x1F650, 0x10FFFF})
+        set.insert(c);
+    for (std::size_t at = 0; at < characterClass.size();) {
+        const auto character = utf8CharacterAt(characterClass, at);
+        const char32_t c = character ? character->code : static_cast<unsigned char>(characterClass[at]);
+        for (const char32_t near : {char32_t(c - 1), c, char32_t(c + 1)})
+            if (near <= 0x10FFFF && (near < 0xD800 || near > 0xDFFF))
+                set.insert(near);
+        at += character ? character->length : 1;
+    }
+    return {set.begin(), set.end()};
+}
+
+// Under UTF8 a class that holds letters beyond ASCII, as the run writes it
+// and perl matches it on bytes, takes one character of those it means read
+// as characters: tried on one character at a time, then on every match in
+// a text that holds them all between ASCII letters and blanks.
+TEST(LettersForCorpus, UnderUtf8AClassOfLettersIsOneCharacterOfItsSet)
+{
+    const std::string notWord = "[^\\p{L}\\p{Nd}\\p{M}_]";
+    const struct {
+        std::string written; // as the user types it
+        std::string meaning; // the same in PCRE2's reading of characters; empty: as typed
+    } rows[] = {
+        {"[\u00E9\u00E8]", ""},
+        {"[a-z\u00E9]", ""},
+        {"[]\u00E9]", ""},
+        {"[\\]\u00E9]", ""},
+        {"[\u00E9\u00E8\u00E9]", ""},
+        {"[\u20AC$\U0001F600]", ""},
+        // A backslash before a letter beyond ASCII takes nothing from it.
+        {"[\\\u00E9]", "[\u00E9]"},
+        {"[\\\\\u00E9]", ""},
+        {"[x\\\u00E9y]", "[x\u00E9y]"},
+        // What stands beside the letters means there what it meant.
+        {"[\u00E9^]", ""},
+        {"[\u00E9-]", ""},
+        {"[-\u00E9]", ""},
+        {"[a\u00E9-]", ""},
+        {"[[\u00E9:]", ""},
+        {"[\\n\\t\\x41\\d\\s\u00E9]", ""},
+        {"[ \u00E9]", ""},
+        {"[\\x4\u00E9a]", ""},
+        {"[[:alpha:]\u00E9]", "[\\p{Alphabetic}\u00E9]"},
+        {"[\\W\u00E9]", "[\u00E9]|" + notWord},
+        {"[\\S\u00E9]", ""},
+        {"[\\D\u00E9]", ""},
+        {"[\\p{L}\u00E9]", ""},
+        {"[\\h\u00E9]", ""},
+        {"[[:^alpha:]\u00E9]", "[\\P{Alphabetic}\u00E9]"},
+        // Ranges are the letters between their ends.
+        {"[\u00E0-\u00FC]", ""},
+        {"[a-c\u00E0-\u00E4x]", ""},
+        {"[a-\u00E9]", ""},
+        {"[\u00C0-\u00FF]", ""},
+        {"[\u0100-\u017F]", ""},
+        {"[\u00FF-\u0100]", ""},
+        {"[\u00A0-\u07FF\u0800-\u0FFF]", ""},
+        {"[\u4E00-\u9FA5]", ""},
+        {"[\U0001F600-\U0001F64F]", ""},
+        {"[\u0080-\U0010FFFF]", ""},
+        {"[\u00E9a-z\u4E00-\u9FA5]", ""},
+        // A negated class is one character that is none of its members.
+        {"[^\u00E9]", ""},
+        {"[^\u00BB]", ""},
+        {"[^a \u00E9\u00E8]", ""},
+        {"[^]\u00E9]", ""},
+        {"[^-\u00E9]", ""},
+        {"[^\u00E9^]", ""},
+        {"[^\u00E0-\u00FC]", ""},
+        {"[^a-z\u00C0-\u00FF]", ""},
+        {"[^\u4E00-\u9FA5 ]", ""},
+        {"[^\\W\u00E9]", "(?!\u00E9)[\\p{L}\\p{Nd}\\p{M}_]"},
+        {"[^\\p{Lu}\u00E9]", "[^\\p{Lu}\u00E9]"},
+        // Where case is ignored, the letters of either case.
+        {"(?i)[\u00E9\u00C8]", ""},
+        {"(?i)[^\u00E9\u00E8 ]", ""},
+        {"(?i)[\u00E0-\u00E5]", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.written);
+        const std::string meaning = row.meaning.empty() ? row.written : row.meaning;
+        const std::string written = asRun(row.written, Encoding::Utf8);
+        std::string error;
+        const auto meant = compile("\\A(?:" + meaning + ")\\z", true, &error);
+        ASSERT_TRUE(meant) << meaning << ": " << error;
+        const auto run = compile("\\A(?:" + written + ")\\z", false, &error);
+        ASSERT_TRUE(run) << written << ": " << error;
+        std::string text;
+        std::vector<char32_t> differ;
+        for (const char32_t c : trialCharacters(row.written)) {
+            const std::string one = e2e::utf8Of(c);
+            if (allMatches(meant.get(), one).empty() != allMatches(run.get(), one).empty())
+                differ.push_back(c);
+            text += "ca" + one + (c % 3 == 0 ? " " : "");
+        }
+        EXPECT_TRUE(differ.empty()) << written << " differs first at U+" << std::hex
+                                    << static_cast<unsigned>(differ.empty() ? 0 : differ.front()) << std::dec
+                                    << ", and at " << differ.size() << " characters in all";
+        const auto meantAnywhere = compile("a(?:" + meaning + ")+", true, nullptr);
+        const auto runAnywhere = compile("a(?:" + written + ")+", false, nullptr);
+        ASSERT_TRUE(meantAnywhere && runAnywhere);
+        EXPECT_EQ(allMatches(meantAnywhere.get(), text), allMatches(runAnywhere.get(), text)) << written;
+    }
+}
+
+// In Mac OS Roman and Windows ANSI a letter is one byte, which a class
+// matches as it is: such a class is written as before, byte for byte, and
+// only a case that is ignored adds the other case's bytes.
+TEST(LettersForCorpus, InAOneByteEncodingAClassOfLettersStaysAsConverted)
+{
+    for (const Encoding corpus : {Encoding::MacRoman, Encoding::WindowsAnsi}) {
+        for (const char* pattern : {"caf[\u00E9\u00E8]", "\u00AB[^\u00BB]*", "[^\u00E9 ]+", "[a-z\u00F1]+",
+                                    "[\u00E0-\u00FC]+", "[^a-z\u00C0-\u00FF]", "[\\xE9\u00E8]"}) {
+            const std::string converted = regexModule::convertCharacters(pattern, "\\w", corpus);
+            EXPECT_EQ(regexModule::lettersForCorpus(converted, corpus), converted) << pattern;
+            EXPECT_FALSE(regexModule::firstUnwritableLetters(converted, corpus)) << pattern;
+        }
+        const std::string caseless = regexModule::convertCharacters("(?i)[\u00E9]l", "\\w", corpus);
+        EXPECT_NE(regexModule::lettersForCorpus(caseless, corpus), caseless);
+    }
+}
+
+// Under UTF8 a member that is no certain character beside letters beyond
+// ASCII ("\xE9" is one byte of a letter's two to perl, é to a reader) is
+// refused with the class split into alternatives, which is then taken; a
+// range that runs from no character to a later one has no alternatives.
+TEST(LettersForCorpus, UnderUtf8AClassWithAMemberThatIsNoCertainCharacterIsRefused)
+{
+    const struct {
+        const char* pattern;
+        const char* theClass;
+        const char* advice; // nullptr: a range with no advice
+    } rows[] = {
+        {"caf[\\xE9\u00E8]", "[\\xE9\u00E8]", "(?:[\u00E8]|\\xE9)"},
+        {"[^\\xE9\u00E8]+", "[^\\xE9\u00E8]", "(?!\\xE9)[^\u00E8]"},
+        {"[\\x{e9}\u00E8]", "[\\x{e9}\u00E8]", "(?:[\u00E8]|\\x{e9})"},
+        {"[\\N{U+E9}\u00E8]", "[\\N{U+E9}\u00E8]", "(?:[\u00E8]|\\N{U+E9})"},
+        {"[\\0\u00E9]", "[\\0\u00E9]", "(?:[\u00E9]|\\0)"},
+        {"[\\x80-\u00E9]", "[\\x80-\u00E9]", nullptr},
+        {"[\u00E9-a]", "[\u00E9-a]", nullptr},
+        {"x[\u00FC-\u00E0]", "[\u00FC-\u00E0]", nullptr},
+        {"[\\d-\u00E9]", "[\\d-\u00E9]", nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pattern);
+        const auto refused = regexModule::firstUnwritableLetters(row.pattern, Encoding::Utf8);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->written, row.theClass);
+        EXPECT_FALSE(refused->unknownName);
+        EXPECT_EQ(refused->badRange, row.advice == nullptr);
+        EXPECT_EQ(refused->advice, row.advice ? row.advice : "");
+        if (row.advice) {
+            EXPECT_FALSE(regexModule::firstUnwritableLetters(row.advice, Encoding::Utf8));
+        }
+    }
+    // A byte alone is the byte, as it always was; so is a class that is
+    // never closed, which perl refuses, and an escaped bracket.
+    for (const char* fine : {"[\\xE9]", "[^\\xBB]+", "caf[\u00E9", "caf\\[\u00E9]"})
+        EXPECT_FALSE(regexModule::firstUnwritableLetters(fine, Encoding::Utf8)) << fine;
+}
+
 TEST(LettersForCorpus, APatternWithoutTheseFormsStaysAsItIs)
 {
     for (const char* pattern :
          {"abc", "[^ ]+ci\u00F3n", "caf\u00E9", "caf\\xE9", "\\w+", "[a-z]+\\^nn", "(?:a|b)\\1", "\\d\\s\\S\\D",
-          "\\x{e9}", "[\u00E9\u00E8]", "[^ ]{2,4}", "(?<=x)y", "\\bb", "\\\\b", "\\Q\\b\\p{L}\\E", "(?#\\b)x",
+          "\\x{e9}", "[\\xE9\\xE8]", "[^\\xBB]*", "[^ ]{2,4}", "(?<=x)y", "\\bb", "\\\\b", "\\Q\\b\\p{L}\\E", "(?#\\b)x",
           "(?i)abc", "(?i)[a-z]+", "(?i)\\d", "[[.a.]]", ""}) {
         for (const Encoding corpus : kEncodings) {
             const std::string text = pattern;

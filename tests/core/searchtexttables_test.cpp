@@ -146,33 +146,6 @@ TEST(AccentTable, EveryOtherCharacterTheEncodingHoldsBecomesItsByteTheRestStay)
               "Stra\\xDFe s\\xF8ster \\xE6ble Fu\\xDF");
 }
 
-TEST(ClassOutsideAscii, TheFirstClassHoldingALetterOutsideAsciiAndItsAlternatives)
-{
-    struct Row {
-        const char* regex;
-        const char* characterClass; // "" when there is none
-        const char* alternatives;
-    } rows[] = {
-        {"caf[\u00E9\u00E8]", "[\u00E9\u00E8]", "(\u00E9|\u00E8)"},
-        {"[a-z]+ caf[\u00E9\u00E8] [\u00F1]", "[\u00E9\u00E8]", "(\u00E9|\u00E8)"},
-        {"[a-z\u00E9]+", "[a-z\u00E9]", "([a-z]|\u00E9)"},
-        {"[]\u00E9]", "[]\u00E9]", "([]]|\u00E9)"},                       // "]" first is a member
-        {"[\\]\u00E9]x", "[\\]\u00E9]", "([\\]]|\u00E9)"},                 // so is an escaped one
-        {"[[:alpha:]\u00E9]", "[[:alpha:]\u00E9]", "([[:alpha:]]|\u00E9)"}, // a POSIX class is one member
-        {"[^\u00E9]", "[^\u00E9]", "([\\x00-\\x7F]|(?!\u00E9)[\\xC0-\\xFF][\\x80-\\xBF]*+)"}, // one character, not é
-        {"caf\\[\u00E9]", "", ""}, // an escaped bracket opens no class
-        {"caf\u00E9 [a-z]+ (\u00E9|\u00E8)", "", ""},
-        {"[^ ]+ caf\u00E9", "", ""},
-        {"caf[\u00E9", "", ""}, // never closed: perl says so itself
-    };
-    for (const Row& row : rows) {
-        EXPECT_EQ(regexModule::firstClassOutsideAscii(row.regex), row.characterClass) << row.regex;
-        if (*row.characterClass) {
-            EXPECT_EQ(regexModule::rewriteClassForUtf8(row.characterClass).pattern, row.alternatives) << row.regex;
-        }
-    }
-}
-
 TEST(MetacharacterTable, EachOfTheTwentyFiveGetsOneBackslash)
 {
     const char kListed[] = "\\^_-:!?.()[]{}@*/&#%+=|~$";

@@ -1,7 +1,7 @@
 // Words with letters outside ASCII searched through the real program in a
 // corpus of each encoding: letters beyond the common accented ones, words
 // that begin or end with such a letter under a context filter (search and
-// sample), and a character class of accented letters under UTF8.
+// sample), and a character class of accented letters.
 #include "e2e/corpusencoding.h"
 #include "e2e/usersearch.h"
 
@@ -90,9 +90,9 @@ TEST_F(AccentedSearchEndToEnd, WordsThatBeginOrEndWithAnAccentFindEveryOccurrenc
     }
 }
 
-TEST_F(AccentedSearchEndToEnd, AClassOfAccentedLettersUnderUtf8IsRefusedWithHowToWriteIt)
+TEST_F(AccentedSearchEndToEnd, AClassOfAccentedLettersFindsTheLettersInEveryEncoding)
 {
-    const std::string text = "le caf\u00E9 et le caf\u00E8 et le cafe\n";
+    const std::string text = "le caf\u00E9 et le caf\u00E8 et le cafe et le caf\u00C3\n";
     for (const char* code : kEncodings) {
         SCOPED_TRACE(code);
         e2e::Corpus corpus(std::string("class-") + code);
@@ -100,48 +100,25 @@ TEST_F(AccentedSearchEndToEnd, AClassOfAccentedLettersUnderUtf8IsRefusedWithHowT
         ASSERT_TRUE(chooseFolder(corpus.path()));
         changeSettings([&](class_wnd_main_prefs& p) { p.str_pm_encoding = code; });
         clearMessages();
-        if (std::string(code) != "utf8") {
-            // One byte per letter: the class matches them.
-            const auto matches = searchMatches(QString::fromUtf8("caf[\u00E9\u00E8]"));
-            ASSERT_TRUE(matches);
-            EXPECT_EQ(matches->size(), 2u);
-            continue;
-        }
-        // Under UTF8 the search does not run and the message says how to
-        // write the class; the same for the sample.
-        const QList<wnd_results*> before = resultsWindows();
-        typeSearch(QString::fromUtf8("caf[\u00E9\u00E8]"));
-        ASSERT_TRUE(pressSearchAndSettle());
-        EXPECT_EQ(resultsWindows(), before);
-        const QString expected = QString::fromUtf8(
-            "The character class [\u00E9\u00E8] in the search text holds letters outside ASCII, which a class cannot "
-            "match in a UTF8 corpus: write them as alternatives, as in (\u00E9|\u00E8).");
-        EXPECT_EQ(messageLines(), QStringList({expected})) << messageLines().join('|').toStdString();
+        const auto matches = searchMatches(QString::fromUtf8("caf[\u00E9\u00E8]"));
+        ASSERT_TRUE(matches) << messageLines().join('|').toStdString();
+        EXPECT_EQ(*matches, (std::vector<std::string>{" caf\u00E9 ", " caf\u00E8 "}));
+        EXPECT_TRUE(messageLines().isEmpty()) << messageLines().join('|').toStdString();
 
-        clearMessages();
         const QString sample = sampleText(QString::fromUtf8("caf[\u00E9\u00E8]"));
-        EXPECT_FALSE(sample.contains("caf")) << sample.toStdString();
-        EXPECT_EQ(messageLines(), QStringList({expected})) << messageLines().join('|').toStdString();
+        EXPECT_TRUE(sample.contains(QString::fromUtf8("caf\u00E9"))) << sample.toStdString();
+        EXPECT_TRUE(sample.contains(QString::fromUtf8("caf\u00E8"))) << sample.toStdString();
+        EXPECT_TRUE(messageLines().isEmpty()) << messageLines().join('|').toStdString();
 
         // A context filter is a regular expression too.
         changeSettings([](class_wnd_main_prefs& p) {
             p.bool_cb_searchRegexPosttext = true;
-            p.str_ef_searchRegexPosttext = "et|[\u00E9\u00E8]";
+            p.str_ef_searchRegexPosttext = "caf[\u00E9\u00E8]";
         });
-        clearMessages();
-        typeSearch("le");
-        ASSERT_TRUE(pressSearchAndSettle());
-        EXPECT_EQ(resultsWindows(), before);
-        EXPECT_EQ(messageLines(),
-                  QStringList({QString(expected).replace(" in the search text", " in the posttext filter")})) << messageLines().join('|').toStdString();
+        const auto filtered = searchMatches("le");
+        ASSERT_TRUE(filtered) << messageLines().join('|').toStdString();
+        EXPECT_EQ(filtered->size(), 2u);
         changeSettings([](class_wnd_main_prefs& p) { p.bool_cb_searchRegexPosttext = false; });
-
-        // Written as the message says, it finds both.
-        clearMessages();
-        const auto matches = searchMatches(QString::fromUtf8("caf(\u00E9|\u00E8)"));
-        ASSERT_TRUE(matches);
-        EXPECT_EQ(matches->size(), 2u);
-        EXPECT_TRUE(messageLines().isEmpty()) << messageLines().join('|').toStdString();
     }
 }
 

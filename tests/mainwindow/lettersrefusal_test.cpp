@@ -56,9 +56,9 @@ TEST(LettersRefusal, AClassWithAMemberThatIsNoCertainCharacterIsRefusedWithItsMe
     // Under UTF8 "\xE9" is one byte of a letter's two.
     const auto in = planSearch(prefs, "[\\p{L}\\xE9]+", "/corpus/");
     EXPECT_EQ(in->refusal,
-              "The character class [\\p{L}\\xE9] in the search text holds a property or POSIX class beside a member "
-              "that is not certainly one character of the corpus encoding: write that member as an alternative of "
-              "its own, as in (?:[\\p{L}]|\\xE9).");
+              "The character class [\\p{L}\\xE9] in the search text holds a property, a POSIX class or a letter "
+              "outside ASCII beside a member that is not certainly one character of the corpus encoding: write that "
+              "member as an alternative of its own, as in (?:[\\p{L}]|\\xE9).");
     EXPECT_EQ(planSearch(prefs, "(?:[\\p{L}]|\\xE9)+", "/corpus/")->refusal, "");
     // In a one-byte encoding the same byte is a letter, and the class is taken.
     prefs.str_pm_encoding = "ansi";

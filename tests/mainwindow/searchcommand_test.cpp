@@ -159,54 +159,53 @@ TEST(TypeTokenFilter, WordClassThenBackslashesDoubled)
     EXPECT_EQ(menuCommand::typeTokenFilterRefusal("\\w+ci\xC3\xB3n", prefs), "");
 }
 
-TEST(SearchCommand, AClassOutsideAsciiUnderUtf8IsRefusedWithAdviceThatMeansWhatTheClassMeans)
+// Under UTF8 a class of letters outside ASCII is written for the corpus
+// when the run starts, in every field and command; only a class with a
+// member that is no certain character is refused, with the field it stands
+// in, as it is in no other encoding.
+TEST(SearchCommand, AClassOutsideAsciiUnderUtf8RunsAndOnlyAnUncertainMemberIsRefused)
 {
     const std::string head = "The character class ";
-    const std::string cannot = " holds letters outside ASCII, which a class cannot match in a UTF8 corpus: ";
+    const std::string unsure = " holds a property, a POSIX class or a letter outside ASCII beside a member that is "
+                               "not certainly one character of the corpus encoding: write that member as an "
+                               "alternative of its own, as in ";
     const struct {
         const char* text;
-        std::string refusal;
+        std::string refusal; // with %F% for the field
     } cases[] = {
-        {"caf[\u00E9\u00E8]", head + "[\u00E9\u00E8]" + cannot + "write them as alternatives, as in (\u00E9|\u00E8)."},
-        // A negated class is one character that is none of them, not them.
-        {"caf[^\u00E9]", head + "[^\u00E9]" + cannot
-                             + "to match one character that is none of them, rule them out with a look-ahead, as in "
-                               "([\\x00-\\x7F]|(?!\u00E9)[\\xC0-\\xFF][\\x80-\\xBF]*+)."},
-        // A range is every letter between its ends.
-        {"[\u00E0-\u00FC]+", head + "[\u00E0-\u00FC]" + cannot + "write them as alternatives, as in (\u00E0|\u00E1|\u00E2|"
-                                 "\u00E3|\u00E4|\u00E5|\u00E6|\u00E7|\u00E8|\u00E9|\u00EA|\u00EB|\u00EC|\u00ED|\u00EE|"
-                                 "\u00EF|\u00F0|\u00F1|\u00F2|\u00F3|\u00F4|\u00F5|\u00F6|\u00F7|\u00F8|\u00F9|\u00FA|"
-                                 "\u00FB|\u00FC)."},
-        {"[\u00C0-\u00FF]+", head + "[\u00C0-\u00FF]" + cannot
-                                 + "write them as alternatives of their UTF-8 bytes, as in (\\xC3[\\x80-\\xBF])."},
-        // An escaped letter is the letter.
-        {"x[\\\u00E9]", head + "[\\\u00E9]" + cannot + "write them as alternatives, as in (\u00E9)."},
-        // No pattern where none is sure to mean the same.
-        {"[\\W\u00E9]", head + "[\\W\u00E9]" + cannot
-                            + "write each of them as an alternative of its own, and the rest of the class as one more "
-                              "alternative."},
-        {"[^\\W\u00E9]", head + "[^\\W\u00E9]" + cannot
-                             + "to match one character that is none of them, rule them out with a look-ahead before a "
-                               "pattern of any one character."},
+        {"caf[\u00E9\u00E8]", ""},
+        {"caf[^\u00E9]", ""},
+        {"\u00AB[^\u00BB]*", ""},
+        {"(?i)[\u00E9\u00C9]l", ""},
+        {"[\u00E0-\u00FC]+", ""},
+        {"x[\\\u00E9]", ""},
+        {"[\\W\u00E9]", ""},
+        {"[^\\W\u00E9]", ""},
         {"caf(\u00E9|\u00E8) [a-z]", ""},
+        {"caf[\\xE9\u00E8]", head + "[\\xE9\u00E8]%F%" + unsure + "(?:[\u00E8]|\\xE9)."},
+        {"[^\\xE9\u00E8]", head + "[^\\xE9\u00E8]%F%" + unsure + "(?!\\xE9)[^\u00E8]."},
+        {"[\u00FC-\u00E0]", head + "[\u00FC-\u00E0]%F% holds a range that does not run from one character of the "
+                                   "corpus encoding to a later one: write its ends as characters, the lower first, or "
+                                   "a hyphen that is no range as \\-."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         class_wnd_main_prefs prefs = defaultPrefs();
         prefs.str_pm_encoding = "utf8";
-        // The refusal names the field the class stands in.
         const auto in = [&](const std::string& field) {
             std::string refusal = c.refusal;
-            if (const std::size_t at = refusal.find(" holds letters"); at != std::string::npos)
-                refusal.insert(at, field);
+            if (const std::size_t at = refusal.find("%F%"); at != std::string::npos)
+                refusal.replace(at, 3, field);
             return refusal;
         };
+        prefs.bool_cb_useregex = true;
         const auto search = planSearch(prefs, c.text, "/corpus/");
         ASSERT_TRUE(search);
         EXPECT_EQ(search->refusal, in(" in the search text"));
         const auto sample = planSample(prefs, c.text, "/corpus/");
         ASSERT_TRUE(sample);
         EXPECT_EQ(sample->refusal, in(" in the search text"));
+        EXPECT_EQ(menuCommand::typeTokenFilterRefusal(c.text, prefs), in(" in the filter"));
         // The same class in a filter.
         prefs.bool_cb_useregex = false;
         prefs.bool_cb_searchRegexPretext = true;
@@ -222,6 +221,14 @@ TEST(SearchCommand, AClassOutsideAsciiUnderUtf8IsRefusedWithAdviceThatMeansWhatT
             EXPECT_EQ(other->refusal, "") << code;
         }
     }
+    // A class that came with the word class says so.
+    class_wnd_main_prefs prefs = defaultPrefs();
+    prefs.str_pm_encoding = "utf8";
+    prefs.bool_cb_useregex = true;
+    prefs.str_ef_w = "[a-z\\xE9\u00E8]+";
+    EXPECT_EQ(planSearch(prefs, "\\w", "/corpus/")->refusal,
+              head + "[a-z\\xE9\u00E8] of the word class in the Tagged data preferences" + unsure
+                  + "(?:[a-z\u00E8]|\\xE9).");
 }
 
 TEST(SearchCommand, AWordTheWordClassCannotServeIsRefusedInTheFieldItStandsIn)
