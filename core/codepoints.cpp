@@ -261,8 +261,7 @@ std::optional<CodePoints> perlOwnName(const std::string& loose)
 // A class of bytes, or the byte alone.
 std::string byteClass(const std::vector<std::pair<unsigned, unsigned>>& ranges)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    const auto hex = [](unsigned byte) { return std::string("\\x") + kHex[byte >> 4] + kHex[byte & 0xF]; };
+    const auto hex = [](unsigned byte) { return codePoints::byteEscape(static_cast<unsigned char>(byte)); };
     if (ranges.size() == 1 && ranges[0].first == ranges[0].second)
         return hex(ranges[0].first);
     std::string written = "[";
@@ -397,6 +396,19 @@ private:
 } // namespace
 
 namespace codePoints {
+
+std::string utf8Of(char32_t code)
+{
+    std::string bytes;
+    appendUtf8(bytes, code);
+    return bytes;
+}
+
+std::string byteEscape(unsigned char byte)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    return std::string("\\x") + kHex[byte >> 4] + kHex[byte & 0xF];
+}
 
 CodePoints unionOf(const CodePoints& a, const CodePoints& b)
 {

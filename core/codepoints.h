@@ -20,6 +20,12 @@ using CodePoints = std::vector<CodePointRange>; // sorted, disjoint, not touchin
 
 namespace codePoints {
 
+// A code point's UTF-8 bytes.
+std::string utf8Of(char32_t code);
+// A byte as perl's escape of two hexadecimal digits ("\xE9"), which no
+// digit after it can join.
+std::string byteEscape(unsigned char byte);
+
 inline constexpr char32_t kLast = 0x10FFFF;
 
 CodePoints unionOf(const CodePoints& a, const CodePoints& b);

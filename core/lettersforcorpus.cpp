@@ -368,10 +368,9 @@ std::string oneCharacterOf(const CodePoints& set, const std::bitset<256>& bytes,
     const bool strayBytes = codePoints::contains(set, 0xFFFD);
     if (isOneByte(corpus)) {
         std::string members = codePoints::asciiMembers(set) + codePoints::oneByteMembers(set, corpus);
-        static constexpr char kHex[] = "0123456789ABCDEF";
         for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
             if (codePoints::characterOfByte(static_cast<unsigned char>(byte), corpus) == 0 && (strayBytes || bytes.test(byte)))
-                members += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 0xF];
+                members += codePoints::byteEscape(static_cast<unsigned char>(byte));
         }
         return members.empty() ? "(?!)" : "[" + members + "]";
     }
@@ -526,18 +525,7 @@ std::optional<std::string> caselessLetter(std::string_view text, Encoding corpus
     std::vector<std::string> letters;
     for (const CodePointRange& range : partners) {
         for (char32_t code = range.low; code <= range.high; ++code) {
-            std::string bytes;
-            if (code < 0x80)
-                bytes += static_cast<char>(code);
-            else if (code < 0x800)
-                bytes += {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F))};
-            else if (code < 0x10000)
-                bytes += {static_cast<char>(0xE0 | (code >> 12)), static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
-                          static_cast<char>(0x80 | (code & 0x3F))};
-            else
-                bytes += {static_cast<char>(0xF0 | (code >> 18)), static_cast<char>(0x80 | ((code >> 12) & 0x3F)),
-                          static_cast<char>(0x80 | ((code >> 6) & 0x3F)), static_cast<char>(0x80 | (code & 0x3F))};
-            letters.push_back(bytes);
+            letters.push_back(codePoints::utf8Of(code));
         }
     }
     return "(?-i:" + joined(letters, "|") + ")";

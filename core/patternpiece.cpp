@@ -1,6 +1,7 @@
 #include "core/patternpiece.h"
 
 #include "core/casepolicy.h"
+#include "core/codepoints.h"
 
 #include <algorithm>
 #include <cctype>
@@ -545,9 +546,8 @@ ClassMember classMember(std::string_view members, std::size_t& at)
         if (digits == 0 || code >= 0x80)
             return {Kind::Unsure, 0, 0, written()};
         // Written with two digits always, lest a digit that followed one join it.
-        static constexpr char kHex[] = "0123456789ABCDEF";
         ClassMember member = character(code);
-        member.written = std::string("\\x") + kHex[code >> 4] + kHex[code & 0xF];
+        member.written = codePoints::byteEscape(static_cast<unsigned char>(code));
         return member;
     }
     default:

@@ -1,6 +1,7 @@
 #include "core/regexmodule.h"
 
 #include "core/casepolicy.h"
+#include "core/codepoints.h"
 #include "core/host.h"
 #include "core/patternpiece.h"
 #include "core/regex.h"
@@ -221,8 +222,7 @@ std::string asciiSetWritten(const std::bitset<128>& set)
     const auto one = [](int c) -> std::string {
         if (std::isalnum(c) || c == ' ' || c == '_' || c == '\'')
             return std::string(1, static_cast<char>(c));
-        static constexpr char kHex[] = "0123456789ABCDEF";
-        return std::string("\\x") + kHex[c >> 4] + kHex[c & 0xF];
+        return codePoints::byteEscape(static_cast<unsigned char>(c));
     };
     std::string written;
     for (int c = 0; c < 128; ++c) {
