@@ -227,7 +227,7 @@ TEST(SearchCommand, AClassOutsideAsciiUnderUtf8RunsAndOnlyAnUncertainMemberIsRef
     prefs.bool_cb_useregex = true;
     prefs.str_ef_w = "[a-z\\xE9\u00E8]+";
     EXPECT_EQ(planSearch(prefs, "\\w", "/corpus/")->refusal,
-              head + "[a-z\\xE9\u00E8] of the word class in the Tagged data preferences" + unsure
+              head + "[a-z\\xE9\u00E8] of the word class in the Tag Preferences" + unsure
                   + "(?:[a-z\u00E8]|\\xE9).");
 }
 
