@@ -23,8 +23,7 @@ protected:
 
     std::vector<std::string> found(const char* search, bool autoParse)
     {
-        changeSettings([autoParse](class_wnd_main_prefs& p) { p.bool_cb_autoparse = autoParse; });
-        return matchesWithoutBoxes(search);
+        return matchesWithAutoParse(search, autoParse);
     }
 
     e2e::Corpus m_corpus{"auto-parse"};

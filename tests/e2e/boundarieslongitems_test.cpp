@@ -11,27 +11,17 @@ namespace {
 
 class BoundariesAndLongItemsEndToEnd : public e2e::UserSearchHarness {
 protected:
+    // The corpus of one test alone, searched without filters.
     void load(const std::string& text, const char* encoding)
     {
-        for (const auto& entry : std::filesystem::directory_iterator(m_corpus.path()))
-            std::filesystem::remove(entry.path());
-        m_corpus.write("a.txt", e2e::inEncoding(text, encoding));
-        ASSERT_TRUE(chooseFolder(m_corpus.path()));
-        changeSettings([encoding](class_wnd_main_prefs& p) {
-            p.str_pm_encoding = encoding;
+        holdOnly(m_corpus, {{"a.txt", text}}, encoding);
+        changeSettings([](class_wnd_main_prefs& p) {
             p.bool_cb_searchRegexPretext = false;
             p.bool_cb_searchRegexPosttext = false;
         });
     }
 
-    // The matches, without the blanks the search puts around them.
-    std::vector<std::string> found(const char* search)
-    {
-        std::vector<std::string> trimmed;
-        for (const std::string& match : matchesWithoutBoxes(search))
-            trimmed.push_back(QString::fromStdString(match).trimmed().toStdString());
-        return trimmed;
-    }
+    std::vector<std::string> found(const char* search) { return trimmedMatches(search); }
 
     e2e::Corpus m_corpus{"boundaries-long-items"};
 };

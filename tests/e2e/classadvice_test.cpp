@@ -4,6 +4,7 @@
 // Search asks where to save the results, with a pattern that, typed back,
 // finds what the rest of the class meant.
 #include "e2e/harness.h"
+#include "e2e/usersearch.h"
 
 #include "app/startup.h"
 
@@ -21,16 +22,6 @@ protected:
     {
         changeSettings([this](class_wnd_main_prefs& p) { p = m_adviceOldPrefs; });
         e2e::Harness::TearDown();
-    }
-
-    // The pattern a refusal offers: what follows "as in " up to the final full stop.
-    static QString offeredPattern(const QString& refusal)
-    {
-        const QString marker = QStringLiteral(", as in ");
-        const qsizetype at = refusal.lastIndexOf(marker);
-        if (at < 0 || !refusal.endsWith('.'))
-            return {};
-        return refusal.mid(at + marker.size(), refusal.size() - at - marker.size() - 1);
     }
 
     class_wnd_main_prefs m_adviceOldPrefs;
@@ -104,7 +95,7 @@ TEST_F(ClassAdviceEndToEnd, AClassFindsWhatItMeansAndOnlyAnUncertainMemberIsRefu
     EXPECT_TRUE(lines.front().startsWith(QString::fromUtf8("The character class [\\xE9\u00E8] in the search text "
                                                            "holds a property, a POSIX class or a letter outside ASCII")))
         << lines.front().toStdString();
-    const QString pattern = offeredPattern(lines.front());
+    const QString pattern = e2e::offeredPattern(lines.front());
     ASSERT_FALSE(pattern.isEmpty()) << lines.front().toStdString();
     EXPECT_EQ(rowsOf("caf" + pattern), (std::vector<std::string>{"caf\u00E8"}));
 

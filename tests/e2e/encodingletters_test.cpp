@@ -6,6 +6,7 @@
 // finds. A property the program does not know is refused before the Search
 // asks where to save, and the pattern it offers instead runs.
 #include "e2e/corpusencoding.h"
+#include "e2e/typetokenharness.h"
 #include "e2e/usersearch.h"
 
 #include "core/ui/recordsetlist.h"
@@ -19,27 +20,17 @@ namespace {
 
 class EncodingLettersEndToEnd : public e2e::UserSearchHarness {
 protected:
+    // The corpus of one test alone, searched without filters.
     void load(const std::string& text, const char* encoding)
     {
-        for (const auto& entry : std::filesystem::directory_iterator(m_corpus.path()))
-            std::filesystem::remove(entry.path());
-        m_corpus.write("a.txt", e2e::inEncoding(text, encoding));
-        ASSERT_TRUE(chooseFolder(m_corpus.path()));
-        changeSettings([encoding](class_wnd_main_prefs& p) {
-            p.str_pm_encoding = encoding;
+        holdOnly(m_corpus, {{"a.txt", text}}, encoding);
+        changeSettings([](class_wnd_main_prefs& p) {
             p.bool_cb_searchRegexPretext = false;
             p.bool_cb_searchRegexPosttext = false;
         });
     }
 
-    // The matches, without the blanks the search puts around them.
-    std::vector<std::string> found(const char* search)
-    {
-        std::vector<std::string> trimmed;
-        for (const std::string& match : matchesWithoutBoxes(search))
-            trimmed.push_back(QString::fromStdString(match).trimmed().toStdString());
-        return trimmed;
-    }
+    std::vector<std::string> found(const char* search) { return trimmedMatches(search); }
 
     e2e::Corpus m_corpus{"encoding-letters"};
 };
@@ -173,25 +164,7 @@ TEST_F(EncodingLettersEndToEnd, AnUnknownPropertyIsRefusedBeforeTheSaveDialogAnd
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-class EncodingLettersTypeTokenEndToEnd : public e2e::Harness {
-protected:
-    void SetUp() override
-    {
-        installSubsystems();
-        th_typetoken::install();
-        e2e::Harness::SetUp();
-        m_oldPrefs = window()->self_prefs();
-    }
-
-    void TearDown() override
-    {
-        changeSettings([this](class_wnd_main_prefs& p) { p = m_oldPrefs; });
-        e2e::Harness::TearDown();
-        closeWindows<wnd_typetoken>();
-    }
-
-    class_wnd_main_prefs m_oldPrefs;
-};
+using EncodingLettersTypeTokenEndToEnd = e2e::TypeTokenHarness;
 
 TEST_F(EncodingLettersTypeTokenEndToEnd, TheTypeTokenFilterKnowsTheLettersOfTheEncoding)
 {

@@ -17,12 +17,7 @@ protected:
     // The corpus of one test alone, in the encoding given.
     void load(const std::map<std::string, std::string>& files, const char* encoding)
     {
-        for (const auto& entry : std::filesystem::directory_iterator(m_corpus.path()))
-            std::filesystem::remove(entry.path());
-        for (const auto& [name, text] : files)
-            m_corpus.write(name, e2e::inEncoding(text, encoding));
-        ASSERT_TRUE(chooseFolder(m_corpus.path()));
-        changeSettings([encoding](class_wnd_main_prefs& p) { p.str_pm_encoding = encoding; });
+        holdOnly(m_corpus, files, encoding);
     }
 
     std::vector<std::string> found(const char* search)

@@ -16,16 +16,6 @@ protected:
         ASSERT_TRUE(chooseFolder(m_corpus.path()));
     }
 
-    // The pattern a refusal offers: what follows ", as in " up to the final full stop.
-    static QString offeredPattern(const QString& refusal)
-    {
-        const QString marker = QStringLiteral(", as in ");
-        const qsizetype at = refusal.lastIndexOf(marker);
-        if (at < 0 || !refusal.endsWith('.'))
-            return {};
-        return refusal.mid(at + marker.size(), refusal.size() - at - marker.size() - 1);
-    }
-
     e2e::Corpus m_corpus{"tag-advice"};
 };
 
@@ -55,7 +45,7 @@ TEST_F(TagAdviceEndToEnd, TheAdviceTypedBackFindsTheItemsWithTheTagWritten)
         ASSERT_TRUE(pressSearchAndSettle());
         const QStringList lines = messageLines();
         ASSERT_EQ(lines.size(), 1) << lines.join('|').toStdString();
-        const QString advice = offeredPattern(lines.front());
+        const QString advice = e2e::offeredPattern(lines.front());
         ASSERT_FALSE(advice.isEmpty()) << lines.front().toStdString();
         EXPECT_EQ(matchesWithoutBoxes(advice.toUtf8().constData()), meant) << advice.toStdString();
     }

@@ -3,16 +3,30 @@
 // A harness for tests that change the settings and search or sample as the
 // user does: the settings are put back after each test, and the samples
 // window it leaves is closed.
+#include "e2e/corpusencoding.h"
 #include "e2e/harness.h"
 
 #include "app/startup.h"
 #include "engine/ui/wnd_samples.h"
 
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace e2e {
+
+// The pattern a refusal offers: what follows ", as in " up to the final
+// full stop; empty when it offers none.
+inline QString offeredPattern(const QString& refusal)
+{
+    const QString marker = QStringLiteral(", as in ");
+    const qsizetype at = refusal.lastIndexOf(marker);
+    if (at < 0 || !refusal.endsWith('.'))
+        return {};
+    return refusal.mid(at + marker.size(), refusal.size() - at - marker.size() - 1);
+}
 
 class UserSearchHarness : public Harness {
 protected:
@@ -58,6 +72,35 @@ protected:
         EXPECT_EQ(messageBoxTexts, QStringList()) << search;
         messageBoxTexts.clear();
         return matches.value_or(std::vector<std::string>{});
+    }
+
+    // The same, without the blanks the search puts around each match.
+    std::vector<std::string> trimmedMatches(const char* search)
+    {
+        std::vector<std::string> trimmed;
+        for (const std::string& match : matchesWithoutBoxes(search))
+            trimmed.push_back(QString::fromStdString(match).trimmed().toStdString());
+        return trimmed;
+    }
+
+    // The same with Auto parse on or off.
+    std::vector<std::string> matchesWithAutoParse(const char* search, bool autoParse)
+    {
+        changeSettings([autoParse](class_wnd_main_prefs& p) { p.bool_cb_autoparse = autoParse; });
+        return matchesWithoutBoxes(search);
+    }
+
+    // Makes the corpus hold these files alone, written in the encoding
+    // given, which becomes the corpus encoding, and the folder the search
+    // reads.
+    void holdOnly(Corpus& corpus, const std::map<std::string, std::string>& files, const char* encoding)
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(corpus.path()))
+            std::filesystem::remove(entry.path());
+        for (const auto& [name, text] : files)
+            corpus.write(name, inEncoding(text, encoding));
+        ASSERT_TRUE(chooseFolder(corpus.path()));
+        changeSettings([encoding](class_wnd_main_prefs& p) { p.str_pm_encoding = encoding; });
     }
 
     // Samples as the user does; the samples window's text.

@@ -3,6 +3,7 @@
 // type/token filter, a class is one character of those it names, negated
 // or not and where case is ignored, and the program finds what PCRE2 finds
 // on the same text read as characters.
+#include "e2e/typetokenharness.h"
 #include "e2e/usersearch.h"
 
 #include "core/pcrematch.h"
@@ -63,24 +64,11 @@ class Utf8ClassesEndToEnd : public e2e::UserSearchHarness {
 protected:
     void load(const std::string& line)
     {
-        for (const auto& entry : std::filesystem::directory_iterator(m_corpus.path()))
-            std::filesystem::remove(entry.path());
-        m_corpus.write("a.txt", line + "\n");
-        ASSERT_TRUE(chooseFolder(m_corpus.path()));
-        changeSettings([](class_wnd_main_prefs& p) {
-            p.str_pm_encoding = "utf8";
-            p.str_ef_randomitemsperfile = "-1";
-        });
+        holdOnly(m_corpus, {{"a.txt", line + "\n"}}, "utf8");
+        changeSettings([](class_wnd_main_prefs& p) { p.str_ef_randomitemsperfile = "-1"; });
     }
 
-    // The matches, without the blanks the search puts around them.
-    Words found(const char* search)
-    {
-        Words trimmed;
-        for (const std::string& match : matchesWithoutBoxes(search))
-            trimmed.push_back(QString::fromStdString(match).trimmed().toStdString());
-        return trimmed;
-    }
+    Words found(const char* search) { return trimmedMatches(search); }
 
     e2e::Corpus m_corpus{"utf8-classes"};
 };
@@ -126,25 +114,7 @@ TEST_F(Utf8ClassesEndToEnd, AQuotationPretextFilterKeepsTheWordsInsideAQuotation
     EXPECT_EQ(found("[^ ]+"), meant);
 }
 
-class Utf8ClassesTypeTokenEndToEnd : public e2e::Harness {
-protected:
-    void SetUp() override
-    {
-        installSubsystems();
-        th_typetoken::install();
-        e2e::Harness::SetUp();
-        m_oldPrefs = window()->self_prefs();
-    }
-
-    void TearDown() override
-    {
-        changeSettings([this](class_wnd_main_prefs& p) { p = m_oldPrefs; });
-        e2e::Harness::TearDown();
-        closeWindows<wnd_typetoken>();
-    }
-
-    class_wnd_main_prefs m_oldPrefs;
-};
+using Utf8ClassesTypeTokenEndToEnd = e2e::TypeTokenHarness;
 
 TEST_F(Utf8ClassesTypeTokenEndToEnd, TheTypeTokenFilterCountsTheWordsAClassOfLettersNames)
 {
