@@ -777,7 +777,7 @@ bool isOpenRepeatOfOneCharacter(std::string_view pattern, const std::vector<Patt
 
 namespace regexModule {
 
-std::string lettersForCorpus(std::string_view pattern, Encoding corpus)
+std::string lettersForCorpus(std::string_view pattern, Encoding corpus, bool runsPastPerlsCap)
 {
     if (corpus != Encoding::Utf8 && !isOneByte(corpus))
         return std::string(pattern);
@@ -804,7 +804,7 @@ std::string lettersForCorpus(std::string_view pattern, Encoding corpus)
             return;
         // A group of one length in characters, repeated: the same run of
         // groups, inside a group that the quantifier repeats (see openRunOf).
-        if (!isOneByte(corpus) && !place.behind && piece.kind == LetterPiece::GroupOpen
+        if (runsPastPerlsCap && !isOneByte(corpus) && !place.behind && piece.kind == LetterPiece::GroupOpen
             && isOpenRepeatOfOneCharacter(pattern, pieces, at)) {
             written += "(?:";
             nestedRepeats.push_back(piece.partner);
@@ -858,7 +858,8 @@ std::string lettersForCorpus(std::string_view pattern, Encoding corpus)
             form = definitions.call({}, form);
         else
             writtenOut += form.size();
-        if (!isOneByte(corpus) && at + 1 < pieces.size() && pieces[at + 1].kind == LetterPiece::Quantifier) {
+        if (runsPastPerlsCap && !isOneByte(corpus) && at + 1 < pieces.size()
+            && pieces[at + 1].kind == LetterPiece::Quantifier) {
             if (const std::optional<std::string> run = openRunOf(form, pieces[at + 1], pattern)) {
                 written += *run;
                 writtenWithSet = at + 1;

@@ -33,7 +33,15 @@ namespace regexModule {
 // of these stays as it is, byte for byte. encoding is the corpus encoding;
 // in a one-byte encoding a letter outside ASCII is the "\xHH" escape of its
 // byte (regexModule::convertCharacters), under UTF8 its UTF-8 bytes.
-std::string lettersForCorpus(std::string_view pattern, Encoding corpus);
+//
+// Under UTF8 a run of such a set, or of a group of one length in
+// characters, without a most ("\p{L}+", "(?:a|é)*") goes inside a group
+// that repeats it, past the 65,534 repeats perl makes of one group, where
+// runsPastPerlsCap holds: in the search text, which must find an item of
+// any length. A context filter keeps the one repeat: the pretext walk
+// follows every way a filter can end, and a nested run can be cut among
+// its two repeats in as many ways as it has characters.
+std::string lettersForCorpus(std::string_view pattern, Encoding corpus, bool runsPastPerlsCap = true);
 
 // The first property or class that lettersForCorpus cannot write, with a
 // pattern to write instead: a property whose name is not known

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <mutex>
+#include <tuple>
 #include <utility>
 
 std::vector<std::string> PerlCommand::argv() const
@@ -31,21 +32,21 @@ std::string paddedPattern(const std::string& pattern)
     return " " + whiteSpace::trimmed(pattern) + " ";
 }
 
-std::string patternForCorpus(const std::string& pattern, std::string_view encodingCode)
+std::string patternForCorpus(const std::string& pattern, std::string_view encodingCode, bool filter)
 {
     // A run writes its patterns for every corpus file, and the word
     // characters of a boundary take milliseconds to write: the last few
     // patterns are kept as written.
     static std::mutex guard;
-    static std::map<std::pair<std::string, std::string>, std::string> written;
-    const std::pair<std::string, std::string> key{pattern, std::string(encodingCode)};
+    static std::map<std::tuple<std::string, std::string, bool>, std::string> written;
+    const std::tuple<std::string, std::string, bool> key{pattern, std::string(encodingCode), filter};
     {
         const std::lock_guard<std::mutex> lock(guard);
         if (const auto found = written.find(key); found != written.end())
             return found->second;
     }
     const Encoding corpus = encodingFromCode(encodingCode);
-    const std::string letters = regexModule::lettersForCorpus(pattern, corpus);
+    const std::string letters = regexModule::lettersForCorpus(pattern, corpus, !filter);
     std::string forCorpus = corpus == Encoding::Utf8 ? regexModule::wholeUtf8Characters(letters) : letters;
     const std::lock_guard<std::mutex> lock(guard);
     if (written.size() >= 16)

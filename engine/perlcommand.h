@@ -44,8 +44,10 @@ std::string scriptEncoding(std::string_view encodingCode);
 // ignored case are written for the letters of the encoding
 // (regexModule::lettersForCorpus); then under UTF8 each atom of one
 // character matches a whole character (regexModule::wholeUtf8Characters).
-// A pattern with none of these stays as it is.
-std::string patternForCorpus(const std::string& pattern, std::string_view encodingCode);
+// A pattern with none of these stays as it is. A context filter is written
+// as one (filter): a run in it stays within the repeats perl makes of one
+// group (see lettersForCorpus).
+std::string patternForCorpus(const std::string& pattern, std::string_view encodingCode, bool filter = false);
 
 // Exit status with which the run's scripts report a search pattern or
 // filter that perl cannot compile; standard error then holds
