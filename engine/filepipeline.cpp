@@ -289,6 +289,11 @@ void FilePipeline::forEachFile(const Load& load, const FileError& fileError)
             if (!loadWhileShort(load, turn))
                 break;
             ++m_filesLoaded;
+            // A notice, not a failure: the file keeps the rows it gave.
+            if (outcome->ran && repeatLimitReached(outcome->result))
+                m_host.put(runTexts::perFileNotice(nameToUtf8(name, settings.corpus),
+                                                   nameToUtf8(m_searchFolder, settings.corpus),
+                                                   runTexts::kRepeatLimitNote));
         } catch (const FileFailure& failure) {
             if (!m_plan.perFileFailures)
                 throw RunFailure(nameToUtf8(name, settings.corpus) + ": " + failure.what());
@@ -388,4 +393,13 @@ bool FilePipeline::endWithFailure(std::exception_ptr failure, std::string_view o
     }
     closeProgress();
     return stopped;
+}
+
+bool FilePipeline::repeatLimitReached(const ProcessResult& result)
+{
+    if (!result.started || result.timedOut || result.cancelled || result.signal != 0 || result.exitStatus != 0)
+        return false;
+    // A line of its own, after whatever else perl said.
+    const std::string line = std::string(kRepeatLimitMarker) + "\n";
+    return result.err.starts_with(line) || result.err.find("\n" + line) != std::string::npos;
 }

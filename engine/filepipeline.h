@@ -159,6 +159,11 @@ public:
     // progress window closed. Returns true for a stop.
     bool endWithFailure(std::exception_ptr failure, std::string_view otherBox);
 
+    // The line a script writes on standard error, once, when perl stopped
+    // a repeated group of a user's pattern at its limit of repeats.
+    static constexpr const char* kRepeatLimitMarker = "tavelin-repeat-limit";
+    static bool repeatLimitReached(const ProcessResult& result);
+
     const Timing& timing() const { return m_timing; }
 
     // The files whose loading step has finished.

@@ -110,4 +110,26 @@ inline std::string perFileError(std::string_view name, std::string_view folder, 
     return text;
 }
 
+// What the message window says beside the rows of a file where perl
+// stopped a repeated group of the pattern or a filter at its limit, which
+// it does silently, matching less.
+inline constexpr std::string_view kRepeatLimitNote =
+    "A repeated group of the pattern stopped after 65,534 repeats, the most perl takes, so an item longer than "
+    "that may be missing.";
+
+// The message-window text for a note on a corpus file whose rows were
+// loaded: the file and its folder as a per-file error names them, then
+// the note on a line of its own.
+inline std::string perFileNotice(std::string_view name, std::string_view folder, std::string_view note)
+{
+    std::string text = "Note on file:\r";
+    text.append(name);
+    text += "\r(Folder: ";
+    text.append(folder);
+    text += ").\r";
+    text.append(note);
+    text += '\r';
+    return text;
+}
+
 } // namespace runTexts

@@ -20,6 +20,7 @@ $contextLength = int($contextLength);
 my $matchesToProcess = $matchesArg + 0;
 
 #include "failures.pli"
+#include "repeatlimit.pli"
 
 #include "trimblank.pli"
 
@@ -41,16 +42,19 @@ regexFailed() unless defined $search;
 my $padded = length($s) ? ' ' . $s . ' ' : '';
 my $out = '';
 my $n_matches = 0;
-while ($padded =~ /$search/g) {
-    $n_matches++;
-    my $tx = $1;
-    my $matchEnd = pos($padded) - 1;
-    my $p = $matchEnd - length($tx);
-    my $pretext = itemsBefore($p, $contextLength);
-    my $posttext = itemsAfter($matchEnd, $contextLength);
-    $out .= $pretext . " \t" . $tx . "\t" . $posttext . " \n";
-    last if $matchesToProcess > -1 && $n_matches >= $matchesToProcess;
-    pos($padded) = pos($padded) - 1;
+{
+    BEGIN { ${^WARNING_BITS} = $repeatLimitWarnings }
+    while ($padded =~ /$search/g) {
+        $n_matches++;
+        my $tx = $1;
+        my $matchEnd = pos($padded) - 1;
+        my $p = $matchEnd - length($tx);
+        my $pretext = itemsBefore($p, $contextLength);
+        my $posttext = itemsAfter($matchEnd, $contextLength);
+        $out .= $pretext . " \t" . $tx . "\t" . $posttext . " \n";
+        last if $matchesToProcess > -1 && $n_matches >= $matchesToProcess;
+        pos($padded) = pos($padded) - 1;
+    }
 }
 
 $out =~ s/\n/\n\n/g;

@@ -35,6 +35,7 @@ $posttextSearch = defined $postArg ? $postArg : '' if $posttextSearchIsRegex != 
 my $matchesToProcess = $matchesArg + 0;
 
 #include "failures.pli"
+#include "repeatlimit.pli"
 #include "trimblank.pli"
 
 #include "corpustext.pli"
@@ -54,32 +55,35 @@ regexFailed() unless defined $search;
 
 my $out = '';
 my $n_matches = 0;
-while ($s =~ /$search/g) {
-    my $tx = $1;
-    my $start = $-[1];
-    my $end = $+[1];
-    my $keep = 0;
-    my ($pretextColumn, $posttextColumn);
-    if ($pretextSearchIsRegex == 0 && $posttextSearchIsRegex == 1) {
-        $posttextColumn = posttextTest($end);
-        $keep = defined $posttextColumn;
-        $pretextColumn = itemsBefore($start, $contextLength) if $keep;
-    } elsif ($pretextSearchIsRegex == 1 && $posttextSearchIsRegex == 0) {
-        $pretextColumn = pretextTest($start);
-        $keep = defined $pretextColumn;
-        $posttextColumn = itemsAfter($end, $contextLength) if $keep;
-    } elsif ($pretextSearchIsRegex == 1 && $posttextSearchIsRegex == 1) {
-        $pretextColumn = pretextTest($start);
-        if (defined $pretextColumn) {
+{
+    BEGIN { ${^WARNING_BITS} = $repeatLimitWarnings }
+    while ($s =~ /$search/g) {
+        my $tx = $1;
+        my $start = $-[1];
+        my $end = $+[1];
+        my $keep = 0;
+        my ($pretextColumn, $posttextColumn);
+        if ($pretextSearchIsRegex == 0 && $posttextSearchIsRegex == 1) {
             $posttextColumn = posttextTest($end);
             $keep = defined $posttextColumn;
+            $pretextColumn = itemsBefore($start, $contextLength) if $keep;
+        } elsif ($pretextSearchIsRegex == 1 && $posttextSearchIsRegex == 0) {
+            $pretextColumn = pretextTest($start);
+            $keep = defined $pretextColumn;
+            $posttextColumn = itemsAfter($end, $contextLength) if $keep;
+        } elsif ($pretextSearchIsRegex == 1 && $posttextSearchIsRegex == 1) {
+            $pretextColumn = pretextTest($start);
+            if (defined $pretextColumn) {
+                $posttextColumn = posttextTest($end);
+                $keep = defined $posttextColumn;
+            }
         }
+        if ($keep) {
+            $out .= $pretextColumn . "\t" . $tx . "\t" . $posttextColumn . "\n";
+            $n_matches++;
+        }
+        last if $matchesToProcess > -1 && $n_matches >= $matchesToProcess;
     }
-    if ($keep) {
-        $out .= $pretextColumn . "\t" . $tx . "\t" . $posttextColumn . "\n";
-        $n_matches++;
-    }
-    last if $matchesToProcess > -1 && $n_matches >= $matchesToProcess;
 }
 
 $out =~ s/\n/\n\n/g;

@@ -24,6 +24,7 @@ my $encoding = defined $ARGV[5] ? $ARGV[5] : '';
 my $itemsWanted = int($contextLength);
 
 #include "failures.pli"
+#include "repeatlimit.pli"
 
 #include "trimblank.pli"
 
@@ -53,14 +54,17 @@ if (!open($out, '>:raw', $outputFile)) {
 # item and stays empty.
 my $padded = length($s) ? ' ' . $s . ' ' : '';
 my $n_matches = 0;
-while ($padded =~ /$pattern/g) {
-    $n_matches++;
-    my $tx = $1;
-    my $matchEnd = pos($padded) - 1;
-    my $p = $matchEnd - length($tx);
-    print $out pretextColumn($p), "\t", $tx, "\t", posttextColumn($matchEnd), "\n" or writeFailed();
-    last if $matchesToProcess > -1 && $n_matches >= $matchesToProcess;
-    pos($padded) = pos($padded) - 1;
+{
+    BEGIN { ${^WARNING_BITS} = $repeatLimitWarnings }
+    while ($padded =~ /$pattern/g) {
+        $n_matches++;
+        my $tx = $1;
+        my $matchEnd = pos($padded) - 1;
+        my $p = $matchEnd - length($tx);
+        print $out pretextColumn($p), "\t", $tx, "\t", posttextColumn($matchEnd), "\n" or writeFailed();
+        last if $matchesToProcess > -1 && $n_matches >= $matchesToProcess;
+        pos($padded) = pos($padded) - 1;
+    }
 }
 close($out) or writeFailed();
 

@@ -48,6 +48,7 @@ $contextLength = 10 if defined $contextLength && $contextLength < 0;
 my $itemsWanted = defined $contextLength ? int($contextLength) : 0;
 
 #include "failures.pli"
+#include "repeatlimit.pli"
 #include "trimblank.pli"
 
 #include "corpustext.pli"
@@ -83,36 +84,39 @@ sub writeLine {
 }
 
 my $n_matches = 0;
-while ($s =~ /$pattern/g) {
-    my $tx = $1;
-    my $start = $-[0];
-    my $end = $+[0];
-    my ($pretext, $posttext);
-    my $keep = 0;
-    if ($pretextSearchIsRegex == 0 && $posttextSearchIsRegex == 1) {
-        $posttext = posttextTest($end);
-        if (defined $posttext) {
-            $pretext = pretextColumn($start);
-            $keep = 1;
-        }
-    } elsif ($pretextSearchIsRegex == 1 && $posttextSearchIsRegex == 0) {
-        $pretext = pretextTest($start);
-        if (defined $pretext) {
-            $posttext = posttextColumn($end);
-            $keep = 1;
-        }
-    } elsif ($pretextSearchIsRegex == 1 && $posttextSearchIsRegex == 1) {
-        $pretext = pretextTest($start);
-        if (defined $pretext) {
+{
+    BEGIN { ${^WARNING_BITS} = $repeatLimitWarnings }
+    while ($s =~ /$pattern/g) {
+        my $tx = $1;
+        my $start = $-[0];
+        my $end = $+[0];
+        my ($pretext, $posttext);
+        my $keep = 0;
+        if ($pretextSearchIsRegex == 0 && $posttextSearchIsRegex == 1) {
             $posttext = posttextTest($end);
-            $keep = 1 if defined $posttext;
+            if (defined $posttext) {
+                $pretext = pretextColumn($start);
+                $keep = 1;
+            }
+        } elsif ($pretextSearchIsRegex == 1 && $posttextSearchIsRegex == 0) {
+            $pretext = pretextTest($start);
+            if (defined $pretext) {
+                $posttext = posttextColumn($end);
+                $keep = 1;
+            }
+        } elsif ($pretextSearchIsRegex == 1 && $posttextSearchIsRegex == 1) {
+            $pretext = pretextTest($start);
+            if (defined $pretext) {
+                $posttext = posttextTest($end);
+                $keep = 1 if defined $posttext;
+            }
         }
+        if ($keep) {
+            writeLine($pretext, "\t", $tx, "\t", $posttext, "\n");
+            $n_matches++;
+        }
+        last if $matchesToProcess > -1 && $n_matches >= $matchesToProcess;
     }
-    if ($keep) {
-        writeLine($pretext, "\t", $tx, "\t", $posttext, "\n");
-        $n_matches++;
-    }
-    last if $matchesToProcess > -1 && $n_matches >= $matchesToProcess;
 }
 writeLine() if !defined $out;
 close($out) or writeFailed();

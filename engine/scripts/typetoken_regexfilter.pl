@@ -15,6 +15,7 @@ $encoding = '' unless defined $encoding;
 #include "corpustext.pli"
 
 #include "failures.pli"
+#include "repeatlimit.pli"
 
 #include "nobreakspace.pli"
 $s =~ tr/ //s;
@@ -31,7 +32,10 @@ my @words = ();
 if (@items) {
     my $match = eval { qr/()$filter/; qr/^($filter)$/ };
     regexFailed() if !defined $match;
-    @words = grep { $_ =~ $match } @items;
+    {
+        BEGIN { ${^WARNING_BITS} = $repeatLimitWarnings }
+        @words = grep { $_ =~ $match } @items;
+    }
 }
 
 if (!@words) {

@@ -5,6 +5,7 @@
 
 #include "core/textsplit.h"
 #include "engine/embeddedscripts.h"
+#include "engine/filepipeline.h"
 #include "perlplace.h"
 #include "referencesteps.h"
 #include "engine/perlcommand.h"
@@ -551,3 +552,55 @@ TEST_F(StepByStep, ContextScriptOnTextWithoutHighBytesMatchesTheStepsWithPerlsBo
 }
 
 } // namespace
+
+// Perl stops one repeated group after 65,534 repeats and then matches
+// less, saying so only as a warning of the regexp category: every script
+// that matches a user's pattern or filter notes it on standard error, at
+// the search, at each filter (tested in place, on a copy, and walked), and
+// at the type/token filter. The same scripts over an ordinary text print
+// nothing at all on standard error: no other warning comes with it.
+TEST_F(SearchScript, ARepeatedGroupStoppedByPerlIsNotedAndNothingElseIs)
+{
+    const std::string longItem = "x " + [] {
+        std::string item;
+        for (int i = 0; i < 70000; ++i)
+            item += "ab";
+        return item;
+    }() + " y\n";
+    const std::string ordinary = "x abab y ab\n";
+    const std::string walk = "walk=1 place=0 blanks=- behind=- ahead=- start=0 end=0 stop=";
+    const std::string inPlace = "walk=0 place=1 blanks=- behind=- ahead=- start=0 end=0 stop=";
+    struct Case {
+        const char* script;
+        std::vector<std::string> arguments; // after the corpus and output files
+    } cases[] = {
+        {"search_file", {" (?:ab|x)+ ", "3", "-1"}},
+        {"search_file_regexcontext", {" (?:ab|x)+ ", "0", "0", "3", "3", "-1"}},
+        {"search_file_regexcontext", {" y ", "1", "0", "(?:ab|x)+", "3", "-1", "utf8"}},
+        {"search_file_regexcontext", {" y ", "1", "0", "(?:ab|x)+", "3", "-1", "utf8", walk}},
+        {"search_file_regexcontext", {" x ", "0", "1", "3", "(?:ab|x)+", "-1", "utf8"}},
+        {"search_file_regexcontext", {" x ", "0", "1", "3", "(?:ab|x)+", "-1", "utf8", "", inPlace}},
+        {"sample_search_file", {" (?:ab|x)+ ", "3", "-1"}},
+        {"sample_search_file_regexcontext", {" (?:ab|x)+ ", "0", "0", "3", "3", "-1"}},
+        {"sample_search_file_regexcontext", {" y ", "1", "0", "(?:ab|x)+", "3", "-1", "utf8", walk}},
+    };
+    for (const Case& c : cases) {
+        const std::string script = install(c.script);
+        const ScriptRun stopped = run(script, longItem, c.arguments);
+        EXPECT_EQ(stopped.exitStatus, 0) << c.script << ": " << stopped.err;
+        EXPECT_EQ(stopped.err, std::string(FilePipeline::kRepeatLimitMarker) + "\n") << c.script << " " << c.arguments[0];
+        const ScriptRun plain = run(script, ordinary, c.arguments);
+        EXPECT_EQ(plain.exitStatus, 0) << c.script << ": " << plain.err;
+        EXPECT_EQ(plain.err, "") << c.script << " " << c.arguments[0];
+    }
+    const std::string corpus = (m_scratch / "corpus.txt").string();
+    const std::string typetoken = install("typetoken_regexfilter");
+    writeFile(corpus, longItem);
+    const ProcessResult stopped = runPerl(PerlCommand{typetoken, {corpus, "-1", "(?:ab|x)+"}});
+    EXPECT_EQ(stopped.exitStatus, 0) << stopped.err;
+    EXPECT_TRUE(FilePipeline::repeatLimitReached(stopped)) << stopped.err;
+    writeFile(corpus, ordinary);
+    const ProcessResult plain = runPerl(PerlCommand{typetoken, {corpus, "-1", "(?:ab|x)+"}});
+    EXPECT_EQ(plain.exitStatus, 0) << plain.err;
+    EXPECT_EQ(plain.err, "");
+}

@@ -642,6 +642,46 @@ TEST_F(SearchRunTest, AFileStoppedForTakingTooLongWithAFilterSaysSo)
     EXPECT_EQ(selectRows(m_db, "select textname from table1"), (Rows{{"a.txt"}, {"c.txt"}}));
 }
 
+// Perl stops a repeated group of the pattern after 65,534 repeats and
+// then matches less: the file keeps the rows found, and the message window
+// says once, beside them, that an item may be missing. An ordinary search
+// says nothing.
+TEST_F(SearchRunTest, ARepeatedGroupThatPerlStopsIsNotedBesideTheFilesRows)
+{
+    std::string item;
+    for (int i = 0; i < 70000; ++i)
+        item += "ab";
+    add("long.txt", "x " + item + " y x y\n");
+    add("short.txt", "x abab y\n");
+    const std::string note = runTexts::perFileNotice("long.txt", m_corpus.string(), runTexts::kRepeatLimitNote);
+    struct Case {
+        const char* search;
+        const char* pretextFilter; // none: a search without filters
+        std::vector<std::string> puts;
+        Rows rows;
+    } cases[] = {
+        {"(?:ab|x)+", nullptr, {note}, {{"long.txt", "x"}, {"long.txt", "x"}, {"short.txt", "x"}, {"short.txt", "abab"}}},
+        {"y", "(?:ab|x)+", {note}, {{"long.txt", "y"}, {"short.txt", "y"}}},
+        {"ab|abab|y", nullptr, {}, {{"long.txt", "y"}, {"long.txt", "y"}, {"short.txt", "abab"}, {"short.txt", "y"}}},
+        {"y", "x|abab", {}, {{"long.txt", "y"}, {"short.txt", "y"}}},
+    };
+    for (const Case& c : cases) {
+        m_host.base.clear();
+        const bool filters = c.pretextFilter != nullptr;
+        if (filters)
+            m_host.base.editPrefs([&](class_wnd_main_prefs& p) {
+                p.bool_cb_searchRegexPretext = true;
+                p.str_ef_searchRegexPretext = c.pretextFilter;
+            });
+        search(c.search, filters);
+        EXPECT_EQ(m_host.base.puts(), c.puts) << c.search;
+        EXPECT_EQ(selectRows(m_db, "select textname, trim(match) from table1"), c.rows) << c.search;
+    }
+    EXPECT_EQ(runTexts::kRepeatLimitNote,
+              "A repeated group of the pattern stopped after 65,534 repeats, the most perl takes, so an item longer "
+              "than that may be missing.");
+}
+
 // No perl at all is no fault of the pattern: the run stops naming the
 // reason, never with the hint about the regex checkbox.
 TEST_F(SearchRunTest, PerlThatCannotBeStartedStopsTheRunNamingTheReason)
