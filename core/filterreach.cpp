@@ -190,11 +190,11 @@ private:
             return {};
         case Kind::Directive:
             ++m_at;
-            directive(text);
+            directive(piece, text);
             return {};
         case Kind::GroupOpen:
             ++m_at;
-            return group(text);
+            return group(piece);
         default:
             // A quantifier that follows nothing, or a stray ")".
             m_unsure = true;
@@ -331,7 +331,7 @@ private:
         }
     }
 
-    void directive(std::string_view text)
+    void directive(const PatternPiece& piece, std::string_view text)
     {
         if (text.substr(0, 3) == "(?#")
             return;
@@ -344,33 +344,28 @@ private:
             m_unsure = true;
             return;
         }
-        if (text.substr(0, 2) == "(?" && text.back() == ')' && !flagsUnsure(text.substr(2)))
+        if (piece.setsFlags && !flagsUnsure(piece))
             return;
         m_unsure = true; // code, or flags perl does not take
     }
 
     // Flags that change what blanks and "#" mean, or that this reader does not know.
-    static bool flagsUnsure(std::string_view flags)
+    static bool flagsUnsure(const PatternPiece& piece)
     {
-        for (char c : flags) {
-            if (c == ')' || c == ':')
-                break;
-            if (std::string_view("imsnpaldu^-").find(c) == std::string_view::npos)
-                return true;
-        }
-        return false;
+        return (piece.flagsOn + piece.flagsOff).find_first_not_of("imsnpaldu") != std::string::npos;
     }
 
-    Measure group(std::string_view open)
+    Measure group(const PatternPiece& open)
     {
+        using Opens = PatternPiece::Opens;
         enum class Role { Consumes, Ahead, Behind } role = Role::Consumes;
-        if (open == "(?=" || open == "(?!")
+        if (open.isLookAhead())
             role = Role::Ahead;
-        else if (open == "(?<=" || open == "(?<!")
+        else if (open.isLookBehind())
             role = Role::Behind;
-        else if (open.substr(0, 2) == "(*" || open == "(?")
-            m_unsure = true; // alphabetic assertions and conditions (the reader opens one with "(?")
-        else if (open.size() > 2 && open[1] == '?' && open.back() == ':' && flagsUnsure(open.substr(2)))
+        else if (open.opens == Opens::Condition || open.opens == Opens::Other)
+            m_unsure = true; // conditions, script runs
+        else if (open.opens == Opens::FlagsGroup && flagsUnsure(open))
             m_unsure = true;
         Measure inner = alternatives();
         if (m_at >= m_pieces.size() || m_pieces[m_at].kind != Kind::GroupClose) {
@@ -439,12 +434,12 @@ void readWays(std::string_view filter, FilterReach& reach)
         const std::string_view text = piece.text(filter);
         switch (piece.kind) {
         case Kind::GroupOpen:
-            ahead = ahead || text == "(?=" || text == "(?!";
-            behind = behind || text == "(?<=" || text == "(?<!";
-            commits = commits || text == "(?>";
-            verb = verb || text.substr(0, 2) == "(*";
-            captures = captures || text == "(?"; // a condition: "(?" opens it, "(1)" follows
-            unsure = unsure || (text.size() > 2 && text[1] == '?' && text.back() == ':' && text.find('x') != text.npos);
+            ahead = ahead || piece.isLookAhead();
+            behind = behind || piece.isLookBehind();
+            commits = commits || piece.opens == PatternPiece::Opens::Atomic;
+            verb = verb || piece.opens == PatternPiece::Opens::Other; // "(*sr:" and its kin
+            captures = captures || piece.opens == PatternPiece::Opens::Condition;
+            unsure = unsure || piece.mentionsFlag('x');
             break;
         case Kind::Quantifier:
             commits = commits || (text.size() > 1 && text.back() == '+');
@@ -452,7 +447,7 @@ void readWays(std::string_view filter, FilterReach& reach)
         case Kind::Directive:
             if (text.substr(0, 2) == "(*")
                 verb = true;
-            else if (text.substr(0, 3) != "(?#" && (text.back() != ')' || text.find_first_of("x{[") != text.npos))
+            else if (text.substr(0, 3) != "(?#" && (!piece.setsFlags || piece.mentionsFlag('x')))
                 unsure = true;
             break;
         case Kind::Anchor:

@@ -19,43 +19,6 @@ bool isOneByte(Encoding corpus)
     return corpus == Encoding::MacRoman || corpus == Encoding::WindowsAnsi;
 }
 
-// Whether a flag group or directive ("(?i)", "(?^x:", "(?-i:") leaves case
-// ignored, starting from caseless; text is the piece as written.
-bool caseAfterFlags(std::string_view text, bool caseless)
-{
-    if (text.size() < 3 || text.substr(0, 2) != "(?")
-        return caseless;
-    const char last = text.back();
-    if (last != ')' && last != ':')
-        return caseless;
-    const std::string_view flags = text.substr(2, text.size() - 3);
-    bool on = true;
-    for (const char c : flags) {
-        if (c == '^') {
-            caseless = false;
-        } else if (c == '-') {
-            on = false;
-        } else if (c == 'i') {
-            caseless = on;
-        }
-    }
-    return caseless;
-}
-
-bool isFlagText(std::string_view text)
-{
-    if (text.size() < 3 || text.substr(0, 2) != "(?")
-        return false;
-    const char last = text.back();
-    if (last != ')' && last != ':')
-        return false;
-    for (const char c : text.substr(2, text.size() - 3)) {
-        if (c != '^' && c != '-' && std::isalpha(static_cast<unsigned char>(c)) == 0)
-            return false;
-    }
-    return true;
-}
-
 // Sets are written out where they stand, which perl matches faster than a
 // call of a group and which the context filters' reader takes for what it
 // is, until their forms come to this many bytes; the rest are written once,
@@ -557,9 +520,8 @@ bool walkLetters(std::string_view pattern, const std::vector<PatternPiece>& piec
         switch (piece.kind) {
         case LetterPiece::GroupOpen:
             outer.push_back(place);
-            if (isFlagText(text))
-                caseless = caseAfterFlags(text, caseless);
-            place.behind = place.behind || text == "(?<=" || text == "(?<!";
+            caseless = piece.flagAfter('i', caseless);
+            place.behind = place.behind || piece.isLookBehind();
             break;
         case LetterPiece::GroupClose:
             if (!outer.empty()) {
@@ -568,8 +530,7 @@ bool walkLetters(std::string_view pattern, const std::vector<PatternPiece>& piec
             }
             break;
         case LetterPiece::Directive:
-            if (isFlagText(text))
-                caseless = caseAfterFlags(text, caseless);
+            caseless = piece.flagAfter('i', caseless);
             break;
         case LetterPiece::Escape:
             if (text == "\\Q") {
@@ -622,16 +583,6 @@ bool matchesNothing(std::string_view pattern, const PatternPiece& piece)
     }
 }
 
-bool opensLookAround(std::string_view opening)
-{
-    for (const std::string_view look : {"(?=", "(?!", "(?<=", "(?<!", "(*pla:", "(*plb:", "(*nla:", "(*nlb:",
-                                        "(*positive_lookahead:", "(*negative_lookahead:", "(*positive_lookbehind:",
-                                        "(*negative_lookbehind:"})
-        if (opening == look)
-            return true;
-    return false;
-}
-
 // Whether the character on one side of the boundary at pieces[at] is a word
 // character: the nearest piece there that matches one, past those that
 // match none (other boundaries, anchors, look-arounds, flags), for they
@@ -645,7 +596,7 @@ std::optional<bool> wordBeside(std::string_view pattern, const std::vector<Patte
         for (std::size_t i = at + 1; i < pieces.size();) {
             const PatternPiece& piece = pieces[i];
             std::size_t next = i + 1;
-            if (piece.kind == LetterPiece::GroupOpen && opensLookAround(piece.text(pattern))) {
+            if (piece.isLookAround()) {
                 if (piece.partner == PatternPiece::npos)
                     return std::nullopt;
                 next = piece.partner + 1;
@@ -665,7 +616,7 @@ std::optional<bool> wordBeside(std::string_view pattern, const std::vector<Patte
             return std::nullopt;
         const PatternPiece& piece = pieces[last];
         if (piece.kind == LetterPiece::GroupClose && piece.partner != PatternPiece::npos
-            && opensLookAround(pieces[piece.partner].text(pattern))) {
+            && pieces[piece.partner].isLookAround()) {
             i = piece.partner;
         } else if (matchesNothing(pattern, piece)) {
             i = last;
@@ -716,10 +667,8 @@ std::optional<std::string> openRunOf(const std::string& character, const Pattern
 bool isOpenRepeatOfOneCharacter(std::string_view pattern, const std::vector<PatternPiece>& pieces, std::size_t at)
 {
     const PatternPiece& open = pieces[at];
-    const std::string_view opening = open.text(pattern);
-    const bool plain = opening == "(" || opening == "(?:" || (isFlagText(opening) && opening.back() == ':')
-                       || ((opening.substr(0, 3) == "(?<" || opening.substr(0, 3) == "(?'" || opening.substr(0, 4) == "(?P<")
-                           && opening != "(?<=" && opening != "(?<!");
+    using Opens = PatternPiece::Opens;
+    const bool plain = open.isCapture() || open.opens == Opens::NonCapture || open.opens == Opens::FlagsGroup;
     const std::size_t close = open.partner;
     if (!plain || close == PatternPiece::npos || close + 1 >= pieces.size()
         || pieces[close + 1].kind != LetterPiece::Quantifier || !pieces[close + 1].open()

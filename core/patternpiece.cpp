@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -195,6 +196,69 @@ PatternPiece::Kind parenthesis(std::string_view pattern, std::size_t at, std::si
     }
     length = (i < after.size() && after[i] == ')' ? 2 + i + 1 : 2 + i);
     return PatternPiece::Kind::Directive;
+}
+
+// What the opening of a group or a directive (as parenthesis read it)
+// opens, and the flags it sets.
+void readOpening(PatternPiece& piece, std::string_view text)
+{
+    using Opens = PatternPiece::Opens;
+    const auto readFlags = [&](std::string_view flags) {
+        for (const char c : flags)
+            if (c != '^' && c != '-' && std::isalpha(static_cast<unsigned char>(c)) == 0)
+                return false;
+        piece.setsFlags = true;
+        bool on = true;
+        for (const char c : flags) {
+            if (c == '^')
+                piece.flagsReset = true;
+            else if (c == '-')
+                on = false;
+            else
+                (on ? piece.flagsOn : piece.flagsOff) += c;
+        }
+        return true;
+    };
+    if (piece.kind == PatternPiece::Kind::Directive) {
+        if (text.size() >= 3 && text.substr(0, 2) == "(?" && text.back() == ')')
+            readFlags(text.substr(2, text.size() - 3));
+        return;
+    }
+    if (piece.kind != PatternPiece::Kind::GroupOpen)
+        return;
+    static constexpr std::pair<std::string_view, Opens> kOpenings[] = {
+        {"(", Opens::Capture},
+        {"(?:", Opens::NonCapture},
+        {"(?>", Opens::Atomic},
+        {"(?|", Opens::BranchReset},
+        {"(?=", Opens::LookAhead},
+        {"(?!", Opens::NegativeLookAhead},
+        {"(?<=", Opens::LookBehind},
+        {"(?<!", Opens::NegativeLookBehind},
+        {"(?", Opens::Condition},
+        {"(*atomic:", Opens::Atomic},
+        {"(*pla:", Opens::LookAhead},
+        {"(*positive_lookahead:", Opens::LookAhead},
+        {"(*nla:", Opens::NegativeLookAhead},
+        {"(*negative_lookahead:", Opens::NegativeLookAhead},
+        {"(*plb:", Opens::LookBehind},
+        {"(*positive_lookbehind:", Opens::LookBehind},
+        {"(*nlb:", Opens::NegativeLookBehind},
+        {"(*negative_lookbehind:", Opens::NegativeLookBehind},
+    };
+    for (const auto& [opening, opens] : kOpenings) {
+        if (text == opening) {
+            piece.opens = opens;
+            return;
+        }
+    }
+    if (text.substr(0, 3) == "(?<" || text.substr(0, 3) == "(?'" || text.substr(0, 4) == "(?P<")
+        piece.opens = Opens::NamedCapture;
+    else if (text.size() > 3 && text.substr(0, 2) == "(?" && text.back() == ':'
+             && readFlags(text.substr(2, text.size() - 3)))
+        piece.opens = Opens::FlagsGroup;
+    else
+        piece.opens = Opens::Other;
 }
 
 // Pairs each "(" with its ")" and gives every piece its group and its
@@ -435,6 +499,8 @@ std::vector<PatternPiece> readPattern(std::string_view pattern)
             break;
         }
         pieces.push_back({kind, at, length});
+        if (c == '(')
+            readOpening(pieces.back(), pattern.substr(at, length));
         if (kind == Kind::Quantifier)
             readBounds(pieces.back(), pattern.substr(at, length));
         at += length;

@@ -60,6 +60,53 @@ struct PatternPiece {
     std::size_t most = npos;
     Mode mode = Mode::Greedy;
 
+    // What a "(" opens, worked out once by readPattern from its text, so
+    // that no walk compares openings of its own: "(*plb:" is as much a
+    // look-behind as "(?<=". Other: a script run "(*sr:" and what perl
+    // does not know. None for every piece that opens no group.
+    enum class Opens {
+        None,
+        Capture,            // "("
+        NamedCapture,       // "(?<name>", "(?'name'", "(?P<name>"
+        NonCapture,         // "(?:"
+        FlagsGroup,         // "(?i:", "(?^x:", "(?-i:"
+        Atomic,             // "(?>", "(*atomic:"
+        BranchReset,        // "(?|"
+        LookAhead,          // "(?=", "(*pla:", "(*positive_lookahead:"
+        NegativeLookAhead,  // "(?!", "(*nla:", "(*negative_lookahead:"
+        LookBehind,         // "(?<=", "(*plb:", "(*positive_lookbehind:"
+        NegativeLookBehind, // "(?<!", "(*nlb:", "(*negative_lookbehind:"
+        Condition,          // "(?" before the "(" of a condition's test
+        Other,
+    };
+    Opens opens = Opens::None;
+    bool isLookAhead() const { return opens == Opens::LookAhead || opens == Opens::NegativeLookAhead; }
+    bool isLookBehind() const { return opens == Opens::LookBehind || opens == Opens::NegativeLookBehind; }
+    bool isLookAround() const { return isLookAhead() || isLookBehind(); }
+    bool isCapture() const { return opens == Opens::Capture || opens == Opens::NamedCapture; }
+
+    // The flags a flags group ("(?i:") or a flags directive ("(?i)",
+    // "(?^x)") sets, as written: those it turns on, those after its "-",
+    // and whether a "^" first resets them to perl's defaults. setsFlags is
+    // false for every other piece ("(?:" included).
+    bool setsFlags = false;
+    bool flagsReset = false;
+    std::string flagsOn{};
+    std::string flagsOff{};
+    // Whether the flag is on after the piece, given whether it was before.
+    bool flagAfter(char flag, bool before) const
+    {
+        if (!setsFlags)
+            return before;
+        if (flagsOff.find(flag) != std::string::npos)
+            return false;
+        return flagsOn.find(flag) != std::string::npos || (before && !flagsReset);
+    }
+    bool mentionsFlag(char flag) const
+    {
+        return setsFlags && (flagsOn.find(flag) != std::string::npos || flagsOff.find(flag) != std::string::npos);
+    }
+
     bool open() const { return most == npos; }
     // The "?" or "+" that makes a quantifier lazy or possessive, or nothing.
     std::string_view modeText() const { return mode == Mode::Lazy ? "?" : mode == Mode::Possessive ? "+" : ""; }

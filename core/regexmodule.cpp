@@ -104,10 +104,7 @@ std::size_t firstAtomEnd(std::string_view pattern, const std::vector<PatternPiec
         return 0;
     const PatternPiece& first = pieces.front();
     if (first.kind == Kind::GroupOpen) {
-        const std::string_view opening = first.text(pattern);
-        const bool counts = opening == "(" || opening == "(?:" || opening.substr(0, 3) == "(?<"
-                            || opening.substr(0, 3) == "(?'" || opening.substr(0, 3) == "(?P";
-        if (!counts || opening == "(?<=" || opening == "(?<!")
+        if (!first.isCapture() && first.opens != PatternPiece::Opens::NonCapture)
             return 0;
         return first.partner == PatternPiece::npos ? 0 : first.partner + 1;
     }

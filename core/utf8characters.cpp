@@ -69,16 +69,18 @@ std::optional<std::string> asciiPartOf(std::string_view pattern, const PatternPi
     }
 }
 
-// Whether a group's opening opens one whose contents match from where it
-// stands and go on from where they end: no look-around or condition.
-bool matchesWhereItStands(std::string_view opening)
+// Whether a group's contents match from where it stands and go on from
+// where they end: no look-around or condition.
+bool matchesWhereItStands(const PatternPiece& open)
 {
-    if (opening == "(" || opening == "(?>" || opening == "(?|")
+    using Opens = PatternPiece::Opens;
+    switch (open.opens) {
+    case Opens::Capture: case Opens::NamedCapture: case Opens::NonCapture: case Opens::FlagsGroup:
+    case Opens::Atomic: case Opens::BranchReset:
         return true;
-    if (opening == "(?<=" || opening == "(?<!" || opening.substr(0, 2) != "(?")
+    default:
         return false;
-    return opening.back() == ':' || opening.substr(0, 3) == "(?<" || opening.substr(0, 3) == "(?'"
-           || opening.substr(0, 4) == "(?P<";
+    }
 }
 
 // Whether what follows a run of such atoms ("[^ ]+", ".*") can only begin
@@ -144,7 +146,7 @@ bool followedByCharacterStart(std::string_view pattern, const std::vector<Patter
             // A group that matches where it stands: each of its
             // alternatives must hold it, and so must what follows the
             // group where the group may be left out.
-            if (!matchesWhereItStands(piece.text(pattern)))
+            if (!matchesWhereItStands(piece))
                 return false;
             std::size_t close = at + 1;
             std::vector<std::size_t> starts = {at + 1};
@@ -172,9 +174,7 @@ bool followedByCharacterStart(std::string_view pattern, const std::vector<Patter
         case Kind::Directive: {
             // Flags and comments match nothing.
             const std::string_view text = piece.text(pattern);
-            const bool flags = text.size() > 2 && text.substr(0, 2) == "(?" && text.back() == ')'
-                               && text.find_first_not_of("abcdefghijklmnopqrstuvwxyz-^", 2) == text.size() - 1;
-            if (!flags && text.substr(0, 3) != "(?#")
+            if (!piece.setsFlags && text.substr(0, 3) != "(?#")
                 return false;
             ++at;
             continue;
@@ -245,14 +245,18 @@ std::string wholeUtf8Characters(std::string_view typed)
     const std::string_view pattern = plain;
     const std::vector<PatternPiece> pieces = readPattern(pattern);
     std::string written;
-    // Inside a look-behind every atom keeps its one byte: perl takes only
-    // look-behinds of a length it can tell.
+    // Inside a look-behind written "(?<=" or "(?<!" every atom keeps its
+    // one byte, so that what it holds stays within the 255 bytes perl reads
+    // behind. The alphabetic "(*plb:" and its kin have always had whole
+    // characters there, which perl 5.36 takes as a look-behind of varying
+    // length and which counts characters as perl on characters does
+    // ("(*plb:[^ ]{2})x" finds no x after a lone "é"); they keep them.
     std::vector<bool> behind;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const PatternPiece& piece = pieces[i];
         const std::string_view text = piece.text(pattern);
         if (piece.kind == Kind::GroupOpen)
-            behind.push_back(text == "(?<=" || text == "(?<!" || (!behind.empty() && behind.back()));
+            behind.push_back((piece.isLookBehind() && text.substr(0, 2) == "(?") || (!behind.empty() && behind.back()));
         else if (piece.kind == Kind::GroupClose && !behind.empty())
             behind.pop_back();
         const bool inBehind = !behind.empty() && behind.back();

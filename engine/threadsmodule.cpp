@@ -70,14 +70,7 @@ private:
 
     bool isLookBehind(std::size_t i) const
     {
-        if (m_pieces[i].kind != Kind::GroupOpen || m_pieces[i].partner == PatternPiece::npos)
-            return false;
-        const std::string_view opening = m_pieces[i].text(m_pattern);
-        for (const std::string_view behind :
-             {"(?<=", "(?<!", "(*plb:", "(*nlb:", "(*positive_lookbehind:", "(*negative_lookbehind:"})
-            if (opening == behind)
-                return true;
-        return false;
+        return m_pieces[i].isLookBehind() && m_pieces[i].partner != PatternPiece::npos;
     }
 
     bool isPhrase(std::size_t i) const
@@ -204,9 +197,11 @@ private:
                 break;
             }
             case Kind::GroupOpen:
-                if (piece.partner == PatternPiece::npos || text.substr(0, 3) == "(?(")
+                // A condition's test is read as a group of its own: its
+                // width only adds to the bound.
+                if (piece.partner == PatternPiece::npos)
                     break;
-                width = isLookAround(text) ? std::optional<std::size_t>(0) : mostBytes(i + 1, piece.partner);
+                width = piece.isLookAround() ? std::optional<std::size_t>(0) : mostBytes(i + 1, piece.partner);
                 break;
             case Kind::GroupClose:
             case Kind::Quantifier:
@@ -225,16 +220,6 @@ private:
             sum = std::min(sum + *width, kTooMany);
         }
         return std::max(most, sum);
-    }
-
-    static bool isLookAround(std::string_view opening)
-    {
-        for (const std::string_view around : {"(?=", "(?!", "(?<=", "(?<!", "(*pla:", "(*plb:", "(*nla:", "(*nlb:",
-                                              "(*positive_lookahead:", "(*negative_lookahead:",
-                                              "(*positive_lookbehind:", "(*negative_lookbehind:"})
-            if (opening == around)
-                return true;
-        return false;
     }
 
     // The most times a quantifier repeats its atom; nullopt for no bound.

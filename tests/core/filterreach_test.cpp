@@ -64,6 +64,14 @@ TEST(FilterReach, TheArgumentTellsTheBlanksTheStopCharacterAndHowFarLookAroundsR
         {"(?: x){99999999999999999999}", Encoding::Utf8,
          "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop="},
         {"(?#[)[^ ]+(?i)x", Encoding::Utf8, "walk=2 place=2 blanks=0 behind=8 ahead=8 start=0 end=0 stop="},
+        // The alphabetic assertions read as the symbolic ones.
+        {"(*pla:\\S)\\S+", Encoding::Utf8, "walk=0 place=2 blanks=0 behind=8 ahead=12 start=0 end=0 stop="},
+        {"(*negative_lookahead:x)\\S+", Encoding::Utf8,
+         "walk=0 place=2 blanks=0 behind=8 ahead=12 start=0 end=0 stop="},
+        {"(*atomic:\\S+)", Encoding::Utf8, "walk=0 place=2 blanks=0 behind=8 ahead=8 start=0 end=0 stop="},
+        {"(*plb:\\xAB)[^ ]+", Encoding::WindowsAnsi,
+         "walk=2 place=0 blanks=0 behind=12 ahead=8 start=0 end=0 stop="},
+        {"(*nlb:\\w{2})[^ ]+$", Encoding::Utf8, "walk=2 place=0 blanks=0 behind=16 ahead=8 start=0 end=1 stop="},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.filter);
@@ -76,7 +84,7 @@ TEST(FilterReach, AFilterTheReadingCannotFollowIsUnknown)
     for (const std::string filter :
          {"([^ ]+) \\1", "(?<w>[a-z]+) \\k<w>", "\\g1", "(?R)?x", "(?1)(x)", "(?(1)a|b)", "(?x) [^ ]+ ",
           "(?x:a b)", "\\G[^ ]+", "[^ ]+\\K", "\\Qa b\\E", "\\b{wb}x", "[^ ]+(*ACCEPT)", "(*COMMIT)x",
-          "(*SKIP)x", "(?{ 1 })x", "(*pla:x)[^ ]+", "(?<=a+)b", "(x", "x)", "*x", "[x", "\\"}) {
+          "(*SKIP)x", "(?{ 1 })x", "(*sr:x)[^ ]+", "(*plb:a+)b", "(?<=a+)b", "(x", "x)", "*x", "[x", "\\"}) {
         SCOPED_TRACE(filter);
         const FilterReach reach = readFilterReach(filter, Encoding::Utf8);
         EXPECT_FALSE(reach.known);
@@ -97,6 +105,7 @@ TEST(FilterReach, TheWaysOfTestingAreReadForEveryFilter)
         {"([^ ]+) \\1", 0, 2}, {"(?(1)a|b)", 0, 2}, {"(?R)?x", 0, 0}, {"\\G[^ ]+", 0, 0},
         {"(?x) [^ ]+ ", 0, 0}, {"[^ ]+(*ACCEPT)", 0, 0}, {"(?<=a+)b", 2, 0}, {"\\b{wb}x", 0, 0},
         {"\\Qa(?=\\E", 0, 0}, {"(?{ 1 })x", 0, 0}, {"[\\b^$(?=]+", 2, 2}, {"\\\\b[^ ]+", 2, 2},
+        {"(*sr:x)[^ ]+", 0, 0}, {"(*plb:a+)b", 2, 0}, {"(*pla:x)[^ ]+", 0, 2},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.filter);

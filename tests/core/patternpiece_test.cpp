@@ -99,3 +99,82 @@ TEST(PatternPieces, EachQuantifierKnowsItsBounds)
 }
 
 } // namespace
+
+namespace {
+
+// What each "(" opens, as perl reads it: the symbolic and the alphabetic
+// forms of an assertion are one kind.
+TEST(PatternPieces, EachOpeningKnowsWhatItOpens)
+{
+    using Opens = PatternPiece::Opens;
+    const struct {
+        std::string pattern;
+        Opens opens;
+    } rows[] = {
+        {"(a)", Opens::Capture},
+        {"(?<w>a)", Opens::NamedCapture},
+        {"(?'w'a)", Opens::NamedCapture},
+        {"(?P<w>a)", Opens::NamedCapture},
+        {"(?:a)", Opens::NonCapture},
+        {"(?i:a)", Opens::FlagsGroup},
+        {"(?^x:a)", Opens::FlagsGroup},
+        {"(?-i:a)", Opens::FlagsGroup},
+        {"(?>a)", Opens::Atomic},
+        {"(*atomic:a)", Opens::Atomic},
+        {"(?|a)", Opens::BranchReset},
+        {"(?=a)", Opens::LookAhead},
+        {"(*pla:a)", Opens::LookAhead},
+        {"(*positive_lookahead:a)", Opens::LookAhead},
+        {"(?!a)", Opens::NegativeLookAhead},
+        {"(*nla:a)", Opens::NegativeLookAhead},
+        {"(*negative_lookahead:a)", Opens::NegativeLookAhead},
+        {"(?<=a)", Opens::LookBehind},
+        {"(*plb:a)", Opens::LookBehind},
+        {"(*positive_lookbehind:a)", Opens::LookBehind},
+        {"(?<!a)", Opens::NegativeLookBehind},
+        {"(*nlb:a)", Opens::NegativeLookBehind},
+        {"(*negative_lookbehind:a)", Opens::NegativeLookBehind},
+        {"(?(1)a|b)", Opens::Condition},
+        {"(*sr:a)", Opens::Other},
+    };
+    for (const auto& row : rows) {
+        const std::vector<PatternPiece> pieces = readPattern(row.pattern);
+        ASSERT_EQ(pieces.front().kind, PatternPiece::Kind::GroupOpen) << row.pattern;
+        EXPECT_EQ(pieces.front().opens, row.opens) << row.pattern;
+        EXPECT_EQ(pieces.front().isLookBehind(),
+                  row.opens == Opens::LookBehind || row.opens == Opens::NegativeLookBehind)
+            << row.pattern;
+        EXPECT_EQ(pieces.front().setsFlags, row.opens == Opens::FlagsGroup) << row.pattern;
+        // The ")" and what the group holds open nothing.
+        EXPECT_EQ(pieces[pieces.front().partner].opens, Opens::None) << row.pattern;
+    }
+}
+
+// The flags a flags group or directive sets, read once: whether case is
+// ignored after it, from either state before it.
+TEST(PatternPieces, FlagsAreReadWhereTheyAreSet)
+{
+    const struct {
+        std::string pattern;
+        bool afterCaseKept;   // case ignored after it, where it was not before
+        bool afterCaseless;   // case ignored after it, where it was before
+    } rows[] = {
+        {"(?i)", true, true},   {"(?-i)", false, false}, {"(?^)", false, false}, {"(?^i)", true, true},
+        {"(?x)", false, true},  {"(?s-i)", false, false}, {"(?i:a)", true, true}, {"(?^x:a)", false, false},
+        {"(?m-ix:a)", false, false}, {"(?:a)", false, true}, {"(?#i)", false, true}, {"(?i-i)", false, false},
+    };
+    for (const auto& row : rows) {
+        const PatternPiece& first = readPattern(row.pattern).front();
+        EXPECT_EQ(first.flagAfter('i', false), row.afterCaseKept) << row.pattern;
+        EXPECT_EQ(first.flagAfter('i', true), row.afterCaseless) << row.pattern;
+    }
+    const PatternPiece flags = readPattern("(?^mi-sx)").front();
+    EXPECT_TRUE(flags.setsFlags);
+    EXPECT_TRUE(flags.flagsReset);
+    EXPECT_EQ(flags.flagsOn, "mi");
+    EXPECT_EQ(flags.flagsOff, "sx");
+    EXPECT_TRUE(flags.mentionsFlag('x'));
+    EXPECT_FALSE(flags.mentionsFlag('n'));
+}
+
+} // namespace

@@ -54,7 +54,7 @@ TEST(Utf8Characters, EveryAtomOfOneCharacterMatchesAWholeCharacter)
         "\\S+'?[^ ]{2}", "[^ ]+s?.", "[^ ]+s*.", "[^ ]+s{0,2}.", "[^ ]+'?s?\\S", "[^ ]*?[a-z]?.", "\\S+(?:s|x?).",
         "[^ ]+(ci\u00F3n|s)", "\\S+(?:'s)?", "\\S+(?:'s)?.", "[^ ]+(?:|s).", "[^ ]+(?:s|.)", "[^ ]+(?i:S)",
         "[^ ]+(?=s).", "[^ ]+(?<n>s|a)?[^ ]", "[^ ]+(?:(?:s))*.", "[^ ]+(?i)s", "[^ ]+(?#x)(?i).",
-        "[^ ]+\\B.", "[^ ]+?\\b.",
+        "[^ ]+\\B.", "[^ ]+?\\b.", "[^ ]+(*atomic:s|a).",
         // Open counts, which must not be a repeated group, before
         // anything, lazy and possessive.
         "[^ ]{2,}", "[^ ]{2,}.", "[^ ]{1,}?.", "\\S{2,}+", ".{0,}s", "[^ ]+.{2,}", "\\D{2,}\\S",
@@ -89,7 +89,7 @@ TEST(Utf8Characters, WhatCannotChangeStaysAsItIs)
          {"[^ ]+\\^nn", "[^ ]+", "the [^ ]+ man", "[^ ]+ci\u00F3n", ".*man", "\\S+\\^at", "caf\u00E9", "[a-z]+",
           "\\w\\d\\s", "(\\S+) \\1", "[^ ]+|x", "(?<=.)x", "(?<![^ ])x", "[^\\S]", "[^\\x80-\\xFF]", "\\\\S", "\\.",
           "[.]", "\\x{2E}", "[^ ]+'?s", "[^ ]*x+y", "[^ ]+(ci\u00F3n|s)", "\\S+(?:'s)?$", "[^ ]+(?:(?i)s|a)+",
-          "\\S+\\b", "[^ ]*\\b", ""})
+          "\\S+\\b", "[^ ]*\\b", "[^ ]+(?>\u00E9)", "[^ ]+(*atomic:\u00E9)", ""})
         EXPECT_EQ(wholeUtf8Characters(pattern), pattern) << pattern;
 }
 
