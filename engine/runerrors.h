@@ -90,17 +90,24 @@ inline std::string perFileReason(std::string_view why)
     return sentence;
 }
 
+// A corpus file as the message window names it: its name, then its folder
+// on a line of its own.
+inline std::string fileInFolder(std::string_view name, std::string_view folder)
+{
+    std::string text(name);
+    text += "\r(Folder: ";
+    text.append(folder);
+    text += ')';
+    return text;
+}
+
 // The message-window text for one corpus file that could not be searched:
 // code is "ERR107" (search), "ERR108" (search with context filters), ...
 // A reason, when given, follows on a line of its own.
 inline std::string perFileError(std::string_view name, std::string_view folder, std::string_view code,
                                 std::string_view reason = {})
 {
-    std::string text = "Error searching file:\r";
-    text.append(name);
-    text += "\r(Folder: ";
-    text.append(folder);
-    text += ") (";
+    std::string text = "Error searching file:\r" + fileInFolder(name, folder) + " (";
     text.append(code);
     text += ").\r";
     if (!reason.empty()) {
@@ -122,11 +129,7 @@ inline constexpr std::string_view kRepeatLimitNote =
 // the note on a line of its own.
 inline std::string perFileNotice(std::string_view name, std::string_view folder, std::string_view note)
 {
-    std::string text = "Note on file:\r";
-    text.append(name);
-    text += "\r(Folder: ";
-    text.append(folder);
-    text += ").\r";
+    std::string text = "Note on file:\r" + fileInFolder(name, folder) + ".\r";
     text.append(note);
     text += '\r';
     return text;

@@ -18,21 +18,9 @@
 
 namespace {
 
-class EncodingLettersEndToEnd : public e2e::UserSearchHarness {
+class EncodingLettersEndToEnd : public e2e::OneFileSearchHarness {
 protected:
-    // The corpus of one test alone, searched without filters.
-    void load(const std::string& text, const char* encoding)
-    {
-        holdOnly(m_corpus, {{"a.txt", text}}, encoding);
-        changeSettings([](class_wnd_main_prefs& p) {
-            p.bool_cb_searchRegexPretext = false;
-            p.bool_cb_searchRegexPosttext = false;
-        });
-    }
-
-    std::vector<std::string> found(const char* search) { return trimmedMatches(search); }
-
-    e2e::Corpus m_corpus{"encoding-letters"};
+    EncodingLettersEndToEnd() : OneFileSearchHarness("encoding-letters") {}
 };
 
 using Words = std::vector<std::string>;

@@ -118,4 +118,24 @@ private:
     class_wnd_main_prefs m_prefsBefore;
 };
 
+// A harness whose tests each search a corpus of one file of their own,
+// without filters.
+class OneFileSearchHarness : public UserSearchHarness {
+protected:
+    explicit OneFileSearchHarness(const char* corpusName) : m_corpus(corpusName) {}
+
+    void load(const std::string& text, const char* encoding)
+    {
+        holdOnly(m_corpus, {{"a.txt", text}}, encoding);
+        changeSettings([](class_wnd_main_prefs& p) {
+            p.bool_cb_searchRegexPretext = false;
+            p.bool_cb_searchRegexPosttext = false;
+        });
+    }
+
+    std::vector<std::string> found(const char* search) { return trimmedMatches(search); }
+
+    Corpus m_corpus;
+};
+
 } // namespace e2e
