@@ -131,7 +131,12 @@ private:
                 break;
             Measure atom = this->atom();
             if (m_at < m_pieces.size() && m_pieces[m_at].kind == Kind::Quantifier) {
-                const long long most = quantifierMost(m_pieces[m_at].text(m_filter));
+                const std::size_t bound = m_pieces[m_at].most;
+                // A count past the most perl takes is held there by the
+                // reader; perl refuses it, and it bounds nothing.
+                const long long most = bound == PatternPiece::npos || bound > PatternPiece::kMostRepeats
+                                           ? kNoBound
+                                           : static_cast<long long>(bound);
                 atom.blanks = times(atom.blanks, most);
                 atom.characters = times(atom.characters, most);
                 atom.takesStop = atom.takesStop && most > 0;
@@ -142,27 +147,6 @@ private:
             sum.takesStop = sum.takesStop || atom.takesStop;
         }
         return sum;
-    }
-
-    static long long quantifierMost(std::string_view text)
-    {
-        if (text[0] == '?')
-            return 1;
-        if (text[0] != '{')
-            return kNoBound;
-        const std::size_t comma = text.find(',');
-        const std::string_view most = comma == std::string_view::npos ? text.substr(1) : text.substr(comma + 1);
-        long long value = 0;
-        bool digits = false;
-        for (char c : most) {
-            if (std::isdigit(static_cast<unsigned char>(c))) {
-                value = value > kNoBound / 10 ? kNoBound : capped(value * 10 + (c - '0'));
-                digits = true;
-            } else if (c == '}') {
-                break;
-            }
-        }
-        return digits ? value : kNoBound;
     }
 
     Measure atom()
