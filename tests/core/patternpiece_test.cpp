@@ -164,7 +164,7 @@ TEST(PatternPieces, FlagsAreReadWhereTheyAreSet)
         {"(?m-ix:a)", false, false}, {"(?:a)", false, true}, {"(?#i)", false, true}, {"(?i-i)", false, false},
     };
     for (const auto& row : rows) {
-        const PatternPiece& first = readPattern(row.pattern).front();
+        const PatternPiece first = readPattern(row.pattern).front();
         EXPECT_EQ(first.flagAfter('i', false), row.afterCaseKept) << row.pattern;
         EXPECT_EQ(first.flagAfter('i', true), row.afterCaseless) << row.pattern;
     }
