@@ -380,7 +380,7 @@ double scriptRun(const Text& text, bool pretext, const std::string& pattern = " 
     const Files& f = files();
     const Encoding corpus = encodingFromCode(text.encoding);
     const std::string filter = regexModule::convertCharacters(typed, "\\w", corpus);
-    const std::string given = patternForCorpus(filter, text.encoding, true);
+    const std::string given = patternForCorpus(filter, text.encoding, PatternUse::ContextFilter);
     const std::string reach = wholeText ? kUnknownReach : filterReachArgument(readFilterReach(filter, corpus));
     const std::string counted = filterReachArgument(readFilterReach("5", corpus));
     return timed({"perl", script.empty() ? f.script : script, text.path.string(), (f.root / output).string(), pattern,

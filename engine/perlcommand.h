@@ -45,9 +45,11 @@ std::string scriptEncoding(std::string_view encodingCode);
 // (regexModule::lettersForCorpus); then under UTF8 each atom of one
 // character matches a whole character (regexModule::wholeUtf8Characters).
 // A pattern with none of these stays as it is. A context filter is written
-// as one (filter): a run in it stays within the repeats perl makes of one
-// group (see lettersForCorpus).
-std::string patternForCorpus(const std::string& pattern, std::string_view encodingCode, bool filter = false);
+// as one: a run in it stays within the repeats perl makes of one group
+// (see lettersForCorpus).
+enum class PatternUse { SearchText, ContextFilter };
+std::string patternForCorpus(const std::string& pattern, std::string_view encodingCode,
+                             PatternUse use = PatternUse::SearchText);
 
 // Exit status with which the run's scripts report a search pattern or
 // filter that perl cannot compile; standard error then holds

@@ -125,8 +125,8 @@ std::string runSampleRegexContext(const SampleFilterInput& input, SampleRunHost&
         return std::vector<std::string>{paddedPattern(patternForCorpus(searchPattern, encoding)),
                                         prefs.bool_cb_searchRegexPretext ? "1" : "0",
                                         prefs.bool_cb_searchRegexPosttext ? "1" : "0",
-                                        " " + patternForCorpus(pretext, encoding, true),
-                                        " " + patternForCorpus(posttext, encoding, true),
+                                        " " + patternForCorpus(pretext, encoding, PatternUse::ContextFilter),
+                                        " " + patternForCorpus(posttext, encoding, PatternUse::ContextFilter),
                                         prefs.bool_cb_randomsample ? prefs.str_ef_randomitemsperfile : "-1",
                                         scriptEncoding(prefs.str_pm_encoding),
                                         // What the filters can reach, read from them as typed.

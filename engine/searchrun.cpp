@@ -251,8 +251,8 @@ void SearchRun::run(SearchHost& host)
         const std::string items = prefs.bool_cb_randomsample ? prefs.str_ef_randomitemsperfile : "-1";
         if (m_inputs.contextFilters)
             tail.insert(tail.end(), {m_filterFlags.first, m_filterFlags.second,
-                                     patternForCorpus(m_inputs.searchPatternPretext, encoding, true),
-                                     patternForCorpus(m_inputs.searchPatternPosttext, encoding, true), items});
+                                     patternForCorpus(m_inputs.searchPatternPretext, encoding, PatternUse::ContextFilter),
+                                     patternForCorpus(m_inputs.searchPatternPosttext, encoding, PatternUse::ContextFilter), items});
         else
             tail.insert(tail.end(), {prefs.str_ef_contextlength, items});
         // The word count, and the boundary of a context-filter search,

@@ -44,7 +44,7 @@ std::vector<std::string> asTheRunPassesThem(std::vector<std::string> arguments)
     for (std::size_t side : {3, 4}) {
         arguments.push_back(filterReachArgument(readFilterReach(arguments[side], encodingFromCode(encoding))));
         if (arguments[side - 2] == "1")
-            arguments[side] = patternForCorpus(arguments[side], encoding, true);
+            arguments[side] = patternForCorpus(arguments[side], encoding, PatternUse::ContextFilter);
     }
     return arguments;
 }
