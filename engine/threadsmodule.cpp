@@ -211,42 +211,14 @@ private:
                 return std::nullopt;
             i = after(i);
             if (isQuantifier(i)) {
-                const std::optional<std::size_t> times = mostTimes(m_pieces[i].text(m_pattern));
-                if (!times)
+                if (m_pieces[i].open())
                     return std::nullopt;
-                *width *= std::min(*times, kTooMany);
+                *width *= std::min(m_pieces[i].most, kTooMany);
                 ++i;
             }
             sum = std::min(sum + *width, kTooMany);
         }
         return std::max(most, sum);
-    }
-
-    // The most times a quantifier repeats its atom; nullopt for no bound.
-    static std::optional<std::size_t> mostTimes(std::string_view quantifier)
-    {
-        if (quantifier.empty() || quantifier[0] == '*' || quantifier[0] == '+')
-            return std::nullopt;
-        if (quantifier[0] == '?')
-            return 1;
-        const std::size_t close = quantifier.find('}');
-        std::string_view bounds = quantifier.substr(1, close == std::string_view::npos ? 0 : close - 1);
-        const std::size_t comma = bounds.find(',');
-        if (comma != std::string_view::npos)
-            bounds = bounds.substr(comma + 1);
-        std::size_t times = 0;
-        bool digits = false;
-        for (const char c : bounds) {
-            if (std::isdigit(static_cast<unsigned char>(c))) {
-                times = std::min<std::size_t>(times * 10 + static_cast<std::size_t>(c - '0'), 1 << 16);
-                digits = true;
-            } else if (c != ' ') {
-                return std::nullopt;
-            }
-        }
-        if (!digits)
-            return std::nullopt;
-        return times;
     }
 
     void level(std::size_t from, std::size_t to)

@@ -114,6 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
         AutoParseCase{"(?<=the|a )man", "(?<=the\\^[^ ]{1,119}|a\\^[^ ]{1,119} )man\\^[^ ]+"},
         AutoParseCase{"(?<=(?:the|a) )man", "(?<=(?:the|a)\\^[^ ]{1,237} )man\\^[^ ]+"},
         AutoParseCase{"(?<=th\\w{2} )man", "(?<=th[^ \\^]{2}\\^[^ ]{1,233} )man\\^[^ ]+"},
+        // Perl takes a tab beside a count as it takes a blank.
+        AutoParseCase{"(?<=th\\w{1,\t2} )man", "(?<=th[^ \\^]{1,\t2}\\^[^ ]{1,233} )man\\^[^ ]+"},
         // A bare tag behind gets a word of bounded length.
         AutoParseCase{"(?<=\\^at )man", "(?<=[^ \\^]{1,237}\\^at )man\\^[^ ]+"},
         // A word behind with its tag written needs nothing more, and the
