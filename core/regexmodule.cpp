@@ -75,6 +75,10 @@ std::string escapeToCorpusBytes(std::string_view text, Encoding corpus)
 
 using Kind = PatternPiece::Kind;
 
+} // namespace
+
+namespace regexModule {
+
 // A "\w" that perl reads as one: not a "\\w" (a backslash, then w), nor a
 // "\w" in a class or a comment, which are pieces of their own. Where plain
 // replacement ignores case, "\W" counts as "\w" too.
@@ -92,6 +96,10 @@ bool classHoldsWord(std::string_view regex, const PatternPiece& piece)
     return std::any_of(read.members.begin(), read.members.end(),
                        [](const ClassMember& member) { return member.isWordEscape; });
 }
+
+} // namespace regexModule
+
+namespace {
 
 // One past the pieces of the pattern's first atom: a character within
 // ASCII, a class, ".", an escape of a character or a set, or a group
@@ -247,6 +255,10 @@ std::vector<ClassMember> membersBesideWord(const ClassMembers& read)
     return others;
 }
 
+} // namespace
+
+namespace regexModule {
+
 // A class holding "\w", written with the characters of one word character
 // in its place: spliced in as members where both say which characters they
 // hold, or, where the word character is negated ("[^ ]"), as the one class
@@ -278,6 +290,10 @@ std::optional<std::string> classWithWordClass(std::string_view classText, std::s
     return std::string(read.negated ? "[" : "[^") + asciiSetWritten(leftOut) + "]";
 }
 
+} // namespace regexModule
+
+namespace {
+
 // What matches what a class with "\w" means when the word class's atom
 // cannot stand in a class: the atom or the rest of the class, or, for a
 // negated class, one character that is neither.
@@ -297,7 +313,7 @@ std::string classesAsAlternatives(std::string_view regex, std::string_view wordC
 {
     std::string written;
     for (const PatternPiece& piece : readPattern(regex)) {
-        if (classHoldsWord(regex, piece) && !classWithWordClass(piece.text(regex), wordClass))
+        if (regexModule::classHoldsWord(regex, piece) && !regexModule::classWithWordClass(piece.text(regex), wordClass))
             written += classAlternatives(piece.text(regex), atom);
         else
             written += piece.text(regex);
@@ -350,12 +366,12 @@ std::string wordAdvice(std::string_view regex, std::string_view wordClass, std::
             advice += rest;
             restDue = false;
         }
-        if (isWordEscape(regex, piece)) {
+        if (regexModule::isWordEscape(regex, piece)) {
             const bool counted = i + 1 < pieces.size() && pieces[i + 1].kind == Kind::Quantifier;
             advice += counted ? atom : std::string(wordClass);
             restDue = restDue || (counted && !tagWritten(i));
-        } else if (classHoldsWord(regex, piece)) {
-            const std::optional<std::string> rewritten = classWithWordClass(piece.text(regex), atom);
+        } else if (regexModule::classHoldsWord(regex, piece)) {
+            const std::optional<std::string> rewritten = regexModule::classWithWordClass(piece.text(regex), atom);
             if (!rewritten)
                 return {};
             advice += *rewritten;
@@ -449,21 +465,6 @@ std::optional<std::string> wordClassAtom(std::string_view wordClass)
     if (atomEnd + 1 == pieces.size() && pieces[atomEnd].text(wordClass) == "+")
         return std::string(atom);
     return std::nullopt;
-}
-
-bool isWordPiece(std::string_view regex, const PatternPiece& piece)
-{
-    return isWordEscape(regex, piece);
-}
-
-bool isClassWithWord(std::string_view regex, const PatternPiece& piece)
-{
-    return classHoldsWord(regex, piece);
-}
-
-std::optional<std::string> classWithWordCharacters(std::string_view classText, std::string_view wordClass)
-{
-    return classWithWordClass(classText, wordClass);
 }
 
 std::optional<UnreadableWord> firstUnreadableWord(std::string_view regex, std::string_view wordClass,

@@ -47,13 +47,13 @@ std::optional<std::string> wordClassAtom(std::string_view wordClass);
 // Whether a piece of regex is a "\w" as perl reads it (not the w of "\\w",
 // nor one in a class or a comment), and whether it is a class that holds
 // one; the tag rewrite gives such a "\w" a meaning of its own.
-bool isWordPiece(std::string_view regex, const PatternPiece& piece);
-bool isClassWithWord(std::string_view regex, const PatternPiece& piece);
+bool isWordEscape(std::string_view regex, const PatternPiece& piece);
+bool classHoldsWord(std::string_view regex, const PatternPiece& piece);
 
 // A class holding "\w", written with the characters of one character of
 // wordClass in its place, as convertCharacters writes it ("[\w']" under
 // "[^ ]+" gives "[^ ]"); nullopt where they cannot stand in a class.
-std::optional<std::string> classWithWordCharacters(std::string_view classText, std::string_view wordClass);
+std::optional<std::string> classWithWordClass(std::string_view classText, std::string_view wordClass);
 
 // The first "\w" that the word class cannot serve where it stands: one with
 // a quantifier of its own under a class without an atom, or one in a class

@@ -313,11 +313,11 @@ private:
             if (isLookBehind(i)) {
                 lookBehind(i);
                 i = after(i) - 1;
-            } else if (regexModule::isWordPiece(m_pattern, piece)) {
+            } else if (regexModule::isWordEscape(m_pattern, piece)) {
                 m_out += isQuantifier(i + 1) ? m_wordCharacter : "[^" + m_separator + "]";
-            } else if (regexModule::isClassWithWord(m_pattern, piece)) {
+            } else if (regexModule::classHoldsWord(m_pattern, piece)) {
                 const std::optional<std::string> written =
-                    regexModule::classWithWordCharacters(piece.text(m_pattern), m_wordCharacter + "+");
+                    regexModule::classWithWordClass(piece.text(m_pattern), m_wordCharacter + "+");
                 // One that cannot be written so is left for the commands to refuse.
                 m_out += written ? *written : std::string(piece.text(m_pattern));
             } else {
