@@ -6,11 +6,6 @@
 #include "core/textvalue.h"
 #include "core/whitespace.h"
 
-#include <map>
-#include <mutex>
-#include <tuple>
-#include <utility>
-
 std::vector<std::string> PerlCommand::argv() const
 {
     std::vector<std::string> all;
@@ -34,25 +29,9 @@ std::string paddedPattern(const std::string& pattern)
 
 std::string patternForCorpus(const std::string& pattern, std::string_view encodingCode, PatternUse use)
 {
-    // A run writes its patterns for every corpus file, and the word
-    // characters of a boundary take milliseconds to write: the last few
-    // patterns are kept as written.
-    static std::mutex guard;
-    static std::map<std::tuple<std::string, std::string, PatternUse>, std::string> written;
-    const std::tuple<std::string, std::string, PatternUse> key{pattern, std::string(encodingCode), use};
-    {
-        const std::lock_guard<std::mutex> lock(guard);
-        if (const auto found = written.find(key); found != written.end())
-            return found->second;
-    }
     const Encoding corpus = encodingFromCode(encodingCode);
     const std::string letters = regexModule::lettersForCorpus(pattern, corpus, use == PatternUse::SearchText);
-    std::string forCorpus = corpus == Encoding::Utf8 ? regexModule::wholeUtf8Characters(letters) : letters;
-    const std::lock_guard<std::mutex> lock(guard);
-    if (written.size() >= 16)
-        written.clear();
-    written.emplace(key, forCorpus);
-    return forCorpus;
+    return corpus == Encoding::Utf8 ? regexModule::wholeUtf8Characters(letters) : letters;
 }
 
 std::string scriptEncoding(std::string_view encodingCode)

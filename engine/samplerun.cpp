@@ -69,10 +69,12 @@ std::string runSample(std::string searchPattern, SampleRunHost& host, std::chron
                       std::size_t filesAtOnce)
 {
     host.setRandomSample(true);
+    WrittenPerEncoding<std::string> written([&searchPattern](const std::string& encoding) {
+        return paddedPattern(patternForCorpus(searchPattern, encoding));
+    });
     FilePipeline::Plan plan = samplePlan(perFileTimeout, filesAtOnce);
-    plan.arguments = [&searchPattern](const class_wnd_main_prefs& prefs) {
-        return std::vector<std::string>{paddedPattern(patternForCorpus(searchPattern, prefs.str_pm_encoding)),
-                                        prefs.str_ef_contextlength,
+    plan.arguments = [&written](const class_wnd_main_prefs& prefs) {
+        return std::vector<std::string>{written(prefs.str_pm_encoding), prefs.str_ef_contextlength,
                                         prefs.str_ef_randomitemsperfile};
     };
     FilePipeline files(host, host, std::move(plan));
@@ -119,19 +121,35 @@ std::string runSampleRegexContext(const SampleFilterInput& input, SampleRunHost&
     std::string searchPattern = input.searchPattern;
     const std::string pretext = whiteSpace::trimmed(input.searchPatternPretext);
     const std::string posttext = whiteSpace::trimmed(input.searchPatternPosttext);
+    // The search text and the filters as the script takes them, and what
+    // the filters can reach, read from them as typed.
+    struct Written {
+        std::string searchPattern;
+        std::string pretext;
+        std::string posttext;
+        std::string pretextReach;
+        std::string posttextReach;
+    };
+    WrittenPerEncoding<Written> written([&](const std::string& encoding) {
+        const Encoding corpus = encodingFromCode(encoding);
+        return Written{paddedPattern(patternForCorpus(searchPattern, encoding)),
+                       " " + patternForCorpus(pretext, encoding, PatternUse::ContextFilter),
+                       " " + patternForCorpus(posttext, encoding, PatternUse::ContextFilter),
+                       filterReachArgument(readFilterReach(pretext, corpus)),
+                       filterReachArgument(readFilterReach(posttext, corpus))};
+    });
     FilePipeline::Plan plan = samplePlan(perFileTimeout, filesAtOnce);
     plan.arguments = [&](const class_wnd_main_prefs& prefs) {
-        const std::string& encoding = prefs.str_pm_encoding;
-        return std::vector<std::string>{paddedPattern(patternForCorpus(searchPattern, encoding)),
+        const Written& w = written(prefs.str_pm_encoding);
+        return std::vector<std::string>{w.searchPattern,
                                         prefs.bool_cb_searchRegexPretext ? "1" : "0",
                                         prefs.bool_cb_searchRegexPosttext ? "1" : "0",
-                                        " " + patternForCorpus(pretext, encoding, PatternUse::ContextFilter),
-                                        " " + patternForCorpus(posttext, encoding, PatternUse::ContextFilter),
+                                        w.pretext,
+                                        w.posttext,
                                         prefs.bool_cb_randomsample ? prefs.str_ef_randomitemsperfile : "-1",
                                         scriptEncoding(prefs.str_pm_encoding),
-                                        // What the filters can reach, read from them as typed.
-                                        filterReachArgument(readFilterReach(pretext, encodingFromCode(encoding))),
-                                        filterReachArgument(readFilterReach(posttext, encodingFromCode(encoding)))};
+                                        w.pretextReach,
+                                        w.posttextReach};
     };
     FilePipeline files(host, host, std::move(plan));
     try {

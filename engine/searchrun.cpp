@@ -243,26 +243,44 @@ void SearchRun::run(SearchHost& host)
     m_total = 0;
     m_stats = {};
 
+    // The search text and the filters as the scripts take them.
+    struct Written {
+        std::string searchPattern;
+        std::string pretext;
+        std::string posttext;
+        std::string pretextReach;
+        std::string posttextReach;
+    };
+    WrittenPerEncoding<Written> written([this](const std::string& encoding) {
+        Written w;
+        w.searchPattern = paddedPattern(patternForCorpus(m_inputs.searchPattern, encoding));
+        if (m_inputs.contextFilters) {
+            const Encoding corpus = encodingFromCode(encoding);
+            w.pretext = patternForCorpus(m_inputs.searchPatternPretext, encoding, PatternUse::ContextFilter);
+            w.posttext = patternForCorpus(m_inputs.searchPatternPosttext, encoding, PatternUse::ContextFilter);
+            // What the filters can reach, read from them as typed, lets the
+            // script test each candidate on that stretch alone.
+            w.pretextReach = filterReachArgument(readFilterReach(m_inputs.searchPatternPretext, corpus));
+            w.posttextReach = filterReachArgument(readFilterReach(m_inputs.searchPatternPosttext, corpus));
+        }
+        return w;
+    });
+
     FilePipeline::Plan plan;
     plan.headerValues = true;
-    plan.arguments = [this](const class_wnd_main_prefs& prefs) {
-        const std::string& encoding = prefs.str_pm_encoding;
-        std::vector<std::string> tail = {paddedPattern(patternForCorpus(m_inputs.searchPattern, encoding))};
+    plan.arguments = [this, &written](const class_wnd_main_prefs& prefs) {
+        const Written& w = written(prefs.str_pm_encoding);
+        std::vector<std::string> tail = {w.searchPattern};
         const std::string items = prefs.bool_cb_randomsample ? prefs.str_ef_randomitemsperfile : "-1";
         if (m_inputs.contextFilters)
-            tail.insert(tail.end(), {m_filterFlags.first, m_filterFlags.second,
-                                     patternForCorpus(m_inputs.searchPatternPretext, encoding, PatternUse::ContextFilter),
-                                     patternForCorpus(m_inputs.searchPatternPosttext, encoding, PatternUse::ContextFilter), items});
+            tail.insert(tail.end(), {m_filterFlags.first, m_filterFlags.second, w.pretext, w.posttext, items});
         else
             tail.insert(tail.end(), {prefs.str_ef_contextlength, items});
         // The word count, and the boundary of a context-filter search,
         // take the file's bytes as characters of the corpus encoding.
         tail.push_back(scriptEncoding(prefs.str_pm_encoding));
-        // What the filters can reach, read from them as typed, lets the
-        // script test each candidate on that stretch alone.
         if (m_inputs.contextFilters)
-            for (const std::string* filter : {&m_inputs.searchPatternPretext, &m_inputs.searchPatternPosttext})
-                tail.push_back(filterReachArgument(readFilterReach(*filter, encodingFromCode(encoding))));
+            tail.insert(tail.end(), {w.pretextReach, w.posttextReach});
         return tail;
     };
     plan.stopped = kStopped;

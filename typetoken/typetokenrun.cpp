@@ -53,18 +53,20 @@ std::string perFileError(const std::string& name, const std::string& folder, con
 void runTypeToken(const TypeTokenInput& input, TypeTokenHost& host, const TypeTokenOptions& options)
 {
     const bool filtered = !input.regex_filter_s.empty();
+    // As in a search, a letter outside ASCII is the byte it is in a
+    // one-byte corpus encoding; the "\w" was replaced when the filter was
+    // typed.
+    WrittenPerEncoding<std::string> filter([&input](const std::string& encoding) {
+        return patternForCorpus(regexModule::convertCharacters(typetoken::filterForScript(input.regex_filter_s),
+                                                               "\\w", encodingFromCode(encoding)),
+                                encoding);
+    });
     FilePipeline::Plan plan;
     plan.headerValues = true;
     plan.arguments = [&](const class_wnd_main_prefs& prefs) {
         std::vector<std::string> tail = {input.words_to_process_s};
-        // As in a search, a letter outside ASCII is the byte it is in a
-        // one-byte corpus encoding; the "\w" was replaced when the filter
-        // was typed.
         if (filtered)
-            tail.push_back(patternForCorpus(
-                regexModule::convertCharacters(typetoken::filterForScript(input.regex_filter_s), "\\w",
-                                               encodingFromCode(prefs.str_pm_encoding)),
-                prefs.str_pm_encoding));
+            tail.push_back(filter(prefs.str_pm_encoding));
         // The no-break space parts words, and it is a byte of the corpus
         // encoding.
         tail.push_back(scriptEncoding(prefs.str_pm_encoding));

@@ -546,12 +546,13 @@ void wnd_main::doSearch()
         sampling->update_prefs_class();
         sampling->setVisible(false);
 
-        // A search that cannot run asks for no file and leaves db_ alone.
-        const std::optional<RunInputs> refused =
+        // Planned once, before the file is asked for: a search that cannot
+        // run asks for no file and leaves db_ alone.
+        const std::optional<RunInputs> in =
             searchCommand::planSearch(self_prefs(), bytesOf(ef_regex->text()), bytesOf(st_path->text()));
-        if (refused && !refused->refusal.empty()) {
+        if (in && !in->refusal.empty()) {
             activeRun::publish(*this);
-            say(refused->refusal);
+            say(in->refusal);
             return;
         }
 
@@ -572,15 +573,9 @@ void wnd_main::doSearch()
             f = db;
         }
 
-        const std::optional<RunInputs> in =
-            searchCommand::planSearch(self_prefs(), bytesOf(ef_regex->text()), bytesOf(st_path->text()));
         activeRun::publish(*this);
         if (!in)
             return;
-        if (!in->refusal.empty()) {
-            say(in->refusal);
-            return;
-        }
         if (in->contextFilters) {
             th_1_regex_context& run = myModule::searchRegexContextThread();
             run.searchPattern = in->searchPattern;

@@ -335,6 +335,33 @@ TEST_F(SearchRunTest, AContextLengthCommittedDuringTheRunAppliesFromTheNextFile)
                     {"f5.txt", "three", "four"}}));
 }
 
+// The encoding committed in the preferences while the run works reaches the
+// next file: the patterns, written once for the encoding of the first
+// file, are written anew for it. A "." is one byte in Windows ANSI and a
+// whole character under UTF8, where a pattern written for Windows ANSI
+// would find no "café" of two-byte "é" and no "nöir" after it.
+TEST_F(SearchRunTest, AnEncodingCommittedDuringTheRunWritesThePatternsAnewFromTheNextFile)
+{
+    add("f0.txt", "un caf\xE9 n\xF6ir\n");
+    add("f1.txt", "un caf\xC3\xA9 n\xC3\xB6ir\n");
+    m_host.base.editPrefs([](class_wnd_main_prefs& p) {
+        p.str_ef_contextlength = "10";
+        p.bool_cb_searchRegexPosttext = true;
+        p.str_ef_searchRegexPosttext = "n.ir";
+    });
+    for (const bool contextFilters : {false, true}) {
+        SCOPED_TRACE(contextFilters ? "with filters" : "without filters");
+        m_host.base.editPrefs([](class_wnd_main_prefs& p) { p.str_pm_encoding = "ansi"; });
+        m_host.onUpdate = [&](int position) {
+            if (position == 1)
+                m_host.base.editPrefs([](class_wnd_main_prefs& p) { p.str_pm_encoding = "utf8"; });
+        };
+        search("caf.", contextFilters);
+        EXPECT_EQ(selectRows(m_db, "select textname, trim(match), trim(posttext) from table1 order by _rowid"),
+                  (Rows{{"f0.txt", "caf\xC3\xA9", "n\xC3\xB6ir"}, {"f1.txt", "caf\xC3\xA9", "n\xC3\xB6ir"}}));
+    }
+}
+
 // Cancel while the first file's header values are still being read ahead
 // (a long file without header lines is read to its end): the run leaves
 // what that reading writes alone. Under ThreadSanitizer a run that takes

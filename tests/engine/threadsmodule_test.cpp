@@ -295,4 +295,19 @@ TEST(PerlCommandLine, ArgumentsTravelUnchanged)
     EXPECT_EQ(paddedPattern("  the man \t"), " the man ");
 }
 
+// A run writes its patterns when its first file's turn comes and again
+// only when a file's turn finds another encoding: the files of a corpus
+// under one encoding share one writing.
+TEST(PerlCommandLine, PatternsAreWrittenOnceForEachEncodingInTurn)
+{
+    std::vector<std::string> writings;
+    WrittenPerEncoding<std::string> written([&](const std::string& encoding) {
+        writings.push_back(encoding);
+        return "for " + encoding;
+    });
+    for (const char* encoding : {"utf8", "utf8", "utf8", "ansi", "ansi", "utf8"})
+        EXPECT_EQ(written(encoding), std::string("for ") + encoding);
+    EXPECT_EQ(writings, (std::vector<std::string>{"utf8", "ansi", "utf8"}));
+}
+
 } // namespace
