@@ -193,10 +193,9 @@ bool followedByCharacterStart(std::string_view pattern, const std::vector<Patter
 
 // A run of at least none or one, as many as there are: its length does not
 // count characters.
-bool isOpenRun(std::string_view quantifier)
+bool isOpenRun(const PatternPiece& quantifier)
 {
-    const std::string_view bare = quantifier.substr(0, 1);
-    return (bare == "*" || bare == "+") && (quantifier.size() == 1 || quantifier[1] == '?' || quantifier[1] == '+');
+    return quantifier.open() && quantifier.least <= 1;
 }
 
 // The one class that matches, byte by byte, what an atom's part within
@@ -276,7 +275,7 @@ std::string wholeUtf8Characters(std::string_view typed)
         }
         const std::optional<std::string> ascii = asciiPartOf(pattern, piece);
         const bool safe = counted && followedByCharacterStart(pattern, pieces, i + 2);
-        if (!ascii || (counted && isOpenRun(pieces[i + 1].text(pattern)) && safe)) {
+        if (!ascii || (counted && isOpenRun(pieces[i + 1]) && safe)) {
             written += text;
             continue;
         }

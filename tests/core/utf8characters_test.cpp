@@ -89,7 +89,8 @@ TEST(Utf8Characters, WhatCannotChangeStaysAsItIs)
          {"[^ ]+\\^nn", "[^ ]+", "the [^ ]+ man", "[^ ]+ci\u00F3n", ".*man", "\\S+\\^at", "caf\u00E9", "[a-z]+",
           "\\w\\d\\s", "(\\S+) \\1", "[^ ]+|x", "(?<=.)x", "(?<![^ ])x", "[^\\S]", "[^\\x80-\\xFF]", "\\\\S", "\\.",
           "[.]", "\\x{2E}", "[^ ]+'?s", "[^ ]*x+y", "[^ ]+(ci\u00F3n|s)", "\\S+(?:'s)?$", "[^ ]+(?:(?i)s|a)+",
-          "\\S+\\b", "[^ ]*\\b", "[^ ]+(?>\u00E9)", "[^ ]+(*atomic:\u00E9)", ""})
+          "\\S+\\b", "[^ ]*\\b", "[^ ]+(?>\u00E9)", "[^ ]+(*atomic:\u00E9)", "[^ ]{1,}\\^nn", "[^ ]{0,}x",
+          "\\S{ 1 , }+\\^nn", ""})
         EXPECT_EQ(wholeUtf8Characters(pattern), pattern) << pattern;
 }
 
