@@ -11,6 +11,7 @@
 #include "engine/randomsample.h"
 #include "engine/runerrors.h"
 #include "engine/threadsmodule.h"
+#include "engine/writtenperencoding.h"
 
 #include <cerrno>
 #include <cmath>

@@ -15,6 +15,7 @@
 #include "engine/runerrors.h"
 #include "engine/searchhost.h"
 #include "engine/threadsmodule.h"
+#include "engine/writtenperencoding.h"
 
 #include <chrono>
 #include <cstdio>

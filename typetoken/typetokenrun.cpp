@@ -8,6 +8,7 @@
 #include "engine/perlcommand.h"
 #include "engine/runerrors.h"
 #include "engine/headers.h"
+#include "engine/writtenperencoding.h"
 #include "typetoken/typetokenhost.h"
 #include "typetoken/typetokenoutput.h"
 #include "typetoken/typetokensql.h"

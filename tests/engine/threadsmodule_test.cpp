@@ -7,6 +7,7 @@
 #include "engine/randomsample.h"
 #include "engine/threadsmodule.h"
 #include "engine/runerrors.h"
+#include "engine/writtenperencoding.h"
 #include "core/tempfolder.h"
 
 #include <functional>
