@@ -325,8 +325,10 @@ std::string joined(const std::vector<std::string>& parts, std::string_view betwe
 
 // One character of the set, in the bytes of the corpus encoding. A set
 // that holds the replacement character, as a count on characters reads a
-// byte that begins none, also takes such a byte.
-std::string oneCharacterOf(const CodePoints& set, const std::bitset<256>& bytes, Encoding corpus, bool caseless)
+// byte that begins none, also takes such a byte (in a look-behind, one
+// that stands inside no character either: regexModule::strayUtf8Byte).
+std::string oneCharacterOf(const CodePoints& set, const std::bitset<256>& bytes, Encoding corpus, bool caseless,
+                           bool behind = false)
 {
     const bool strayBytes = codePoints::contains(set, 0xFFFD);
     if (isOneByte(corpus)) {
@@ -339,7 +341,7 @@ std::string oneCharacterOf(const CodePoints& set, const std::bitset<256>& bytes,
     }
     std::vector<std::string> beyond = codePoints::utf8Forms(set);
     if (strayBytes)
-        beyond.push_back("(?!" + std::string(regexModule::kUtf8Character) + ")[\\x80-\\xFF]");
+        beyond.push_back(regexModule::strayUtf8Byte(behind));
     std::vector<std::string> parts;
     const std::string ascii = codePoints::asciiMembers(set);
     if (!ascii.empty())
@@ -800,7 +802,7 @@ std::string lettersForCorpus(std::string_view pattern, Encoding corpus, bool run
             set = codePoints::complementOf(set);
             bytes.flip();
         }
-        std::string form = oneCharacterOf(set, bytes, corpus, caseless);
+        std::string form = oneCharacterOf(set, bytes, corpus, caseless, place.behind);
         // A look-behind must know the length of what it holds, so a call
         // of a group cannot stand there.
         if (writtenOut + form.size() > kMostInline && !place.behind && !isOneByte(corpus))

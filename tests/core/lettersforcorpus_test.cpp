@@ -746,6 +746,29 @@ TEST(LettersForCorpus, ABoundaryInARepeatedGroupCostsNoMoreThanTheCharactersItRe
     }
 }
 
+TEST(LettersForCorpus, UnderUtf8ALookBehindCountsCharacters)
+{
+    // Under UTF8 every atom of one character in a look-behind, the sets of
+    // letters and a boundary's neighbour among them, reads one whole
+    // character, as perl on characters reads it; none begins inside a
+    // character ("\u4E2D" is one, not three). One whose characters would
+    // be more than the 255 bytes perl reads behind still works.
+    const std::string text =
+        "\u00E9x ax abx x \u4E2Dx \u4E2D\u6587x \u00ABx -x \u00E9ax a\u00E9x \u00C9Ax \u00E9\u4E2Dx \u00BBax";
+    const char* const patterns[] = {
+        "\\S*(?<=[^ ]{2})x\\S*", "[^ ]*(?<=\\b.)x[^ ]*", "[^ ]*(?<!\\S{2})x[^ ]*", "[^ ]*(?<![^ ]{2})x",
+        "[^ ]*(?<=\\W)x[^ ]*", "[^ ]*(?<=[^\u00BBa]{2})x", "[^ ]*(?<=a|\\S{2})x[^ ]*", "[^ ]*(*plb:[^ ]{2})x[^ ]*",
+        "[^ ]*(?<=\u00E9.)x[^ ]*", "[^ ]*(?<=(?i)\u00C9.)x", "[^ ]*(?<=\\p{L}.)x[^ ]*", "[^ ]*(?<=.{3})x",
+        "[^ ]*(?<=[^ ]{1,100})x", "[^ ]*(?<=(?:\u00E9|.)\\S)x", "[^ ]*(?<=.)x", "[^ ]*(?<![^ ])x",
+    };
+    for (const char* pattern : patterns) {
+        const auto expected = perlItems(pattern, true, {text, "", "0"}, std::chrono::seconds(30));
+        ASSERT_TRUE(expected) << pattern;
+        const auto found = perlItems(asRun(pattern, Encoding::Utf8), false, {text, "", "0"}, std::chrono::seconds(30));
+        EXPECT_EQ(found, expected) << pattern;
+    }
+}
+
 // The word characters in the context filters' word boundary, as
 // scripts/wordcharacters.pl wrote them there from perl's tables.
 std::string boundaryPiece()
