@@ -101,7 +101,8 @@ inline constexpr std::string_view kUtf8Character =
 // a character) is the characters it must have, then a run of bytes that
 // stops only between characters: perl repeats a group at most 65,534 times.
 // A class that holds "\S" or "\D" matches a whole character outside ASCII
-// as they do. Quoted text is written out first (unquoted).
+// as they do. The pattern holds no quoted text: the conversion has written
+// it out (unquoted).
 std::string wholeUtf8Characters(std::string_view pattern);
 
 // A byte from 0x80 up that begins no whole UTF-8 character, which a count

@@ -310,10 +310,8 @@ std::string strayUtf8Byte(bool inLookBehind)
     return notBegun + (inLookBehind ? notInsideCharacter() : std::string()) + "[\\x80-\\xFF]";
 }
 
-std::string wholeUtf8Characters(std::string_view typed)
+std::string wholeUtf8Characters(std::string_view pattern)
 {
-    const std::string plain = unquoted(typed);
-    const std::string_view pattern = plain;
     const std::vector<PatternPiece> pieces = readPattern(pattern);
     std::string written;
     // Inside a look-behind, "(?<=" and "(*plb:" alike, every atom of one

@@ -372,7 +372,7 @@ TEST(LettersForCorpus, APatternWithoutTheseFormsStaysAsItIs)
 {
     for (const char* pattern :
          {"abc", "[^ ]+ci\u00F3n", "caf\u00E9", "caf\\xE9", "\\w+", "[a-z]+\\^nn", "(?:a|b)\\1", "\\d\\s\\S\\D",
-          "\\x{e9}", "[\\xE9\\xE8]", "[^\\xBB]*", "[^ ]{2,4}", "(?<=x)y", "\\bb", "\\\\b", "\\Q\\b\\p{L}\\E", "(?#\\b)x",
+          "\\x{e9}", "[\\xE9\\xE8]", "[^\\xBB]*", "[^ ]{2,4}", "(?<=x)y", "\\bb", "\\\\b", "\\\\b\\\\p\\{L\\}", "(?#\\b)x",
           "(?i)abc", "(?i)[a-z]+", "(?i)\\d", "[[.a.]]", ""}) {
         for (const Encoding corpus : kEncodings) {
             const std::string text = pattern;

@@ -1,7 +1,9 @@
 // Under UTF8 the program counts characters where the user counts them,
 // through the real program: a look-behind reads as many characters as it
 // holds atoms, in the search text, both context filters and the type/token
-// filter ("\u00E9" is one character, "\u4E2D" one, not three).
+// filter ("\u00E9" is one character, "\u4E2D" one, not three), and quoted
+// text is the characters it quotes, a case that is ignored folding them, a
+// quantifier after it counting its last character.
 #include "e2e/typetokenharness.h"
 #include "e2e/usersearch.h"
 
@@ -50,6 +52,22 @@ TEST_F(CharactersCountedEndToEnd, ALookBehindInAContextFilterCountsCharacters)
         p.str_ef_searchRegexPosttext = "\\S*(?<=[^ ]{2})x";
     });
     EXPECT_EQ(found("[a-d]"), (Words{"a", "c"}));
+}
+
+TEST_F(CharactersCountedEndToEnd, QuotedTextIsTheCharactersItQuotes)
+{
+    load("\u00E9 \u00C9 e E .\u00E9 .\u00E9\u00E9 .\u00C9 a\u00E9 .\u00E9e\n", "utf8");
+    const struct {
+        const char* search;
+        Words meant; // as perl finds them reading characters
+    } rows[] = {
+        {"(?i)\\Q\u00E9\\E", {"\u00E9", "\u00C9"}},
+        {"\\Q.\u00E9\\E+", {".\u00E9", ".\u00E9\u00E9"}},
+        {"(?i)\\Q.\u00E9\\E+", {".\u00E9", ".\u00E9\u00E9", ".\u00C9"}},
+        {"\\Q.\u00E9", {".\u00E9"}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(found(row.search), row.meant) << row.search;
 }
 
 using CharactersCountedTypeTokenEndToEnd = e2e::TypeTokenHarness;
