@@ -307,7 +307,11 @@ namespace regexModule {
 std::string strayUtf8Byte(bool inLookBehind)
 {
     const std::string notBegun = "(?!" + std::string(kUtf8Character) + ")";
-    return notBegun + (inLookBehind ? notInsideCharacter() : std::string()) + "[\\x80-\\xFF]";
+    if (!inLookBehind)
+        return notBegun + "[\\x80-\\xFF]";
+    // The byte is tested first: the test of a character around it reads
+    // far more, and a look-behind tries it at every byte in its reach.
+    return "(?=[\\x80-\\xFF])" + notBegun + notInsideCharacter() + "[\\x80-\\xFF]";
 }
 
 std::string wholeUtf8Characters(std::string_view pattern)
