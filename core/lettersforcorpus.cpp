@@ -325,8 +325,10 @@ std::string joined(const std::vector<std::string>& parts, std::string_view betwe
 
 // One character of the set, in the bytes of the corpus encoding. A set
 // that holds the replacement character, as a count on characters reads a
-// byte that begins none, also takes such a byte.
-std::string oneCharacterOf(const CodePoints& set, const std::bitset<256>& bytes, Encoding corpus, bool caseless)
+// byte that begins none, also takes such a byte (in a look-behind, one
+// that stands inside no character either: regexModule::strayUtf8Byte).
+std::string oneCharacterOf(const CodePoints& set, const std::bitset<256>& bytes, Encoding corpus, bool caseless,
+                           bool behind = false)
 {
     const bool strayBytes = codePoints::contains(set, 0xFFFD);
     if (isOneByte(corpus)) {
@@ -339,7 +341,7 @@ std::string oneCharacterOf(const CodePoints& set, const std::bitset<256>& bytes,
     }
     std::vector<std::string> beyond = codePoints::utf8Forms(set);
     if (strayBytes)
-        beyond.push_back("(?!" + std::string(regexModule::kUtf8Character) + ")[\\x80-\\xFF]");
+        beyond.push_back(regexModule::strayUtf8Byte(behind));
     std::vector<std::string> parts;
     const std::string ascii = codePoints::asciiMembers(set);
     if (!ascii.empty())
@@ -496,27 +498,20 @@ std::optional<std::string> caselessLetter(std::string_view text, Encoding corpus
 
 // The walk both the rewrite and the refusal take: each piece with whether
 // case is ignored where it stands, and, for a class or an escape that
-// stands for a set, what it means.
+// stands for a set, what it means. The pattern holds no quoted text: the
+// conversion has written it out (regexModule::unquoted).
 struct Place {
     bool caseless = false; // case is ignored
-    bool quoted = false;   // between "\Q" and "\E"
     bool behind = false;   // in a look-behind
 };
 
 template <typename Visit>
-bool walkLetters(std::string_view pattern, const std::vector<PatternPiece>& pieces, Visit visit)
+void walkLetters(const std::vector<PatternPiece>& pieces, Visit visit)
 {
     std::vector<Place> outer;
     Place place;
     for (const PatternPiece& piece : pieces) {
-        const std::string_view text = piece.text(pattern);
         bool& caseless = place.caseless;
-        if (place.quoted) {
-            if (text == "\\E")
-                place.quoted = false;
-            visit(piece, Place{caseless, true, place.behind});
-            continue;
-        }
         switch (piece.kind) {
         case LetterPiece::GroupOpen:
             outer.push_back(place);
@@ -532,19 +527,11 @@ bool walkLetters(std::string_view pattern, const std::vector<PatternPiece>& piec
         case LetterPiece::Directive:
             caseless = piece.flagAfter('i', caseless);
             break;
-        case LetterPiece::Escape:
-            if (text == "\\Q") {
-                visit(piece, place);
-                place.quoted = true;
-                continue;
-            }
-            break;
         default:
             break;
         }
         visit(piece, place);
     }
-    return place.quoted;
 }
 
 // The meaning of a piece that stands for a set of characters: a class, or
@@ -739,15 +726,9 @@ std::string lettersForCorpus(std::string_view pattern, Encoding corpus, bool run
     // The ")" of each group written inside a repeat of its own.
     std::vector<std::size_t> nestedRepeats;
     const std::vector<PatternPiece> pieces = readPattern(pattern);
-    const bool quotedToEnd = walkLetters(pattern, pieces, [&](const PatternPiece& piece, Place place) {
+    walkLetters(pieces, [&](const PatternPiece& piece, Place place) {
         const std::string_view text = piece.text(pattern);
         const bool caseless = place.caseless;
-        if (place.quoted) {
-            const std::optional<std::string> letter =
-                caseless && piece.kind == LetterPiece::Character ? caselessLetter(text, corpus) : std::nullopt;
-            written += letter ? *letter : std::string(text);
-            return;
-        }
         const std::size_t at = static_cast<std::size_t>(&piece - pieces.data());
         if (at == writtenWithSet)
             return;
@@ -800,7 +781,7 @@ std::string lettersForCorpus(std::string_view pattern, Encoding corpus, bool run
             set = codePoints::complementOf(set);
             bytes.flip();
         }
-        std::string form = oneCharacterOf(set, bytes, corpus, caseless);
+        std::string form = oneCharacterOf(set, bytes, corpus, caseless, place.behind);
         // A look-behind must know the length of what it holds, so a call
         // of a group cannot stand there.
         if (writtenOut + form.size() > kMostInline && !place.behind && !isOneByte(corpus))
@@ -817,9 +798,7 @@ std::string lettersForCorpus(std::string_view pattern, Encoding corpus, bool run
         }
         written += form;
     });
-    const std::string defined = definitions.written();
-    if (!defined.empty())
-        written += (quotedToEnd ? "\\E" : "") + defined;
+    written += definitions.written();
     return written;
 }
 
@@ -828,8 +807,8 @@ std::optional<UnwritableLetters> firstUnwritableLetters(std::string_view pattern
     if (corpus != Encoding::Utf8 && !isOneByte(corpus))
         return std::nullopt;
     std::optional<UnwritableLetters> first;
-    walkLetters(pattern, readPattern(pattern), [&](const PatternPiece& piece, Place place) {
-        if (first || place.quoted)
+    walkLetters(readPattern(pattern), [&](const PatternPiece& piece, Place place) {
+        if (first)
             return;
         bool negated = false;
         const std::optional<Meaning> meaning = setMeaning(pattern, piece, negated, corpus);

@@ -32,7 +32,9 @@ namespace regexModule {
 // make perl read the corpus bytes as Latin-1 letters. A pattern with none
 // of these stays as it is, byte for byte. encoding is the corpus encoding;
 // in a one-byte encoding a letter outside ASCII is the "\xHH" escape of its
-// byte (regexModule::convertCharacters), under UTF8 its UTF-8 bytes.
+// byte (regexModule::convertCharacters), under UTF8 its UTF-8 bytes. The
+// pattern holds no quoted text: the conversion has written it out as the
+// characters it quotes (regexModule::unquoted).
 //
 // Under UTF8 a run of such a set, or of a group of one length in
 // characters, without a most ("\p{L}+", "(?:a|é)*") goes inside a group

@@ -95,13 +95,22 @@ inline constexpr std::string_view kUtf8Character =
 // is grouped, so that the quantifier counts the letter. A run of such an
 // atom ("[^ ]+", ".*") before what can only begin where a character begins
 // stays as it is: it matches the same, faster. So does a pattern without
-// such atoms, and every atom in a look-behind, whose length perl must know.
+// such atoms. In a look-behind every such atom matches a whole character
+// too, as long as perl can read the look-behind's bytes (255 at most).
 // A run without a most ("{2,}", or "*" and "+" before what may begin inside
 // a character) is the characters it must have, then a run of bytes that
 // stops only between characters: perl repeats a group at most 65,534 times.
 // A class that holds "\S" or "\D" matches a whole character outside ASCII
-// as they do. Quoted text is written out first (unquoted).
+// as they do. The pattern holds no quoted text: the conversion has written
+// it out (unquoted).
 std::string wholeUtf8Characters(std::string_view pattern);
+
+// A byte from 0x80 up that begins no whole UTF-8 character, which a count
+// of characters takes as one (a file read as UTF8 may hold bytes of another
+// encoding). In a look-behind, which perl may start at any byte, it is also
+// no byte inside a whole character: else the three bytes of a Chinese
+// character would count as three characters.
+std::string strayUtf8Byte(bool inLookBehind);
 
 // A search text to be found literally: 25 metacharacters get a backslash,
 // then the escapes of convertCharacters for the characters outside ASCII.

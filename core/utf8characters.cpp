@@ -234,36 +234,127 @@ const std::string& notInsideCharacter()
     return written;
 }
 
+// The most bytes perl reads behind a position in a look-behind.
+constexpr std::size_t kMostBehind = 255;
+
+// The most bytes the pieces of a written pattern from `from` up to `to`
+// match: a character its bytes, a class, "." or an escaped character one
+// (the forms of a whole character are written in bytes), a look-around, an
+// anchor or a directive none. nullopt where there is no most, or where a
+// piece is not read here (a back reference, a call of a group, "\X").
+std::optional<std::size_t> mostBytes(std::string_view pattern, const std::vector<PatternPiece>& pieces,
+                                     std::size_t from, std::size_t to)
+{
+    std::size_t most = 0;
+    std::size_t sum = 0;
+    for (std::size_t i = from; i < to; ++i) {
+        const PatternPiece& piece = pieces[i];
+        std::optional<std::size_t> width;
+        switch (piece.kind) {
+        case Kind::Alternation:
+            most = std::max(most, sum);
+            sum = 0;
+            continue;
+        case Kind::Anchor:
+        case Kind::Directive:
+            continue;
+        case Kind::Character:
+            width = piece.length;
+            break;
+        case Kind::Class:
+        case Kind::Dot:
+            width = 1;
+            break;
+        case Kind::Escape: {
+            const std::string_view text = piece.text(pattern);
+            const char letter = escapeLetter(pattern, piece);
+            const auto among = [letter](std::string_view letters) {
+                return letter != 0 && letters.find(letter) != std::string_view::npos;
+            };
+            if (text.substr(0, 2) == "(?" || among("123456789gkXR"))
+                return std::nullopt;
+            // A code in braces may stand for a character of four bytes.
+            width = among("bBAzZGK") ? 0 : text.find('{') != std::string_view::npos ? 4 : 1;
+            break;
+        }
+        case Kind::GroupOpen:
+            if (piece.partner == PatternPiece::npos || piece.partner >= to)
+                return std::nullopt;
+            width = piece.isLookAround() ? std::optional<std::size_t>(0)
+                                         : mostBytes(pattern, pieces, i + 1, piece.partner);
+            i = piece.partner;
+            break;
+        default:
+            return std::nullopt;
+        }
+        if (!width)
+            return std::nullopt;
+        if (i + 1 < to && pieces[i + 1].kind == Kind::Quantifier) {
+            if (pieces[i + 1].open())
+                return std::nullopt;
+            *width *= pieces[++i].most;
+        }
+        sum += *width;
+    }
+    return std::max(most, sum);
+}
+
 } // namespace
 
 namespace regexModule {
 
-std::string wholeUtf8Characters(std::string_view typed)
+std::string strayUtf8Byte(bool inLookBehind)
 {
-    const std::string plain = unquoted(typed);
-    const std::string_view pattern = plain;
+    const std::string notBegun = "(?!" + std::string(kUtf8Character) + ")";
+    if (!inLookBehind)
+        return notBegun + "[\\x80-\\xFF]";
+    // The byte is tested first: the test of a character around it reads
+    // far more, and a look-behind tries it at every byte in its reach.
+    return "(?=[\\x80-\\xFF])" + notBegun + notInsideCharacter() + "[\\x80-\\xFF]";
+}
+
+std::string wholeUtf8Characters(std::string_view pattern)
+{
     const std::vector<PatternPiece> pieces = readPattern(pattern);
     std::string written;
-    // Inside a look-behind written "(?<=" or "(?<!" every atom keeps its
-    // one byte, so that what it holds stays within the 255 bytes perl reads
-    // behind. The alphabetic "(*plb:" and its kin have always had whole
-    // characters there, which perl 5.36 takes as a look-behind of varying
-    // length and which counts characters as perl on characters does
-    // ("(*plb:[^ ]{2})x" finds no x after a lone "é"); they keep them.
+    // Inside a look-behind, "(?<=" and "(*plb:" alike, every atom of one
+    // character matches one whole character too: perl 5.36 takes a
+    // look-behind that varies in length up to the 255 bytes it reads
+    // behind. Its quantifiers stay as written, for a look-behind has a
+    // most. Perl tries such a look-behind from every byte in its reach, so
+    // a byte that begins no character there must stand inside none either
+    // (strayUtf8Byte). A look-behind whose characters could come to more
+    // than 255 bytes keeps its atoms of one byte each, which perl takes
+    // ("(?<=the\^[^ ]{1,240} )" of the tag rewrite).
     std::vector<bool> behind;
+    // Where each look-behind open around a piece begins in written.
+    std::vector<std::size_t> behindFrom;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const PatternPiece& piece = pieces[i];
         const std::string_view text = piece.text(pattern);
-        if (piece.kind == Kind::GroupOpen)
-            behind.push_back((piece.isLookBehind() && text.substr(0, 2) == "(?") || (!behind.empty() && behind.back()));
-        else if (piece.kind == Kind::GroupClose && !behind.empty())
+        if (piece.kind == Kind::GroupOpen) {
+            behind.push_back(piece.isLookBehind() || (!behind.empty() && behind.back()));
+            if (piece.isLookBehind())
+                behindFrom.push_back(written.size());
+        } else if (piece.kind == Kind::GroupClose && !behind.empty()) {
             behind.pop_back();
+            if (piece.partner != PatternPiece::npos && pieces[piece.partner].isLookBehind() && !behindFrom.empty()) {
+                written += text;
+                const std::size_t from = behindFrom.back();
+                behindFrom.pop_back();
+                const std::string_view own = std::string_view(written).substr(from);
+                const std::vector<PatternPiece> ownPieces = readPattern(own);
+                const std::optional<std::size_t> most = mostBytes(own, ownPieces, 1, ownPieces.size() - 1);
+                if (most && *most > kMostBehind) {
+                    const PatternPiece& open = pieces[piece.partner];
+                    const std::size_t end = piece.at + piece.length;
+                    written.replace(from, std::string::npos, pattern.substr(open.at, end - open.at));
+                }
+                continue;
+            }
+        }
         const bool inBehind = !behind.empty() && behind.back();
         const bool counted = i + 1 < pieces.size() && pieces[i + 1].kind == Kind::Quantifier;
-        if (inBehind) {
-            written += text;
-            continue;
-        }
         // A letter outside ASCII is its bytes: a quantifier must count all
         // of them, not the last.
         const bool letter = (piece.kind == Kind::Character && piece.length > 1)
@@ -274,6 +365,11 @@ std::string wholeUtf8Characters(std::string_view typed)
             continue;
         }
         const std::optional<std::string> ascii = asciiPartOf(pattern, piece);
+        if (inBehind) {
+            written += ascii ? "(?:" + *ascii + "|" + std::string(kUtf8Character) + "|" + strayUtf8Byte(true) + ")"
+                             : std::string(text);
+            continue;
+        }
         const bool safe = counted && followedByCharacterStart(pattern, pieces, i + 2);
         if (!ascii || (counted && isOpenRun(pieces[i + 1]) && safe)) {
             written += text;

@@ -372,7 +372,7 @@ TEST(LettersForCorpus, APatternWithoutTheseFormsStaysAsItIs)
 {
     for (const char* pattern :
          {"abc", "[^ ]+ci\u00F3n", "caf\u00E9", "caf\\xE9", "\\w+", "[a-z]+\\^nn", "(?:a|b)\\1", "\\d\\s\\S\\D",
-          "\\x{e9}", "[\\xE9\\xE8]", "[^\\xBB]*", "[^ ]{2,4}", "(?<=x)y", "\\bb", "\\\\b", "\\Q\\b\\p{L}\\E", "(?#\\b)x",
+          "\\x{e9}", "[\\xE9\\xE8]", "[^\\xBB]*", "[^ ]{2,4}", "(?<=x)y", "\\bb", "\\\\b", "\\\\b\\\\p\\{L\\}", "(?#\\b)x",
           "(?i)abc", "(?i)[a-z]+", "(?i)\\d", "[[.a.]]", ""}) {
         for (const Encoding corpus : kEncodings) {
             const std::string text = pattern;
@@ -743,6 +743,29 @@ TEST(LettersForCorpus, ABoundaryInARepeatedGroupCostsNoMoreThanTheCharactersItRe
         for (const std::string& item : *found)
             items.push_back(backToUtf8(item, corpus));
         EXPECT_EQ(items, *expected) << "encoding " << static_cast<int>(corpus);
+    }
+}
+
+TEST(LettersForCorpus, UnderUtf8ALookBehindCountsCharacters)
+{
+    // Under UTF8 every atom of one character in a look-behind, the sets of
+    // letters and a boundary's neighbour among them, reads one whole
+    // character, as perl on characters reads it; none begins inside a
+    // character ("\u4E2D" is one, not three). One whose characters would
+    // be more than the 255 bytes perl reads behind still works.
+    const std::string text =
+        "\u00E9x ax abx x \u4E2Dx \u4E2D\u6587x \u00ABx -x \u00E9ax a\u00E9x \u00C9Ax \u00E9\u4E2Dx \u00BBax";
+    const char* const patterns[] = {
+        "\\S*(?<=[^ ]{2})x\\S*", "[^ ]*(?<=\\b.)x[^ ]*", "[^ ]*(?<!\\S{2})x[^ ]*", "[^ ]*(?<![^ ]{2})x",
+        "[^ ]*(?<=\\W)x[^ ]*", "[^ ]*(?<=[^\u00BBa]{2})x", "[^ ]*(?<=a|\\S{2})x[^ ]*", "[^ ]*(*plb:[^ ]{2})x[^ ]*",
+        "[^ ]*(?<=\u00E9.)x[^ ]*", "[^ ]*(?<=(?i)\u00C9.)x", "[^ ]*(?<=\\p{L}.)x[^ ]*", "[^ ]*(?<=.{3})x",
+        "[^ ]*(?<=[^ ]{1,100})x", "[^ ]*(?<=(?:\u00E9|.)\\S)x", "[^ ]*(?<=.)x", "[^ ]*(?<![^ ])x",
+    };
+    for (const char* pattern : patterns) {
+        const auto expected = perlItems(pattern, true, {text, "", "0"}, std::chrono::seconds(30));
+        ASSERT_TRUE(expected) << pattern;
+        const auto found = perlItems(asRun(pattern, Encoding::Utf8), false, {text, "", "0"}, std::chrono::seconds(30));
+        EXPECT_EQ(found, expected) << pattern;
     }
 }
 

@@ -61,11 +61,12 @@ TEST(Utf8Characters, EveryAtomOfOneCharacterMatchesAWholeCharacter)
         // Negated sets inside a class.
         "[\\S]", "[\\S]{2}", "[\\D]{2,3}", "[\\Sx]+.", "[,\\D]{2}", "[[:^space:]]{2}", "[[:^digit:]a]+[\\S]",
         "[\\S\\d]",
-        // Quoted text is literal, wherever it stands.
+        // Quoted text is literal, wherever it stands, once the conversion
+        // has written it out.
         "\\Q\\w\\E", "\\Qa+\\E", "\\Qa.\\E.", "x\\Q\\E's", "x\\E's", "\\Q\u00E9\\E[^ ]", "[^ ]\\Q+\\E",
     };
     for (const char* pattern : patterns) {
-        const std::string rewritten = wholeUtf8Characters(pattern);
+        const std::string rewritten = wholeUtf8Characters(regexModule::unquoted(pattern));
         for (const char* place : kPlaces) {
             std::string error;
             const auto meant = compile(placed(place, pattern), true, &error);
@@ -84,12 +85,13 @@ TEST(Utf8Characters, EveryAtomOfOneCharacterMatchesAWholeCharacter)
 TEST(Utf8Characters, WhatCannotChangeStaysAsItIs)
 {
     // Runs before what begins a character, letters, classes within ASCII,
-    // and everything in a look-behind, which perl wants of one length.
+    // a look-behind without atoms of one character, and one whose
+    // characters could come to more bytes than perl reads behind.
     for (const char* pattern :
          {"[^ ]+\\^nn", "[^ ]+", "the [^ ]+ man", "[^ ]+ci\u00F3n", ".*man", "\\S+\\^at", "caf\u00E9", "[a-z]+",
-          "\\w\\d\\s", "(\\S+) \\1", "[^ ]+|x", "(?<=.)x", "(?<![^ ])x", "[^\\S]", "[^\\x80-\\xFF]", "\\\\S", "\\.",
-          "[.]", "\\x{2E}", "[^ ]+'?s", "[^ ]*x+y", "[^ ]+(ci\u00F3n|s)", "\\S+(?:'s)?$", "[^ ]+(?:(?i)s|a)+",
-          "\\S+\\b", "[^ ]*\\b", "[^ ]+(?>\u00E9)", "[^ ]+(*atomic:\u00E9)", "[^ ]{1,}\\^nn", "[^ ]{0,}x",
+          "\\w\\d\\s", "(\\S+) \\1", "[^ ]+|x", "(?<=the )x", "(?<=a\\^[^ ]{1,240} )x", "[^\\S]", "[^\\x80-\\xFF]",
+          "\\\\S", "\\.", "[.]", "\\x{2E}", "[^ ]+'?s", "[^ ]*x+y", "[^ ]+(ci\u00F3n|s)", "\\S+(?:'s)?$",
+          "[^ ]+(?:(?i)s|a)+", "\\S+\\b", "[^ ]*\\b", "[^ ]+(?>\u00E9)", "[^ ]+(*atomic:\u00E9)", "[^ ]{1,}\\^nn", "[^ ]{0,}x",
           "\\S{ 1 , }+\\^nn", ""})
         EXPECT_EQ(wholeUtf8Characters(pattern), pattern) << pattern;
 }
