@@ -174,19 +174,17 @@ std::optional<RunInputs> planSample(const class_wnd_main_prefs& prefs, std::stri
 
 namespace menuCommand {
 
-std::string typeTokenFilter(std::string_view answer, std::string_view str_ef_w)
+TypeTokenFilter planTypeTokenFilter(std::string_view answer, const class_wnd_main_prefs& prefs)
 {
-    const std::string replaced = regexModule::replaceWordClass(answer, str_ef_w);
-    return regexModule::replaceAllText(replaced, "\\", "\\\\");
-}
-
-std::string typeTokenFilterRefusal(std::string_view answer, const class_wnd_main_prefs& prefs)
-{
-    const std::string refusal = wordRefusal(prefs, {{answer, answer, mainTexts::kInTypeTokenFilter}});
-    if (!refusal.empty())
-        return refusal;
-    const std::string filter = regexModule::replaceWordClass(answer, prefs.str_ef_w);
-    return lettersRefusal(prefs, {{answer, filter, mainTexts::kInTypeTokenFilter}});
+    TypeTokenFilter planned;
+    planned.refusal = wordRefusal(prefs, {{answer, answer, mainTexts::kInTypeTokenFilter}});
+    if (!planned.refusal.empty())
+        return planned;
+    const std::string replaced = regexModule::replaceWordClass(answer, prefs.str_ef_w);
+    planned.refusal = lettersRefusal(prefs, {{answer, replaced, mainTexts::kInTypeTokenFilter}});
+    if (planned.refusal.empty())
+        planned.filter = regexModule::replaceAllText(replaced, "\\", "\\\\");
+    return planned;
 }
 
 } // namespace menuCommand

@@ -37,14 +37,21 @@ std::optional<RunInputs> planSample(const class_wnd_main_prefs& prefs, std::stri
 
 namespace menuCommand {
 
-// The filter of "Get Type/Token Regex Filtered": "\w" replaced by the
-// setting's word class (a quantified "\w" as in a search), then every
-// backslash doubled.
-std::string typeTokenFilter(std::string_view answer, std::string_view str_ef_w);
+// What "Get Type/Token Regex Filtered" hands to its run: one of the two
+// is set.
+struct TypeTokenFilter {
+    // The answer with "\w" replaced by the setting's word class (a
+    // quantified "\w" as in a search), then every backslash doubled.
+    std::string filter;
+    // Why the filter cannot run, as a search with it would be refused;
+    // when not empty the command writes this to the message window and
+    // starts no run.
+    std::string refusal;
+};
 
-// Why such a filter cannot run, as a search with it would be refused; empty
-// when it can.
-std::string typeTokenFilterRefusal(std::string_view answer, const class_wnd_main_prefs& prefs);
+// The filter the answer makes, worked out once for both the refusal and
+// the run.
+TypeTokenFilter planTypeTokenFilter(std::string_view answer, const class_wnd_main_prefs& prefs);
 
 // Paths of the help pages below the help folder.
 inline constexpr std::string_view kHelpTavelinHelp = "corpus/regexmovies/index.html";

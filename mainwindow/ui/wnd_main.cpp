@@ -894,13 +894,13 @@ bool wnd_main::_OperationsGetTypeTokenFiltered_Action()
         return true;
     const std::string words = myModule::getInputBox(std::string(mainTexts::kWordsPrompt));
     const std::string answer = myModule::getInputBox(std::string(mainTexts::kFilterPrompt));
-    if (const std::string refusal = menuCommand::typeTokenFilterRefusal(answer, self_prefs()); !refusal.empty()) {
-        say(refusal);
+    const menuCommand::TypeTokenFilter planned = menuCommand::planTypeTokenFilter(answer, self_prefs());
+    if (!planned.refusal.empty()) {
+        say(planned.refusal);
         return true;
     }
-    const std::string filter = menuCommand::typeTokenFilter(answer, self_prefs().str_ef_w);
     if (const otherRuns::TypeTokenStarter& start = otherRuns::typeTokenStarter())
-        start(words, filter);
+        start(words, planned.filter);
     else
         say("Type/token statistics are not available in this build.");
     return true;

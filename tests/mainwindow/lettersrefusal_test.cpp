@@ -38,12 +38,13 @@ TEST(LettersRefusal, AnUnknownPropertyIsRefusedInEveryFieldAndEncoding)
         prefs.bool_cb_searchRegexPosttext = true;
         prefs.str_ef_searchRegexPosttext = "\\p{Letters}";
         EXPECT_EQ(planSample(prefs, "\\w", "/corpus/")->refusal, inField(kUnknown, " in the posttext filter"));
-        EXPECT_EQ(menuCommand::typeTokenFilterRefusal("\\p{Letters}+", prefs), inField(kUnknown, " in the filter"));
+        EXPECT_EQ(menuCommand::planTypeTokenFilter("\\p{Letters}+", prefs).refusal,
+                  inField(kUnknown, " in the filter"));
         // The advice, typed back, is taken.
         for (const char* advised : {"\\p{L}+", "\\p{Lu}\\p{Ll}", "\\p{Han}", "[[:alpha:]]+", "\\p{IsL}"}) {
             prefs.str_ef_searchRegexPosttext = advised;
             EXPECT_EQ(planSearch(prefs, advised, "/corpus/")->refusal, "") << advised;
-            EXPECT_EQ(menuCommand::typeTokenFilterRefusal(advised, prefs), "") << advised;
+            EXPECT_EQ(menuCommand::planTypeTokenFilter(advised, prefs).refusal, "") << advised;
         }
     }
 }

@@ -146,17 +146,35 @@ TEST(TypeTokenFilter, WordClassThenBackslashesDoubled)
         {"[a-z]\\w*", "[^ ]+", "[a-z][^ ]*"},
         {"\\w{2,3}", "\\S+", "\\\\S{2,3}"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(menuCommand::typeTokenFilter(c.answer, c.wordClass), c.filter) << c.answer;
+    for (const auto& c : cases) {
+        class_wnd_main_prefs prefs = defaultPrefs();
+        prefs.str_ef_w = c.wordClass;
+        const menuCommand::TypeTokenFilter planned = menuCommand::planTypeTokenFilter(c.answer, prefs);
+        EXPECT_EQ(planned.filter, c.filter) << c.answer;
+        EXPECT_EQ(planned.refusal, "") << c.answer;
+    }
 
     // A word class that has no character to count refuses such a filter
-    // before the run, as the Search command refuses such a search.
+    // before the run, as the Search command refuses such a search, and a
+    // refused filter is handed to no run.
     class_wnd_main_prefs prefs;
     prefs.str_ef_w = "[^ ]+\\^[^ ]+";
-    EXPECT_NE(menuCommand::typeTokenFilterRefusal("\\w+ci\xC3\xB3n", prefs), "");
-    EXPECT_EQ(menuCommand::typeTokenFilterRefusal("\\w", prefs), "");
+    const menuCommand::TypeTokenFilter refused = menuCommand::planTypeTokenFilter("\\w+ci\xC3\xB3n", prefs);
+    EXPECT_NE(refused.refusal, "");
+    EXPECT_EQ(refused.filter, "");
+    EXPECT_EQ(menuCommand::planTypeTokenFilter("\\w", prefs).refusal, "");
+    EXPECT_EQ(menuCommand::planTypeTokenFilter("\\w", prefs).filter, "[^ ]+\\\\^[^ ]+");
     prefs.str_ef_w = "[^ ]+";
-    EXPECT_EQ(menuCommand::typeTokenFilterRefusal("\\w+ci\xC3\xB3n", prefs), "");
+    EXPECT_EQ(menuCommand::planTypeTokenFilter("\\w+ci\xC3\xB3n", prefs).refusal, "");
+
+    // A class the corpus encoding cannot be written for is refused in the
+    // same plan, with no filter beside it.
+    prefs = defaultPrefs();
+    prefs.str_pm_encoding = "utf8";
+    const menuCommand::TypeTokenFilter unwritable = menuCommand::planTypeTokenFilter("caf[\\xE9\u00E8]", prefs);
+    EXPECT_TRUE(unwritable.refusal.starts_with("The character class [\\xE9\u00E8] in the filter holds"))
+        << unwritable.refusal;
+    EXPECT_EQ(unwritable.filter, "");
 }
 
 // Under UTF8 a class of letters outside ASCII is written for the corpus
@@ -205,7 +223,7 @@ TEST(SearchCommand, AClassOutsideAsciiUnderUtf8RunsAndOnlyAnUncertainMemberIsRef
         const auto sample = planSample(prefs, c.text, "/corpus/");
         ASSERT_TRUE(sample);
         EXPECT_EQ(sample->refusal, in(" in the search text"));
-        EXPECT_EQ(menuCommand::typeTokenFilterRefusal(c.text, prefs), in(" in the filter"));
+        EXPECT_EQ(menuCommand::planTypeTokenFilter(c.text, prefs).refusal, in(" in the filter"));
         // The same class in a filter.
         prefs.bool_cb_useregex = false;
         prefs.bool_cb_searchRegexPretext = true;
@@ -260,7 +278,7 @@ TEST(SearchCommand, AWordTheWordClassCannotServeIsRefusedInTheFieldItStandsIn)
                                     + "a class cannot hold its characters. Write a class of the characters you mean, "
                                       "as in [^ ]+\\^[^ ]+.");
 
-    EXPECT_EQ(menuCommand::typeTokenFilterRefusal("[\\w-]+", prefs).substr(0, 21), "[\\w-] in the filter c");
+    EXPECT_EQ(menuCommand::planTypeTokenFilter("[\\w-]+", prefs).refusal.substr(0, 21), "[\\w-] in the filter c");
 
     // Under a word class whose atom is a group, a quantified "\w" counts
     // it, and only a class with "\w" is refused, with alternatives.
