@@ -74,12 +74,39 @@ std::string nothing(bool quantified)
     return quantified ? "(?:(?!))" : "(?!)";
 }
 
+// The characters a one-byte encoding holds: ASCII and those of its bytes
+// from 0x80 up.
+CodePoints heldCharacters(Encoding corpus)
+{
+    CodePoints held = {{0, 0x7F}};
+    for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+        if (const char32_t code = codePoints::characterOfByte(static_cast<unsigned char>(byte), corpus))
+            held = codePoints::unionOf(held, {{code, code}});
+    }
+    return held;
+}
+
+// The members of a class that hold the characters of the set that a
+// one-byte encoding holds; where case is ignored, also those it holds that
+// a character it cannot hold differs from only by case ("ẞ" brings "ß"),
+// which perl would match on the characters. Empty when there are none.
+std::string heldMembers(const CodePoints& set, bool caseless, Encoding corpus)
+{
+    CodePoints matched = set;
+    if (caseless) {
+        const CodePoints held = heldCharacters(corpus);
+        const CodePoints notHeld = codePoints::complementOf(codePoints::unionOf(codePoints::complementOf(set), held));
+        matched = codePoints::unionOf(set, codePoints::withCasePartners(notHeld));
+    }
+    return codePoints::asciiMembers(matched) + codePoints::oneByteMembers(matched, corpus);
+}
+
 // A class in a one-byte encoding: a range that reaches beyond ASCII is the
 // bytes of the characters between its ends, which the encoding's byte order
 // does not keep together, and a character the encoding cannot hold is no
 // member. A class left with none matches nothing, or, negated, any
 // character. Every other class is its characters' bytes, as it stands.
-std::string classInBytes(std::string_view classText, bool quantified, Encoding corpus)
+std::string classInBytes(std::string_view classText, bool quantified, bool caseless, Encoding corpus)
 {
     const ClassMembers read = readClass(classText);
     const auto held = [corpus](char32_t code) { return byteInEncoding(codePoints::utf8Of(code), corpus); };
@@ -92,11 +119,10 @@ std::string classInBytes(std::string_view classText, bool quantified, Encoding c
     std::string members;
     for (const ClassMember& member : read.members) {
         if (member.kind == ClassMember::Kind::Range && member.high >= 0x80) {
-            const CodePoints between = {{member.low, member.high}};
-            members += codePoints::asciiMembers(between) + codePoints::oneByteMembers(between, corpus);
+            members += heldMembers({{member.low, member.high}}, caseless, corpus);
         } else if (member.kind == ClassMember::Kind::Character && member.low >= 0x80) {
-            if (const auto byte = held(member.low))
-                members += codePoints::byteEscape(*byte);
+            const auto byte = held(member.low);
+            members += byte ? codePoints::byteEscape(*byte) : heldMembers({{member.low, member.low}}, caseless, corpus);
         } else {
             members += heldAsBytes(writtenInClass({member}), corpus);
         }
@@ -109,8 +135,9 @@ std::string classInBytes(std::string_view classText, bool quantified, Encoding c
 // The scripts match the corpus bytes, so in a one-byte encoding every
 // character that the encoding can hold must reach them as its one byte:
 // it becomes "\xHH". A character it cannot hold cannot occur in the
-// corpus and matches nothing. Under UTF-8, where the corpus holds the same
-// bytes as the text, every character stays as it is.
+// corpus and matches nothing, or where case is ignored the characters of
+// another case that the encoding holds. Under UTF-8, where the corpus holds
+// the same bytes as the text, every character stays as it is.
 std::string escapeToCorpusBytes(std::string_view text, Encoding corpus)
 {
     if (!isOneByte(corpus))
@@ -118,20 +145,35 @@ std::string escapeToCorpusBytes(std::string_view text, Encoding corpus)
     const std::vector<PatternPiece> pieces = readPattern(text);
     std::string out;
     out.reserve(text.size() * 2);
+    // Whether case is ignored where each piece stands, and outside each
+    // group that is open.
+    bool caseless = false;
+    std::vector<bool> outer;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const PatternPiece& piece = pieces[i];
         const std::string_view written = piece.text(text);
-        const bool quantified = i + 1 < pieces.size() && pieces[i + 1].kind == PatternPiece::Kind::Quantifier;
+        if (piece.kind == Kind::GroupOpen) {
+            outer.push_back(caseless);
+            caseless = piece.flagAfter('i', caseless);
+        } else if (piece.kind == Kind::GroupClose && !outer.empty()) {
+            caseless = outer.back();
+            outer.pop_back();
+        } else if (piece.kind == Kind::Directive) {
+            caseless = piece.flagAfter('i', caseless);
+        }
+        const bool quantified = i + 1 < pieces.size() && pieces[i + 1].kind == Kind::Quantifier;
         // A backslash takes nothing from a character beyond ASCII.
-        const std::string_view character =
-            piece.kind == PatternPiece::Kind::Escape && written.size() > 1 ? written.substr(1) : written;
+        const std::string_view character = piece.kind == Kind::Escape && written.size() > 1 ? written.substr(1) : written;
         const auto read = utf8CharacterAt(character, 0);
-        if ((piece.kind == PatternPiece::Kind::Character || piece.kind == PatternPiece::Kind::Escape) && read
-            && read->length == character.size()) {
-            const auto byte = byteInEncoding(character, corpus);
-            out += byte ? codePoints::byteEscape(*byte) : nothing(quantified);
-        } else if (piece.kind == PatternPiece::Kind::Class && piece.closed) {
-            out += classInBytes(written, quantified, corpus);
+        if ((piece.kind == Kind::Character || piece.kind == Kind::Escape) && read && read->length == character.size()) {
+            if (const auto byte = byteInEncoding(character, corpus)) {
+                out += codePoints::byteEscape(*byte);
+                continue;
+            }
+            const std::string partners = caseless ? heldMembers({{read->code, read->code}}, true, corpus) : "";
+            out += partners.empty() ? nothing(quantified) : "[" + partners + "]";
+        } else if (piece.kind == Kind::Class && piece.closed) {
+            out += classInBytes(written, quantified, caseless, corpus);
         } else {
             out += heldAsBytes(written, corpus);
         }

@@ -238,6 +238,13 @@ TEST(LettersForCorpus, ACharacterTheEncodingCannotHoldMatchesNothing)
         {"[\u03B1-\u03C9]|x", "[\u03B1-\u03C9]|x", {"x \u00C9 \u00B5"}},
         {"\u2014|\u03C3", "\u2014|\u03C3", {"a\u2014b \u00C9"}},
         {"\\b\u03C3\\b|b", "\\b\u03C3\\b|b", {"a b"}},
+        // Where case is ignored it matches the characters it differs from
+        // only by case that the encoding holds.
+        {"(?i)\u1E9E", "(?i)\u1E9E", {"\u00DF s SS"}},
+        {"(?i)[\u017F\u212A]+", "(?i)[\u017F\u212A]+", {"sk SK x \u00DF"}},
+        {"(?i:\u017F)t|\u017Fs", "(?i:\u017F)t|\u017Fs", {"st St ss"}},
+        {"(?i)[^\u017F ]+", "(?i)[^\u017F ]+", {"ask ab"}},
+        {"(?i)[\u0170-\u017F]+", "(?i)[\u0170-\u017F]+", {"\u0178\u00FF \u017D\u017E s S x"}},
     };
     for (const Encoding corpus : {Encoding::MacRoman, Encoding::WindowsAnsi}) {
         for (const Row& row : held) {

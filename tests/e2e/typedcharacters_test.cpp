@@ -94,6 +94,9 @@ TEST_F(TypedCharactersEndToEnd, ACharacterTheEncodingCannotHoldMatchesNothing)
         EXPECT_EQ(found("(?i)[\u00DF\u03C3\u03C2]"), (Words{"\u00DF"}));
         EXPECT_EQ(found("[\u03C3]|b"), (Words{"b"}));
         EXPECT_EQ(found("\\N{U+3C3}|x"), (Words{"x"}));
+        // Where case is ignored, the characters of another case that the
+        // encoding holds.
+        EXPECT_EQ(found("(?i)\u1E9E"), (Words{"\u00DF"}));
     }
 }
 
