@@ -709,6 +709,20 @@ bool isOpenRepeatOfOneCharacter(std::string_view pattern, const std::vector<Patt
     return varies;
 }
 
+// A byte beyond ASCII written alone ("\xE9"), which under UTF8 is one byte
+// of a character's, as the code in braces ("\x{E9}"): a reader of
+// characters takes "\xE9" for that character, and the program writes a
+// code in braces as the character, so the advice finds what he meant.
+std::string asCharacterCode(const std::string& member)
+{
+    const bool byte = member.size() == 4 && member[0] == '\\' && member[1] == 'x'
+                      && std::isxdigit(static_cast<unsigned char>(member[2])) != 0
+                      && std::isxdigit(static_cast<unsigned char>(member[3])) != 0;
+    if (!byte || std::string_view("01234567").find(member[2]) != std::string_view::npos)
+        return member;
+    return "\\x{" + member.substr(2) + "}";
+}
+
 } // namespace
 
 namespace regexModule {
@@ -835,7 +849,10 @@ std::optional<UnwritableLetters> firstUnwritableLetters(std::string_view pattern
         std::string rest;
         for (const std::string& member : meaning->certain)
             rest += member == "-" || member == "]" || member == "^" ? "\\" + member : member;
-        const std::string others = joined(meaning->unsure, "|");
+        std::vector<std::string> unsure;
+        for (const std::string& member : meaning->unsure)
+            unsure.push_back(asCharacterCode(member));
+        const std::string others = joined(unsure, "|");
         if (rest.empty())
             refused.advice = negated ? "(?!" + others + ")(?s:.)" : "(?:" + others + ")";
         else

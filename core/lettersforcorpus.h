@@ -48,14 +48,16 @@ std::string lettersForCorpus(std::string_view pattern, Encoding corpus, bool run
 // The first property or class that lettersForCorpus cannot write, with a
 // pattern to write instead: a property whose name is not known
 // ("\p{Letters}"), or a class that holds one, or under UTF8 a letter beyond
-// ASCII, beside a member whose character is not certain ("[\p{L}\x{e9}]",
+// ASCII, beside a member whose character is not certain ("[\p{L}\xE9]",
 // "[\xE9è]"), or a range that does not run from a character to a later one
 // ("[ü-à]", "[\d-é]").
 struct UnwritableLetters {
     std::string written;     // the property or the class, as written
     bool unknownName = false;
     bool badRange = false;   // such a range, with no advice
-    std::string advice;      // for a class: its members split into alternatives
+    std::string advice;      // for a class: its members split into alternatives,
+                             // a byte beyond ASCII ("\xE9") as the code in
+                             // braces ("\x{E9}"), the character a reader meant
 };
 std::optional<UnwritableLetters> firstUnwritableLetters(std::string_view pattern, Encoding corpus);
 

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <bitset>
 #include <cctype>
-#include <cstdio>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -41,15 +40,17 @@ char lower(char c)
     return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
-// The scripts match the corpus bytes, so in a one-byte encoding every
-// character that the encoding can hold must reach them as its one byte:
-// it becomes "\xHH". A character the encoding cannot hold, and every
-// character under UTF-8, where the corpus holds the same bytes as the
-// text, stays as it is.
-std::string escapeToCorpusBytes(std::string_view text, Encoding corpus)
+using Kind = PatternPiece::Kind;
+
+bool isOneByte(Encoding corpus)
 {
-    if (corpus != Encoding::MacRoman && corpus != Encoding::WindowsAnsi)
-        return std::string(text);
+    return corpus == Encoding::MacRoman || corpus == Encoding::WindowsAnsi;
+}
+
+// Every character of the text that the one-byte encoding can hold as its
+// "\xHH" byte there; a character it cannot hold stays as it is.
+std::string heldAsBytes(std::string_view text, Encoding corpus)
+{
     std::string out;
     out.reserve(text.size() * 2);
     std::size_t at = 0;
@@ -59,21 +60,201 @@ std::string escapeToCorpusBytes(std::string_view text, Encoding corpus)
             out += text[at++];
             continue;
         }
-        const std::size_t length = read->length;
-        const std::string_view character = text.substr(at, length);
-        if (const auto byte = byteInEncoding(character, corpus)) {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\x%02X", *byte);
-            out += escape;
-        } else {
-            out += character;
-        }
-        at += length;
+        const std::string_view character = text.substr(at, read->length);
+        const auto byte = byteInEncoding(character, corpus);
+        out += byte ? codePoints::byteEscape(*byte) : std::string(character);
+        at += read->length;
     }
     return out;
 }
 
-using Kind = PatternPiece::Kind;
+// What matches nothing, as an atom that a quantifier may follow.
+std::string nothing(bool quantified)
+{
+    return quantified ? "(?:(?!))" : "(?!)";
+}
+
+// The characters a one-byte encoding holds: ASCII and those of its bytes
+// from 0x80 up.
+CodePoints heldCharacters(Encoding corpus)
+{
+    CodePoints held = {{0, 0x7F}};
+    for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+        if (const char32_t code = codePoints::characterOfByte(static_cast<unsigned char>(byte), corpus))
+            held = codePoints::unionOf(held, {{code, code}});
+    }
+    return held;
+}
+
+// The members of a class that hold the characters of the set that a
+// one-byte encoding holds; where case is ignored, also those it holds that
+// a character it cannot hold differs from only by case ("ẞ" brings "ß"),
+// which perl would match on the characters. Empty when there are none.
+std::string heldMembers(const CodePoints& set, bool caseless, Encoding corpus)
+{
+    CodePoints matched = set;
+    if (caseless) {
+        const CodePoints held = heldCharacters(corpus);
+        const CodePoints notHeld = codePoints::complementOf(codePoints::unionOf(codePoints::complementOf(set), held));
+        matched = codePoints::unionOf(set, codePoints::withCasePartners(notHeld));
+    }
+    return codePoints::asciiMembers(matched) + codePoints::oneByteMembers(matched, corpus);
+}
+
+// A class in a one-byte encoding: a range that reaches beyond ASCII is the
+// bytes of the characters between its ends, which the encoding's byte order
+// does not keep together, and a character the encoding cannot hold is no
+// member. A class left with none matches nothing, or, negated, any
+// character. Every other class is its characters' bytes, as it stands.
+std::string classInBytes(std::string_view classText, bool quantified, bool caseless, Encoding corpus)
+{
+    const ClassMembers read = readClass(classText);
+    const auto held = [corpus](char32_t code) { return byteInEncoding(codePoints::utf8Of(code), corpus); };
+    const bool byCodePoint = std::any_of(read.members.begin(), read.members.end(), [&](const ClassMember& member) {
+        return (member.kind == ClassMember::Kind::Range && member.high >= 0x80)
+               || (member.kind == ClassMember::Kind::Character && member.low >= 0x80 && !held(member.low));
+    });
+    if (!byCodePoint)
+        return heldAsBytes(classText, corpus);
+    std::string members;
+    for (const ClassMember& member : read.members) {
+        if (member.kind == ClassMember::Kind::Range && member.high >= 0x80) {
+            members += heldMembers({{member.low, member.high}}, caseless, corpus);
+        } else if (member.kind == ClassMember::Kind::Character && member.low >= 0x80) {
+            const auto byte = held(member.low);
+            members += byte ? codePoints::byteEscape(*byte) : heldMembers({{member.low, member.low}}, caseless, corpus);
+        } else {
+            members += heldAsBytes(writtenInClass({member}), corpus);
+        }
+    }
+    if (members.empty())
+        return read.negated ? "(?s:.)" : nothing(quantified);
+    return (read.negated ? "[^" : "[") + members + "]";
+}
+
+// The scripts match the corpus bytes, so in a one-byte encoding every
+// character that the encoding can hold must reach them as its one byte:
+// it becomes "\xHH". A character it cannot hold cannot occur in the
+// corpus and matches nothing, or where case is ignored the characters of
+// another case that the encoding holds. Under UTF-8, where the corpus holds
+// the same bytes as the text, every character stays as it is.
+std::string escapeToCorpusBytes(std::string_view text, Encoding corpus)
+{
+    if (!isOneByte(corpus))
+        return std::string(text);
+    const std::vector<PatternPiece> pieces = readPattern(text);
+    std::string out;
+    out.reserve(text.size() * 2);
+    // Whether case is ignored where each piece stands, and outside each
+    // group that is open.
+    bool caseless = false;
+    std::vector<bool> outer;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const PatternPiece& piece = pieces[i];
+        const std::string_view written = piece.text(text);
+        if (piece.kind == Kind::GroupOpen) {
+            outer.push_back(caseless);
+            caseless = piece.flagAfter('i', caseless);
+        } else if (piece.kind == Kind::GroupClose && !outer.empty()) {
+            caseless = outer.back();
+            outer.pop_back();
+        } else if (piece.kind == Kind::Directive) {
+            caseless = piece.flagAfter('i', caseless);
+        }
+        const bool quantified = i + 1 < pieces.size() && pieces[i + 1].kind == Kind::Quantifier;
+        // A backslash takes nothing from a character beyond ASCII.
+        const std::string_view character = piece.kind == Kind::Escape && written.size() > 1 ? written.substr(1) : written;
+        const auto read = utf8CharacterAt(character, 0);
+        if ((piece.kind == Kind::Character || piece.kind == Kind::Escape) && read && read->length == character.size()) {
+            if (const auto byte = byteInEncoding(character, corpus)) {
+                out += codePoints::byteEscape(*byte);
+                continue;
+            }
+            const std::string partners = caseless ? heldMembers({{read->code, read->code}}, true, corpus) : "";
+            out += partners.empty() ? nothing(quantified) : "[" + partners + "]";
+        } else if (piece.kind == Kind::Class && piece.closed) {
+            out += classInBytes(written, quantified, caseless, corpus);
+        } else {
+            out += heldAsBytes(written, corpus);
+        }
+    }
+    return out;
+}
+
+// The code point an escape names by its number, "\x{e9}" or "\N{U+E9}";
+// nullopt for any other text and for a number that is no character.
+std::optional<char32_t> codeOfEscape(std::string_view text)
+{
+    std::string_view digits;
+    if (text.starts_with("\\x{"))
+        digits = text.substr(3);
+    else if (text.starts_with("\\N{U+"))
+        digits = text.substr(5);
+    else
+        return std::nullopt;
+    if (digits.size() < 2 || digits.back() != '}')
+        return std::nullopt;
+    digits.remove_suffix(1);
+    char32_t code = 0;
+    for (const char c : digits) {
+        if (std::isxdigit(static_cast<unsigned char>(c)) == 0)
+            return std::nullopt;
+        const int value = std::isdigit(static_cast<unsigned char>(c)) != 0 ? c - '0' : lower(c) - 'a' + 10;
+        code = code * 16 + static_cast<char32_t>(value);
+        if (code > codePoints::kLast)
+            return std::nullopt;
+    }
+    if (code >= 0xD800 && code <= 0xDFFF)
+        return std::nullopt;
+    return code;
+}
+
+// The pattern with each code point beyond ASCII written in braces ("\x{e9}",
+// "\N{U+E9}"), alone or in a class, as the character itself, which the
+// corpus encoding then writes as it writes a character typed: to perl
+// matching bytes the escape is that code as one byte, or no byte at all.
+std::string charactersOfCodes(std::string_view pattern)
+{
+    const auto codeAt = [](std::string_view text, std::size_t at) -> std::optional<std::pair<char32_t, std::size_t>> {
+        const std::size_t close = text.find('}', at);
+        if (close == std::string_view::npos)
+            return std::nullopt;
+        const std::optional<char32_t> code = codeOfEscape(text.substr(at, close + 1 - at));
+        if (!code || *code < 0x80)
+            return std::nullopt;
+        return std::pair{*code, close + 1 - at};
+    };
+    std::string written;
+    written.reserve(pattern.size());
+    for (const PatternPiece& piece : readPattern(pattern)) {
+        const std::string_view text = piece.text(pattern);
+        if (piece.kind == Kind::Escape) {
+            const auto code = codeAt(text, 0);
+            written += code && code->second == text.size() ? codePoints::utf8Of(code->first) : std::string(text);
+            continue;
+        }
+        if (piece.kind != Kind::Class) {
+            written += text;
+            continue;
+        }
+        // In a class an escape takes the character after its backslash, so
+        // that "\\x{e9}" stays a backslash and text.
+        for (std::size_t at = 0; at < text.size();) {
+            if (text[at] != '\\') {
+                written += text[at++];
+                continue;
+            }
+            if (const auto code = codeAt(text, at)) {
+                written += codePoints::utf8Of(code->first);
+                at += code->second;
+                continue;
+            }
+            written += text.substr(at, 2);
+            at += 2;
+        }
+    }
+    return written;
+}
 
 } // namespace
 
@@ -406,7 +587,7 @@ std::string regexSubstitute(std::string_view pattern, std::string_view replaceme
 
 std::string convertCharacters(std::string_view text, std::string_view wordClass, Encoding corpus)
 {
-    return escapeToCorpusBytes(replaceWordClass(text, wordClass), corpus);
+    return escapeToCorpusBytes(charactersOfCodes(replaceWordClass(text, wordClass)), corpus);
 }
 
 std::string unquoted(std::string_view pattern)

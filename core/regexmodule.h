@@ -20,10 +20,16 @@ std::string regexSubstitute(std::string_view pattern, std::string_view replaceme
 
 // A search text or filter that is a regular expression, made ready for the
 // scripts, which match the corpus bytes: "\w" becomes wordClass (the
-// settings' str_ef_w), then every character outside ASCII that the corpus
-// encoding (the settings' str_pm_encoding) can hold becomes the "\xHH"
-// escape of its byte there: Mac OS Roman or Windows-1252 codes; the rest,
-// and every character under UTF-8, stay as they are.
+// settings' str_ef_w); a code point beyond ASCII in braces ("\x{e9}",
+// "\N{U+E9}"), alone or in a class, becomes the character itself, which
+// under UTF-8 stays as it is. In a one-byte corpus encoding (the settings'
+// str_pm_encoding) every character outside ASCII that it can hold becomes
+// the "\xHH" escape of its byte there, Mac OS Roman or Windows-1252 codes,
+// and a range that reaches beyond ASCII the bytes of the characters between
+// its ends; a character it cannot hold cannot occur in the corpus: alone it
+// is "(?!)", in a class no member, and a class left with none matches
+// nothing ("(?!)") or, negated, any character. A byte written "\xE9" stays
+// that byte in every encoding.
 // "\w" is read where perl reads it: not in "\\w" (a backslash, then w) nor
 // in a comment. In a class ("[\w']") it stands for the characters of one
 // word character, spliced in as members, or, where the word character is a

@@ -74,8 +74,10 @@ std::string lettersRefusal(const class_wnd_main_prefs& prefs, std::initializer_l
         if (refused->unknownName)
             return std::string(mainTexts::kUnknownProperty1) + refused->written + std::string(pattern.field)
                    + std::string(mainTexts::kUnknownProperty2);
-        const bool ofWordClass =
-            corpus == Encoding::Utf8 && pattern.typed.find(refused->written) == std::string_view::npos;
+        // A code in braces ("\x{e9}") is written as its character there.
+        const bool ofWordClass = corpus == Encoding::Utf8 && pattern.typed.find(refused->written) == std::string_view::npos
+                                 && regexModule::convertCharacters(pattern.typed, "\\w", corpus).find(refused->written)
+                                        == std::string::npos;
         const std::string_view field = ofWordClass ? mainTexts::kOfWordClass : pattern.field;
         const std::string head = std::string(mainTexts::kUnwritableClass1) + refused->written + std::string(field);
         if (refused->badRange)
@@ -180,10 +182,12 @@ TypeTokenFilter planTypeTokenFilter(std::string_view answer, const class_wnd_mai
     planned.refusal = wordRefusal(prefs, {{answer, answer, mainTexts::kInTypeTokenFilter}});
     if (!planned.refusal.empty())
         return planned;
-    const std::string replaced = regexModule::replaceWordClass(answer, prefs.str_ef_w);
-    planned.refusal = lettersRefusal(prefs, {{answer, replaced, mainTexts::kInTypeTokenFilter}});
-    if (planned.refusal.empty())
+    // Judged as the run writes it for the corpus encoding, as a search's.
+    planned.refusal = lettersRefusal(prefs, {{answer, converted(prefs, answer), mainTexts::kInTypeTokenFilter}});
+    if (planned.refusal.empty()) {
+        const std::string replaced = regexModule::replaceWordClass(answer, prefs.str_ef_w);
         planned.filter = regexModule::replaceAllText(replaced, "\\", "\\\\");
+    }
     return planned;
 }
 

@@ -49,8 +49,9 @@ struct TypeTokenFilter {
     std::string refusal;
 };
 
-// The filter the answer makes, worked out once for both the refusal and
-// the run.
+// What the answer makes in one step: the refusal, judged on the filter as
+// the run writes it for the corpus encoding, or else the filter the run
+// takes.
 TypeTokenFilter planTypeTokenFilter(std::string_view answer, const class_wnd_main_prefs& prefs);
 
 // Paths of the help pages below the help folder.

@@ -97,6 +97,24 @@ const std::vector<Row>& rows()
         {"\\W", "[^\\p{L}\\p{Nd}\\p{M}_]", {"\u4E2D , \u56FD . \u00E9 \u00BB\u00AB"}},
         {"\\W+", "[^\\p{L}\\p{Nd}\\p{M}_]+", {"\u00E9l, \u00BFqu\u00E9? \u00AB\u00BB"}},
         {"[\\W]+", "[^\\p{L}\\p{Nd}\\p{M}_]+", {"\u00E9l, \u00BFqu\u00E9? \u00AB\u00BB"}},
+        // A range is the characters between its ends, whatever bytes stand
+        // for them in the encoding.
+        {"[\u00E0-\u00FC]+", "[\u00E0-\u00FC]+", {"Pit\u00E1goras matem\u00E1tico \u00E0 \u00FC \u00E9 \u00FF \u00C9"}},
+        {"\\S*[\u00C0-\u00FF]\\S*", "\\S*[\u00C0-\u00FF]\\S*", {"Pit\u00E1goras \u00E0 \u00FC \u00E9 nephew;\u2014but \u0153"}},
+        {"[\u00AA-\u00BA]", "[\u00AA-\u00BA]", {"\u00B5 \u00AB \u00AA \u00BA \u00AC \u00BB x"}},
+        {"[a-\u00E9]+", "[a-\u00E9]+", {"caf\u00E9 \u20AC\u0160 \u00EA z{"}},
+        {"[^\u00C0-\u00FF ]+", "[^\u00C0-\u00FF ]+", {"Pit\u00E1goras \u0153 \u2014"}},
+        {"(?i)[\u00E0-\u00E9]+", "(?i)[\u00E0-\u00E9]+", {"\u00C1\u00E9 \u00C8 \u00EA"}},
+        // A code point in braces is its character, in a class a member of
+        // it, with a quantifier the whole character counted.
+        {"caf\\x{e9}", "caf\\x{e9}", {"caf\u00E9 caf\u00E8 cafe caf\u00C3"}},
+        {"caf\\N{U+E9}", "caf\\N{U+E9}", {"caf\u00E9 caf\u00E8 cafe"}},
+        {"[\\N{U+E9}]\\S*", "[\\N{U+E9}]\\S*", {"\u9879\u76EE \u00E9t\u00E9 caf\u00E9"}},
+        {"\\x{4E00}\\S*", "\\x{4E00}\\S*", {"\u4E00\u4E2A x\u4E00 \u4E01"}},
+        {"\\x{e9}+", "\\x{e9}+", {"\u00E9\u00E9 e \u00C3"}},
+        {"[\\x{e0}-\\x{fc}]+", "[\\x{e0}-\\x{fc}]+", {"Pit\u00E1goras \u00FF"}},
+        {"(?i)\\x{c9}l", "(?i)\\x{c9}l", {"\u00E9l \u00C9l el"}},
+        {"\\x{2014}|\\N{U+3C3}", "\\x{2014}|\\N{U+3C3}", {"a\u2014b \u03C3 \u00C9"}},
         {"[\\Wa]+", "[^\\p{L}\\p{Nd}\\p{M}_]+|a+", {"\u00E9la, \u00BFa\u00E9?"}},
         {"(?i)\\p{L}.{2}", "(?i)\\p{L}.{2}", {"a\u4E2D b\u4E2D\u6587 \u00C9xy"}},
         // Perl, unlike PCRE2, lets a case that is ignored widen a class of
@@ -157,42 +175,83 @@ std::string asRun(const std::string& pattern, Encoding corpus)
 
 const Encoding kEncodings[] = {Encoding::Utf8, Encoding::MacRoman, Encoding::WindowsAnsi};
 
+// The row's pattern, written for the corpus, finds on each of its texts in
+// the bytes of the encoding what its meaning finds on the characters; in a
+// one-byte encoding each text keeps only the words the encoding can hold.
+void expectFindsWhatItMeans(const Row& row, Encoding corpus)
+{
+    std::string error;
+    const auto meant = compile(" (?:" + row.meaning + ")(?= )", true, &error);
+    ASSERT_TRUE(meant) << row.meaning << ": " << error;
+    const std::string written = asRun(row.pattern, corpus);
+    const auto run = compile(" (?:" + written + ")(?= )", false, &error);
+    ASSERT_TRUE(run) << row.pattern << " in " << static_cast<int>(corpus) << ": " << error;
+    for (const std::string& text : row.texts) {
+        std::vector<std::string> words = {text};
+        if (!encodable(text, corpus)) {
+            std::istringstream split(text);
+            words.clear();
+            std::string kept;
+            for (std::string word; split >> word;) {
+                if (encodable(word, corpus))
+                    kept += (kept.empty() ? "" : " ") + word;
+            }
+            words.push_back(kept);
+        }
+        const std::string padded = " " + words.front() + " ";
+        std::vector<std::string> expected;
+        for (const auto& [from, to] : allMatches(meant.get(), padded))
+            expected.push_back(padded.substr(from, to - from));
+        const std::string bytes = inCorpus(padded, corpus);
+        std::vector<std::string> found;
+        for (const auto& [from, to] : allMatches(run.get(), bytes))
+            found.push_back(backToUtf8(bytes.substr(from, to - from), corpus));
+        EXPECT_EQ(found, expected) << row.pattern << " in encoding " << static_cast<int>(corpus) << " on " << padded;
+    }
+}
+
 TEST(LettersForCorpus, WrittenForTheBytesOfEachEncodingItFindsWhatItMeansOnCharacters)
 {
     for (const Row& row : rows()) {
-        std::string error;
-        const auto meant = compile(" (?:" + row.meaning + ")(?= )", true, &error);
-        ASSERT_TRUE(meant) << row.meaning << ": " << error;
         for (const Encoding corpus : kEncodings) {
-            if (!encodable(row.pattern, corpus))
-                continue;
-            const std::string written = asRun(row.pattern, corpus);
-            const auto run = compile(" (?:" + written + ")(?= )", false, &error);
-            ASSERT_TRUE(run) << row.pattern << " in " << static_cast<int>(corpus) << ": " << error;
-            for (const std::string& text : row.texts) {
-                std::vector<std::string> words = {text};
-                // In a one-byte encoding, the words it can hold.
-                if (!encodable(text, corpus)) {
-                    std::istringstream split(text);
-                    words.clear();
-                    std::string kept;
-                    for (std::string word; split >> word;) {
-                        if (encodable(word, corpus))
-                            kept += (kept.empty() ? "" : " ") + word;
-                    }
-                    words.push_back(kept);
-                }
-                const std::string padded = " " + words.front() + " ";
-                std::vector<std::string> expected;
-                for (const auto& [from, to] : allMatches(meant.get(), padded))
-                    expected.push_back(padded.substr(from, to - from));
-                const std::string bytes = inCorpus(padded, corpus);
-                std::vector<std::string> found;
-                for (const auto& [from, to] : allMatches(run.get(), bytes))
-                    found.push_back(backToUtf8(bytes.substr(from, to - from), corpus));
-                EXPECT_EQ(found, expected) << row.pattern << " in encoding " << static_cast<int>(corpus) << " on "
-                                           << padded;
-            }
+            if (encodable(row.pattern, corpus))
+                expectFindsWhatItMeans(row, corpus);
+        }
+    }
+}
+
+// A character that a one-byte encoding cannot hold cannot occur in its
+// corpus: alone it matches nothing, in a class it is no member, and what
+// stands around it finds what it finds on characters.
+TEST(LettersForCorpus, ACharacterTheEncodingCannotHoldMatchesNothing)
+{
+    const Row held[] = {
+        {"a\u03C3?", "a\u03C3?", {"a b ab"}},
+        {"x\u03C3*y", "x\u03C3*y", {"xy x y"}},
+        {"[\u00DF\u03C3\u03C2]", "[\u00DF\u03C3\u03C2]", {"\u00C9 \u00CF \u00DF s S"}},
+        {"(?i)[\u00DF\u03C3\u03C2]", "(?i)[\u00DF\u03C3\u03C2]", {"\u00C9 \u00CF \u00DF s S"}},
+        {"[\u03C3]", "[\u03C3]", {"\u00C9 \u00CF a"}},
+        {"a[\u03C3]?", "a[\u03C3]?", {"a b"}},
+        {"[^\u03C3 ]+", "[^\u03C3 ]+", {"ab \u00C9\u00CF ,"}},
+        {"[^\u03C3]", "[^\u03C3]", {"a \u00C9"}},
+        {"[a-\u03C9]+", "[a-\u03C9]+", {"abc \u20AC \u0160 \u0153 \u00C9 z \u0192 \u2014 \u00AB"}},
+        {"[\u03B1-\u03C9]|x", "[\u03B1-\u03C9]|x", {"x \u00C9 \u00B5"}},
+        {"\u2014|\u03C3", "\u2014|\u03C3", {"a\u2014b \u00C9"}},
+        {"\\b\u03C3\\b|b", "\\b\u03C3\\b|b", {"a b"}},
+        // Where case is ignored it matches the characters it differs from
+        // only by case that the encoding holds.
+        {"(?i)\u1E9E", "(?i)\u1E9E", {"\u00DF s SS"}},
+        {"(?i)[\u017F\u212A]+", "(?i)[\u017F\u212A]+", {"sk SK x \u00DF"}},
+        {"(?i:\u017F)t|\u017Fs", "(?i:\u017F)t|\u017Fs", {"st St ss"}},
+        {"(?i)[^\u017F ]+", "(?i)[^\u017F ]+", {"ask ab"}},
+        {"(?i)[\u0170-\u017F]+", "(?i)[\u0170-\u017F]+", {"\u0178\u00FF \u017D\u017E s S x"}},
+    };
+    for (const Encoding corpus : {Encoding::MacRoman, Encoding::WindowsAnsi}) {
+        for (const Row& row : held) {
+            SCOPED_TRACE(row.pattern);
+            expectFindsWhatItMeans(row, corpus);
+            const std::string converted = regexModule::convertCharacters(row.pattern, "\\w", corpus);
+            EXPECT_FALSE(regexModule::firstUnwritableLetters(converted, corpus)) << converted;
         }
     }
 }
@@ -340,8 +399,8 @@ TEST(LettersForCorpus, UnderUtf8AClassWithAMemberThatIsNoCertainCharacterIsRefus
         const char* theClass;
         const char* advice; // nullptr: a range with no advice
     } rows[] = {
-        {"caf[\\xE9\u00E8]", "[\\xE9\u00E8]", "(?:[\u00E8]|\\xE9)"},
-        {"[^\\xE9\u00E8]+", "[^\\xE9\u00E8]", "(?!\\xE9)[^\u00E8]"},
+        {"caf[\\xE9\u00E8]", "[\\xE9\u00E8]", "(?:[\u00E8]|\\x{E9})"},
+        {"[^\\xE9\u00E8]+", "[^\\xE9\u00E8]", "(?!\\x{E9})[^\u00E8]"},
         {"[\\x{e9}\u00E8]", "[\\x{e9}\u00E8]", "(?:[\u00E8]|\\x{e9})"},
         {"[\\N{U+E9}\u00E8]", "[\\N{U+E9}\u00E8]", "(?:[\u00E8]|\\N{U+E9})"},
         {"[\\0\u00E9]", "[\\0\u00E9]", "(?:[\u00E9]|\\0)"},
@@ -361,6 +420,21 @@ TEST(LettersForCorpus, UnderUtf8AClassWithAMemberThatIsNoCertainCharacterIsRefus
         if (row.advice) {
             EXPECT_FALSE(regexModule::firstUnwritableLetters(row.advice, Encoding::Utf8));
         }
+    }
+    // The advice, typed back, finds what the class meant on characters,
+    // where "\xE9" is the character U+00E9.
+    for (const char* typed : {"caf[\\xE9\u00E8]", "caf[^\\xE9\u00E8]", "caf[\\p{L}\\xE9]"}) {
+        const auto refused = regexModule::firstUnwritableLetters(typed, Encoding::Utf8);
+        ASSERT_TRUE(refused) << typed;
+        std::string advised(typed);
+        advised.replace(advised.find(refused->written), refused->written.size(), refused->advice);
+        std::string meaning(typed);
+        meaning.replace(meaning.find("\\xE9"), 4, "\\x{E9}");
+        const auto run = compile(asRun(advised, Encoding::Utf8), false, nullptr);
+        const auto meant = compile(meaning, true, nullptr);
+        ASSERT_TRUE(run && meant) << advised;
+        const std::string text = " caf\u00E9 caf\u00E8 cafe caf\u00C3 ";
+        EXPECT_EQ(allMatches(run.get(), text), allMatches(meant.get(), text)) << advised;
     }
     // A byte alone is the byte, as it always was; so is a class that is
     // never closed, which perl refuses, and an escaped bracket.
@@ -432,7 +506,7 @@ TEST(LettersForCorpus, AnUnknownPropertyOrAClassItCannotWriteIsNamedWithAPattern
     ASSERT_TRUE(inClass);
     EXPECT_EQ(inClass->written, "[\\p{L}\\xE9]");
     EXPECT_FALSE(inClass->unknownName);
-    EXPECT_EQ(inClass->advice, "(?:[\\p{L}]|\\xE9)");
+    EXPECT_EQ(inClass->advice, "(?:[\\p{L}]|\\x{E9})");
     EXPECT_FALSE(regexModule::firstUnwritableLetters(inClass->advice, Encoding::Utf8));
     const auto negated = regexModule::firstUnwritableLetters("[^[:alpha:]\\N{U+E9}]", Encoding::MacRoman);
     ASSERT_TRUE(negated);

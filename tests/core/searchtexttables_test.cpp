@@ -70,10 +70,11 @@ TEST(AccentTable, EveryEntryBecomesItsMacRomanEscapeInBothConversions)
 
 TEST(AccentTable, UnderWindowsAnsiEveryEntryBecomesItsWindows1252Escape)
 {
-    // The integral sign has no Windows-1252 byte and stays as typed.
+    // The integral sign has no Windows-1252 byte: it cannot occur in the
+    // corpus, and matches nothing.
     for (const Escape& e : kAccentTable) {
         const bool integral = std::string(e.letter) == "\u222B";
-        const std::string escape = integral ? std::string(e.letter) : escapeOf(e.letter, "CP1252");
+        const std::string escape = integral ? std::string("(?!)") : escapeOf(e.letter, "CP1252");
         if (!integral) {
             EXPECT_EQ(escape.size(), 4u) << e.letter;
         }
@@ -113,25 +114,26 @@ TEST(AccentTable, AllFiftySevenInOneText)
     EXPECT_EQ(regexModule::convertCharactersNoRegex(in, Encoding::MacRoman), out);
 }
 
-TEST(AccentTable, EveryOtherCharacterTheEncodingHoldsBecomesItsByteTheRestStay)
+TEST(AccentTable, EveryOtherCharacterTheEncodingHoldsBecomesItsByteTheRestMatchNothing)
 {
     // Beyond the table's letters: those of Danish, Norwegian and German, the
     // Spanish marks, and signs one of the two encodings lacks (a combining
-    // accent has a byte in neither).
+    // accent has a byte in neither). A character the encoding cannot hold
+    // cannot occur in the corpus.
     struct Row {
         const char* character;
-        const char* macRoman; // nullptr: stays as typed
+        const char* macRoman;
         const char* windows;
     } rows[] = {
         {"\u00DF", "\\xA7", "\\xDF"},      {"\u00F8", "\\xBF", "\\xF8"}, {"\u00E6", "\\xBE", "\\xE6"},
         {"\u00BF", "\\xC0", "\\xBF"},      {"\u00A1", "\\xC1", "\\xA1"}, {"\u00A9", "\\xA9", "\\xA9"},
-        {"\u00AB", "\\xC7", "\\xAB"},      {"\u00B5", "\\xB5", "\\xB5"}, {"\u2211", "\\xB7", nullptr},
-        {"\u0131", "\\xF5", nullptr},      {"\u0160", nullptr, "\\x8A"}, {"\u015F", nullptr, nullptr},
-        {"e\u0301", nullptr, nullptr},         {"\u263A", nullptr, nullptr}, {"\U0001F600", nullptr, nullptr},
+        {"\u00AB", "\\xC7", "\\xAB"},      {"\u00B5", "\\xB5", "\\xB5"}, {"\u2211", "\\xB7", "(?!)"},
+        {"\u0131", "\\xF5", "(?!)"},      {"\u0160", "(?!)", "\\x8A"}, {"\u015F", "(?!)", "(?!)"},
+        {"e\u0301", "e(?!)", "e(?!)"},         {"\u263A", "(?!)", "(?!)"}, {"\U0001F600", "(?!)", "(?!)"},
     };
     for (const Row& row : rows) {
         for (const auto& [corpus, escape] : {std::pair{Encoding::MacRoman, row.macRoman}, std::pair{Encoding::WindowsAnsi, row.windows}}) {
-            const std::string expected = escape ? escape : row.character;
+            const std::string expected = escape;
             const std::string in = std::string("<") + row.character + ">";
             EXPECT_EQ(regexModule::convertCharacters(in, "[^ ]+", corpus), "<" + expected + ">") << row.character;
             EXPECT_EQ(regexModule::convertCharactersNoRegex(in, corpus), "<" + expected + ">") << row.character;

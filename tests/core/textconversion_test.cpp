@@ -300,7 +300,7 @@ TEST(SearchTextConversion, RegularExpressionTable)
         {"\\W", "\\W"}, // plain replacement tells cases apart
         {"a\u00F1o", "a\\x96o"},
         {"\u00C6r\u00F8", "\\xAEr\\xBF"},
-        {"e\u0301", "e\u0301"}, // a combining accent has no Mac OS Roman byte
+        {"e\u0301", "e(?!)"}, // a combining accent has no Mac OS Roman byte: no text holds it
         {"\u222B \u0178 \u0153", "\\xBA \\xD9 \\xCF"},
         {"10", "10"},
         {"", ""},

@@ -47,7 +47,7 @@ TEST(WordQuantifier, AQuantifiedWordTakesTheAtomOfTheWordClass)
         {"\\w{3}", "[a-z\u00E9]+", "[a-z\\x8E]{3}"}, // the atom's accents are escaped as the text's
         {"\\w+", "[]a]+", "[]a]+"},
         {"\\w*", ".+", ".*"},
-        {"\\w{2}", "\\x{E9}+", "\\x{E9}{2}"},
+        {"\\w{2}", "\\x{E9}+", "\\x8E{2}"}, // a code in braces is its character
         {"\\w{2}", "\\pL+", "\\pL{2}"},
         // A class that is one atom already takes the quantifier as it stands.
         {"\\w+ci\u00F3n", "\\S", "\\S+ci\\x97n"},

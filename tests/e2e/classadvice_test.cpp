@@ -97,7 +97,9 @@ TEST_F(ClassAdviceEndToEnd, AClassFindsWhatItMeansAndOnlyAnUncertainMemberIsRefu
         << lines.front().toStdString();
     const QString pattern = e2e::offeredPattern(lines.front());
     ASSERT_FALSE(pattern.isEmpty()) << lines.front().toStdString();
-    EXPECT_EQ(rowsOf("caf" + pattern), (std::vector<std::string>{"caf\u00E8"}));
+    // Typed back, it finds what the class means to a reader of characters,
+    // where "\xE9" is é.
+    EXPECT_EQ(rowsOf("caf" + pattern), (std::vector<std::string>{"caf\u00E9", "caf\u00E8"}));
 
     // A class in a context filter is refused before the dialog as well.
     changeSettings([](class_wnd_main_prefs& p) {

@@ -59,8 +59,8 @@ TEST(LettersRefusal, AClassWithAMemberThatIsNoCertainCharacterIsRefusedWithItsMe
     EXPECT_EQ(in->refusal,
               "The character class [\\p{L}\\xE9] in the search text holds a property, a POSIX class or a letter "
               "outside ASCII beside a member that is not certainly one character of the corpus encoding: write that "
-              "member as an alternative of its own, as in (?:[\\p{L}]|\\xE9).");
-    EXPECT_EQ(planSearch(prefs, "(?:[\\p{L}]|\\xE9)+", "/corpus/")->refusal, "");
+              "member as an alternative of its own, as in (?:[\\p{L}]|\\x{E9}).");
+    EXPECT_EQ(planSearch(prefs, "(?:[\\p{L}]|\\x{E9})+", "/corpus/")->refusal, "");
     // In a one-byte encoding the same byte is a letter, and the class is taken.
     prefs.str_pm_encoding = "ansi";
     EXPECT_EQ(planSearch(prefs, "[\\p{L}\\xE9]+", "/corpus/")->refusal, "");

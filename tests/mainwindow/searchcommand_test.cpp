@@ -200,8 +200,16 @@ TEST(SearchCommand, AClassOutsideAsciiUnderUtf8RunsAndOnlyAnUncertainMemberIsRef
         {"[\\W\u00E9]", ""},
         {"[^\\W\u00E9]", ""},
         {"caf(\u00E9|\u00E8) [a-z]", ""},
-        {"caf[\\xE9\u00E8]", head + "[\\xE9\u00E8]%F%" + unsure + "(?:[\u00E8]|\\xE9)."},
-        {"[^\\xE9\u00E8]", head + "[^\\xE9\u00E8]%F%" + unsure + "(?!\\xE9)[^\u00E8]."},
+        {"caf[\\xE9\u00E8]", head + "[\\xE9\u00E8]%F%" + unsure + "(?:[\u00E8]|\\x{E9})."},
+        {"[^\\xE9\u00E8]", head + "[^\\xE9\u00E8]%F%" + unsure + "(?!\\x{E9})[^\u00E8]."},
+        // A code in braces is the character, which the class holds beside
+        // the others.
+        {"caf[\\x{e9}\u00E8]", ""},
+        {"[\\N{U+E9}\u00E8]+", ""},
+        {"[\\x{e0}-\u00FC]+", ""},
+        // Refused for the byte beside it, it is named in its field, with
+        // the character its code names.
+        {"[\\x{e9}\\xE8]", head + "[\u00E9\\xE8]%F%" + unsure + "(?:[\u00E9]|\\x{E8})."},
         {"[\u00FC-\u00E0]", head + "[\u00FC-\u00E0]%F% holds a range that does not run from one character of the "
                                    "corpus encoding to a later one: write its ends as characters, the lower first, or "
                                    "a hyphen that is no range as \\-."},
@@ -246,7 +254,7 @@ TEST(SearchCommand, AClassOutsideAsciiUnderUtf8RunsAndOnlyAnUncertainMemberIsRef
     prefs.str_ef_w = "[a-z\\xE9\u00E8]+";
     EXPECT_EQ(planSearch(prefs, "\\w", "/corpus/")->refusal,
               head + "[a-z\\xE9\u00E8] of the word class in the Tag Preferences" + unsure
-                  + "(?:[a-z\u00E8]|\\xE9).");
+                  + "(?:[a-z\u00E8]|\\x{E9}).");
 }
 
 TEST(SearchCommand, AWordTheWordClassCannotServeIsRefusedInTheFieldItStandsIn)

@@ -1,0 +1,152 @@
+// A character in a pattern is the character typed, through the real program
+// in every corpus encoding, as perl finds it on the decoded characters: a
+// range is the characters between its ends, whatever bytes stand for them;
+// a code point in braces ("\x{e9}", "\N{U+E9}") is its character; and a
+// character the encoding cannot hold cannot occur in its corpus, so it
+// matches nothing. The same in the search text, both context filters and
+// the type/token filter.
+#include "e2e/corpusencoding.h"
+#include "e2e/typetokenharness.h"
+#include "e2e/usersearch.h"
+
+#include "core/ui/recordsetlist.h"
+#include "typetoken/ui/th_typetoken.h"
+#include "typetoken/ui/wnd_typetoken.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Words = std::vector<std::string>;
+
+class TypedCharactersEndToEnd : public e2e::OneFileSearchHarness {
+protected:
+    TypedCharactersEndToEnd() : OneFileSearchHarness("typed-characters") {}
+
+    // The items found by the search with one context filter on.
+    Words foundWithFilter(const char* search, bool pretext, const char* filter)
+    {
+        changeSettings([pretext, filter](class_wnd_main_prefs& p) {
+            p.bool_cb_searchRegexPretext = pretext;
+            p.bool_cb_searchRegexPosttext = !pretext;
+            (pretext ? p.str_ef_searchRegexPretext : p.str_ef_searchRegexPosttext) = filter;
+        });
+        return found(search);
+    }
+};
+
+const char* const kEncodings[] = {"utf8", "macroman", "ansi"};
+
+TEST_F(TypedCharactersEndToEnd, ARangeIsTheCharactersBetweenItsEnds)
+{
+    for (const char* encoding : kEncodings) {
+        SCOPED_TRACE(encoding);
+        load("Pit\u00E1goras \u00E0 \u00FC \u00E9 nephew;\u2014but \u00B5 \u00AB \u00AA \u00BA x\n", encoding);
+        EXPECT_EQ(found("\\S*[\u00C0-\u00FF]\\S*"), (Words{"Pit\u00E1goras", "\u00E0", "\u00FC", "\u00E9"}));
+        EXPECT_EQ(found("\\S*[\u00E0-\u00FC]\\S*"), (Words{"Pit\u00E1goras", "\u00E0", "\u00FC", "\u00E9"}));
+        EXPECT_EQ(found("[\u00AA-\u00BA]"), (Words{"\u00B5", "\u00AB", "\u00AA", "\u00BA"}));
+        EXPECT_EQ(found("(?i)\\S*[\u00C0-\u00DC]\\S*"), (Words{"Pit\u00E1goras", "\u00E0", "\u00FC", "\u00E9"}));
+    }
+}
+
+TEST_F(TypedCharactersEndToEnd, ACodePointInBracesIsItsCharacter)
+{
+    load("caf\u00E9 caf\u00E8 \u9879\u76EE \u00E9t\u00E9 \u4E00\u4E2A x\u4E00\n", "utf8");
+    EXPECT_EQ(found("caf\\x{e9}"), (Words{"caf\u00E9"}));
+    EXPECT_EQ(found("caf\\N{U+E9}"), (Words{"caf\u00E9"}));
+    EXPECT_EQ(found("[\\N{U+E9}]\\S*"), (Words{"\u00E9t\u00E9"}));
+    EXPECT_EQ(found("\\x{4E00}\\S*"), (Words{"\u4E00\u4E2A"}));
+    EXPECT_EQ(found("\\S\\x{e9}?t\\x{E9}"), (Words{"\u00E9t\u00E9"}));
+    for (const char* encoding : {"macroman", "ansi"}) {
+        SCOPED_TRACE(encoding);
+        load("caf\u00E9 caf\u00E8 \u00E9t\u00E9 \u00C8 x\n", encoding);
+        EXPECT_EQ(found("caf\\x{e9}"), (Words{"caf\u00E9"}));
+        EXPECT_EQ(found("[\\N{U+E9}]\\S*"), (Words{"\u00E9t\u00E9"}));
+        EXPECT_EQ(found("\\S*[\\x{e0}-\\x{ea}]"), (Words{"caf\u00E9", "caf\u00E8", "\u00E9t\u00E9"}));
+        EXPECT_EQ(found("\\x{4E00}\\S*"), Words{});
+    }
+}
+
+// Under UTF8 "\xE9" is one byte, for files that hold another encoding's
+// bytes; beside letters in a class it is refused, and the pattern offered
+// instead, typed back, finds the letter "\x{E9}" is.
+TEST_F(TypedCharactersEndToEnd, TheAdviceForAByteBesideLettersFindsTheLetter)
+{
+    load("caf\u00E9 caf\u00E8 cafe x\n", "utf8");
+    clearMessages();
+    typeSearch("caf[\\xE9\u00E8]");
+    ASSERT_TRUE(pressSearchAndSettle());
+    const QStringList lines = messageLines();
+    ASSERT_EQ(lines.size(), 1) << lines.join('|').toStdString();
+    const QString offered = e2e::offeredPattern(lines.front());
+    ASSERT_FALSE(offered.isEmpty()) << lines.front().toStdString();
+    EXPECT_EQ(found(("caf" + offered).toUtf8().constData()), (Words{"caf\u00E9", "caf\u00E8"}));
+}
+
+TEST_F(TypedCharactersEndToEnd, ACharacterTheEncodingCannotHoldMatchesNothing)
+{
+    for (const char* encoding : {"macroman", "ansi"}) {
+        SCOPED_TRACE(encoding);
+        load("a b \u00DF \u00C9 \u00CF \u00C7 x\n", encoding);
+        EXPECT_EQ(found("a\u03C3?"), (Words{"a"}));
+        EXPECT_EQ(found("[\u00DF\u03C3\u03C2]"), (Words{"\u00DF"}));
+        EXPECT_EQ(found("(?i)[\u00DF\u03C3\u03C2]"), (Words{"\u00DF"}));
+        EXPECT_EQ(found("[\u03C3]|b"), (Words{"b"}));
+        EXPECT_EQ(found("\\N{U+3C3}|x"), (Words{"x"}));
+        // Where case is ignored, the characters of another case that the
+        // encoding holds.
+        EXPECT_EQ(found("(?i)\u1E9E"), (Words{"\u00DF"}));
+    }
+}
+
+TEST_F(TypedCharactersEndToEnd, TheFiltersReadCharactersAsTheSearchTextDoes)
+{
+    const std::string filler = " aaaaaaaaaaaa ";
+    const std::string text = "\u00E0 dijo" + filler + "nephew;\u2014but dijo" + filler + "\u00E1 dijo" + filler
+                             + "e dijo" + filler + "dijo \u00DF" + filler + "dijo \u00C9" + filler + "dijo \u00E9\n";
+    for (const char* encoding : kEncodings) {
+        SCOPED_TRACE(encoding);
+        load(text, encoding);
+        EXPECT_EQ(foundWithFilter("dijo", true, "[\u00E0-\u00FC]"), (Words{"dijo", "dijo"}));
+        EXPECT_EQ(foundWithFilter("dijo", true, "[\u00C0-\u00FF]"), (Words{"dijo", "dijo"}));
+        EXPECT_EQ(foundWithFilter("dijo", false, "[\u00DF\u03C3\u03C2]"), (Words{"dijo"}));
+        EXPECT_EQ(foundWithFilter("dijo", false, "\\x{e9}"), (Words{"dijo"}));
+        EXPECT_EQ(foundWithFilter("dijo", false, "[\u00DF\u00C9\u00E9]\u03C3?"), (Words{"dijo", "dijo", "dijo"}));
+    }
+}
+
+using TypedCharactersTypeTokenEndToEnd = e2e::TypeTokenHarness;
+
+TEST_F(TypedCharactersTypeTokenEndToEnd, TheTypeTokenFilterReadsCharactersAsTheSearchTextDoes)
+{
+    const struct {
+        const char* filter;
+        const char* tokens;
+    } rows[] = {
+        {"\\S*[\u00C0-\u00FF]\\S*", "6"}, // all but nephew, the dash, b and a
+        {"\\S*[\u00E0-\u00FC]\\S*", "4"}, // all but nephew, the dash, b, a, the sharp s and the capital
+        {"\\S*\\x{e9}\\S*", "1"},
+        {"caf\\N{U+E9}", "1"},
+        {"[\u00DF\u03C3\u03C2]", "1"},
+        {"a\u03C3?", "1"},
+    };
+    for (const char* encoding : kEncodings) {
+        SCOPED_TRACE(encoding);
+        e2e::Corpus corpus("typed-characters-typetoken");
+        corpus.write("a.txt", e2e::inEncoding("Pit\u00E1goras \u00E0 \u00FC nephew \u2014 b caf\u00E9 a \u00DF \u00C9\n",
+                                              encoding));
+        ASSERT_TRUE(chooseFolder(corpus.path()));
+        changeSettings([encoding](class_wnd_main_prefs& p) { p.str_pm_encoding = encoding; });
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.filter);
+            answerInputBoxes({"-1", row.filter});
+            wnd_typetoken* window = runMenuAndWait<wnd_typetoken>("OperationsGetTypeTokenFiltered");
+            ASSERT_NE(window, nullptr) << "no type/token window";
+            ASSERT_EQ(window->lb_1->rowCount(), 1);
+            EXPECT_EQ(window->lb_1->cell(0, 3), row.tokens);
+        }
+    }
+}
+
+} // namespace
