@@ -258,6 +258,45 @@ std::optional<CodePoints> perlOwnName(const std::string& loose)
     return ascii ? codePoints::within(set, 0, 0x7F) : set;
 }
 
+// Common or Inherited ("zyyy" or "zinh", read loosely) as perl reads the
+// script named alone or after "scx=": the characters of that script that
+// no other script uses. PCRE2's "scx:" keeps the script's characters that
+// others use too (U+060C, the Arabic comma, is Common to it), so those of
+// every other script's extensions are taken out.
+std::optional<CodePoints> sharedScript(const std::string& loose)
+{
+    std::string script = loose;
+    for (const std::string_view prefix : {"scx=", "scx:", "scriptextensions=", "scriptextensions:"}) {
+        if (script.compare(0, prefix.size(), prefix) == 0)
+            script = script.substr(prefix.size());
+    }
+    if (script == "common")
+        script = "zyyy";
+    else if (script == "inherited" || script == "qaai")
+        script = "zinh";
+    if (script != "zyyy" && script != "zinh")
+        return std::nullopt;
+    static constexpr std::string_view kOtherScripts =
+        "Adlm Aghb Ahom Arab Armi Armn Avst Bali Bamu Bass Batk Beng Bhks Bopo Brah Brai Bugi Buhd Cakm Cans Cari "
+        "Cham Cher Chrs Copt Cpmn Cprt Cyrl Deva Diak Dogr Dsrt Dupl Egyp Elba Elym Ethi Geor Glag Gong Gonm Goth "
+        "Gran Grek Gujr Guru Hang Hani Hano Hatr Hebr Hira Hluw Hmng Hmnp Hung Ital Java Kali Kana Khar Khmr Khoj "
+        "Kits Knda Kthi Lana Laoo Latn Lepc Limb Lina Linb Lisu Lyci Lydi Mahj Maka Mand Mani Marc Medf Mend Merc "
+        "Mero Mlym Modi Mong Mroo Mtei Mult Mymr Nand Narb Nbat Newa Nkoo Nshu Ogam Olck Orkh Orya Osge Osma Ougr "
+        "Palm Pauc Perm Phag Phli Phlp Phnx Plrd Prti Rjng Rohg Runr Samr Sarb Saur Sgnw Shaw Shrd Sidd Sind Sinh "
+        "Sogd Sogo Sora Soyo Sund Sylo Syrc Tagb Takr Tale Talu Taml Tang Tavt Telu Tfng Tglg Thaa Thai Tibt Tirh "
+        "Tnsa Toto Ugar Vaii Vith Wara Wcho Xpeo Xsux Yezi Yiii Zanb";
+    static const std::optional<CodePoints> others = [] {
+        std::string body;
+        for (std::size_t at = 0; at < kOtherScripts.size(); at += 5)
+            body += "\\p{scx:" + std::string(kOtherScripts.substr(at, 4)) + "}";
+        return codePoints::ofUnicodeClass(body);
+    }();
+    const std::optional<CodePoints> own = codePoints::ofUnicodeClass("\\p{sc:" + script + "}");
+    if (!own || !others)
+        return std::nullopt;
+    return codePoints::complementOf(codePoints::unionOf(codePoints::complementOf(*own), *others));
+}
+
 // A class of bytes, or the byte alone.
 std::string byteClass(const std::vector<std::pair<unsigned, unsigned>>& ranges)
 {
@@ -494,8 +533,6 @@ std::optional<CodePoints> ofPropertyName(std::string_view name)
     // The name goes into a class body: nothing there may end the escape.
     if (name.empty() || name.find_first_of("{}[]\\") != std::string_view::npos)
         return std::nullopt;
-    if (auto known = ofUnicodeClass("\\p{" + std::string(name) + "}"))
-        return known;
     std::string loose;
     for (const char c : name) {
         if (c != ' ' && c != '\t' && c != '_' && c != '-')
@@ -504,6 +541,24 @@ std::optional<CodePoints> ofPropertyName(std::string_view name)
     std::vector<std::string> tries = {loose};
     if (loose.size() > 2 && loose.compare(0, 2, "is") == 0)
         tries.push_back(loose.substr(2));
+    // PCRE2's own names, which perl does not know.
+    static constexpr std::string_view kPcre2Only[] = {"xan", "xps", "xsp", "xuc", "xwd"};
+    if (std::any_of(tries.begin(), tries.end(), [](const std::string& one) {
+            return std::find(std::begin(kPcre2Only), std::end(kPcre2Only), one) != std::end(kPcre2Only);
+        }))
+        return std::nullopt;
+    // An underscore that ends "L" is part of the name to perl: "L_" (and
+    // "gc=L_") is the cased letters, as "L&" is, where a loose reading
+    // would make it every letter.
+    const std::size_t last = name.find_last_not_of(" \t");
+    if (last != std::string_view::npos && name[last] == '_' && (loose == "l" || loose == "gc=l"))
+        return ofUnicodeClass("\\p{LC}");
+    for (const std::string& one : tries) {
+        if (auto shared = sharedScript(one))
+            return shared;
+    }
+    if (auto known = ofUnicodeClass("\\p{" + std::string(name) + "}"))
+        return known;
     for (const std::string& one : tries) {
         std::string body = one;
         const std::size_t equals = one.find_first_of("=:");

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <bitset>
-#include <cctype>
 #include <utility>
 #include <vector>
 
@@ -28,40 +27,14 @@ constexpr std::size_t kMostInline = 48 * 1024;
 const CodePoints kAsciiBlanks = {{0x09, 0x0D}, {0x20, 0x20}};
 const CodePoints kAsciiDigits = {{U'0', U'9'}};
 
-// The Unicode meaning of a POSIX class beyond ASCII, as Perl gives it;
-// nullopt for a name Perl does not know.
-std::optional<CodePoints> posixBeyondAscii(std::string_view name)
-{
-    // The classes that one PCRE2 class body gives.
-    static constexpr std::pair<std::string_view, std::string_view> kUnicodeBodies[] = {
-        {"alpha", "\\p{Alphabetic}"}, {"alnum", "\\p{Alphabetic}\\p{Nd}"},
-        {"digit", "\\p{Nd}"},         {"upper", "\\p{Uppercase}"},
-        {"lower", "\\p{Lowercase}"},  {"punct", "\\p{P}"},
-        {"space", "\\p{White_Space}"}, {"blank", "\\p{Zs}"},
-        {"cntrl", "\\p{Cc}"},         {"graph", "^\\p{White_Space}\\p{Cc}\\p{Cs}\\p{Cn}"},
-    };
-    const auto unicode = [](std::string_view body) { return codePoints::ofUnicodeClass(body).value_or(CodePoints{}); };
-    for (const auto& [posix, body] : kUnicodeBodies)
-        if (name == posix)
-            return unicode(body);
-    if (name == "print")
-        return codePoints::unionOf(unicode("^\\p{White_Space}\\p{Cc}\\p{Cs}\\p{Cn}"), unicode("\\h"));
-    if (name == "xdigit")
-        return CodePoints{{0xFF10, 0xFF19}, {0xFF21, 0xFF26}, {0xFF41, 0xFF46}};
-    if (name == "word")
-        return codePoints::wordCharacters();
-    if (name == "ascii")
-        return CodePoints{};
-    return std::nullopt;
-}
-
+// A POSIX class ("alpha" for "[:alpha:]") under Unicode's rules, as perl
+// reads it: its "XPosix" property; nullopt for a name perl does not know.
 std::optional<CodePoints> posixClass(std::string_view name)
 {
-    const std::optional<CodePoints> beyond = posixBeyondAscii(name);
-    const std::optional<CodePoints> ascii = codePoints::ofClass("[:" + std::string(name) + ":]", false);
-    if (!beyond || !ascii)
+    // Perl takes the names of POSIX classes as they stand, in lower case.
+    if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
         return std::nullopt;
-    return codePoints::unionOf(codePoints::within(*ascii, 0, 0x7F), codePoints::within(*beyond, 0x80, codePoints::kLast));
+    return codePoints::ofPropertyName(name == "ascii" ? std::string("ASCII") : "XPosix" + std::string(name));
 }
 
 // The characters of a property escape ("\p{L}", "\PL", "\p{^Greek}",
@@ -105,62 +78,21 @@ struct Endpoint {
     bool byte;
 };
 
-std::optional<Endpoint> endpointAt(std::string_view text, std::size_t& at)
+// A member's end as a character, nullopt where it has no certain code.
+std::optional<Endpoint> endOf(ClassMember::End end, char32_t code)
 {
-    if (at >= text.size())
+    if (end == ClassMember::End::None)
         return std::nullopt;
-    const auto c = static_cast<unsigned char>(text[at]);
-    if (c >= 0x80) {
-        const auto character = utf8CharacterAt(text, at);
-        if (!character)
-            return std::nullopt;
-        at += character->length;
-        return Endpoint{character->code, false};
-    }
-    if (c != '\\') {
-        ++at;
-        return Endpoint{c, false};
-    }
-    if (at + 1 >= text.size())
+    return Endpoint{code, end == ClassMember::End::Byte};
+}
+
+// A piece's text that is one character: its code and how it is written.
+std::optional<Endpoint> characterOf(std::string_view text)
+{
+    const std::optional<ClassMember> member = readMember(text);
+    if (!member || member->isRange)
         return std::nullopt;
-    const char n = text[at + 1];
-    if (static_cast<unsigned char>(n) >= 0x80) {
-        ++at;
-        return endpointAt(text, at);
-    }
-    at += 2;
-    switch (n) {
-    case 'n': return Endpoint{0x0A, false};
-    case 't': return Endpoint{0x09, false};
-    case 'r': return Endpoint{0x0D, false};
-    case 'f': return Endpoint{0x0C, false};
-    case 'e': return Endpoint{0x1B, false};
-    case 'a': return Endpoint{0x07, false};
-    case 'b': return Endpoint{0x08, false};
-    case 'x': {
-        const bool braced = at < text.size() && text[at] == '{';
-        std::size_t i = braced ? at + 1 : at;
-        char32_t code = 0;
-        std::size_t digits = 0;
-        while (i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])) && (braced || digits < 2)) {
-            const int lower = std::tolower(static_cast<unsigned char>(text[i]));
-            code = code * 16 + static_cast<char32_t>(lower <= '9' ? lower - '0' : lower - 'a' + 10);
-            ++digits;
-            ++i;
-        }
-        if (braced) {
-            if (i >= text.size() || text[i] != '}' || digits == 0)
-                return std::nullopt;
-            ++i;
-        }
-        at = i;
-        return Endpoint{code, true};
-    }
-    default:
-        if (std::isalnum(static_cast<unsigned char>(n)))
-            return std::nullopt;
-        return Endpoint{static_cast<unsigned char>(n), false};
-    }
+    return endOf(member->lowEnd, member->low);
 }
 
 // What a class (or one atom read as a class of one member) means: its
@@ -230,9 +162,10 @@ void addCharacters(Meaning& meaning, Endpoint from, Endpoint to, Encoding corpus
     meaning.certain.push_back(written);
 }
 
-// One member of a class, as written there.
-void addMember(Meaning& meaning, const std::string& written, Encoding corpus)
+// One member of a class, as read there.
+void addMember(Meaning& meaning, const ClassMember& member, Encoding corpus)
 {
+    const std::string& written = member.written;
     const auto add = [&](const CodePoints& named, bool negated, bool unicode) {
         const auto own = [negated](const CodePoints& set) { return negated ? codePoints::complementOf(set) : set; };
         const CodePoints asNamed = own(named);
@@ -271,28 +204,21 @@ void addMember(Meaning& meaning, const std::string& written, Encoding corpus)
         }
         return add(*codes, negated, true);
     }
-    std::size_t at = 0;
-    const std::optional<Endpoint> from = endpointAt(written, at);
-    if (from && at == written.size())
+    const std::optional<Endpoint> from = member.isSet ? std::nullopt : endOf(member.lowEnd, member.low);
+    const std::optional<Endpoint> to = member.isSet ? std::nullopt : endOf(member.highEnd, member.high);
+    if (from && !member.isRange)
         return addCharacters(meaning, *from, *from, corpus, written);
-    if (from && at < written.size() && written[at] == '-') {
-        ++at;
-        const std::optional<Endpoint> to = endpointAt(written, at);
-        if (to && at == written.size()) {
-            const std::size_t unsure = meaning.unsure.size();
-            addCharacters(meaning, *from, *to, corpus, written);
-            // A range from a byte to a character, or from a character the
-            // encoding has no byte for, has no ends to split it at.
-            meaning.badRange = meaning.badRange || meaning.unsure.size() > unsure;
-            return;
-        }
+    if (from && to) {
+        const std::size_t unsure = meaning.unsure.size();
+        addCharacters(meaning, *from, *to, corpus, written);
+        // A range from a byte to a character, or from a character the
+        // encoding has no byte for, has no ends to split it at.
+        meaning.badRange = meaning.badRange || meaning.unsure.size() > unsure;
+        return;
     }
     if (!isOneByte(corpus) && holdsBeyondAscii(written))
         meaning.utf8Letters = true;
-    // A hyphen after a set ("\d-z") is one more member to perl, the end
-    // of a range to a reader.
-    if (written.find('-', 1) != std::string::npos)
-        meaning.badRange = true;
+    meaning.badRange = meaning.badRange || member.isRange;
     meaning.unsure.push_back(written);
 }
 
@@ -302,7 +228,7 @@ Meaning classMeaning(std::string_view classText, bool& negated, Encoding corpus)
     negated = read.negated;
     Meaning meaning;
     for (const ClassMember& member : read.members)
-        addMember(meaning, member.written, corpus);
+        addMember(meaning, member, corpus);
     return meaning;
 }
 
@@ -403,10 +329,11 @@ std::optional<bool> isWordLetter(std::string_view text, LetterPiece kind, Encodi
     // Outside a class "\b" is a boundary, not a backspace.
     if (kind == LetterPiece::Escape && text.size() > 1 && (text[1] == 'b' || text[1] == 'B'))
         return std::nullopt;
-    std::size_t at = 0;
-    const std::optional<Endpoint> letter = endpointAt(text, at);
-    if (!letter || at != text.size() || letter->code > 0xFF)
-        return letter && at == text.size() && !letter->byte && !isOneByte(corpus)
+    const std::optional<Endpoint> letter = characterOf(text);
+    if (!letter)
+        return std::nullopt;
+    if (letter->code > 0xFF)
+        return !letter->byte && !isOneByte(corpus)
                    ? std::optional<bool>(codePoints::contains(codePoints::wordCharacters(), letter->code))
                    : std::nullopt;
     char32_t code = letter->code;
@@ -466,9 +393,8 @@ std::string boundary(bool negated, std::optional<bool> wordBefore, std::optional
 // folds itself).
 std::optional<std::string> caselessLetter(std::string_view text, Encoding corpus)
 {
-    std::size_t at = 0;
-    const std::optional<Endpoint> letter = endpointAt(text, at);
-    if (!letter || at != text.size())
+    const std::optional<Endpoint> letter = characterOf(text);
+    if (!letter)
         return std::nullopt;
     if (isOneByte(corpus)) {
         if (!letter->byte || letter->code < 0x80 || letter->code > 0xFF)
@@ -546,9 +472,11 @@ std::optional<Meaning> setMeaning(std::string_view pattern, const PatternPiece& 
         return classMeaning(text, negated, corpus);
     }
     if (piece.kind == LetterPiece::Escape && (text == "\\W" || isProperty(text))) {
-        Meaning meaning;
-        addMember(meaning, std::string(text), corpus);
-        return meaning;
+        if (const std::optional<ClassMember> member = readMember(text)) {
+            Meaning meaning;
+            addMember(meaning, *member, corpus);
+            return meaning;
+        }
     }
     return std::nullopt;
 }

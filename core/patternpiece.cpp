@@ -538,6 +538,14 @@ namespace {
 constexpr std::string_view kPosixClassNames[] = {"alpha", "digit", "alnum", "upper", "lower", "space", "blank",
                                                  "punct", "print", "graph", "cntrl", "xdigit", "word", "ascii"};
 
+// A member that is one character.
+ClassMember oneCharacter(char32_t code, std::string written)
+{
+    ClassMember member{ClassMember::Kind::Character, code, code, std::move(written)};
+    member.lowEnd = member.highEnd = ClassMember::End::Character;
+    return member;
+}
+
 // The member at members[at], moving at past it.
 ClassMember classMember(std::string_view members, std::size_t& at)
 {
@@ -552,7 +560,7 @@ ClassMember classMember(std::string_view members, std::size_t& at)
             return {Kind::Unsure, 0, 0, written()};
         }
         at += character->length;
-        return {Kind::Character, character->code, character->code, written()};
+        return oneCharacter(character->code, written());
     }
     if (c == '[' && at + 1 < members.size() && (members[at + 1] == ':' || members[at + 1] == '.'
                                                   || members[at + 1] == '=')) {
@@ -561,15 +569,17 @@ ClassMember classMember(std::string_view members, std::size_t& at)
         if (found != std::string_view::npos) {
             const std::string_view name = members.substr(at + 2, found - at - 2);
             at = found + 2;
-            const bool known = members[start + 1] == ':'
-                && std::find(std::begin(kPosixClassNames), std::end(kPosixClassNames), name)
-                       != std::end(kPosixClassNames);
-            return {known ? Kind::Set : Kind::Unsure, 0, 0, written()};
+            const bool posix = members[start + 1] == ':';
+            const bool known = posix && std::find(std::begin(kPosixClassNames), std::end(kPosixClassNames), name)
+                                            != std::end(kPosixClassNames);
+            ClassMember member{known ? Kind::Set : Kind::Unsure, 0, 0, written()};
+            member.isSet = posix;
+            return member;
         }
     }
     if (c != '\\') {
         ++at;
-        return {Kind::Character, static_cast<unsigned char>(c), static_cast<unsigned char>(c), written()};
+        return oneCharacter(static_cast<unsigned char>(c), written());
     }
     if (at + 1 >= members.size()) {
         ++at;
@@ -584,14 +594,20 @@ ClassMember classMember(std::string_view members, std::size_t& at)
         return member;
     }
     at = start + escapeLength(members, start);
-    const auto character = [&](char32_t code) { return ClassMember{Kind::Character, code, code, written()}; };
+    const auto character = [&](char32_t code) { return oneCharacter(code, written()); };
+    const auto set = [&](Kind kind) {
+        ClassMember member{kind, 0, 0, written()};
+        member.isSet = true;
+        return member;
+    };
     switch (n) {
     case 'd': case 's':
-        return {Kind::Set, 0, 0, written()};
+        return set(Kind::Set);
+    case 'D': case 'S': case 'h': case 'H': case 'v': case 'V': case 'p': case 'P':
+        return set(Kind::Unsure);
     case 'w': case 'W': {
-        const bool word = n == 'w' || casePolicy::kTextIgnoresCase;
-        ClassMember member{n == 'w' ? Kind::Set : Kind::Unsure, 0, 0, written()};
-        member.isWordEscape = word;
+        ClassMember member = set(n == 'w' ? Kind::Set : Kind::Unsure);
+        member.isWordEscape = n == 'w' || casePolicy::kTextIgnoresCase;
         return member;
     }
     case 'n': return character(0x0A);
@@ -604,15 +620,20 @@ ClassMember classMember(std::string_view members, std::size_t& at)
     case 'x': {
         // "\x41" or "\x{41}"; a code above 0x7F is a byte to perl and a
         // letter to the reader.
-        const std::size_t from = start + 2 + (at > start + 2 && members[start + 2] == '{' ? 1 : 0);
+        const bool braced = at > start + 2 && members[start + 2] == '{';
+        const std::size_t from = start + 2 + (braced ? 1 : 0);
         char32_t code = 0;
         std::size_t digits = 0;
         for (std::size_t i = from; i < at && std::isxdigit(static_cast<unsigned char>(members[i])); ++i, ++digits)
             code = code * 16 + hexValue(members[i]);
-        if (digits == 0 || code >= 0x80)
+        if (braced && (digits == 0 || members[at - 1] != '}'))
             return {Kind::Unsure, 0, 0, written()};
+        ClassMember member{Kind::Unsure, code, code, written()};
+        member.lowEnd = member.highEnd = ClassMember::End::Byte;
+        if (digits == 0 || code >= 0x80)
+            return member;
         // Written with two digits always, lest a digit that followed one join it.
-        ClassMember member = character(code);
+        member.kind = Kind::Character;
         member.written = codePoints::byteEscape(static_cast<unsigned char>(code));
         return member;
     }
@@ -639,21 +660,40 @@ ClassMembers readClass(std::string_view classText)
     while (at < members.size()) {
         ClassMember from = classMember(members, at);
         // A hyphen between two members makes a range; first or last it is one.
-        // One next to a set ("\d-z") is a literal to perl but an error to
-        // other readers: what the user meant is not certain.
         if (at + 1 < members.size() && members[at] == '-') {
             std::size_t after = at + 1;
             const ClassMember to = classMember(members, after);
+            // Beside a set it is one too ("[\d-z]", "[a-\d]"), as perl
+            // reads it; the member after it is read anew, and may begin a
+            // range of its own.
+            if (from.isSet || to.isSet) {
+                read.members.push_back(std::move(from));
+                read.members.push_back(oneCharacter('-', "-"));
+                ++at;
+                continue;
+            }
             const bool characters = from.kind == ClassMember::Kind::Character && to.kind == ClassMember::Kind::Character;
             from.kind = !characters || to.low < from.low ? ClassMember::Kind::Unsure : ClassMember::Kind::Range;
             from.high = to.low;
+            from.isRange = true;
+            from.highEnd = to.lowEnd;
             from.written += "-" + to.written;
-            from.isWordEscape = from.isWordEscape || to.isWordEscape;
             at = after;
         }
         read.members.push_back(std::move(from));
     }
     return read;
+}
+
+std::optional<ClassMember> readMember(std::string_view text)
+{
+    std::size_t at = 0;
+    if (text.empty())
+        return std::nullopt;
+    ClassMember member = classMember(text, at);
+    if (at != text.size())
+        return std::nullopt;
+    return member;
 }
 
 std::string writtenInClass(const std::vector<ClassMember>& members)

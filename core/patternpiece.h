@@ -135,10 +135,24 @@ bool isQuantifiable(std::string_view pattern, const PatternPiece& piece);
 struct ClassMember {
     enum class Kind { Character, Set, Range, Unsure };
     Kind kind;
-    char32_t low = 0;     // Character and Range: the code point(s)
-    char32_t high = 0;
+    char32_t low = 0;     // Character and Range: the code point(s); any
+    char32_t high = 0;    // end that lowEnd or highEnd tells of
     std::string written;  // as written in the class
     bool isWordEscape = false; // the "\w" (or, where case is ignored, "\W")
+    // What the member is, whatever its kind says of its certainty: a set
+    // of characters ("\d", "\W", "\p{L}", "[:alpha:]", "[:^word:]"),
+    // which no hyphen makes the end of a range, or a range ("a-z", "é-a",
+    // "\x80-é"), and how each end (a character's both) is written.
+    bool isSet = false;
+    bool isRange = false;
+    enum class End {
+        None,      // no code a reader can be sure of ("\N{U+E9}", "\0", a set)
+        Character, // "a", "é", "\n", "\]": the code point in low or high
+        Byte,      // "\x41", "\xE9", "\x{e9}": the code, which perl reading
+                   // bytes takes for that byte
+    };
+    End lowEnd = End::None;
+    End highEnd = End::None;
 };
 
 // A class piece's text split into its members; negated tells a "[^...]".
@@ -147,6 +161,10 @@ struct ClassMembers {
     std::vector<ClassMember> members;
 };
 ClassMembers readClass(std::string_view classText);
+
+// A piece's text read as the one member of a class ("é", "\x41", "\n");
+// nullopt where it is more than one member. "\b" reads as a backspace.
+std::optional<ClassMember> readMember(std::string_view text);
 
 // Members written one after the other inside a class, wherever they now
 // stand: a single character that would end the class, make a range or

@@ -32,6 +32,9 @@ const std::string kBoundary = "(?:(?<=" + kWord + ")(?!" + kWord + ")|(?<!" + kW
 const std::string kNotBoundary = "(?:(?<=" + kWord + ")(?=" + kWord + ")|(?<!" + kWord + ")(?!" + kWord + "))";
 // Perl's POSIX punctuation: Unicode's, and the ASCII symbols.
 const std::string kPunct = "[\\p{P}!-/:-@\\[-`{-~]";
+// Perl's "\p{Word}", which its POSIX word class is: alphabetic characters,
+// marks, decimal digits, connector punctuation and the joiners.
+const std::string kPerlWord = "[\\p{Alphabetic}\\p{M}\\p{Nd}\\p{Pc}\\x{200C}\\x{200D}]";
 
 struct Row {
     std::string pattern; // as the user types it
@@ -92,7 +95,14 @@ const std::vector<Row>& rows()
         {"[[:upper:]]+", "\\p{Uppercase}+", {"\u00C9L \u00E9l \u00D1and\u00FA"}},
         {"[[:lower:]]+", "\\p{Lowercase}+", {"\u00C9L \u00E9l \u00D1and\u00FA \u00DF"}},
         {"[[:punct:]]+", kPunct + "+", {"\u00BFqu\u00E9? \u00ABs\u00ED\u00BB \u2014 \u00A9 $5 a-b"}},
-        {"[[:word:]]+", kWord + "+", {"\u00E9l_2, m\u00E1s\u00BB"}},
+        {"[[:word:]]+", kPerlWord + "+", {"\u00E9l_2, m\u00E1s\u00BB", "\u216B a\u203Fb \u0ED1"}},
+        {"[^[:word:] ]+", "[^\\p{Alphabetic}\\p{M}\\p{Nd}\\p{Pc}\\x{200C}\\x{200D} ]+",
+         {"\u216B a\u203Fb, \u00BFx\u00BB"}},
+        // A hyphen beside a set is itself, whatever follows it.
+        {"[\\pL-u]+", "[\\p{L}\\-u]+", {"d\u00E9j\u00E0-vu Paris \u00C9T\u00C9 \u00B2 -d na\u00EFve"}},
+        {"[\\pN-d]+", "[\\p{N}\\-d]+", {"d\u00E9j\u00E0-vu Paris \u00C9T\u00C9 \u00B2 -d na\u00EFve"}},
+        {"[\\p{L}-']+", "[\\p{L}\\-']+", {"l'\u00E9t\u00E9 d\u00E9j\u00E0-vu 'x' 2"}},
+        {"[[:alpha:]-\u00E9]+", "[\\p{Alphabetic}\\-\u00E9]+", {"d\u00E9j\u00E0-vu \u00B2 -d"}},
         {"[^[:alpha:] ]+", "[^\\p{Alphabetic} ]+", {"\u00E9l, m\u00E1s\u00BB \u00BF12"}},
         {"\\W", "[^\\p{L}\\p{Nd}\\p{M}_]", {"\u4E2D , \u56FD . \u00E9 \u00BB\u00AB"}},
         {"\\W+", "[^\\p{L}\\p{Nd}\\p{M}_]+", {"\u00E9l, \u00BFqu\u00E9? \u00AB\u00BB"}},
@@ -315,6 +325,17 @@ TEST(LettersForCorpus, UnderUtf8AClassOfLettersIsOneCharacterOfItsSet)
         {"[\\p{L}\u00E9]", ""},
         {"[\\h\u00E9]", ""},
         {"[[:^alpha:]\u00E9]", "[\\P{Alphabetic}\u00E9]"},
+        // A hyphen beside a set is one more member; the member after it
+        // may begin a range.
+        {"[\\d-\u00E9]", "[0-9\\-\u00E9]"},
+        {"[\u00E9-\\d]", "[\u00E9\\-0-9]"},
+        {"[\\d-\u00E0-\u00E9]", "[0-9\\-\u00E0-\u00E9]"},
+        {"[a-\\d-\u00E9]", "[a\\-0-9\u00E9]"},
+        {"[\\w-\u00E9]", "[a-zA-Z0-9_\\-\u00E9]"},
+        {"[\\pL-u]", "[\\p{L}\\-u]"},
+        {"[\\p{Lu}-\\p{Ll}]", "[\\p{Lu}\\-\\p{Ll}]"},
+        {"[[:upper:]-\u00E9]", "[\\p{Uppercase}\\-\u00E9]"},
+        {"[^\\p{L}-]", "[^\\p{L}\\-]"},
         // Ranges are the letters between their ends.
         {"[\u00E0-\u00FC]", ""},
         {"[a-c\u00E0-\u00E4x]", ""},
@@ -407,7 +428,6 @@ TEST(LettersForCorpus, UnderUtf8AClassWithAMemberThatIsNoCertainCharacterIsRefus
         {"[\\x80-\u00E9]", "[\\x80-\u00E9]", nullptr},
         {"[\u00E9-a]", "[\u00E9-a]", nullptr},
         {"x[\u00FC-\u00E0]", "[\u00FC-\u00E0]", nullptr},
-        {"[\\d-\u00E9]", "[\\d-\u00E9]", nullptr},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.pattern);
@@ -593,12 +613,12 @@ struct PerlRow {
 
 // Each pattern, written for each encoding, over the bytes of every code
 // point of the sample that the encoding holds, against perl on characters.
-void expectAsPerl(const std::vector<PerlRow>& rows)
+void expectAsPerl(const std::vector<PerlRow>& rows, const std::string& ranges = kCaseRanges, int step = kCaseStep)
 {
     std::vector<std::string> patterns;
     for (const PerlRow& row : rows)
         patterns.push_back(row.perl.empty() ? row.pattern : row.perl);
-    const PerlSets perl = perlOnCharacters(kCaseRanges, kCaseStep, patterns);
+    const PerlSets perl = perlOnCharacters(ranges, step, patterns);
     ASSERT_GT(perl.sample.size(), 10000u);
     std::map<Encoding, std::vector<std::string>> bytes;
     for (const Encoding corpus : kEncodings) {
@@ -709,6 +729,10 @@ const char* const kNamesPerlTakes[] = {
     "SpacePerl", "PerlSpace", "PerlWord", "XPosixUpper", "PosixUpper", "XPosixLower", "XPosixDigit", "PosixDigit",
     "XPosixCntrl", "PosixCntrl", "Title", "Titlecase", "Assigned", "All", "Space", "Alpha", "Upper", "Lower",
     "Cased", "Any", "ASCII", "Hex_Digit", "bc=L", "IsL&",
+    // An underscore that ends "L" makes the cased letters, as "L&".
+    "L_", "l_", "_L_", "gc=L_", "IsL_", "Category=L_",
+    // A script alone is its extensions, Common and Inherited too.
+    "Common", "Zyyy", "Is_Common", "Inherited", "Zinh", "Qaai", "sc=Common", "scx=Inherited",
 };
 
 TEST(LettersForCorpus, APropertyTakesTheNamesPerlGivesItAndKeepsTheirMeaning)
@@ -736,7 +760,10 @@ TEST(LettersForCorpus, APropertyNamePerlDoesNotKnowIsStillRefused)
 {
     const std::vector<std::string> unknown = {"\\p{Letters}", "\\p{gc=IsL}", "\\p{Script=IsGreek}",
                                               "\\p{gc=Greek}", "\\p{sc=Lu}", "\\p{Uppercase_Letterx}",
-                                              "\\p{Is}", "\\P{Decimal}"};
+                                              "\\p{Is}", "\\P{Decimal}",
+                                              // PCRE2's own names.
+                                              "\\p{Xan}", "\\p{Xwd}", "\\p{Xps}", "\\p{Xsp}", "\\p{Xuc}",
+                                              "\\p{X_an}", "\\P{xwd}"};
     const PerlSets perl = perlOnCharacters("41", 0x110000, unknown);
     for (const std::string& written : unknown) {
         EXPECT_EQ(perl.matched.at(written), "refused") << written;
@@ -747,6 +774,14 @@ TEST(LettersForCorpus, APropertyNamePerlDoesNotKnowIsStillRefused)
             EXPECT_EQ(refused->written, written);
         }
     }
+}
+
+// The POSIX word class, as perl reads it, is its "\p{Word}" over every code
+// point; the program's own word characters, those of "\b" and "\W", are
+// another matter.
+TEST(LettersForCorpus, APosixWordClassIsPerlsWordOverEveryCodePoint)
+{
+    expectAsPerl({{"[[:word:]]", ""}, {"[[:^word:]]", ""}}, "0-10FFFF", 0x110000);
 }
 
 // The items that perl finds with a pattern, as the search script looks for

@@ -177,4 +177,51 @@ TEST(PatternPieces, FlagsAreReadWhereTheyAreSet)
     EXPECT_FALSE(flags.mentionsFlag('n'));
 }
 
+// Each member of a class as perl reads it: a set, a range or a character,
+// and how each end is written. A hyphen beside a set is a member of its
+// own, and the member after it may begin a range.
+TEST(PatternPieces, EachClassMemberKnowsWhatItIs)
+{
+    // A member as its text and what it is: "set", "range", or its ends
+    // ("char", "byte", "none"; a range gives both).
+    const auto described = [](std::string_view classText) {
+        std::vector<std::string> all;
+        const auto end = [](ClassMember::End e) {
+            return e == ClassMember::End::Character ? "char" : e == ClassMember::End::Byte ? "byte" : "none";
+        };
+        for (const ClassMember& member : readClass(classText).members) {
+            std::string what = member.isSet ? "set" : end(member.lowEnd);
+            if (member.isRange)
+                what = std::string("range ") + end(member.lowEnd) + "-" + end(member.highEnd);
+            all.push_back(member.written + " " + what);
+        }
+        return all;
+    };
+    using Members = std::vector<std::string>;
+    const struct {
+        const char* classText;
+        Members members;
+    } rows[] = {
+        {"[\\pL-u]", {"\\pL set", "- char", "u char"}},
+        {"[\\p{L}-']", {"\\p{L} set", "- char", "' char"}},
+        {"[\\d-z]", {"\\d set", "- char", "z char"}},
+        {"[a-\\d-c]", {"a char", "- char", "\\d set", "- char", "c char"}},
+        {"[\\D-a-c]", {"\\D set", "- char", "a-c range char-char"}},
+        {"[[:alpha:]-\u00E9]", {"[:alpha:] set", "- char", "\u00E9 char"}},
+        {"[[:^word:]-]", {"[:^word:] set", "- char"}},
+        {"[\\w-\\W]", {"\\w set", "- char", "\\W set"}},
+        {"[\\h-\\x{e9}]", {"\\h set", "- char", "\\x{e9} byte"}},
+        {"[a-z\\xE0-\\xFF]", {"a-z range char-char", "\\xE0-\\xFF range byte-byte"}},
+        {"[\\x41\\n\u00E9-a]", {"\\x41 byte", "\\n char", "\u00E9-a range char-char"}},
+        {"[\\x80-\u00E9\\N{U+E9}-\\xFF]", {"\\x80-\u00E9 range byte-char", "\\N{U+E9}-\\xFF range none-byte"}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(described(row.classText), row.members) << row.classText;
+    // One atom read as the one member of a class.
+    EXPECT_EQ(readMember("\\x{e9}")->lowEnd, ClassMember::End::Byte);
+    EXPECT_EQ(readMember("\u00E9")->low, U'\u00E9');
+    EXPECT_TRUE(readMember("\\p{Lu}")->isSet);
+    EXPECT_FALSE(readMember("ab"));
+}
+
 } // namespace

@@ -33,6 +33,10 @@ TEST(WordInClass, TheClassTakesTheCharactersOfOneWordCharacter)
         {"[\\w']+", "[a-z]+", "['a-z]+"},
         {"[^\\w']+", "[a-z]+", "[^'a-z]+"},
         {"[\\w-]", "[a-z]+", "[\\-a-z]"},
+        // A hyphen after "\w" is one more member, as perl reads it.
+        {"[\\w-']", "[a-z]+", "[\\-'a-z]"},
+        {"[\\w-.]+", "[^ ]+", "[^ ]+"},
+        {"[^\\w-.]", "[a-z]+", "[^\\-.a-z]"},
         {"[\\w]", "[]a]+", "[\\]a]"},
         {"[\\w']", "\\S+", "['\\S]"},
         {"[\\w']", "\\S", "['\\S]"},

@@ -93,6 +93,36 @@ TEST_F(Utf8ClassesEndToEnd, AClassInTheSearchTextIsOneCharacterOfThoseItNames)
     }
 }
 
+TEST_F(Utf8ClassesEndToEnd, AClassReadsItsMembersAsPerlReadsThem)
+{
+    // A hyphen beside a property or a POSIX class is one more member, and
+    // the POSIX word class is perl's "\p{Word}"; "\d" stays the ASCII
+    // digits, as the help says, where "\p{Nd}" takes those of every script.
+    const std::string line = "d\u00E9j\u00E0-vu Paris \u00C9T\u00C9 \u00B2 -d na\u00EFve \u216B a\u203Fb l'\u00E9t\u00E9 "
+                             "\u0967\u096F\u096A\u096D 1947";
+    load(line);
+    const std::string devanagari = "\u0967\u096F\u096A\u096D";
+    const struct {
+        const char* search;
+        const char* meaning; // the same in PCRE2's reading of characters
+        Words meant;
+    } cases[] = {
+        {"[\\pL-u]+", "[\\p{L}\\-u]+", {"d\u00E9j\u00E0-vu", "Paris", "\u00C9T\u00C9", "-d", "na\u00EFve"}},
+        {"[\\pN-d]+", "[\\p{N}\\-d]+", {"\u00B2", "-d", "\u216B", devanagari, "1947"}},
+        {"[\\p{L}-']+", "[\\p{L}\\-']+",
+         {"d\u00E9j\u00E0-vu", "Paris", "\u00C9T\u00C9", "-d", "na\u00EFve", "l'\u00E9t\u00E9"}},
+        {"[[:word:]]+", "[\\p{Alphabetic}\\p{M}\\p{Nd}\\p{Pc}\\x{200C}\\x{200D}]+",
+         {"Paris", "\u00C9T\u00C9", "na\u00EFve", "\u216B", "a\u203Fb", devanagari, "1947"}},
+        {"\\d+", "[0-9]+", {"1947"}},
+        {"\\p{Nd}+", "\\p{Nd}+", {devanagari, "1947"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.search);
+        EXPECT_EQ(itemsOnCharacters(line, c.meaning), c.meant);
+        EXPECT_EQ(found(c.search), c.meant);
+    }
+}
+
 TEST_F(Utf8ClassesEndToEnd, AQuotationPretextFilterKeepsTheWordsInsideAQuotation)
 {
     // U+01BB ends in the last byte of the closing guillemet.
