@@ -407,6 +407,34 @@ std::vector<std::string> stopCandidates(std::string_view filter, Encoding corpus
     return candidates;
 }
 
+// The sign that every match of the filter ends with: its last piece, one
+// character written out (or in a one-byte encoding the escape of its byte)
+// with no quantifier, outside any alternation. A sign has no other case,
+// so no flag changes what it matches. Empty for any other filter.
+std::string lastSign(std::string_view filter, Encoding corpus)
+{
+    const std::vector<PatternPiece> pieces = readPattern(filter);
+    int depth = 0;
+    for (const PatternPiece& piece : pieces) {
+        if (piece.kind == Kind::GroupOpen)
+            ++depth;
+        else if (piece.kind == Kind::GroupClose)
+            --depth;
+        else if (piece.kind == Kind::Alternation && depth == 0)
+            return {};
+    }
+    if (pieces.empty())
+        return {};
+    const PatternPiece& piece = pieces.back();
+    const std::string_view text = piece.text(filter);
+    std::string bytes;
+    if (piece.kind == Kind::Character)
+        bytes = std::string(text);
+    else if (piece.kind == Kind::Escape && text.size() >= 2 && text[0] == '\\')
+        bytes = escapeLetter(filter, piece) == 0 ? std::string(text.substr(1)) : escapedByte(text, corpus);
+    return !bytes.empty() && isPunctuation(bytes, corpus) ? bytes : std::string();
+}
+
 // What the filter holds that reads past a path's end or before its start,
 // piece by piece, as the walk and the test in place need to know.
 void readWays(std::string_view filter, FilterReach& reach)
@@ -508,6 +536,7 @@ FilterReach readFilterReach(std::string_view filter, Encoding corpus)
             break;
         }
     }
+    reach.last = lastSign(filter, corpus);
     return reach;
 }
 
@@ -521,5 +550,6 @@ std::string filterReachArgument(const FilterReach& reach)
         return ways + " blanks=- behind=- ahead=- start=0 end=0 stop=";
     return ways + " blanks=" + bound(reach.blanks) + " behind=" + std::to_string(reach.behindBytes)
            + " ahead=" + bound(reach.aheadBytes) + " start=" + (reach.readsStart ? "1" : "0")
-           + " end=" + (reach.readsEnd ? "1" : "0") + " stop=" + reach.stop;
+           + " end=" + (reach.readsEnd ? "1" : "0") + (reach.last.empty() ? "" : " last=" + reach.last)
+           + " stop=" + reach.stop;
 }

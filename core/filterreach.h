@@ -41,6 +41,10 @@ struct FilterReach {
     // A character (its bytes in the corpus encoding) that no match of the
     // filter can hold, or empty: a match lies between two of them.
     std::string stop;
+    // A sign (its bytes in the corpus encoding) that every match of the
+    // filter ends with, or empty: after a candidate a match ends just
+    // before a blank that follows one.
+    std::string last;
     // How many bytes before a position the filter's look-behinds, \b and
     // \B can read, the margin included.
     int behindBytes = 0;
@@ -58,6 +62,7 @@ FilterReach readFilterReach(std::string_view filter, Encoding corpus);
 // The reach as the context scripts take it, one argument of blank-separated
 // "key=value" fields: "walk" and "place" (0, 1 or 2), "blanks", "behind",
 // "ahead" (each a number, "-" for no bound or an unknown reach), "start"
-// and "end" (1 or 0), then "stop=" with the stop character's bytes to the
-// end.
+// and "end" (1 or 0), "last=" with the bytes of the sign every match ends
+// with where there is one, then "stop=" with the stop character's bytes to
+// the end.
 std::string filterReachArgument(const FilterReach& reach);

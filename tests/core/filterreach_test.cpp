@@ -42,14 +42,26 @@ TEST(FilterReach, TheArgumentTellsTheBlanksTheStopCharacterAndHowFarLookAroundsR
         {"\\xC7[^\\x{c8}]*", Encoding::MacRoman,
          "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop=\xC8"},
         {"\\xC7[^\\xC8]*\\xC8", Encoding::MacRoman,
-         "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop="},
+         "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 last=\xC8 stop="},
         // A dash that opens what it also closes is held by the match.
         {"\xE2\x80\x94[^\xE2\x80\x94]*", Encoding::Utf8,
          "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop="},
         {"\\x97[^\\x97]*", Encoding::WindowsAnsi, "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop="},
         {"\\([^)]*", Encoding::Utf8, "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop=)"},
         // A closing mark written out is held by the match.
-        {"\\([^)]*\\)", Encoding::Utf8, "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop="},
+        {"\\([^)]*\\)", Encoding::Utf8, "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 last=) stop="},
+        // The sign every match ends with: the last piece, a sign written
+        // out or as the escape of its byte, alone and outside alternatives.
+        {"[^\xC2\xAB]*\xC2\xBB", Encoding::Utf8,
+         "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 last=\xC2\xBB stop=\xC2\xAB"},
+        {"[^\\xAB]*\\xBB", Encoding::WindowsAnsi,
+         "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 last=\xBB stop=\xAB"},
+        {"[^\xC2\xAB]*\xC2\xBB+", Encoding::Utf8,
+         "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop=\xC2\xAB"},
+        {"[^\xC2\xAB]*\xC2\xBB|x", Encoding::Utf8,
+         "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop=\xC2\xAB"},
+        {"(?:a|[^ ]+)\\.", Encoding::Utf8, "walk=2 place=2 blanks=0 behind=8 ahead=8 start=0 end=0 last=. stop="},
+        {"[^ ]+a", Encoding::Utf8, "walk=2 place=2 blanks=0 behind=8 ahead=8 start=0 end=0 stop="},
         // What takes any character takes the closing mark too.
         {"\xC2\xAB[^\xC2\xBB]*.", Encoding::Utf8, "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop="},
         {"\xC2\xAB[^\xC2\xBB]*\\S", Encoding::Utf8, "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop="},

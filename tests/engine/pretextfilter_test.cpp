@@ -389,7 +389,8 @@ std::string quotedDialogue(std::mt19937& rng, std::size_t items, bool utf8)
 // Filters of bounded reach, whatever they hold, keep the rows of the test of
 // the whole text on either side, for candidates after a blank and inside
 // items, in UTF-8 and in a one-byte encoding; so do the filters bounded by a
-// closing mark, over quotations longer than the walk may reach.
+// closing mark, over quotations longer than the walk may reach, and those
+// that end with one.
 TEST_F(ContextFilterRows, AFilterOfBoundedReachKeepsTheRowsOfTheTestOfTheWholeText)
 {
     const std::vector<std::string> filters = {
@@ -397,6 +398,7 @@ TEST_F(ContextFilterRows, AFilterOfBoundedReachKeepsTheRowsOfTheTestOfTheWholeTe
         "(*FAIL)|\\S+", "(?!and\\b)[a-z]+", "\xC2\xAB[^\xC2\xBB]*", "\xC2\xAB[^\xC2\xBB]*\xC2\xBB?",
         "\\([^)]*", "[^ ]+( [^ ]+){0,2}", "(?<=\\xAB)\\S+", "(?<![a-z])[^ ]+", "^[^ ]+", "[^ ]+$",
         "\\S+(?= que)", "[^ ]*\\B", "[^ ]+\\X", "(?i)QUE\\b", "\\Bue\\b", "(?:\\S+ ){0,2}que",
+        "[^\xC2\xAB]*\xC2\xBB", "\\([^)]*\\)",
     };
     const std::vector<std::string> patterns = {" [^ ]+ ", " que ", " \\S+ ", " nada "};
     std::mt19937 rng(4242);
@@ -518,6 +520,98 @@ TEST_F(ContextFilter, RegexWorkGrowsInProportionToTheText)
         const std::string longText = shortText + makeText(c.kind, rng, 2 * items);
         const double ratio = traceLines(longText) / traceLines(shortText);
         EXPECT_LT(ratio, 4.5);
+    }
+}
+
+// A posttext filter that runs to a closing mark ("[^«]*»") and stops at an
+// opening one: where the narrative between two quotations is long, a
+// match in place runs through all of it to the next opening mark and back,
+// for every candidate. The test ends where the last match can end, so the
+// steps grow with the text, in UTF-8 and in a one-byte encoding, whether
+// the quotation closes before a blank or not (then no match can end there).
+TEST_F(ContextFilter, AFilterEndingWithASignWorksInProportionToTheNarrative)
+{
+    const struct {
+        const char* encoding;
+        std::string opens;
+        std::string closes;
+        std::string filter;
+    } cases[] = {
+        {"utf8", "\xC2\xAB", "\xC2\xBB", "[^\xC2\xAB]*\xC2\xBB"},
+        {"utf8", "\xC2\xAB", "\xC2\xBB,", "[^\xC2\xAB]*\xC2\xBB"},
+        {"ansi", "\xAB", "\xBB", "[^\\xAB]*\\xBB"},
+    };
+    const std::string script = install("search_file_regexcontext");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.encoding) + " [" + c.filter + "] closed by [" + c.closes + "]");
+        const auto traceLines = [&](std::size_t narrative) {
+            std::string text = c.opens + "she said so" + c.closes + " ";
+            for (std::size_t i = 0; i < narrative; ++i)
+                text += i % 3 ? "and " : "the ";
+            text += c.opens + "not" + c.closes + " he said\n";
+            const std::vector<std::string> arguments = asTheRunPassesThem(
+                {" [^ ]+ ", "0", "1", "4", " " + c.filter, "-1", c.encoding});
+            const Outcome traced = run({"-Mre=Debug,EXECUTE"}, script, text, arguments);
+            EXPECT_EQ(traced.status, 0);
+            return static_cast<double>(std::count(traced.err.begin(), traced.err.end(), '\n'));
+        };
+        EXPECT_LT(traceLines(300) / traceLines(100), 4.5);
+    }
+}
+
+// A pretext filter that stops at a closing mark ("«[^»]*") in a quotation
+// longer than the walk once reached: the walk goes through the quotation
+// from its opening mark once and serves every candidate in it, where a
+// test of each candidate would cut the text from the last closing mark on,
+// all of the quotation before it, from the padded text. A module loaded
+// before the script stands in for substr and counts the bytes cut from a
+// string of the padded text's length: no more than the text holds, in
+// UTF-8 and in a one-byte encoding.
+TEST_F(ContextFilter, AQuotationLongerThanTheWalkReachedIsWalkedOnce)
+{
+    writeFile(m_scratch / "PaddedCuts.pm", "package PaddedCuts;\n"
+                                           "my ($padded, $cut) = (-1, 0);\n"
+                                           "sub import { $padded = $_[1] + 2; }\n"
+                                           "BEGIN {\n"
+                                           "    *CORE::GLOBAL::substr = sub ($$;$$) {\n"
+                                           "        return CORE::substr($_[0], $_[1], $_[2], $_[3]) if @_ > 3;\n"
+                                           "        my $part = @_ > 2 ? CORE::substr($_[0], $_[1], $_[2])\n"
+                                           "                          : CORE::substr($_[0], $_[1]);\n"
+                                           "        $cut += length($part) if defined $part && length($_[0]) == $padded;\n"
+                                           "        return $part;\n"
+                                           "    };\n"
+                                           "}\n"
+                                           "END { print STDERR \"cut-bytes $cut\\n\"; }\n"
+                                           "1;\n");
+    const struct {
+        const char* encoding;
+        std::string opens;
+        std::string closes;
+    } cases[] = {
+        {"utf8", "\xC2\xAB", "\xC2\xBB"},
+        {"ansi", "\xAB", "\xBB"},
+    };
+    const std::string script = install("search_file_regexcontext");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        // Short quotations, the long one, and a quotation left open; single
+        // blanks, none at either end, so that the padded text is two bytes
+        // longer than the text.
+        std::string text;
+        for (int i = 0; i < 300; ++i)
+            text += (i % 8 == 0 ? c.opens + "casa" : std::string("de")) + (i % 8 == 3 ? c.closes : "") + " ";
+        text += c.opens + "que";
+        for (int i = 0; i < 3000; ++i)
+            text += i % 3 ? " que" : " nada";
+        text += c.closes + " y dijo " + c.opens + "nada la casa";
+        const std::vector<std::string> arguments =
+            asTheRunPassesThem({" [^ ]+ ", "1", "0", " " + c.opens + "[^" + c.closes + "]*", "4", "-1", c.encoding});
+        const Outcome counted = run({"-I" + m_scratch.path().string(), "-MPaddedCuts=" + std::to_string(text.size())},
+                                    script, text, arguments);
+        EXPECT_EQ(counted.status, 0) << counted.err;
+        const std::size_t at = counted.err.rfind("cut-bytes ");
+        ASSERT_NE(at, std::string::npos) << counted.err;
+        EXPECT_LT(std::stod(counted.err.substr(at + 10)), static_cast<double>(text.size()));
     }
 }
 
