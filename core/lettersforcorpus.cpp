@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cctype>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -642,29 +643,76 @@ bool inOpenRepeat(const std::vector<PatternPiece>& pieces, std::size_t at)
     return false;
 }
 
-// One character written as a group of alternatives, repeated without a
-// most: perl repeats a group at most 65,534 times and then stops without a
-// word, but it repeats a group of such repeats as often again, so the run
-// of the character goes inside a group that the quantifier repeats. It
-// means what the quantifier on the character means, lazy or possessive
-// alike; nullopt where the quantifier has a most, or no group is written.
-std::optional<std::string> openRunOf(const std::string& character, const PatternPiece& quantifier,
-                                     std::string_view pattern)
+// A run of a set without a most, under UTF8: perl stops a repeated group
+// of alternatives after 65,534 repeats without a word, and a group of such
+// repeats inside another costs it as much again as the item is long each
+// time it gives a character back. So the run is written byte by byte: a
+// group of one byte each time, which perl repeats without a limit and
+// without a mark for each repeat. A byte is taken where it begins a
+// character of the set, or goes on with one begun before it; the run
+// begins and ends between characters. It means what the quantifier on the
+// character means, lazy or possessive alike: the characters it must have
+// but one, then the run of at least one character, left out as a whole
+// where it may have none. nullopt where the quantifier has a most or the
+// set is no group of alternatives (a class of ASCII, which perl repeats as
+// it is, or no character at all).
+//
+// A set of whole characters alone takes a lead byte where the character
+// it begins is one of the set, and a continuation byte where a lead byte
+// before it calls for one: the lead bytes in the run are all of such
+// characters, so that which bytes a character holds is told by the lead
+// byte alone. A set that holds bytes that begin no character (a negated
+// one, "[^«]") takes every byte but where a character outside the set
+// begins, and tells the ends of the run from the bytes around them.
+// character is the set's one character as written; inlined gives the
+// form to write for a part of the run, a call of it where it is long.
+std::optional<std::string> openRunOf(const CodePoints& set, const std::string& character,
+                                     const PatternPiece& quantifier, bool caseless,
+                                     const std::function<std::string(const std::string&)>& inlined)
 {
     if (!quantifier.open() || quantifier.least > PatternPiece::kMostRepeats || character.empty()
         || character.front() == '[' || character == "(?!)")
         return std::nullopt;
-    const std::string_view lazy = quantifier.mode == PatternPiece::Mode::Lazy ? "?" : "";
-    return "(?:" + character + "+" + std::string(lazy) + ")" + std::string(quantifier.text(pattern));
+    constexpr std::string_view continuation = "[\\x80-\\xBF]";
+    std::string begins;
+    std::string ends;
+    std::string byte;
+    if (!codePoints::contains(set, 0xFFFD)) {
+        const std::string ascii = codePoints::asciiMembers(set);
+        const std::string beyond = joined(codePoints::utf8Forms(set), "|");
+        const std::string inside = "(?:(?<=[\\xC2-\\xF4])|(?<=[\\xE0-\\xF4][\\x80-\\xBF])|(?<=[\\xF0-\\xF4][\\x80-\\xBF]{2}))";
+        begins = "(?!" + std::string(continuation) + ")";
+        ends = "(?<![\\xC2-\\xF4])(?<![\\xE0-\\xF4][\\x80-\\xBF])(?<![\\xF0-\\xF4][\\x80-\\xBF]{2})";
+        byte = "(?:" + inside + std::string(continuation) + (ascii.empty() ? "" : "|[" + ascii + "]")
+               + (beyond.empty() ? "" : "|(?=" + inlined("(?:" + beyond + ")") + ")[\\xC2-\\xF4]") + ")";
+    } else {
+        const CodePoints outside = codePoints::complementOf(set);
+        const std::string other = oneCharacterOf(outside, {}, Encoding::Utf8, false);
+        begins = regexModule::notInsideUtf8Character();
+        ends = begins;
+        byte = "(?:" + std::string(continuation) + "|"
+               + (other == "(?!)" ? "" : "(?!" + inlined(other) + ")") + "[\\x00-\\x7F\\xC0-\\xFF])";
+    }
+    const std::string mode(quantifier.modeText());
+    std::string run = begins + byte + "+" + mode + ends;
+    if (caseless)
+        run = "(?-i:" + run + ")";
+    if (quantifier.least == 0)
+        return "(?:" + run + ")?" + mode;
+    if (quantifier.least == 1)
+        return run;
+    const std::string must = inlined(character);
+    return (quantifier.least == 2 ? must : must + "{" + std::to_string(quantifier.least - 1) + "}") + run;
 }
 
-// Whether the group that opens at pieces[at] is repeated without a most
-// and its alternatives are each as many atoms of one character
-// ("(?:a|é)+", "(\p{L}|-)*", "(?:\p{L}{2}\.)+"): perl reading characters
-// repeats such a group of one length as often as it can, but under UTF8
-// its bytes vary in length, and perl repeats a group of such alternatives
-// 65,534 times at most.
-bool isOpenRepeatOfOneCharacter(std::string_view pattern, const std::vector<PatternPiece>& pieces, std::size_t at)
+// The length in characters of the group that opens at pieces[at], where
+// it is repeated without a most and its alternatives are each as many
+// atoms of one character ("(?:a|é)+", "(\p{L}|-)*", "(?:\p{L}{2}\.)+"):
+// perl reading characters repeats such a group of one length as often as
+// it can, but under UTF8 its bytes vary in length, and perl repeats a group
+// of such alternatives 65,534 times at most. nullopt for any other group.
+std::optional<std::size_t> openRepeatLength(std::string_view pattern, const std::vector<PatternPiece>& pieces,
+                                            std::size_t at)
 {
     const PatternPiece& open = pieces[at];
     using Opens = PatternPiece::Opens;
@@ -673,7 +721,7 @@ bool isOpenRepeatOfOneCharacter(std::string_view pattern, const std::vector<Patt
     if (!plain || close == PatternPiece::npos || close + 1 >= pieces.size()
         || pieces[close + 1].kind != LetterPiece::Quantifier || !pieces[close + 1].open()
         || pieces[close + 1].least > PatternPiece::kMostRepeats)
-        return false;
+        return std::nullopt;
     // A group of atoms of one byte each is repeated as one class is.
     const auto oneByte = [&](const PatternPiece& piece) {
         const std::string_view text = piece.text(pattern);
@@ -694,7 +742,7 @@ bool isOpenRepeatOfOneCharacter(std::string_view pattern, const std::vector<Patt
         const PatternPiece& piece = pieces[i];
         if (piece.kind == LetterPiece::Alternation || i == close) {
             if (atoms == 0 || (length && atoms != *length))
-                return false;
+                return std::nullopt;
             length = atoms;
             atoms = 0;
             continue;
@@ -706,7 +754,7 @@ bool isOpenRepeatOfOneCharacter(std::string_view pattern, const std::vector<Patt
                              && std::string_view("123456789gkX").find(letter) == std::string_view::npos
                              && piece.text(pattern).front() == '\\');
         if (!one)
-            return false;
+            return std::nullopt;
         varies = varies || !oneByte(piece);
         // "\p{L}{2}" is two atoms; a count that varies makes no one length.
         const PatternPiece& next = pieces[i + 1];
@@ -716,10 +764,45 @@ bool isOpenRepeatOfOneCharacter(std::string_view pattern, const std::vector<Patt
             atoms += next.least;
             ++i;
         } else {
-            return false;
+            return std::nullopt;
         }
     }
-    return varies;
+    if (!varies)
+        return std::nullopt;
+    return length;
+}
+
+// A group of one-character alternatives repeated without a most, under
+// UTF8, written byte by byte as a run of a set is (see openRunOf): a byte
+// is taken where the group matches a character that begins there, or
+// where it goes on with a whole character begun before it; the run begins
+// and ends between characters. group is the group as written, from its
+// "(" to its ")", opening how it opens. A capturing group keeps the last
+// character the repeat matched: the run takes all but that one, which the
+// group itself then matches.
+std::string openRunOfGroup(const std::string& group, std::string_view opening, bool capture,
+                           const PatternPiece& quantifier)
+{
+    const std::string plain = capture ? "(?:" + group.substr(opening.size()) : group;
+    std::string within;
+    for (const std::string_view lead : {"[\\xC2-\\xF4]", "[\\xE0-\\xF4][\\x80-\\xBF]", "[\\xF0-\\xF4][\\x80-\\xBF]{2}"})
+        within += std::string(within.empty() ? "" : "|") + "(?<=(?=" + std::string(regexModule::kUtf8Character) + ")"
+                  + std::string(lead) + ")";
+    const std::string& between = regexModule::notInsideUtf8Character();
+    const std::string byte = "(?:(?:" + within + ")[\\x80-\\xBF]|(?=" + plain + ")[\\x00-\\xFF])";
+    const bool possessive = quantifier.mode == PatternPiece::Mode::Possessive;
+    // Inside an atomic group the run of a capturing group gives back the
+    // character that the group then takes.
+    const std::string mode(capture && possessive ? "" : quantifier.modeText());
+    const std::string run = between + byte + "+" + mode + between;
+    const std::string must = quantifier.least < 2 ? ""
+                             : quantifier.least == 2 ? plain
+                                                     : plain + "{" + std::to_string(quantifier.least - 1) + "}";
+    if (!capture)
+        return quantifier.least == 0 ? "(?:" + run + ")?" + mode : must + run;
+    const std::string repeat = must + "(?:" + run + ")?" + mode + group;
+    const std::string written = quantifier.least == 0 ? "(?:" + repeat + ")?" + mode : repeat;
+    return possessive ? "(?>" + written + ")" : written;
 }
 
 } // namespace
@@ -736,8 +819,14 @@ std::string lettersForCorpus(std::string_view pattern, Encoding corpus, bool run
     std::size_t writtenOut = 0;
     // The quantifier that the set before it has written already.
     std::size_t writtenWithSet = PatternPiece::npos;
-    // The ")" of each group written inside a repeat of its own.
-    std::vector<std::size_t> nestedRepeats;
+    // Each group written as a run of its own: where its ")" stands, where
+    // its written form begins, its length in characters.
+    struct RunOfGroup {
+        std::size_t close;
+        std::size_t begins;
+        std::size_t length;
+    };
+    std::vector<RunOfGroup> runsOfGroups;
     const std::vector<PatternPiece> pieces = readPattern(pattern);
     const bool quotedToEnd = walkLetters(pattern, pieces, [&](const PatternPiece& piece, Place place) {
         const std::string_view text = piece.text(pattern);
@@ -751,18 +840,30 @@ std::string lettersForCorpus(std::string_view pattern, Encoding corpus, bool run
         const std::size_t at = static_cast<std::size_t>(&piece - pieces.data());
         if (at == writtenWithSet)
             return;
-        // A group of one length in characters, repeated: the same run of
-        // groups, inside a group that the quantifier repeats (see openRunOf).
-        if (runsPastPerlsCap && !isOneByte(corpus) && !place.behind && piece.kind == LetterPiece::GroupOpen
-            && isOpenRepeatOfOneCharacter(pattern, pieces, at)) {
-            written += "(?:";
-            nestedRepeats.push_back(piece.partner);
+        // A group of one character, repeated: a run of its bytes (see
+        // openRunOfGroup). A group of more characters each time: the same
+        // run of groups, inside a group that the quantifier repeats, past
+        // the repeats perl makes of one group.
+        if (runsPastPerlsCap && !isOneByte(corpus) && !place.behind && piece.kind == LetterPiece::GroupOpen) {
+            if (const std::optional<std::size_t> length = openRepeatLength(pattern, pieces, at)) {
+                if (*length > 1)
+                    written += "(?:";
+                runsOfGroups.push_back({piece.partner, written.size(), *length});
+            }
         }
-        if (!nestedRepeats.empty() && nestedRepeats.back() == at) {
-            nestedRepeats.pop_back();
+        if (!runsOfGroups.empty() && runsOfGroups.back().close == at) {
+            const RunOfGroup run = runsOfGroups.back();
+            runsOfGroups.pop_back();
             const PatternPiece& quantifier = pieces[at + 1];
-            written += std::string(text) + "+" + (quantifier.mode == PatternPiece::Mode::Lazy ? "?" : "") + ")"
-                       + std::string(quantifier.text(pattern));
+            if (run.length == 1) {
+                const PatternPiece& open = pieces[piece.partner];
+                const std::string group = written.substr(run.begins) + std::string(text);
+                written.resize(run.begins);
+                written += openRunOfGroup(group, open.text(pattern), open.isCapture(), quantifier);
+            } else {
+                written += std::string(text) + "+" + (quantifier.mode == PatternPiece::Mode::Lazy ? "?" : "") + ")"
+                           + std::string(quantifier.text(pattern));
+            }
             writtenWithSet = at + 1;
             return;
         }
@@ -800,22 +901,24 @@ std::string lettersForCorpus(std::string_view pattern, Encoding corpus, bool run
             set = codePoints::complementOf(set);
             bytes.flip();
         }
-        std::string form = oneCharacterOf(set, bytes, corpus, caseless);
+        const std::string character = oneCharacterOf(set, bytes, corpus, caseless);
         // A look-behind must know the length of what it holds, so a call
         // of a group cannot stand there.
-        if (writtenOut + form.size() > kMostInline && !place.behind && !isOneByte(corpus))
-            form = definitions.call({}, form);
-        else
+        const auto inlined = [&](const std::string& form) {
+            if (writtenOut + form.size() > kMostInline && !place.behind && !isOneByte(corpus))
+                return definitions.call({}, form);
             writtenOut += form.size();
+            return form;
+        };
         if (runsPastPerlsCap && !isOneByte(corpus) && at + 1 < pieces.size()
             && pieces[at + 1].kind == LetterPiece::Quantifier) {
-            if (const std::optional<std::string> run = openRunOf(form, pieces[at + 1], pattern)) {
+            if (const std::optional<std::string> run = openRunOf(set, character, pieces[at + 1], caseless, inlined)) {
                 written += *run;
                 writtenWithSet = at + 1;
                 return;
             }
         }
-        written += form;
+        written += inlined(character);
     });
     const std::string defined = definitions.written();
     if (!defined.empty())

@@ -215,6 +215,10 @@ std::optional<std::string> byteClassOf(std::string_view ascii)
     return std::nullopt;
 }
 
+} // namespace
+
+namespace regexModule {
+
 // Asserts that no whole character began before here and goes on past it:
 // no lead byte one, two or three bytes back (with the continuation bytes
 // between) that begins a character of two, three or four bytes. It reads
@@ -222,7 +226,7 @@ std::optional<std::string> byteClassOf(std::string_view ascii)
 // of one character, which reads nothing but its continuation bytes. A run
 // of bytes that stops only where this holds stops where a run of
 // characters may.
-const std::string& notInsideCharacter()
+const std::string& notInsideUtf8Character()
 {
     static const std::string written = [] {
         const std::string notBegun = "(?!" + std::string(regexModule::kUtf8Character) + ")";
@@ -234,10 +238,6 @@ const std::string& notInsideCharacter()
     }();
     return written;
 }
-
-} // namespace
-
-namespace regexModule {
 
 std::string wholeUtf8Characters(std::string_view typed)
 {
@@ -299,7 +299,7 @@ std::string wholeUtf8Characters(std::string_view typed)
             written += character + "{" + std::to_string(repeat.least) + "}";
         written += *bytes + "*" + std::string(repeat.modeText());
         if (!safe && repeat.mode != PatternPiece::Mode::Possessive)
-            written += notInsideCharacter();
+            written += notInsideUtf8Character();
         ++i;
     }
     return written;

@@ -721,6 +721,39 @@ TEST(LettersForCorpus, AnItemOfMoreLettersThanPerlRepeatsAGroupIsFoundWhole)
     longItem("\u00E9", {"\\p{L}+", "[[:alpha:]]+", "(?:[a-z]|\u00E9)+", "(?i)(\u00C9|[a-f])*"});
 }
 
+// Under UTF8 the search text writes a run of a set, or of a group of one
+// character, without a most as a run of bytes; it finds what a context
+// filter's one repeat of whole characters finds, greedy, lazy or
+// possessive, with a least or none, where bytes that begin no character
+// stand among the letters (a lone continuation byte, a lead byte cut
+// short) and a capturing group keeps its last character.
+TEST(LettersForCorpus, UnderUtf8ARunOfBytesFindsWhatARepeatOfWholeCharactersFinds)
+{
+    const std::string text = "\u00E9l\x80 a\u4E2D\xB8 ab\xC3 \xE4\u00E9 \u00ABx y\u00BB z\u00BB \u00C9t\u00E9 x\xC3x Ax bx "
+                             "\U0001F600a \u00E9\u00E9\u00E9 -a-\u00E9 \xE4\xB8 \u4E2D\u6587\u3002 aaa \u00E9a\u00E9 x ab\u00E9\u00E9 -a-";
+    const char* const patterns[] = {
+        "\\p{L}+", "\\p{L}*", "\\p{L}+?", "\\p{L}*?\u00E9", "\\p{L}++", "\\p{L}*+", "\\p{L}{2,}", "\\p{L}{3,}?\u00E9",
+        "\\p{L}{2,}+", "[^\u00AB]*\u00BB", "[^\u00AB ]+", "\\P{L}+", "\\P{Lu}+\\bx", "(?i)\\p{Ll}+", "[[:alpha:]]+x",
+        "\\p{Han}+\u3002", "(?:a|\u00E9)+", "(?:a|\u00E9)*?\u00E9", "(?:a|[^ ])++", "(\\p{L}|-)+", "(?<c>\\p{L}|-)*?a\\k<c>",
+        "(\\p{L}|-)++", "(?i)(\u00C9|[a-f])*", "(?<g>\u00E9|a){2,}\\k<g>", "(a|\u00E9)*+",
+    };
+    for (const char* pattern : patterns) {
+        const std::string converted = regexModule::convertCharacters(pattern, "\\w", Encoding::Utf8);
+        const auto written = [&](bool runsPastPerlsCap) {
+            return regexModule::wholeUtf8Characters(
+                regexModule::lettersForCorpus(converted, Encoding::Utf8, runsPastPerlsCap));
+        };
+        const std::string search = written(true);
+        const std::string filter = written(false);
+        ASSERT_NE(search, filter) << pattern;
+        const auto expected = perlItems(filter, false, {text, "", "0"}, std::chrono::seconds(30));
+        const auto found = perlItems(search, false, {text, "", "0"}, std::chrono::seconds(30));
+        ASSERT_TRUE(expected && found) << pattern;
+        EXPECT_FALSE(expected->empty()) << pattern;
+        EXPECT_EQ(*found, *expected) << pattern;
+    }
+}
+
 TEST(LettersForCorpus, ABoundaryInARepeatedGroupCostsNoMoreThanTheCharactersItReads)
 {
     // Perl, reading characters, fails this pattern at each word at once, as
