@@ -666,8 +666,11 @@ bool inOpenRepeat(const std::vector<PatternPiece>& pieces, std::size_t at)
 // begins, and tells the ends of the run from the bytes around them.
 // character is the set's one character as written; inlined gives the
 // form to write for a part of the run, a call of it where it is long.
+// Where what follows can only begin where a character begins, the run
+// does not assert that it ends between characters: what follows fails
+// inside one, and perl then tries fewer bytes only where it may begin.
 std::optional<std::string> openRunOf(const CodePoints& set, const std::string& character,
-                                     const PatternPiece& quantifier, bool caseless,
+                                     const PatternPiece& quantifier, bool caseless, bool endsAtCharacter,
                                      const std::function<std::string(const std::string&)>& inlined)
 {
     if (!quantifier.open() || quantifier.least > PatternPiece::kMostRepeats || character.empty()
@@ -686,15 +689,38 @@ std::optional<std::string> openRunOf(const CodePoints& set, const std::string& c
         byte = "(?:" + inside + std::string(continuation) + (ascii.empty() ? "" : "|[" + ascii + "]")
                + (beyond.empty() ? "" : "|(?=" + inlined("(?:" + beyond + ")") + ")[\\xC2-\\xF4]") + ")";
     } else {
+        // Only a byte that begins a character outside the set, an ASCII
+        // one or a lead byte, needs the look at what it begins.
         const CodePoints outside = codePoints::complementOf(set);
-        const std::string other = oneCharacterOf(outside, {}, Encoding::Utf8, false);
+        std::bitset<256> firsts;
+        for (const CodePointRange& range : outside) {
+            const std::string low = codePoints::utf8Of(range.low);
+            const std::string high = codePoints::utf8Of(std::min<char32_t>(range.high, codePoints::kLast));
+            for (unsigned b = static_cast<unsigned char>(low.front()); b <= static_cast<unsigned char>(high.front()); ++b)
+                firsts.set(b);
+        }
+        const auto bytesOf = [](const std::bitset<256>& bytes) {
+            std::string members;
+            for (unsigned b = 0; b < 256; ++b) {
+                if (!bytes.test(b) || (b > 0 && bytes.test(b - 1)))
+                    continue;
+                unsigned last = b;
+                while (last + 1 < 256 && bytes.test(last + 1))
+                    ++last;
+                members += codePoints::byteEscape(static_cast<unsigned char>(b));
+                if (last > b)
+                    members += "-" + codePoints::byteEscape(static_cast<unsigned char>(last));
+            }
+            return "[" + members + "]";
+        };
         begins = regexModule::notInsideUtf8Character();
         ends = begins;
-        byte = "(?:" + std::string(continuation) + "|"
-               + (other == "(?!)" ? "" : "(?!" + inlined(other) + ")") + "[\\x00-\\x7F\\xC0-\\xFF])";
+        byte = firsts.none() ? "[\\x00-\\xFF]"
+                             : "(?:" + bytesOf(~firsts) + "|(?!" + inlined(oneCharacterOf(outside, {}, Encoding::Utf8, false))
+                                   + ")" + bytesOf(firsts) + ")";
     }
     const std::string mode(quantifier.modeText());
-    std::string run = begins + byte + "+" + mode + ends;
+    std::string run = begins + byte + "+" + mode + (endsAtCharacter ? "" : ends);
     if (caseless)
         run = "(?-i:" + run + ")";
     if (quantifier.least == 0)
@@ -781,7 +807,7 @@ std::optional<std::size_t> openRepeatLength(std::string_view pattern, const std:
 // character the repeat matched: the run takes all but that one, which the
 // group itself then matches.
 std::string openRunOfGroup(const std::string& group, std::string_view opening, bool capture,
-                           const PatternPiece& quantifier)
+                           const PatternPiece& quantifier, bool endsAtCharacter)
 {
     const std::string plain = capture ? "(?:" + group.substr(opening.size()) : group;
     std::string within;
@@ -794,7 +820,7 @@ std::string openRunOfGroup(const std::string& group, std::string_view opening, b
     // Inside an atomic group the run of a capturing group gives back the
     // character that the group then takes.
     const std::string mode(capture && possessive ? "" : quantifier.modeText());
-    const std::string run = between + byte + "+" + mode + between;
+    const std::string run = between + byte + "+" + mode + (endsAtCharacter && !capture ? "" : between);
     const std::string must = quantifier.least < 2 ? ""
                              : quantifier.least == 2 ? plain
                                                      : plain + "{" + std::to_string(quantifier.least - 1) + "}";
@@ -859,7 +885,8 @@ std::string lettersForCorpus(std::string_view pattern, Encoding corpus, bool run
                 const PatternPiece& open = pieces[piece.partner];
                 const std::string group = written.substr(run.begins) + std::string(text);
                 written.resize(run.begins);
-                written += openRunOfGroup(group, open.text(pattern), open.isCapture(), quantifier);
+                written += openRunOfGroup(group, open.text(pattern), open.isCapture(), quantifier,
+                                          followedByCharacterStart(pattern, pieces, at + 2));
             } else {
                 written += std::string(text) + "+" + (quantifier.mode == PatternPiece::Mode::Lazy ? "?" : "") + ")"
                            + std::string(quantifier.text(pattern));
@@ -912,7 +939,9 @@ std::string lettersForCorpus(std::string_view pattern, Encoding corpus, bool run
         };
         if (runsPastPerlsCap && !isOneByte(corpus) && at + 1 < pieces.size()
             && pieces[at + 1].kind == LetterPiece::Quantifier) {
-            if (const std::optional<std::string> run = openRunOf(set, character, pieces[at + 1], caseless, inlined)) {
+            const bool endsAtCharacter = followedByCharacterStart(pattern, pieces, at + 2);
+            if (const std::optional<std::string> run =
+                    openRunOf(set, character, pieces[at + 1], caseless, endsAtCharacter, inlined)) {
                 written += *run;
                 writtenWithSet = at + 1;
                 return;

@@ -83,6 +83,10 @@ bool matchesWhereItStands(const PatternPiece& open)
     }
 }
 
+} // namespace
+
+namespace regexModule {
+
 // Whether what follows a run of such atoms ("[^ ]+", ".*") can only begin
 // where a character begins. Then the run may stay a run of bytes: it
 // reaches no further than its characters do, and wherever it gives bytes
@@ -190,6 +194,10 @@ bool followedByCharacterStart(std::string_view pattern, const std::vector<Patter
     }
     return true;
 }
+
+} // namespace regexModule
+
+namespace {
 
 // A run of at least none or one, as many as there are: its length does not
 // count characters.

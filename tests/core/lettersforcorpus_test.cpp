@@ -754,6 +754,26 @@ TEST(LettersForCorpus, UnderUtf8ARunOfBytesFindsWhatARepeatOfWholeCharactersFind
     }
 }
 
+TEST(LettersForCorpus, UnderUtf8ARunThatGivesBackCharactersCostsWhatItReads)
+{
+    // A run that spans many items and gives them back one by one, looking
+    // for a boundary before "x": a repeat inside a repeat tried every way
+    // to cut the run among them, and ten items of "é" took seconds, each
+    // one more some three times as long. Well under a second now.
+    std::string items;
+    for (int i = 0; i < 40; ++i)
+        items += "\u00E9 ";
+    items += "ax \u00C9 a\u00E9 x";
+    for (const char* pattern : {"\\P{Lu}+\\bx", "\\P{Lu}+?\\bx", "(?:\u00E9|[ a])+\\bx"}) {
+        const auto expected = perlItems(pattern, true, {items, "", "0"}, std::chrono::seconds(30));
+        const auto found = perlItems(asRun(pattern, Encoding::Utf8), false, {items, "", "0"}, std::chrono::seconds(30));
+        ASSERT_TRUE(expected) << pattern;
+        ASSERT_TRUE(found) << pattern << " took longer than 30 seconds";
+        EXPECT_FALSE(expected->empty()) << pattern;
+        EXPECT_EQ(*found, *expected) << pattern;
+    }
+}
+
 TEST(LettersForCorpus, ABoundaryInARepeatedGroupCostsNoMoreThanTheCharactersItReads)
 {
     // Perl, reading characters, fails this pattern at each word at once, as
