@@ -686,8 +686,9 @@ std::optional<std::string> openRunOf(const CodePoints& set, const std::string& c
         const std::string inside = "(?:(?<=[\\xC2-\\xF4])|(?<=[\\xE0-\\xF4][\\x80-\\xBF])|(?<=[\\xF0-\\xF4][\\x80-\\xBF]{2}))";
         begins = "(?!" + std::string(continuation) + ")";
         ends = "(?<![\\xC2-\\xF4])(?<![\\xE0-\\xF4][\\x80-\\xBF])(?<![\\xF0-\\xF4][\\x80-\\xBF]{2})";
-        byte = "(?:" + inside + std::string(continuation) + (ascii.empty() ? "" : "|[" + ascii + "]")
-               + (beyond.empty() ? "" : "|(?=" + inlined("(?:" + beyond + ")") + ")[\\xC2-\\xF4]") + ")";
+        byte = "(?:" + (ascii.empty() ? "" : "[" + ascii + "]|")
+               + (beyond.empty() ? "" : "(?=" + inlined("(?:" + beyond + ")") + ")[\\xC2-\\xF4]|") + inside
+               + std::string(continuation) + ")";
     } else {
         // Only a byte that begins a character outside the set, an ASCII
         // one or a lead byte, needs the look at what it begins.
