@@ -696,7 +696,7 @@ std::optional<std::string> openRunOf(const CodePoints& set, const std::string& c
         std::bitset<256> firsts;
         for (const CodePointRange& range : outside) {
             const std::string low = codePoints::utf8Of(range.low);
-            const std::string high = codePoints::utf8Of(std::min<char32_t>(range.high, codePoints::kLast));
+            const std::string high = codePoints::utf8Of(range.high);
             for (unsigned b = static_cast<unsigned char>(low.front()); b <= static_cast<unsigned char>(high.front()); ++b)
                 firsts.set(b);
         }
