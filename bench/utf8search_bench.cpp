@@ -13,11 +13,30 @@
 //   over_read   whole_s over the floor.
 //
 // At the end a table repeats them in plain words.
+//
+// Runs of letter sets ("LetterRuns"), on texts of their own: chinese300k,
+// 300 KB of random Chinese, items of 1 to 60 ideographs, a fifth of them
+// ending in "，", "。" or "、"; chinese900k, 900 KB of it; prose1m, 1 MB
+// of English-like prose with « », — and now and then a capital letter;
+// prose200k, 200 KB of it. Each search runs three ways, the median of the
+// rounds:
+//
+//   script_s    the search script with the pattern as the program writes
+//               it for UTF8 (engine::patternForCorpus), as a run runs it;
+//   bytes_s     perl that finds the items with that pattern on the bytes
+//               and writes them, as the script's loop does, and no more;
+//   chars_s     the same perl with the pattern as typed, on the decoded
+//               characters;
+//   script_ratio, bytes_ratio  script_s and bytes_s over chars_s.
+//
+// The closing table says whether the three found the same items, and
+// gives the Chinese search of 900 KB over that of 300 KB.
 
 #include "benchsupport.h"
 
 #include "core/regexmodule.h"
 #include "engine/embeddedscripts.h"
+#include "engine/perlcommand.h"
 #include "engine/threadsmodule.h"
 
 #include <benchmark/benchmark.h>
@@ -27,6 +46,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -138,6 +158,181 @@ void utf8Search(benchmark::State& state, const std::string& pattern)
     state.counters["over_read"] = figures.whole / figures.read;
 }
 
+// Random Chinese: items of 1 to 60 ideographs between blanks, a fifth of
+// them ending in a Chinese comma, full stop or enumeration comma; a line
+// end now and then.
+std::string chineseText(std::size_t size)
+{
+    std::mt19937 rng(11);
+    const char32_t marks[] = {0xFF0C, 0x3002, 0x3001};
+    std::string text;
+    while (text.size() < size) {
+        const int length = 1 + static_cast<int>(rng() % 60);
+        for (int i = 0; i < length; ++i)
+            text += utf8Of(static_cast<char32_t>(0x4E00 + rng() % 3000));
+        if (rng() % 5 == 0)
+            text += utf8Of(marks[rng() % std::size(marks)]);
+        text += rng() % 20 == 0 ? "\n" : " ";
+    }
+    return text;
+}
+
+// English-like prose: words of lower-case letters, a capital now and then,
+// quotations in guillemets, dashes stuck to the words they join, a stop,
+// a line end and a lone "x" now and then.
+std::string proseText(std::size_t size)
+{
+    std::mt19937 rng(13);
+    const char* const words[] = {"the",  "of",    "and",  "to",     "her",  "was",   "she",   "not",   "be",
+                                 "had",  "with",  "very", "much",   "said", "could", "would", "which", "upon",
+                                 "such", "their", "been", "before", "there", "mother", "sister", "letter"};
+    const char* const names[] = {"Elizabeth", "Darcy", "Bennet", "Jane", "Bingley", "Mr", "Mrs", "Lady"};
+    std::string text;
+    bool quoted = false;
+    while (text.size() < size) {
+        std::string word = rng() % 25 == 0 ? names[rng() % std::size(names)] : words[rng() % std::size(words)];
+        if (rng() % 300 == 0)
+            word = "x";
+        if (!quoted && rng() % 30 == 0) {
+            word.insert(0, utf8Of(0xAB));
+            quoted = true;
+        } else if (quoted && rng() % 8 == 0) {
+            word += utf8Of(0xBB);
+            quoted = false;
+        }
+        if (rng() % 40 == 0)
+            word += utf8Of(0x2014) + words[rng() % std::size(words)];
+        if (rng() % 12 == 0)
+            word += ".";
+        text += word + (rng() % 15 == 0 ? "\n" : " ");
+    }
+    return text;
+}
+
+// Finds the items as the search script's loop does, each between blanks
+// and the next from the blank that ended it, and writes each on a line;
+// with "1" first, on the text and the pattern decoded.
+const char* const kItemsScript = R"perl(
+my ($chars, $file, $output, $p) = @ARGV;
+open(my $in, '<:raw', $file) or die "$file: $!";
+local $/;
+my $s = <$in>;
+close($in);
+if ($chars) { utf8::decode($s); utf8::decode($p); }
+$s =~ s/\r\n?/\n/g;
+$s =~ tr/\n\t /   /s;
+open(my $out, $chars ? '>:encoding(UTF-8)' : '>:raw', $output) or die "$output: $!";
+my $padded = ' ' . $s . ' ';
+while ($padded =~ /( (?:$p))(?= )/g) {
+    print $out substr($1, 1), "\n";
+}
+close($out) or die;
+)perl";
+
+struct LetterText {
+    const char* name;
+    std::string (*make)(std::size_t);
+    std::size_t size;
+};
+const LetterText kLetterTexts[] = {{"chinese300k", chineseText, 300'000},
+                                   {"chinese900k", chineseText, 900'000},
+                                   {"prose1m", proseText, 1'000'000},
+                                   {"prose200k", proseText, 200'000}};
+
+struct LetterSearch {
+    const char* pattern;
+    const char* text;
+    double most; // the most script_s may be over chars_s
+};
+const LetterSearch kLetterSearches[] = {
+    {"\\p{L}+", "chinese300k", 4},      {"\\p{L}+", "chinese900k", 4},   {"\\p{Han}+", "chinese300k", 4},
+    {"\\p{L}+\\b", "prose1m", 4},       {"\\P{Lu}+\\bx", "prose200k", 12}, {"[^\u00AB]*\u00BB", "prose200k", 12},
+};
+
+std::string letterTextPath(const std::string& name)
+{
+    static std::map<std::string, std::string> made;
+    if (const auto found = made.find(name); found != made.end())
+        return found->second;
+    for (const LetterText& text : kLetterTexts) {
+        if (name == text.name) {
+            const std::string path = (files().root / (name + ".txt")).string();
+            std::ofstream(path, std::ios::binary) << text.make(text.size);
+            return made[name] = path;
+        }
+    }
+    return {};
+}
+
+std::vector<std::string> linesOf(const std::string& path, int column)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (column > 0) {
+            std::istringstream fields(line);
+            std::string field;
+            for (int i = 0; i <= column && std::getline(fields, field, '\t'); ++i) {
+            }
+            line = field;
+            while (!line.empty() && line.front() == ' ')
+                line.erase(line.begin());
+            while (!line.empty() && line.back() == ' ')
+                line.pop_back();
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+struct RunFigures {
+    double script = 0;
+    double bytes = 0;
+    double chars = 0;
+    std::size_t items = 0;
+    bool same = false;
+    double most = 0;
+};
+std::map<std::string, RunFigures> g_runs;
+
+double timedSpawn(const std::vector<std::string>& args)
+{
+    const auto start = Clock::now();
+    const auto status = benchSupport::spawnAndWait(args);
+    const double elapsed = since(start);
+    if (!status || *status != 0)
+        std::fprintf(stderr, "%s failed\n", args.size() > 1 ? args[1].c_str() : args[0].c_str());
+    return elapsed;
+}
+
+void letterRun(benchmark::State& state, const LetterSearch& search)
+{
+    const Files& f = files();
+    const std::string text = letterTextPath(search.text);
+    const std::string written = patternForCorpus(search.pattern, "utf8");
+    const std::string scriptOut = (f.root / "letters_script.txt").string();
+    const std::string bytesOut = (f.root / "letters_bytes.txt").string();
+    const std::string charsOut = (f.root / "letters_chars.txt").string();
+    std::vector<double> script, bytes, chars;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            script.push_back(timedSpawn({"perl", f.script, text, scriptOut, paddedPattern(written), "10", "-1", "utf8"}));
+            bytes.push_back(timedSpawn({"perl", "-e", kItemsScript, "0", text, bytesOut, written}));
+            chars.push_back(timedSpawn({"perl", "-e", kItemsScript, "1", text, charsOut, search.pattern}));
+        }
+    }
+    const std::vector<std::string> items = linesOf(charsOut, 0);
+    RunFigures& figures = g_runs[std::string(search.pattern) + " on " + search.text];
+    figures = {median(script), median(bytes), median(chars), items.size(),
+               linesOf(scriptOut, 1) == items && linesOf(bytesOut, 0) == items, search.most};
+    state.counters["script_s"] = figures.script;
+    state.counters["bytes_s"] = figures.bytes;
+    state.counters["chars_s"] = figures.chars;
+    state.counters["script_ratio"] = figures.script / figures.chars;
+    state.counters["bytes_ratio"] = figures.bytes / figures.chars;
+    state.counters["items"] = static_cast<double>(figures.items);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -147,6 +342,11 @@ int main(int argc, char** argv)
                                      [pattern](benchmark::State& state) { utf8Search(state, pattern); })
             ->Iterations(1)
             ->Unit(benchmark::kSecond);
+    for (const LetterSearch& search : kLetterSearches)
+        benchmark::RegisterBenchmark((std::string("LetterRuns/") + search.pattern + "/" + search.text).c_str(),
+                                     [&search](benchmark::State& state) { letterRun(state, search); })
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond);
     if (!benchSupport::runBenchmarks(argc, argv))
         return 1;
     std::printf("\nA plain search of %s of tagged UTF-8 text, median of %d rounds:\n",
@@ -154,5 +354,20 @@ int main(int argc, char** argv)
     for (const auto& [pattern, figures] : g_figures)
         std::printf("  %-24s one byte per atom %.3f s, one character per atom %.3f s: %.2f times\n",
                     pattern.c_str(), figures.bytes, figures.whole, figures.whole / figures.bytes);
+    if (!g_runs.empty()) {
+        std::printf("\nRuns of letter sets under UTF8, median of %d rounds (script, bytes: the pattern as "
+                    "written; chars: as typed, on characters):\n",
+                    kRounds);
+        for (const auto& [search, figures] : g_runs)
+            std::printf("  %-28s script %.3f s, bytes %.3f s, chars %.3f s: script %.2f times chars (at most %.1f), "
+                        "bytes %.2f times; %zu items, the same in all three: %s\n",
+                        search.c_str(), figures.script, figures.bytes, figures.chars, figures.script / figures.chars,
+                        figures.most, figures.bytes / figures.chars, figures.items, figures.same ? "yes" : "NO");
+        const auto small = g_runs.find("\\p{L}+ on chinese300k");
+        const auto large = g_runs.find("\\p{L}+ on chinese900k");
+        if (small != g_runs.end() && large != g_runs.end())
+            std::printf("  \\p{L}+ on 900 KB of Chinese over 300 KB: script %.2f times (at most 3.5), bytes %.2f times\n",
+                        large->second.script / small->second.script, large->second.bytes / small->second.bytes);
+    }
     return 0;
 }

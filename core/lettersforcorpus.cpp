@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cctype>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -557,29 +559,103 @@ bool inOpenRepeat(const std::vector<PatternPiece>& pieces, std::size_t at)
     return false;
 }
 
-// One character written as a group of alternatives, repeated without a
-// most: perl repeats a group at most 65,534 times and then stops without a
-// word, but it repeats a group of such repeats as often again, so the run
-// of the character goes inside a group that the quantifier repeats. It
-// means what the quantifier on the character means, lazy or possessive
-// alike; nullopt where the quantifier has a most, or no group is written.
-std::optional<std::string> openRunOf(const std::string& character, const PatternPiece& quantifier,
-                                     std::string_view pattern)
+// A run of a set without a most, under UTF8: perl stops a repeated group
+// of alternatives after 65,534 repeats without a word, and a group of such
+// repeats inside another costs it as much again as the item is long each
+// time it gives a character back. So the run is written byte by byte: a
+// group of one byte each time, which perl repeats without a limit and
+// without a mark for each repeat. A byte is taken where it begins a
+// character of the set, or goes on with one begun before it; the run
+// begins and ends between characters. It means what the quantifier on the
+// character means, lazy or possessive alike: the characters it must have
+// but one, then the run of at least one character, left out as a whole
+// where it may have none. nullopt where the quantifier has a most or the
+// set is no group of alternatives (a class of ASCII, which perl repeats as
+// it is, or no character at all).
+//
+// A set of whole characters alone takes a lead byte where the character
+// it begins is one of the set, and a continuation byte where a lead byte
+// before it calls for one: the lead bytes in the run are all of such
+// characters, so that which bytes a character holds is told by the lead
+// byte alone. A set that holds bytes that begin no character (a negated
+// one, "[^«]") takes every byte but where a character outside the set
+// begins, and tells the ends of the run from the bytes around them.
+// character is the set's one character as written; inlined gives the
+// form to write for a part of the run, a call of it where it is long.
+// Where what follows can only begin where a character begins, the run
+// does not assert that it ends between characters: what follows fails
+// inside one, and perl then tries fewer bytes only where it may begin.
+std::optional<std::string> openRunOf(const CodePoints& set, const std::string& character,
+                                     const PatternPiece& quantifier, bool caseless, bool endsAtCharacter,
+                                     const std::function<std::string(const std::string&)>& inlined)
 {
     if (!quantifier.open() || quantifier.least > PatternPiece::kMostRepeats || character.empty()
         || character.front() == '[' || character == "(?!)")
         return std::nullopt;
-    const std::string_view lazy = quantifier.mode == PatternPiece::Mode::Lazy ? "?" : "";
-    return "(?:" + character + "+" + std::string(lazy) + ")" + std::string(quantifier.text(pattern));
+    constexpr std::string_view continuation = "[\\x80-\\xBF]";
+    std::string begins;
+    std::string ends;
+    std::string byte;
+    if (!codePoints::contains(set, 0xFFFD)) {
+        const std::string ascii = codePoints::asciiMembers(set);
+        const std::string beyond = joined(codePoints::utf8Forms(set), "|");
+        const std::string inside = "(?:(?<=[\\xC2-\\xF4])|(?<=[\\xE0-\\xF4][\\x80-\\xBF])|(?<=[\\xF0-\\xF4][\\x80-\\xBF]{2}))";
+        begins = "(?!" + std::string(continuation) + ")";
+        ends = "(?<![\\xC2-\\xF4])(?<![\\xE0-\\xF4][\\x80-\\xBF])(?<![\\xF0-\\xF4][\\x80-\\xBF]{2})";
+        byte = "(?:" + (ascii.empty() ? "" : "[" + ascii + "]|")
+               + (beyond.empty() ? "" : "(?=" + inlined("(?:" + beyond + ")") + ")[\\xC2-\\xF4]|") + inside
+               + std::string(continuation) + ")";
+    } else {
+        // Only a byte that begins a character outside the set, an ASCII
+        // one or a lead byte, needs the look at what it begins.
+        const CodePoints outside = codePoints::complementOf(set);
+        std::bitset<256> firsts;
+        for (const CodePointRange& range : outside) {
+            const std::string low = codePoints::utf8Of(range.low);
+            const std::string high = codePoints::utf8Of(range.high);
+            for (unsigned b = static_cast<unsigned char>(low.front()); b <= static_cast<unsigned char>(high.front()); ++b)
+                firsts.set(b);
+        }
+        const auto bytesOf = [](const std::bitset<256>& bytes) {
+            std::string members;
+            for (unsigned b = 0; b < 256; ++b) {
+                if (!bytes.test(b) || (b > 0 && bytes.test(b - 1)))
+                    continue;
+                unsigned last = b;
+                while (last + 1 < 256 && bytes.test(last + 1))
+                    ++last;
+                members += codePoints::byteEscape(static_cast<unsigned char>(b));
+                if (last > b)
+                    members += "-" + codePoints::byteEscape(static_cast<unsigned char>(last));
+            }
+            return "[" + members + "]";
+        };
+        begins = regexModule::notInsideUtf8Character();
+        ends = begins;
+        byte = firsts.none() ? "[\\x00-\\xFF]"
+                             : "(?:" + bytesOf(~firsts) + "|(?!" + inlined(oneCharacterOf(outside, {}, Encoding::Utf8, false))
+                                   + ")" + bytesOf(firsts) + ")";
+    }
+    const std::string mode(quantifier.modeText());
+    std::string run = begins + byte + "+" + mode + (endsAtCharacter ? "" : ends);
+    if (caseless)
+        run = "(?-i:" + run + ")";
+    if (quantifier.least == 0)
+        return "(?:" + run + ")?" + mode;
+    if (quantifier.least == 1)
+        return run;
+    const std::string must = inlined(character);
+    return (quantifier.least == 2 ? must : must + "{" + std::to_string(quantifier.least - 1) + "}") + run;
 }
 
-// Whether the group that opens at pieces[at] is repeated without a most
-// and its alternatives are each as many atoms of one character
-// ("(?:a|é)+", "(\p{L}|-)*", "(?:\p{L}{2}\.)+"): perl reading characters
-// repeats such a group of one length as often as it can, but under UTF8
-// its bytes vary in length, and perl repeats a group of such alternatives
-// 65,534 times at most.
-bool isOpenRepeatOfOneCharacter(std::string_view pattern, const std::vector<PatternPiece>& pieces, std::size_t at)
+// The length in characters of the group that opens at pieces[at], where
+// it is repeated without a most and its alternatives are each as many
+// atoms of one character ("(?:a|é)+", "(\p{L}|-)*", "(?:\p{L}{2}\.)+"):
+// perl reading characters repeats such a group of one length as often as
+// it can, but under UTF8 its bytes vary in length, and perl repeats a group
+// of such alternatives 65,534 times at most. nullopt for any other group.
+std::optional<std::size_t> openRepeatLength(std::string_view pattern, const std::vector<PatternPiece>& pieces,
+                                            std::size_t at)
 {
     const PatternPiece& open = pieces[at];
     using Opens = PatternPiece::Opens;
@@ -588,7 +664,7 @@ bool isOpenRepeatOfOneCharacter(std::string_view pattern, const std::vector<Patt
     if (!plain || close == PatternPiece::npos || close + 1 >= pieces.size()
         || pieces[close + 1].kind != LetterPiece::Quantifier || !pieces[close + 1].open()
         || pieces[close + 1].least > PatternPiece::kMostRepeats)
-        return false;
+        return std::nullopt;
     // A group of atoms of one byte each is repeated as one class is.
     const auto oneByte = [&](const PatternPiece& piece) {
         const std::string_view text = piece.text(pattern);
@@ -609,7 +685,7 @@ bool isOpenRepeatOfOneCharacter(std::string_view pattern, const std::vector<Patt
         const PatternPiece& piece = pieces[i];
         if (piece.kind == LetterPiece::Alternation || i == close) {
             if (atoms == 0 || (length && atoms != *length))
-                return false;
+                return std::nullopt;
             length = atoms;
             atoms = 0;
             continue;
@@ -621,7 +697,7 @@ bool isOpenRepeatOfOneCharacter(std::string_view pattern, const std::vector<Patt
                              && std::string_view("123456789gkX").find(letter) == std::string_view::npos
                              && piece.text(pattern).front() == '\\');
         if (!one)
-            return false;
+            return std::nullopt;
         varies = varies || !oneByte(piece);
         // "\p{L}{2}" is two atoms; a count that varies makes no one length.
         const PatternPiece& next = pieces[i + 1];
@@ -631,10 +707,45 @@ bool isOpenRepeatOfOneCharacter(std::string_view pattern, const std::vector<Patt
             atoms += next.least;
             ++i;
         } else {
-            return false;
+            return std::nullopt;
         }
     }
-    return varies;
+    if (!varies)
+        return std::nullopt;
+    return length;
+}
+
+// A group of one-character alternatives repeated without a most, under
+// UTF8, written byte by byte as a run of a set is (see openRunOf): a byte
+// is taken where the group matches a character that begins there, or
+// where it goes on with a whole character begun before it; the run begins
+// and ends between characters. group is the group as written, from its
+// "(" to its ")", opening how it opens. A capturing group keeps the last
+// character the repeat matched: the run takes all but that one, which the
+// group itself then matches.
+std::string openRunOfGroup(const std::string& group, std::string_view opening, bool capture,
+                           const PatternPiece& quantifier, bool endsAtCharacter)
+{
+    const std::string plain = capture ? "(?:" + group.substr(opening.size()) : group;
+    std::string within;
+    for (const std::string_view lead : {"[\\xC2-\\xF4]", "[\\xE0-\\xF4][\\x80-\\xBF]", "[\\xF0-\\xF4][\\x80-\\xBF]{2}"})
+        within += std::string(within.empty() ? "" : "|") + "(?<=(?=" + std::string(regexModule::kUtf8Character) + ")"
+                  + std::string(lead) + ")";
+    const std::string& between = regexModule::notInsideUtf8Character();
+    const std::string byte = "(?:(?:" + within + ")[\\x80-\\xBF]|(?=" + plain + ")[\\x00-\\xFF])";
+    const bool possessive = quantifier.mode == PatternPiece::Mode::Possessive;
+    // Inside an atomic group the run of a capturing group gives back the
+    // character that the group then takes.
+    const std::string mode(capture && possessive ? "" : quantifier.modeText());
+    const std::string run = between + byte + "+" + mode + (endsAtCharacter && !capture ? "" : between);
+    const std::string must = quantifier.least < 2 ? ""
+                             : quantifier.least == 2 ? plain
+                                                     : plain + "{" + std::to_string(quantifier.least - 1) + "}";
+    if (!capture)
+        return quantifier.least == 0 ? "(?:" + run + ")?" + mode : must + run;
+    const std::string repeat = must + "(?:" + run + ")?" + mode + group;
+    const std::string written = quantifier.least == 0 ? "(?:" + repeat + ")?" + mode : repeat;
+    return possessive ? "(?>" + written + ")" : written;
 }
 
 // A byte beyond ASCII written alone ("\xE9"), which under UTF8 is one byte
@@ -665,8 +776,14 @@ std::string lettersForCorpus(std::string_view pattern, Encoding corpus, bool run
     std::size_t writtenOut = 0;
     // The quantifier that the set before it has written already.
     std::size_t writtenWithSet = PatternPiece::npos;
-    // The ")" of each group written inside a repeat of its own.
-    std::vector<std::size_t> nestedRepeats;
+    // Each group written as a run of its own: where its ")" stands, where
+    // its written form begins, its length in characters.
+    struct RunOfGroup {
+        std::size_t close;
+        std::size_t begins;
+        std::size_t length;
+    };
+    std::vector<RunOfGroup> runsOfGroups;
     const std::vector<PatternPiece> pieces = readPattern(pattern);
     walkLetters(pieces, [&](const PatternPiece& piece, Place place) {
         const std::string_view text = piece.text(pattern);
@@ -674,18 +791,31 @@ std::string lettersForCorpus(std::string_view pattern, Encoding corpus, bool run
         const std::size_t at = static_cast<std::size_t>(&piece - pieces.data());
         if (at == writtenWithSet)
             return;
-        // A group of one length in characters, repeated: the same run of
-        // groups, inside a group that the quantifier repeats (see openRunOf).
-        if (runsPastPerlsCap && !isOneByte(corpus) && !place.behind && piece.kind == LetterPiece::GroupOpen
-            && isOpenRepeatOfOneCharacter(pattern, pieces, at)) {
-            written += "(?:";
-            nestedRepeats.push_back(piece.partner);
+        // A group of one character, repeated: a run of its bytes (see
+        // openRunOfGroup). A group of more characters each time: the same
+        // run of groups, inside a group that the quantifier repeats, past
+        // the repeats perl makes of one group.
+        if (runsPastPerlsCap && !isOneByte(corpus) && !place.behind && piece.kind == LetterPiece::GroupOpen) {
+            if (const std::optional<std::size_t> length = openRepeatLength(pattern, pieces, at)) {
+                if (*length > 1)
+                    written += "(?:";
+                runsOfGroups.push_back({piece.partner, written.size(), *length});
+            }
         }
-        if (!nestedRepeats.empty() && nestedRepeats.back() == at) {
-            nestedRepeats.pop_back();
+        if (!runsOfGroups.empty() && runsOfGroups.back().close == at) {
+            const RunOfGroup run = runsOfGroups.back();
+            runsOfGroups.pop_back();
             const PatternPiece& quantifier = pieces[at + 1];
-            written += std::string(text) + "+" + (quantifier.mode == PatternPiece::Mode::Lazy ? "?" : "") + ")"
-                       + std::string(quantifier.text(pattern));
+            if (run.length == 1) {
+                const PatternPiece& open = pieces[piece.partner];
+                const std::string group = written.substr(run.begins) + std::string(text);
+                written.resize(run.begins);
+                written += openRunOfGroup(group, open.text(pattern), open.isCapture(), quantifier,
+                                          followedByCharacterStart(pattern, pieces, at + 2));
+            } else {
+                written += std::string(text) + "+" + (quantifier.mode == PatternPiece::Mode::Lazy ? "?" : "") + ")"
+                           + std::string(quantifier.text(pattern));
+            }
             writtenWithSet = at + 1;
             return;
         }
@@ -723,22 +853,26 @@ std::string lettersForCorpus(std::string_view pattern, Encoding corpus, bool run
             set = codePoints::complementOf(set);
             bytes.flip();
         }
-        std::string form = oneCharacterOf(set, bytes, corpus, caseless, place.behind);
+        const std::string character = oneCharacterOf(set, bytes, corpus, caseless, place.behind);
         // A look-behind must know the length of what it holds, so a call
         // of a group cannot stand there.
-        if (writtenOut + form.size() > kMostInline && !place.behind && !isOneByte(corpus))
-            form = definitions.call({}, form);
-        else
+        const auto inlined = [&](const std::string& form) {
+            if (writtenOut + form.size() > kMostInline && !place.behind && !isOneByte(corpus))
+                return definitions.call({}, form);
             writtenOut += form.size();
+            return form;
+        };
         if (runsPastPerlsCap && !isOneByte(corpus) && at + 1 < pieces.size()
             && pieces[at + 1].kind == LetterPiece::Quantifier) {
-            if (const std::optional<std::string> run = openRunOf(form, pieces[at + 1], pattern)) {
+            const bool endsAtCharacter = followedByCharacterStart(pattern, pieces, at + 2);
+            if (const std::optional<std::string> run =
+                    openRunOf(set, character, pieces[at + 1], caseless, endsAtCharacter, inlined)) {
                 written += *run;
                 writtenWithSet = at + 1;
                 return;
             }
         }
-        written += form;
+        written += inlined(character);
     });
     written += definitions.written();
     return written;

@@ -36,13 +36,14 @@ namespace regexModule {
 // pattern holds no quoted text: the conversion has written it out as the
 // characters it quotes (regexModule::unquoted).
 //
-// Under UTF8 a run of such a set, or of a group of one length in
-// characters, without a most ("\p{L}+", "(?:a|é)*") goes inside a group
-// that repeats it, past the 65,534 repeats perl makes of one group, where
-// runsPastPerlsCap holds: in the search text, which must find an item of
-// any length. A context filter keeps the one repeat: the pretext walk
-// follows every way a filter can end, and a nested run can be cut among
-// its two repeats in as many ways as it has characters.
+// Under UTF8 a run of such a set, or of a group of one character, without
+// a most ("\p{L}+", "(?:a|é)*") is written as a run of the bytes of its
+// characters, which perl repeats past the 65,534 repeats it makes of a
+// group of alternatives; a group of more characters each time ("(?:\p{L}
+// \.)+") goes inside a group that repeats it. So where runsPastPerlsCap
+// holds: in the search text, which must find an item of any length. A
+// context filter keeps the one repeat: the pretext walk follows every way
+// a filter can end.
 std::string lettersForCorpus(std::string_view pattern, Encoding corpus, bool runsPastPerlsCap = true);
 
 // The first property or class that lettersForCorpus cannot write, with a

@@ -93,6 +93,16 @@ inline constexpr std::string_view kUtf8Character =
     "|\\xED[\\x80-\\x9F][\\x80-\\xBF]|\\xF0[\\x90-\\xBF][\\x80-\\xBF]{2}|[\\xF1-\\xF3][\\x80-\\xBF]{3}"
     "|\\xF4[\\x80-\\x8F][\\x80-\\xBF]{2}";
 
+// Whether what follows pieces[at] of the pattern can only begin where a
+// character of UTF-8 text begins (see wholeUtf8Characters): then a run of
+// bytes before it need not assert that it ends between characters.
+bool followedByCharacterStart(std::string_view pattern, const std::vector<PatternPiece>& pieces, std::size_t at);
+
+// Asserts, in UTF-8 text, that no whole character began before here and
+// goes on past it: a run of bytes that stops only where this holds stops
+// where a run of characters may.
+const std::string& notInsideUtf8Character();
+
 // A pattern for a UTF-8 corpus, which the scripts match byte by byte: every
 // atom that stands for one character (".", "\N", "\S", "\W", "\D", a
 // negated class such as "[^ ]") becomes a group that matches one whole

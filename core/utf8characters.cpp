@@ -83,6 +83,10 @@ bool matchesWhereItStands(const PatternPiece& open)
     }
 }
 
+} // namespace
+
+namespace regexModule {
+
 // Whether what follows a run of such atoms ("[^ ]+", ".*") can only begin
 // where a character begins. Then the run may stay a run of bytes: it
 // reaches no further than its characters do, and wherever it gives bytes
@@ -191,6 +195,10 @@ bool followedByCharacterStart(std::string_view pattern, const std::vector<Patter
     return true;
 }
 
+} // namespace regexModule
+
+namespace {
+
 // A run of at least none or one, as many as there are: its length does not
 // count characters.
 bool isOpenRun(const PatternPiece& quantifier)
@@ -212,26 +220,6 @@ std::optional<std::string> byteClassOf(std::string_view ascii)
     if (ascii.substr(0, asciiOnly.size()) == asciiOnly)
         return std::string(ascii.substr(asciiOnly.size()));
     return std::nullopt;
-}
-
-// Asserts that no whole character began before here and goes on past it:
-// no lead byte one, two or three bytes back (with the continuation bytes
-// between) that begins a character of two, three or four bytes. It reads
-// behind only bytes of such a character, and ahead only in the look-ahead
-// of one character, which reads nothing but its continuation bytes. A run
-// of bytes that stops only where this holds stops where a run of
-// characters may.
-const std::string& notInsideCharacter()
-{
-    static const std::string written = [] {
-        const std::string notBegun = "(?!" + std::string(regexModule::kUtf8Character) + ")";
-        std::string check;
-        for (const std::string_view lead :
-             {"[\\xC2-\\xF4]", "[\\xE0-\\xF4][\\x80-\\xBF]", "[\\xF0-\\xF4][\\x80-\\xBF]{2}"})
-            check += "(?:(?<!" + std::string(lead) + ")|(?<=" + notBegun + std::string(lead) + "))";
-        return check;
-    }();
-    return written;
 }
 
 // The most bytes perl reads behind a position in a look-behind.
@@ -303,6 +291,26 @@ std::optional<std::size_t> mostBytes(std::string_view pattern, const std::vector
 
 namespace regexModule {
 
+// Asserts that no whole character began before here and goes on past it:
+// no lead byte one, two or three bytes back (with the continuation bytes
+// between) that begins a character of two, three or four bytes. It reads
+// behind only bytes of such a character, and ahead only in the look-ahead
+// of one character, which reads nothing but its continuation bytes. A run
+// of bytes that stops only where this holds stops where a run of
+// characters may.
+const std::string& notInsideUtf8Character()
+{
+    static const std::string written = [] {
+        const std::string notBegun = "(?!" + std::string(regexModule::kUtf8Character) + ")";
+        std::string check;
+        for (const std::string_view lead :
+             {"[\\xC2-\\xF4]", "[\\xE0-\\xF4][\\x80-\\xBF]", "[\\xF0-\\xF4][\\x80-\\xBF]{2}"})
+            check += "(?:(?<!" + std::string(lead) + ")|(?<=" + notBegun + std::string(lead) + "))";
+        return check;
+    }();
+    return written;
+}
+
 std::string strayUtf8Byte(bool inLookBehind)
 {
     const std::string notBegun = "(?!" + std::string(kUtf8Character) + ")";
@@ -310,7 +318,7 @@ std::string strayUtf8Byte(bool inLookBehind)
         return notBegun + "[\\x80-\\xFF]";
     // The byte is tested first: the test of a character around it reads
     // far more, and a look-behind tries it at every byte in its reach.
-    return "(?=[\\x80-\\xFF])" + notBegun + notInsideCharacter() + "[\\x80-\\xFF]";
+    return "(?=[\\x80-\\xFF])" + notBegun + notInsideUtf8Character() + "[\\x80-\\xFF]";
 }
 
 std::string wholeUtf8Characters(std::string_view pattern)
@@ -394,7 +402,7 @@ std::string wholeUtf8Characters(std::string_view pattern)
             written += character + "{" + std::to_string(repeat.least) + "}";
         written += *bytes + "*" + std::string(repeat.modeText());
         if (!safe && repeat.mode != PatternPiece::Mode::Possessive)
-            written += notInsideCharacter();
+            written += notInsideUtf8Character();
         ++i;
     }
     return written;

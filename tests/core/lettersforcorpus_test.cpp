@@ -830,6 +830,59 @@ TEST(LettersForCorpus, AnItemOfMoreLettersThanPerlRepeatsAGroupIsFoundWhole)
     longItem("\u00E9", {"\\p{L}+", "[[:alpha:]]+", "(?:[a-z]|\u00E9)+", "(?i)(\u00C9|[a-f])*"});
 }
 
+// Under UTF8 the search text writes a run of a set, or of a group of one
+// character, without a most as a run of bytes; it finds what a context
+// filter's one repeat of whole characters finds, greedy, lazy or
+// possessive, with a least or none, where bytes that begin no character
+// stand among the letters (a lone continuation byte, a lead byte cut
+// short) and a capturing group keeps its last character.
+TEST(LettersForCorpus, UnderUtf8ARunOfBytesFindsWhatARepeatOfWholeCharactersFinds)
+{
+    const std::string text = "\u00E9l\x80 a\u4E2D\xB8 ab\xC3 \xE4\u00E9 \u00ABx y\u00BB z\u00BB \u00C9t\u00E9 x\xC3x Ax bx "
+                             "\U0001F600a \u00E9\u00E9\u00E9 -a-\u00E9 \xE4\xB8 \u4E2D\u6587\u3002 aaa \u00E9a\u00E9 x ab\u00E9\u00E9 -a-";
+    const char* const patterns[] = {
+        "\\p{L}+", "\\p{L}*", "\\p{L}+?", "\\p{L}*?\u00E9", "\\p{L}++", "\\p{L}*+", "\\p{L}{2,}", "\\p{L}{3,}?\u00E9",
+        "\\p{L}{2,}+", "[^\u00AB]*\u00BB", "[^\u00AB ]+", "\\P{L}+", "\\P{Lu}+\\bx", "(?i)\\p{Ll}+", "[[:alpha:]]+x",
+        "\\p{Han}+\u3002", "(?:a|\u00E9)+", "(?:a|\u00E9)*?\u00E9", "(?:a|[^ ])++", "(\\p{L}|-)+", "(?<c>\\p{L}|-)*?a\\k<c>",
+        "(\\p{L}|-)++", "(?i)(\u00C9|[a-f])*", "(?<g>\u00E9|a){2,}\\k<g>", "(a|\u00E9)*+",
+    };
+    for (const char* pattern : patterns) {
+        const std::string converted = regexModule::convertCharacters(pattern, "\\w", Encoding::Utf8);
+        const auto written = [&](bool runsPastPerlsCap) {
+            return regexModule::wholeUtf8Characters(
+                regexModule::lettersForCorpus(converted, Encoding::Utf8, runsPastPerlsCap));
+        };
+        const std::string search = written(true);
+        const std::string filter = written(false);
+        ASSERT_NE(search, filter) << pattern;
+        const auto expected = perlItems(filter, false, {text, "", "0"}, std::chrono::seconds(30));
+        const auto found = perlItems(search, false, {text, "", "0"}, std::chrono::seconds(30));
+        ASSERT_TRUE(expected && found) << pattern;
+        EXPECT_FALSE(expected->empty()) << pattern;
+        EXPECT_EQ(*found, *expected) << pattern;
+    }
+}
+
+TEST(LettersForCorpus, UnderUtf8ARunThatGivesBackCharactersCostsWhatItReads)
+{
+    // A run that spans many items and gives them back one by one, looking
+    // for a boundary before "x": a repeat inside a repeat tried every way
+    // to cut the run among them, and ten items of "é" took seconds, each
+    // one more some three times as long. Well under a second now.
+    std::string items;
+    for (int i = 0; i < 40; ++i)
+        items += "\u00E9 ";
+    items += "ax \u00C9 a\u00E9 x";
+    for (const char* pattern : {"\\P{Lu}+\\bx", "\\P{Lu}+?\\bx", "(?:\u00E9|[ a])+\\bx"}) {
+        const auto expected = perlItems(pattern, true, {items, "", "0"}, std::chrono::seconds(30));
+        const auto found = perlItems(asRun(pattern, Encoding::Utf8), false, {items, "", "0"}, std::chrono::seconds(30));
+        ASSERT_TRUE(expected) << pattern;
+        ASSERT_TRUE(found) << pattern << " took longer than 30 seconds";
+        EXPECT_FALSE(expected->empty()) << pattern;
+        EXPECT_EQ(*found, *expected) << pattern;
+    }
+}
+
 TEST(LettersForCorpus, ABoundaryInARepeatedGroupCostsNoMoreThanTheCharactersItReads)
 {
     // Perl, reading characters, fails this pattern at each word at once, as
