@@ -99,8 +99,9 @@ std::string lettersRefusal(const class_wnd_main_prefs& prefs, std::initializer_l
                                  && regexModule::convertCharacters(pattern.typed, "\\w", corpus).find(refused->written)
                                         == std::string::npos;
         const std::string_view field = ofWordClass ? mainTexts::kOfWordClass : pattern.field;
-        const std::string named =
-            typedClass ? *typedClass : classAsTyped(prefs, prefs.str_ef_w, refused->written).value_or(refused->written);
+        std::string named = typedClass.value_or(refused->written);
+        if (ofWordClass)
+            named = classAsTyped(prefs, prefs.str_ef_w, refused->written).value_or(refused->written);
         const std::string head = std::string(mainTexts::kUnwritableClass1) + named + std::string(field);
         if (refused->badRange)
             return head + std::string(mainTexts::kClassBadRange);

@@ -69,8 +69,8 @@ TEST_F(TypedCharactersEndToEnd, ARangeFromAnAsciiCodeToACharacterIsTheCharacters
     ASSERT_TRUE(pressSearchAndSettle());
     const QStringList lines = messageLines();
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(lines.front().startsWith(QString::fromUtf8("The character class [\\x41-\\xE9\u00E8] in the search text ")))
-        << lines.front().toStdString();
+    const QString head = QString::fromUtf8("The character class [\\x41-\\xE9\u00E8] in the search text ");
+    EXPECT_TRUE(lines.front().startsWith(head)) << lines.front().toStdString();
     EXPECT_EQ(found("[\\x41-\u00E9\u00E8]+"), (Words{"A\u00E9", "z\u00E0", "\u00E8"}));
 }
 

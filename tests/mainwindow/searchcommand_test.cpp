@@ -262,6 +262,11 @@ TEST(SearchCommand, AClassOutsideAsciiUnderUtf8RunsAndOnlyAnUncertainMemberIsRef
     EXPECT_EQ(planSearch(prefs, "\\w", "/corpus/")->refusal,
               head + "[a-z\\xE9\u00E8] of the word class in the Tag Preferences" + unsure
                   + "(?:[a-z\u00E8]|\\x{E9}).");
+    // As typed there.
+    prefs.str_ef_w = "[a-z\\x{e9}\\xE8]+";
+    EXPECT_EQ(planSearch(prefs, "\\w", "/corpus/")->refusal,
+              head + "[a-z\\x{e9}\\xE8] of the word class in the Tag Preferences" + unsure
+                  + "(?:[a-z\u00E9]|\\x{E8}).");
 }
 
 TEST(SearchCommand, AWordTheWordClassCannotServeIsRefusedInTheFieldItStandsIn)
