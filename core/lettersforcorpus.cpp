@@ -125,6 +125,10 @@ bool holdsBeyondAscii(std::string_view written)
 
 void addCharacters(Meaning& meaning, Endpoint from, Endpoint to, Encoding corpus, const std::string& written)
 {
+    // A byte below 0x80 is the ASCII character of its code in every
+    // encoding, so a range from it to a character ("\x41-é") is characters.
+    if (from.byte && from.code < 0x80 && !to.byte)
+        from.byte = false;
     const bool oneByte = isOneByte(corpus);
     const auto unsure = [&] { meaning.unsure.push_back(written); };
     // Under UTF8 perl reads a class of letters as their bytes, each a

@@ -637,6 +637,21 @@ ClassMember classMember(std::string_view members, std::size_t& at)
         member.written = codePoints::byteEscape(static_cast<unsigned char>(code));
         return member;
     }
+    case 'N': {
+        // "\N{U+41}" is that ASCII character in every encoding; a code
+        // beyond ASCII is left to the conversion, as "\x{e9}" is.
+        const std::string_view name = members.substr(start, at - start);
+        char32_t code = 0;
+        std::size_t digits = 0;
+        for (std::size_t i = 5; i + 1 < name.size() && std::isxdigit(static_cast<unsigned char>(name[i])); ++i) {
+            code = code * 16 + hexValue(name[i]);
+            ++digits;
+        }
+        if (!name.starts_with("\\N{U+") || name.back() != '}' || digits == 0 || digits > 6 || 6 + digits != name.size()
+            || code >= 0x80)
+            return {Kind::Unsure, 0, 0, written()};
+        return character(code);
+    }
     default:
         if (isAlnum(n))
             return {Kind::Unsure, 0, 0, written()};

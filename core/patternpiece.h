@@ -147,7 +147,7 @@ struct ClassMember {
     bool isRange = false;
     enum class End {
         None,      // no code a reader can be sure of ("\N{U+E9}", "\0", a set)
-        Character, // "a", "é", "\n", "\]": the code point in low or high
+        Character, // "a", "é", "\n", "\]", "\N{U+41}": the code point in low or high
         Byte,      // "\x41", "\xE9", "\x{e9}": the code, which perl reading
                    // bytes takes for that byte
     };

@@ -1,11 +1,13 @@
 #include "mainwindow/searchcommand.h"
 
 #include "core/lettersforcorpus.h"
+#include "core/patternpiece.h"
 #include "core/regexmodule.h"
 #include "engine/threadsmodule.h"
 #include "mainwindow/texts.h"
 
 #include <initializer_list>
+#include <optional>
 
 namespace {
 
@@ -55,6 +57,20 @@ std::string wordRefusal(const class_wnd_main_prefs& prefs, std::initializer_list
     return {};
 }
 
+// The class of text that the conversion writes as the class written: the
+// class as the user typed it ("[\x{e9}\xE8]" for "[é\xE8]"); nullopt where
+// text holds none.
+std::optional<std::string> classAsTyped(const class_wnd_main_prefs& prefs, std::string_view text,
+                                        const std::string& written)
+{
+    for (const PatternPiece& piece : readPattern(text)) {
+        const std::string_view typed = piece.text(text);
+        if (piece.kind == PatternPiece::Kind::Class && converted(prefs, typed) == written)
+            return std::string(typed);
+    }
+    return std::nullopt;
+}
+
 // A property or POSIX class, and under UTF8 a class of letters beyond
 // ASCII, is written for the characters of the corpus encoding when the run
 // starts; one whose name is not known, or a class with a member that
@@ -74,12 +90,19 @@ std::string lettersRefusal(const class_wnd_main_prefs& prefs, std::initializer_l
         if (refused->unknownName)
             return std::string(mainTexts::kUnknownProperty1) + refused->written + std::string(pattern.field)
                    + std::string(mainTexts::kUnknownProperty2);
+        // The class is named as typed, in the field or the word class it
+        // was typed in.
+        const std::optional<std::string> typedClass = classAsTyped(prefs, pattern.typed, refused->written);
         // A code in braces ("\x{e9}") is written as its character there.
-        const bool ofWordClass = corpus == Encoding::Utf8 && pattern.typed.find(refused->written) == std::string_view::npos
+        const bool ofWordClass = !typedClass && corpus == Encoding::Utf8
+                                 && pattern.typed.find(refused->written) == std::string_view::npos
                                  && regexModule::convertCharacters(pattern.typed, "\\w", corpus).find(refused->written)
                                         == std::string::npos;
         const std::string_view field = ofWordClass ? mainTexts::kOfWordClass : pattern.field;
-        const std::string head = std::string(mainTexts::kUnwritableClass1) + refused->written + std::string(field);
+        std::string named = typedClass.value_or(refused->written);
+        if (ofWordClass)
+            named = classAsTyped(prefs, prefs.str_ef_w, refused->written).value_or(refused->written);
+        const std::string head = std::string(mainTexts::kUnwritableClass1) + named + std::string(field);
         if (refused->badRange)
             return head + std::string(mainTexts::kClassBadRange);
         return head + std::string(mainTexts::kUnwritableClass2) + refused->advice + std::string(mainTexts::kAdviceEnd);

@@ -123,6 +123,12 @@ const std::vector<Row>& rows()
         {"\\x{4E00}\\S*", "\\x{4E00}\\S*", {"\u4E00\u4E2A x\u4E00 \u4E01"}},
         {"\\x{e9}+", "\\x{e9}+", {"\u00E9\u00E9 e \u00C3"}},
         {"[\\x{e0}-\\x{fc}]+", "[\\x{e0}-\\x{fc}]+", {"Pit\u00E1goras \u00FF"}},
+        // A range from an ASCII code, however written, to a character is
+        // the characters between them.
+        {"[\\x{41}-\\x{e9}]+", "[\\x{41}-\\x{e9}]+", {"@ A\u00E9 \u00EA z\u00E0 \u00FF 9 \u00C9 \u20AC"}},
+        {"[\\x41-\u00E9]+", "[\\x41-\u00E9]+", {"@ A\u00E9 \u00EA z\u00E0 \u00FF 9 \u00C9 \u20AC"}},
+        {"[\\N{U+41}-\\N{U+E9}]+", "[\\N{U+41}-\\N{U+E9}]+", {"@ A\u00E9 \u00EA z\u00E0 \u00FF 9 \u00C9 \u20AC"}},
+        {"[^\\x{41}-\\x{e9} ]+", "[^\\x{41}-\\x{e9} ]+", {"@ A\u00E9 \u00EA z\u00E0 \u00FF 9 \u00C9 \u20AC"}},
         {"(?i)\\x{c9}l", "(?i)\\x{c9}l", {"\u00E9l \u00C9l el"}},
         {"\\x{2014}|\\N{U+3C3}", "\\x{2014}|\\N{U+3C3}", {"a\u2014b \u03C3 \u00C9"}},
         {"[\\Wa]+", "[^\\p{L}\\p{Nd}\\p{M}_]+|a+", {"\u00E9la, \u00BFa\u00E9?"}},
@@ -426,6 +432,7 @@ TEST(LettersForCorpus, UnderUtf8AClassWithAMemberThatIsNoCertainCharacterIsRefus
         {"[\\N{U+E9}\u00E8]", "[\\N{U+E9}\u00E8]", "(?:[\u00E8]|\\N{U+E9})"},
         {"[\\0\u00E9]", "[\\0\u00E9]", "(?:[\u00E9]|\\0)"},
         {"[\\x80-\u00E9]", "[\\x80-\u00E9]", nullptr},
+        {"[\\x41-\\xE9\u00E8]", "[\\x41-\\xE9\u00E8]", nullptr},
         {"[\u00E9-a]", "[\u00E9-a]", nullptr},
         {"x[\u00FC-\u00E0]", "[\u00FC-\u00E0]", nullptr},
     };

@@ -50,6 +50,30 @@ TEST_F(TypedCharactersEndToEnd, ARangeIsTheCharactersBetweenItsEnds)
     }
 }
 
+// A range whose lower end is an ASCII code, written as a byte or a code
+// point, and whose upper end is a character beyond ASCII, is the characters
+// between them; only one whose end is a byte beyond ASCII stays refused
+// under UTF8, and its ends typed back as characters are taken.
+TEST_F(TypedCharactersEndToEnd, ARangeFromAnAsciiCodeToACharacterIsTheCharactersBetween)
+{
+    const Words between = {"A\u00E9", "z\u00E0", "\u00C9"}; // not @, \u00EA, \u00FF, 9 or the euro sign
+    for (const char* encoding : kEncodings) {
+        SCOPED_TRACE(encoding);
+        load("@ A\u00E9 \u00EA z\u00E0 \u00FF 9 \u00C9 \u20AC\n", encoding);
+        for (const char* range : {"[\\x{41}-\\x{e9}]+", "[\\x41-\u00E9]+", "[\\N{U+41}-\\N{U+E9}]+"})
+            EXPECT_EQ(found(range), between) << range;
+    }
+    load("@ A\u00E9 \u00EA z\u00E0 \u00E8\n", "utf8");
+    clearMessages();
+    typeSearch("[\\x41-\\xE9\u00E8]+");
+    ASSERT_TRUE(pressSearchAndSettle());
+    const QStringList lines = messageLines();
+    ASSERT_EQ(lines.size(), 1);
+    const QString head = QString::fromUtf8("The character class [\\x41-\\xE9\u00E8] in the search text ");
+    EXPECT_TRUE(lines.front().startsWith(head)) << lines.front().toStdString();
+    EXPECT_EQ(found("[\\x41-\u00E9\u00E8]+"), (Words{"A\u00E9", "z\u00E0", "\u00E8"}));
+}
+
 TEST_F(TypedCharactersEndToEnd, ACodePointInBracesIsItsCharacter)
 {
     load("caf\u00E9 caf\u00E8 \u9879\u76EE \u00E9t\u00E9 \u4E00\u4E2A x\u4E00\n", "utf8");

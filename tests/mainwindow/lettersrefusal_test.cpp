@@ -66,4 +66,36 @@ TEST(LettersRefusal, AClassWithAMemberThatIsNoCertainCharacterIsRefusedWithItsMe
     EXPECT_EQ(planSearch(prefs, "[\\p{L}\\xE9]+", "/corpus/")->refusal, "");
 }
 
+// The refusal quotes the class as the user typed it, whatever the
+// conversion for the corpus made of its codes and letters.
+TEST(LettersRefusal, ARefusedClassIsQuotedAsTyped)
+{
+    const struct {
+        const char* encoding;
+        const char* typed;
+        const char* theClass;
+    } rows[] = {
+        {"utf8", "[\\x{e9}\\xE8]+", "[\\x{e9}\\xE8]"},
+        {"utf8", "x[^\\N{U+E9}\\xE8]", "[^\\N{U+E9}\\xE8]"},
+        {"utf8", "[\\x{fc}-\\x{e0}]", "[\\x{fc}-\\x{e0}]"}, // a range the wrong way round
+        {"ansi", "[\\p{L}\u00E9\\0]", "[\\p{L}\u00E9\\0]"},
+        {"macroman", "[\\p{L}\\x{e9}\\0]+", "[\\p{L}\\x{e9}\\0]"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.typed);
+        class_wnd_main_prefs prefs = defaultPrefs();
+        prefs.str_pm_encoding = row.encoding;
+        prefs.bool_cb_useregex = true;
+        const std::string head = std::string("The character class ") + row.theClass;
+        const std::string search = planSearch(prefs, row.typed, "/corpus/")->refusal;
+        EXPECT_TRUE(search.starts_with(head + " in the search text holds ")) << search;
+        const std::string filter = menuCommand::planTypeTokenFilter(row.typed, prefs).refusal;
+        EXPECT_TRUE(filter.starts_with(head + " in the filter holds ")) << filter;
+        prefs.bool_cb_searchRegexPosttext = true;
+        prefs.str_ef_searchRegexPosttext = row.typed;
+        const std::string posttext = planSearch(prefs, "x", "/corpus/")->refusal;
+        EXPECT_TRUE(posttext.starts_with(head + " in the posttext filter holds ")) << posttext;
+    }
+}
+
 } // namespace

@@ -207,9 +207,16 @@ TEST(SearchCommand, AClassOutsideAsciiUnderUtf8RunsAndOnlyAnUncertainMemberIsRef
         {"caf[\\x{e9}\u00E8]", ""},
         {"[\\N{U+E9}\u00E8]+", ""},
         {"[\\x{e0}-\u00FC]+", ""},
-        // Refused for the byte beside it, it is named in its field, with
-        // the character its code names.
-        {"[\\x{e9}\\xE8]", head + "[\u00E9\\xE8]%F%" + unsure + "(?:[\u00E9]|\\x{E8})."},
+        {"[\\x{41}-\\x{e9}]+", ""},
+        {"[\\x41-\u00E9]+", ""},
+        {"[^\\N{U+41}-\\N{U+E9}]", ""},
+        // A range from a byte beyond ASCII is no range of characters.
+        {"[\\x41-\\xE9\u00E8]", head + "[\\x41-\\xE9\u00E8]%F% holds a range that does not run from one character "
+                                      "of the corpus encoding to a later one: write its ends as characters, the lower "
+                                      "first, or a hyphen that is no range as \\-."},
+        // Refused for the byte beside it, it is named in its field as
+        // typed, and the advice holds the character its code names.
+        {"[\\x{e9}\\xE8]", head + "[\\x{e9}\\xE8]%F%" + unsure + "(?:[\u00E9]|\\x{E8})."},
         {"[\u00FC-\u00E0]", head + "[\u00FC-\u00E0]%F% holds a range that does not run from one character of the "
                                    "corpus encoding to a later one: write its ends as characters, the lower first, or "
                                    "a hyphen that is no range as \\-."},
@@ -255,6 +262,11 @@ TEST(SearchCommand, AClassOutsideAsciiUnderUtf8RunsAndOnlyAnUncertainMemberIsRef
     EXPECT_EQ(planSearch(prefs, "\\w", "/corpus/")->refusal,
               head + "[a-z\\xE9\u00E8] of the word class in the Tag Preferences" + unsure
                   + "(?:[a-z\u00E8]|\\x{E9}).");
+    // As typed there.
+    prefs.str_ef_w = "[a-z\\x{e9}\\xE8]+";
+    EXPECT_EQ(planSearch(prefs, "\\w", "/corpus/")->refusal,
+              head + "[a-z\\x{e9}\\xE8] of the word class in the Tag Preferences" + unsure
+                  + "(?:[a-z\u00E9]|\\x{E8}).");
 }
 
 TEST(SearchCommand, AWordTheWordClassCannotServeIsRefusedInTheFieldItStandsIn)
