@@ -381,13 +381,21 @@ std::string boundary(bool negated, std::optional<bool> wordBefore, std::optional
     const std::string notBefore = "(?<!" + behind + ")";
     if (wordBefore && wordAfter)
         return (*wordBefore != *wordAfter) != negated ? "" : "(?!)";
+    // Between two ASCII bytes, or one and an end of the text, perl's own
+    // boundary reads the word characters as the program does, and costs
+    // far less than their forms, which are read only beside a byte beyond
+    // ASCII.
+    const auto asciiByPerl = [negated](const std::string& form) {
+        return std::string("(?:(?<![\\x80-\\xFF])(?![\\x80-\\xFF])") + (negated ? "\\B" : "\\b")
+               + "|(?:(?<=[\\x80-\\xFF])|(?=[\\x80-\\xFF]))" + form + ")";
+    };
     if (wordBefore)
-        return *wordBefore != negated ? notAfter : isAfter;
+        return asciiByPerl(*wordBefore != negated ? notAfter : isAfter);
     if (wordAfter)
-        return *wordAfter != negated ? notBefore : isBefore;
+        return asciiByPerl(*wordAfter != negated ? notBefore : isBefore);
     if (negated)
-        return "(?:" + isBefore + isAfter + "|" + notBefore + notAfter + ")";
-    return "(?:" + isBefore + notAfter + "|" + notBefore + isAfter + ")";
+        return asciiByPerl("(?:" + isBefore + isAfter + "|" + notBefore + notAfter + ")");
+    return asciiByPerl("(?:" + isBefore + notAfter + "|" + notBefore + isAfter + ")");
 }
 
 // A letter written alone where case is ignored: the letters it differs
