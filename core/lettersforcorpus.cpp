@@ -384,10 +384,10 @@ std::string boundary(bool negated, std::optional<bool> wordBefore, std::optional
     // Between two ASCII bytes, or one and an end of the text, perl's own
     // boundary reads the word characters as the program does, and costs
     // far less than their forms, which are read only beside a byte beyond
-    // ASCII.
+    // ASCII. Perl's boundary comes first: it fails at once inside a word.
     const auto asciiByPerl = [negated](const std::string& form) {
-        return std::string("(?:(?<![\\x80-\\xFF])(?![\\x80-\\xFF])") + (negated ? "\\B" : "\\b")
-               + "|(?:(?<=[\\x80-\\xFF])|(?=[\\x80-\\xFF]))" + form + ")";
+        return std::string("(?:") + (negated ? "\\B" : "\\b")
+               + "(?<![\\x80-\\xFF])(?![\\x80-\\xFF])|(?:(?<=[\\x80-\\xFF])|(?=[\\x80-\\xFF]))" + form + ")";
     };
     if (wordBefore)
         return asciiByPerl(*wordBefore != negated ? notAfter : isAfter);
