@@ -381,16 +381,19 @@ std::string boundary(bool negated, std::optional<bool> wordBefore, std::optional
     const std::string notBefore = "(?<!" + behind + ")";
     if (wordBefore && wordAfter)
         return (*wordBefore != *wordAfter) != negated ? "" : "(?!)";
-    // Between two ASCII bytes, or one and an end of the text, perl's own
-    // boundary reads the word characters as the program does, and costs
-    // far less than their forms, which are read only beside a byte beyond
+    if (wordBefore)
+        return *wordBefore != negated ? notAfter : isAfter;
+    // Under UTF8 reading the character before back from its lead byte costs
+    // perl many times its own boundary. Between two ASCII bytes, or one and
+    // an end of the text, perl's own boundary reads the word characters as
+    // the program does, so the forms are read only beside a byte beyond
     // ASCII. Perl's boundary comes first: it fails at once inside a word.
-    const auto asciiByPerl = [negated](const std::string& form) {
+    const auto asciiByPerl = [negated, corpus](const std::string& form) {
+        if (isOneByte(corpus))
+            return form;
         return std::string("(?:") + (negated ? "\\B" : "\\b")
                + "(?<![\\x80-\\xFF])(?![\\x80-\\xFF])|(?:(?<=[\\x80-\\xFF])|(?=[\\x80-\\xFF]))" + form + ")";
     };
-    if (wordBefore)
-        return asciiByPerl(*wordBefore != negated ? notAfter : isAfter);
     if (wordAfter)
         return asciiByPerl(*wordAfter != negated ? notBefore : isBefore);
     if (negated)
