@@ -247,6 +247,8 @@ struct LetterSearch {
 const LetterSearch kLetterSearches[] = {
     {"\\p{L}+", "chinese300k", 4},      {"\\p{L}+", "chinese900k", 4},   {"\\p{Han}+", "chinese300k", 4},
     {"\\p{L}+\\b", "prose1m", 4},       {"\\P{Lu}+\\bx", "prose200k", 12}, {"[^\u00AB]*\u00BB", "prose200k", 12},
+    // The same run without the boundary: what the boundary adds to it.
+    {"\\p{L}+", "prose1m", 4},
 };
 
 std::string letterTextPath(const std::string& name)

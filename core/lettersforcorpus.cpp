@@ -387,11 +387,22 @@ std::string boundary(bool negated, std::optional<bool> wordBefore, std::optional
         return (*wordBefore != *wordAfter) != negated ? "" : "(?!)";
     if (wordBefore)
         return *wordBefore != negated ? notAfter : isAfter;
+    // Under UTF8 reading the character before back from its lead byte costs
+    // perl many times its own boundary. Between two ASCII bytes, or one and
+    // an end of the text, perl's own boundary reads the word characters as
+    // the program does, so the forms are read only beside a byte beyond
+    // ASCII. Perl's boundary comes first: it fails at once inside a word.
+    const auto asciiByPerl = [negated, corpus](const std::string& form) {
+        if (isOneByte(corpus))
+            return form;
+        return std::string("(?:") + (negated ? "\\B" : "\\b")
+               + "(?<![\\x80-\\xFF])(?![\\x80-\\xFF])|(?:(?<=[\\x80-\\xFF])|(?=[\\x80-\\xFF]))" + form + ")";
+    };
     if (wordAfter)
-        return *wordAfter != negated ? notBefore : isBefore;
+        return asciiByPerl(*wordAfter != negated ? notBefore : isBefore);
     if (negated)
-        return "(?:" + isBefore + isAfter + "|" + notBefore + notAfter + ")";
-    return "(?:" + isBefore + notAfter + "|" + notBefore + isAfter + ")";
+        return asciiByPerl("(?:" + isBefore + isAfter + "|" + notBefore + notAfter + ")");
+    return asciiByPerl("(?:" + isBefore + notAfter + "|" + notBefore + isAfter + ")");
 }
 
 // A letter written alone where case is ignored: the letters it differs

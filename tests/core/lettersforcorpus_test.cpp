@@ -915,6 +915,78 @@ TEST(LettersForCorpus, ABoundaryInARepeatedGroupCostsNoMoreThanTheCharactersItRe
     }
 }
 
+// Where each match of a pattern begins and what it matches, as "before|match",
+// one a line: perl on the bytes of the corpus, or on the characters of a
+// UTF-8 text; nullopt when perl fails. On the bytes of a UTF-8 text a match
+// that begins inside a character is left out: the program's items begin
+// after a blank.
+std::optional<std::vector<std::string>> perlMatchPlaces(const std::string& pattern, bool characters,
+                                                        const std::string& text, Encoding corpus)
+{
+    static const char* const kPlaces =
+        "my ($chars, $utf8, $p, $s) = @ARGV; if ($chars) { utf8::decode($s); utf8::decode($p); }"
+        "while ($s =~ /$p/g) { my $before = substr($s, 0, $-[0]); next if $utf8 && !utf8::decode(my $b = $before);"
+        " my $place = $before . '|' . $&; utf8::encode($place) if $chars; print $place, \"\\n\"; }";
+    const ProcessResult result = runProcess({"perl", "-e", kPlaces, characters ? "1" : "0",
+                                             !characters && corpus == Encoding::Utf8 ? "1" : "0", pattern, text},
+                                            std::chrono::seconds(30));
+    if (!result.succeeded())
+        return std::nullopt;
+    std::vector<std::string> places;
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);)
+        places.push_back(line);
+    return places;
+}
+
+TEST(LettersForCorpus, ABoundaryIsAtTheSamePlacesBesideAsciiAndBesideOtherCharacters)
+{
+    // Every pair of neighbours a boundary can stand between: ASCII word
+    // characters and others, letters beyond ASCII and other characters
+    // beyond it, and the ends of the text, with one side known from a
+    // character written alone or neither.
+    const std::vector<std::string> texts = {
+        "x",
+        "\u00E9",
+        "\u00AB",
+        ",",
+        "ax \u00E9x x\u00E9 x\u00AB \u00ABx ,x x, 1\u00E9 \u00E91 _\u00E9 \u00E9_ \u00D1\u00AA \u00BB, ,\u00BB "
+        "x\u2014y \u00B5\u00BFx_1 \u00E9\u00E9 a,b",
+    };
+    const Row boundaries[] = {
+        {"\\b", kBoundary, {}},
+        {"\\B", kNotBoundary, {}},
+        {"x\\b", "x" + kBoundary, {}},
+        {"\\bx", kBoundary + "x", {}},
+        {"x\\B", "x" + kNotBoundary, {}},
+        {",\\B", "," + kNotBoundary, {}},
+        {"\\B,", kNotBoundary + ",", {}},
+        {"\u00E9\\b", "\u00E9" + kBoundary, {}},
+        {"\\B\u00E9", kNotBoundary + "\u00E9", {}},
+        {"\u00AB\\b", "\u00AB" + kBoundary, {}},
+        {"\\b\u00BB", kBoundary + "\u00BB", {}},
+        {"[^ ]\\b", "[^ ]" + kBoundary, {}},
+        {"\\B[^ ]", kNotBoundary + "[^ ]", {}},
+        {"(?<=\\b.)", "(?<=" + kBoundary + ".)", {}},
+    };
+    for (const Encoding corpus : kEncodings) {
+        for (const Row& row : boundaries) {
+            for (const std::string& text : texts) {
+                if (!encodable(text, corpus))
+                    continue;
+                const auto expected = perlMatchPlaces(row.meaning, true, text, corpus);
+                const auto found = perlMatchPlaces(asRun(row.pattern, corpus), false, inCorpus(text, corpus), corpus);
+                ASSERT_TRUE(expected && found) << row.pattern << " in encoding " << static_cast<int>(corpus);
+                std::vector<std::string> places;
+                for (const std::string& place : *found)
+                    places.push_back(backToUtf8(place, corpus));
+                EXPECT_EQ(places, *expected) << row.pattern << " in encoding " << static_cast<int>(corpus) << " on "
+                                             << text;
+            }
+        }
+    }
+}
+
 TEST(LettersForCorpus, UnderUtf8ALookBehindCountsCharacters)
 {
     // Under UTF8 every atom of one character in a look-behind, the sets of
