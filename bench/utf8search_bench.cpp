@@ -31,6 +31,12 @@
 //
 // The closing table says whether the three found the same items, and
 // gives the Chinese search of 900 KB over that of 300 KB.
+//
+// Look-behinds ("LookBehinds"), whose atoms of one character the program
+// writes to read one whole character, run the same three ways on mixed300k:
+// 300 KB of words in Spanish, Chinese and quotation marks, and words that
+// end in an x after one character or two ("\w" is the default word class,
+// "[^ ]+", in both).
 
 #include "benchsupport.h"
 
@@ -234,15 +240,32 @@ struct LetterText {
     std::string (*make)(std::size_t);
     std::size_t size;
 };
+// Words with and without accents, Chinese, quotation marks and words that
+// end in an x after one character or two.
+std::string mixedText(std::size_t size)
+{
+    std::mt19937 rng(11);
+    const char* const words[] = {"el", "ni\u00F1o", "a\u00F1o", "caf\u00E9", "dijo", "m\u00E1s", "\u00E9l",
+                                 "\u4E2D\u56FD", "\u6211\u4EEC", "x", "ax", "abx", "\u00E9x", "\u4E2Dx",
+                                 "\u00ABHola\u00BB", "qu\u00E9", "\u00FCber", "naci\u00F3n", "\u00ABx"};
+    std::string text;
+    while (text.size() < size) {
+        text += words[rng() % std::size(words)];
+        text += rng() % 20 == 0 ? "\n" : " ";
+    }
+    return text;
+}
+
 const LetterText kLetterTexts[] = {{"chinese300k", chineseText, 300'000},
                                    {"chinese900k", chineseText, 900'000},
                                    {"prose1m", proseText, 1'000'000},
-                                   {"prose200k", proseText, 200'000}};
+                                   {"prose200k", proseText, 200'000},
+                                   {"mixed300k", mixedText, 300'000}};
 
 struct LetterSearch {
     const char* pattern;
     const char* text;
-    double most; // the most script_s may be over chars_s
+    double most; // the most script_s may be over chars_s; 0: no bound set
 };
 const LetterSearch kLetterSearches[] = {
     {"\\p{L}+", "chinese300k", 4},      {"\\p{L}+", "chinese900k", 4},   {"\\p{Han}+", "chinese300k", 4},
@@ -250,6 +273,11 @@ const LetterSearch kLetterSearches[] = {
     // The same run without the boundary: what the boundary adds to it.
     {"\\p{L}+", "prose1m", 4},
 };
+
+const LetterSearch kLookBehinds[] = {{"\\S*(?<=[^ ]{2})x\\S*", "mixed300k", 0},
+                                     {"\\w*(?<=\\b.)x\\w*", "mixed300k", 0},
+                                     {"\\S*(?<!\\S{2})x", "mixed300k", 0},
+                                     {"[^ ]*(?<=\\p{L}{2})x", "mixed300k", 0}};
 
 std::string letterTextPath(const std::string& name)
 {
@@ -311,7 +339,10 @@ void letterRun(benchmark::State& state, const LetterSearch& search)
 {
     const Files& f = files();
     const std::string text = letterTextPath(search.text);
-    const std::string written = patternForCorpus(search.pattern, "utf8");
+    // The default word class, "[^ ]+", stands for "\\w" in both.
+    const std::string meant = regexModule::replaceWordClass(search.pattern, "[^ ]+");
+    const std::string written =
+        patternForCorpus(regexModule::convertCharacters(search.pattern, "[^ ]+", Encoding::Utf8), "utf8");
     const std::string scriptOut = (f.root / "letters_script.txt").string();
     const std::string bytesOut = (f.root / "letters_bytes.txt").string();
     const std::string charsOut = (f.root / "letters_chars.txt").string();
@@ -320,7 +351,7 @@ void letterRun(benchmark::State& state, const LetterSearch& search)
         for (int round = 0; round < kRounds; ++round) {
             script.push_back(timedSpawn({"perl", f.script, text, scriptOut, paddedPattern(written), "10", "-1", "utf8"}));
             bytes.push_back(timedSpawn({"perl", "-e", kItemsScript, "0", text, bytesOut, written}));
-            chars.push_back(timedSpawn({"perl", "-e", kItemsScript, "1", text, charsOut, search.pattern}));
+            chars.push_back(timedSpawn({"perl", "-e", kItemsScript, "1", text, charsOut, meant}));
         }
     }
     const std::vector<std::string> items = linesOf(charsOut, 0);
@@ -349,6 +380,11 @@ int main(int argc, char** argv)
                                      [&search](benchmark::State& state) { letterRun(state, search); })
             ->Iterations(1)
             ->Unit(benchmark::kSecond);
+    for (const LetterSearch& search : kLookBehinds)
+        benchmark::RegisterBenchmark((std::string("LookBehinds/") + search.pattern).c_str(),
+                                     [&search](benchmark::State& state) { letterRun(state, search); })
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond);
     if (!benchSupport::runBenchmarks(argc, argv))
         return 1;
     std::printf("\nA plain search of %s of tagged UTF-8 text, median of %d rounds:\n",
@@ -357,14 +393,16 @@ int main(int argc, char** argv)
         std::printf("  %-24s one byte per atom %.3f s, one character per atom %.3f s: %.2f times\n",
                     pattern.c_str(), figures.bytes, figures.whole, figures.whole / figures.bytes);
     if (!g_runs.empty()) {
-        std::printf("\nRuns of letter sets under UTF8, median of %d rounds (script, bytes: the pattern as "
-                    "written; chars: as typed, on characters):\n",
+        std::printf("\nRuns of letter sets and look-behinds under UTF8, median of %d rounds (script, bytes: the "
+                    "pattern as written; chars: as typed, on characters):\n",
                     kRounds);
-        for (const auto& [search, figures] : g_runs)
-            std::printf("  %-28s script %.3f s, bytes %.3f s, chars %.3f s: script %.2f times chars (at most %.1f), "
+        for (const auto& [search, figures] : g_runs) {
+            const std::string bound = figures.most > 0 ? " (at most " + std::to_string(figures.most).substr(0, 4) + ")" : "";
+            std::printf("  %-28s script %.3f s, bytes %.3f s, chars %.3f s: script %.2f times chars%s, "
                         "bytes %.2f times; %zu items, the same in all three: %s\n",
                         search.c_str(), figures.script, figures.bytes, figures.chars, figures.script / figures.chars,
-                        figures.most, figures.bytes / figures.chars, figures.items, figures.same ? "yes" : "NO");
+                        bound.c_str(), figures.bytes / figures.chars, figures.items, figures.same ? "yes" : "NO");
+        }
         const auto small = g_runs.find("\\p{L}+ on chinese300k");
         const auto large = g_runs.find("\\p{L}+ on chinese900k");
         if (small != g_runs.end() && large != g_runs.end())
