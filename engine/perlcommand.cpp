@@ -1,5 +1,6 @@
 #include "engine/perlcommand.h"
 
+#include "core/filterreach.h"
 #include "core/lettersforcorpus.h"
 #include "core/regexmodule.h"
 
@@ -32,6 +33,17 @@ std::string patternForCorpus(const std::string& pattern, std::string_view encodi
     const Encoding corpus = encodingFromCode(encodingCode);
     const std::string letters = regexModule::lettersForCorpus(pattern, corpus, use == PatternUse::SearchText);
     return corpus == Encoding::Utf8 ? regexModule::wholeUtf8Characters(letters) : letters;
+}
+
+FilteredSearchArguments filteredSearchArguments(const std::string& searchPattern, const std::string& pretext,
+                                                const std::string& posttext, std::string_view encodingCode)
+{
+    const Encoding corpus = encodingFromCode(encodingCode);
+    return {paddedPattern(patternForCorpus(searchPattern, encodingCode)),
+            patternForCorpus(pretext, encodingCode, PatternUse::ContextFilter),
+            patternForCorpus(posttext, encodingCode, PatternUse::ContextFilter),
+            filterReachArgument(readFilterReach(pretext, corpus)),
+            filterReachArgument(readFilterReach(posttext, corpus))};
 }
 
 std::string scriptEncoding(std::string_view encodingCode)

@@ -51,6 +51,19 @@ enum class PatternUse { SearchText, ContextFilter };
 std::string patternForCorpus(const std::string& pattern, std::string_view encodingCode,
                              PatternUse use = PatternUse::SearchText);
 
+// The search text and the filters of a search with context filters as its
+// scripts take them, written for a corpus of the encoding setting given,
+// and what each filter can reach, read from it as typed.
+struct FilteredSearchArguments {
+    std::string searchPattern; // padded (paddedPattern)
+    std::string pretext;
+    std::string posttext;
+    std::string pretextReach;  // filterReachArgument
+    std::string posttextReach;
+};
+FilteredSearchArguments filteredSearchArguments(const std::string& searchPattern, const std::string& pretext,
+                                                const std::string& posttext, std::string_view encodingCode);
+
 // Exit status with which the run's scripts report a search pattern or
 // filter that perl cannot compile; standard error then holds
 // kRegexErrorMarker followed by perl's message.

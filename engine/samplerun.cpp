@@ -1,6 +1,5 @@
 #include "engine/samplerun.h"
 
-#include "core/filterreach.h"
 #include "core/prefs.h"
 #include "core/regexmodule.h"
 #include "core/textvalue.h"
@@ -122,31 +121,17 @@ std::string runSampleRegexContext(const SampleFilterInput& input, SampleRunHost&
     std::string searchPattern = input.searchPattern;
     const std::string pretext = whiteSpace::trimmed(input.searchPatternPretext);
     const std::string posttext = whiteSpace::trimmed(input.searchPatternPosttext);
-    // The search text and the filters as the script takes them, and what
-    // the filters can reach, read from them as typed.
-    struct Written {
-        std::string searchPattern;
-        std::string pretext;
-        std::string posttext;
-        std::string pretextReach;
-        std::string posttextReach;
-    };
-    WrittenPerEncoding<Written> written([&](const std::string& encoding) {
-        const Encoding corpus = encodingFromCode(encoding);
-        return Written{paddedPattern(patternForCorpus(searchPattern, encoding)),
-                       " " + patternForCorpus(pretext, encoding, PatternUse::ContextFilter),
-                       " " + patternForCorpus(posttext, encoding, PatternUse::ContextFilter),
-                       filterReachArgument(readFilterReach(pretext, corpus)),
-                       filterReachArgument(readFilterReach(posttext, corpus))};
+    WrittenPerEncoding<FilteredSearchArguments> written([&](const std::string& encoding) {
+        return filteredSearchArguments(searchPattern, pretext, posttext, encoding);
     });
     FilePipeline::Plan plan = samplePlan(perFileTimeout, filesAtOnce);
     plan.arguments = [&](const class_wnd_main_prefs& prefs) {
-        const Written& w = written(prefs.str_pm_encoding);
+        const FilteredSearchArguments& w = written(prefs.str_pm_encoding);
         return std::vector<std::string>{w.searchPattern,
                                         prefs.bool_cb_searchRegexPretext ? "1" : "0",
                                         prefs.bool_cb_searchRegexPosttext ? "1" : "0",
-                                        w.pretext,
-                                        w.posttext,
+                                        " " + w.pretext,
+                                        " " + w.posttext,
                                         prefs.bool_cb_randomsample ? prefs.str_ef_randomitemsperfile : "-1",
                                         scriptEncoding(prefs.str_pm_encoding),
                                         w.pretextReach,

@@ -2,7 +2,6 @@
 
 #include "core/database.h"
 #include "core/elapsed.h"
-#include "core/filterreach.h"
 #include "core/lookahead.h"
 #include "core/prefs.h"
 #include "core/textsplit.h"
@@ -245,32 +244,19 @@ void SearchRun::run(SearchHost& host)
     m_stats = {};
 
     // The search text and the filters as the scripts take them.
-    struct Written {
-        std::string searchPattern;
-        std::string pretext;
-        std::string posttext;
-        std::string pretextReach;
-        std::string posttextReach;
-    };
-    WrittenPerEncoding<Written> written([this](const std::string& encoding) {
-        Written w;
-        w.searchPattern = paddedPattern(patternForCorpus(m_inputs.searchPattern, encoding));
-        if (m_inputs.contextFilters) {
-            const Encoding corpus = encodingFromCode(encoding);
-            w.pretext = patternForCorpus(m_inputs.searchPatternPretext, encoding, PatternUse::ContextFilter);
-            w.posttext = patternForCorpus(m_inputs.searchPatternPosttext, encoding, PatternUse::ContextFilter);
-            // What the filters can reach, read from them as typed, lets the
-            // script test each candidate on that stretch alone.
-            w.pretextReach = filterReachArgument(readFilterReach(m_inputs.searchPatternPretext, corpus));
-            w.posttextReach = filterReachArgument(readFilterReach(m_inputs.searchPatternPosttext, corpus));
-        }
-        return w;
+    WrittenPerEncoding<FilteredSearchArguments> written([this](const std::string& encoding) {
+        if (m_inputs.contextFilters)
+            return filteredSearchArguments(m_inputs.searchPattern, m_inputs.searchPatternPretext,
+                                           m_inputs.searchPatternPosttext, encoding);
+        FilteredSearchArguments plain;
+        plain.searchPattern = paddedPattern(patternForCorpus(m_inputs.searchPattern, encoding));
+        return plain;
     });
 
     FilePipeline::Plan plan;
     plan.headerValues = true;
     plan.arguments = [this, &written](const class_wnd_main_prefs& prefs) {
-        const Written& w = written(prefs.str_pm_encoding);
+        const FilteredSearchArguments& w = written(prefs.str_pm_encoding);
         std::vector<std::string> tail = {w.searchPattern};
         const std::string items = prefs.bool_cb_randomsample ? prefs.str_ef_randomitemsperfile : "-1";
         if (m_inputs.contextFilters)
