@@ -480,24 +480,36 @@ double scriptRun(const Text& text, bool pretext, const std::string& pattern = " 
 }
 
 // perl matching the filter as typed on the decoded characters of a UTF-8
-// text, candidate by candidate as the script tests them: the posttext
-// filter where it stands after the candidate, the pretext filter on the
-// text before it from the last stop character on (which no match holds).
+// text, for every word between blanks, on the stretch the script tests:
+// the pretext filter on the text before the word from the last stop
+// character on (which no match holds), the posttext filter on the text
+// after it up to the last sign every match ends with and a blank, before
+// the next stop character (matched where it stands, it runs on through
+// the narrative to the next stop and back for every word, and one round
+// on novel1m takes more than a quarter of an hour). Each stretch is cut
+// from the bytes and decoded: offsets of characters in the whole decoded
+// text cost perl a count from a cached place for every word.
 const char* const kOnCharacters = R"perl(
-my ($file, $filter, $pretext, $stop) = @ARGV;
+my ($file, $filter, $pretext, $stop, $last) = @ARGV;
 utf8::decode($filter);
-utf8::decode($stop);
 open(my $in, '<:raw', $file) or die;
 local $/;
 my $s = <$in>;
-utf8::decode($s) or die;
 $s =~ tr/\n\t /   /s;
 $s =~ s/\A //;
 $s =~ s/ \z//;
 my $padded = ' ' . $s . ' ';
-my $after = qr/\G($filter) /;
+my $after = qr/\A($filter) /;
 my $before = qr/ ($filter) \z/;
+# The stretches are found in the bytes, each decoded before it is matched.
+sub matches {
+    my ($from, $length, $regex) = @_;
+    my $stretch = substr($padded, $from, $length);
+    utf8::decode($stretch) or die;
+    return $stretch =~ $regex;
+}
 my ($kept, $lastStop, $nextStop) = (0, 0, index($padded, $stop));
+my ($lastEnd, $nextEnd) = (-1, index($padded, "$last "));
 while ($s =~ /[^ ]+/g) {
     my ($start, $end) = ($-[0], $+[0]);
     if ($pretext) {
@@ -505,18 +517,25 @@ while ($s =~ /[^ ]+/g) {
             $lastStop = $nextStop;
             $nextStop = index($padded, $stop, $nextStop + 1);
         }
-        ++$kept if substr($padded, $lastStop, $start + 1 - $lastStop) =~ $before;
+        ++$kept if matches($lastStop, $start + 1 - $lastStop, $before);
     } else {
-        pos($padded) = $end + 2;
-        ++$kept if $padded =~ /$after/g;
+        my $first = $end + 2;
+        $nextStop = index($padded, $stop, $nextStop + 1) while $nextStop >= 0 && $nextStop < $first;
+        my $limit = $nextStop < 0 ? length($padded) : $nextStop;
+        while ($nextEnd >= 0 && $nextEnd < $limit) {
+            $lastEnd = $nextEnd;
+            $nextEnd = index($padded, "$last ", $nextEnd + 1);
+        }
+        ++$kept if $lastEnd >= $first && matches($first, $lastEnd + length($last) + 1 - $first, $after);
     }
 }
 print $kept;
 )perl";
 
-double charactersRun(const Text& text, bool pretext, const std::string& typed, const std::string& stop)
+double charactersRun(const Text& text, bool pretext, const std::string& typed, const std::string& stop,
+                     const std::string& last)
 {
-    return timed({"perl", "-e", kOnCharacters, text.path.string(), typed, pretext ? "1" : "0", stop});
+    return timed({"perl", "-e", kOnCharacters, text.path.string(), typed, pretext ? "1" : "0", stop, last});
 }
 
 const Text& textNamed(const std::string& name)
@@ -563,6 +582,7 @@ struct NamedRun {
     bool reference = false;    // the script before its walk served items
     bool wholeText = false;    // the filter tested on the whole text, no reach given
     const char* stop = nullptr; // perl on the decoded characters, with this stop
+    const char* last = "";      // and the sign every match ends with
 };
 
 const NamedRun kNamedRuns[] = {
@@ -596,7 +616,8 @@ const NamedRun kNamedRuns[] = {
     {"novel3m_ansi/posttext_to_close", "novel3m_ansi", false, " [^ ]+ ", " [^\u00AB]*\u00BB"},
     {"novel1m_mac/posttext_to_close", "novel1m_mac", false, " [^ ]+ ", " [^\u00AB]*\u00BB"},
     {"novel3m_mac/posttext_to_close", "novel3m_mac", false, " [^ ]+ ", " [^\u00AB]*\u00BB"},
-    {"novel1m/posttext_to_close_characters", "novel1m", false, "", "[^\u00AB]*\u00BB", false, false, "\u00AB"},
+    {"novel1m/posttext_to_close_characters", "novel1m", false, "", "[^\u00AB]*\u00BB", false, false, "\u00AB",
+     "\u00BB"},
     {"novel1m/pretext_quotation", "novel1m", true, " [^ ]+ ", " \u00AB[^\u00BB]*"},
     {"novel3m/pretext_quotation", "novel3m", true, " [^ ]+ ", " \u00AB[^\u00BB]*"},
     {"novel1m_ansi/pretext_quotation", "novel1m_ansi", true, " [^ ]+ ", " \u00AB[^\u00BB]*"},
@@ -625,14 +646,13 @@ void BM_NamedRun(benchmark::State& state, const NamedRun* named)
     std::vector<double> runs;
     std::vector<double> ratios;
     // The test of the whole text only gives the rows to compare with, and
-    // perl on characters, whose test of each candidate runs through the
-    // narrative, takes minutes: one round of each.
+    // perl on characters is the measure beside the runs: one round of each.
     const int rounds = named->wholeText || named->stop ? 1 : kRounds;
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
             const double floor = readFloor(text);
             const double run = named->stop
-                                   ? charactersRun(text, named->pretext, named->filter, named->stop)
+                                   ? charactersRun(text, named->pretext, named->filter, named->stop, named->last)
                                    : scriptRun(text, named->pretext, named->pattern, named->filter,
                                                named->reference ? referenceScript() : std::string(),
                                                outputName(*named), named->wholeText);
