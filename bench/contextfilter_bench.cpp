@@ -63,6 +63,23 @@
 // take hours for: the table says whether each encoding's run kept the
 // rows of that test, and whether the two encodings found the same words.
 //
+// Novels: novel1m, 1 MB of English prose of the novels' kind in which
+// quotations of a few words between guillemets alternate with narrative,
+// now and then of thousands of words; novel3m that text three times over;
+// each in UTF-8, Windows ANSI (_ansi) and Mac OS Roman (_mac). Each is
+// searched for every word with the posttext filter "[^«]*»" (the words up
+// to a closing guillemet, before the next opening one) and with the pretext
+// filter "«[^»]*". Beside them, perl matching the filters as typed on the
+// decoded characters of novel1m (the _characters runs, one round: the
+// posttext filter where it stands after each word, the pretext filter on
+// the text before it from the last closing guillemet on). The table gives,
+// for each filter, novel3m over novel1m in each encoding, and UTF8 over
+// Windows ANSI and over perl on characters; novel32k, 32 KB of the same
+// text in UTF-8 and in Windows ANSI, searched with the posttext filter and
+// with it tested on the whole text after each candidate, says whether the
+// runs kept the rows of that test and whether the encodings found the same
+// words.
+//
 // Every run is given its filter as the search run gives it: converted and
 // written for the corpus encoding, followed by what the program reads of
 // each filter's reach.
@@ -229,6 +246,42 @@ std::string quotationText(std::size_t bytes, std::size_t longAt, std::size_t lon
     return text;
 }
 
+// English prose of the novels' kind, UTF-8: quotations of 3 to 22 words
+// between guillemets, one in ten followed by up to 3,000 words of
+// narrative, so that the next opening guillemet may lie far ahead.
+std::string novelText(std::size_t bytes, unsigned seed)
+{
+    static const char* words[] = {"the", "of", "and", "to", "her", "a", "was", "in", "it", "she", "that", "not",
+                                  "be", "had", "he", "as", "for", "his", "with", "you", "is", "at", "by", "but",
+                                  "which", "have", "so", "all", "my", "very", "could", "would", "Elizabeth",
+                                  "Darcy", "sister", "mother", "said", "Mr", "Mrs", "Bennet", "much", "must"};
+    std::mt19937 rng(seed);
+    std::string text;
+    std::size_t quoted = 0;
+    std::size_t narrative = 0;
+    while (text.size() < bytes) {
+        std::string word = words[rng() % std::size(words)];
+        if (quoted == 0 && narrative == 0 && rng() % 20 == 0) {
+            word = utf8Of(U'\u00AB') + word;
+            quoted = 3 + rng() % 20;
+        } else if (quoted > 0) {
+            if (--quoted == 0) {
+                word += rng() % 2 ? ",\u00BB" : "\u00BB";
+                narrative = rng() % 10 == 0 ? rng() % 3000 : 0;
+            }
+        } else if (narrative > 0) {
+            --narrative;
+        }
+        if (rng() % 14 == 0)
+            word += ',';
+        else if (rng() % 100 == 0)
+            word += ";\u2014but";
+        text += word;
+        text += rng() % 14 == 0 ? '\n' : ' ';
+    }
+    return text;
+}
+
 // UTF-8 text in Windows ANSI, each character its byte.
 std::string inWindowsAnsi(const std::string& utf8)
 {
@@ -240,6 +293,23 @@ std::string inWindowsAnsi(const std::string& utf8)
             continue;
         }
         const auto byte = byteInEncoding(utf8.substr(at, character->length), Encoding::WindowsAnsi);
+        bytes += byte ? static_cast<char>(*byte) : '?';
+        at += character->length;
+    }
+    return bytes;
+}
+
+// UTF-8 text in Mac OS Roman, each character its byte.
+std::string inMacRoman(const std::string& utf8)
+{
+    std::string bytes;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const auto character = utf8CharacterAt(utf8, at);
+        if (!character) {
+            bytes += utf8[at++];
+            continue;
+        }
+        const auto byte = byteInEncoding(utf8.substr(at, character->length), Encoding::MacRoman);
         bytes += byte ? static_cast<char>(*byte) : '?';
         at += character->length;
     }
@@ -328,6 +398,27 @@ const Files& files()
             {"quotes32k", quotesSmall, "utf8"},
             {"quotes32k_ansi", inWindowsAnsi(quotesSmall), "ansi"},
         };
+        const std::string novel = novelText(1'000'000, seed++);
+        const std::string novel3 = novel + '\n' + novel + '\n' + novel;
+        const struct {
+            const char* name;
+            std::string bytes;
+            const char* encoding;
+        } novels[] = {
+            {"novel1m", novel, "utf8"},
+            {"novel3m", novel3, "utf8"},
+            {"novel1m_ansi", inWindowsAnsi(novel), "ansi"},
+            {"novel3m_ansi", inWindowsAnsi(novel3), "ansi"},
+            {"novel1m_mac", inMacRoman(novel), "macroman"},
+            {"novel3m_mac", inMacRoman(novel3), "macroman"},
+            {"novel32k", novel.substr(0, 32 * 1024), "utf8"},
+            {"novel32k_ansi", inWindowsAnsi(novel.substr(0, 32 * 1024)), "ansi"},
+        };
+        for (const auto& other : novels) {
+            const fs::path path = f.root / (std::string(other.name) + ".txt");
+            std::ofstream(path, std::ios::binary) << other.bytes;
+            f.texts.push_back({other.name, path, other.encoding});
+        }
         for (const auto& other : others) {
             const fs::path path = f.root / (std::string(other.name) + ".txt");
             std::ofstream(path, std::ios::binary) << other.bytes;
@@ -388,6 +479,65 @@ double scriptRun(const Text& text, bool pretext, const std::string& pattern = " 
                   text.encoding, pretext ? reach : counted, pretext ? counted : reach});
 }
 
+// perl matching the filter as typed on the decoded characters of a UTF-8
+// text, for every word between blanks, on the stretch the script tests:
+// the pretext filter on the text before the word from the last stop
+// character on (which no match holds), the posttext filter on the text
+// after it up to the last sign every match ends with and a blank, before
+// the next stop character (matched where it stands, it runs on through
+// the narrative to the next stop and back for every word, and one round
+// on novel1m takes more than a quarter of an hour). Each stretch is cut
+// from the bytes and decoded: offsets of characters in the whole decoded
+// text cost perl a count from a cached place for every word.
+const char* const kOnCharacters = R"perl(
+my ($file, $filter, $pretext, $stop, $last) = @ARGV;
+utf8::decode($filter);
+open(my $in, '<:raw', $file) or die;
+local $/;
+my $s = <$in>;
+$s =~ tr/\n\t /   /s;
+$s =~ s/\A //;
+$s =~ s/ \z//;
+my $padded = ' ' . $s . ' ';
+my $after = qr/\A($filter) /;
+my $before = qr/ ($filter) \z/;
+# The stretches are found in the bytes, each decoded before it is matched.
+sub matches {
+    my ($from, $length, $regex) = @_;
+    my $stretch = substr($padded, $from, $length);
+    utf8::decode($stretch) or die;
+    return $stretch =~ $regex;
+}
+my ($kept, $lastStop, $nextStop) = (0, 0, index($padded, $stop));
+my ($lastEnd, $nextEnd) = (-1, index($padded, "$last "));
+while ($s =~ /[^ ]+/g) {
+    my ($start, $end) = ($-[0], $+[0]);
+    if ($pretext) {
+        while ($nextStop >= 0 && $nextStop <= $start) {
+            $lastStop = $nextStop;
+            $nextStop = index($padded, $stop, $nextStop + 1);
+        }
+        ++$kept if matches($lastStop, $start + 1 - $lastStop, $before);
+    } else {
+        my $first = $end + 2;
+        $nextStop = index($padded, $stop, $nextStop + 1) while $nextStop >= 0 && $nextStop < $first;
+        my $limit = $nextStop < 0 ? length($padded) : $nextStop;
+        while ($nextEnd >= 0 && $nextEnd < $limit) {
+            $lastEnd = $nextEnd;
+            $nextEnd = index($padded, "$last ", $nextEnd + 1);
+        }
+        ++$kept if $lastEnd >= $first && matches($first, $lastEnd + length($last) + 1 - $first, $after);
+    }
+}
+print $kept;
+)perl";
+
+double charactersRun(const Text& text, bool pretext, const std::string& typed, const std::string& stop,
+                     const std::string& last)
+{
+    return timed({"perl", "-e", kOnCharacters, text.path.string(), typed, pretext ? "1" : "0", stop, last});
+}
+
 const Text& textNamed(const std::string& name)
 {
     for (const Text& text : files().texts)
@@ -431,6 +581,8 @@ struct NamedRun {
     const char* filter;
     bool reference = false;    // the script before its walk served items
     bool wholeText = false;    // the filter tested on the whole text, no reach given
+    const char* stop = nullptr; // perl on the decoded characters, with this stop
+    const char* last = "";      // and the sign every match ends with
 };
 
 const NamedRun kNamedRuns[] = {
@@ -458,6 +610,26 @@ const NamedRun kNamedRuns[] = {
     {"quotes32k_ansi/pretext_quotation", "quotes32k_ansi", true, " [^ ]+ ", " \u00AB[^\u00BB]*"},
     {"quotes32k_ansi/pretext_quotation_whole_text", "quotes32k_ansi", true, " [^ ]+ ", " \u00AB[^\u00BB]*", false,
      true},
+    {"novel1m/posttext_to_close", "novel1m", false, " [^ ]+ ", " [^\u00AB]*\u00BB"},
+    {"novel3m/posttext_to_close", "novel3m", false, " [^ ]+ ", " [^\u00AB]*\u00BB"},
+    {"novel1m_ansi/posttext_to_close", "novel1m_ansi", false, " [^ ]+ ", " [^\u00AB]*\u00BB"},
+    {"novel3m_ansi/posttext_to_close", "novel3m_ansi", false, " [^ ]+ ", " [^\u00AB]*\u00BB"},
+    {"novel1m_mac/posttext_to_close", "novel1m_mac", false, " [^ ]+ ", " [^\u00AB]*\u00BB"},
+    {"novel3m_mac/posttext_to_close", "novel3m_mac", false, " [^ ]+ ", " [^\u00AB]*\u00BB"},
+    {"novel1m/posttext_to_close_characters", "novel1m", false, "", "[^\u00AB]*\u00BB", false, false, "\u00AB",
+     "\u00BB"},
+    {"novel1m/pretext_quotation", "novel1m", true, " [^ ]+ ", " \u00AB[^\u00BB]*"},
+    {"novel3m/pretext_quotation", "novel3m", true, " [^ ]+ ", " \u00AB[^\u00BB]*"},
+    {"novel1m_ansi/pretext_quotation", "novel1m_ansi", true, " [^ ]+ ", " \u00AB[^\u00BB]*"},
+    {"novel3m_ansi/pretext_quotation", "novel3m_ansi", true, " [^ ]+ ", " \u00AB[^\u00BB]*"},
+    {"novel1m_mac/pretext_quotation", "novel1m_mac", true, " [^ ]+ ", " \u00AB[^\u00BB]*"},
+    {"novel3m_mac/pretext_quotation", "novel3m_mac", true, " [^ ]+ ", " \u00AB[^\u00BB]*"},
+    {"novel1m/pretext_quotation_characters", "novel1m", true, "", "\u00AB[^\u00BB]*", false, false, "\u00BB"},
+    {"novel32k/posttext_to_close", "novel32k", false, " [^ ]+ ", " [^\u00AB]*\u00BB"},
+    {"novel32k/posttext_to_close_whole_text", "novel32k", false, " [^ ]+ ", " [^\u00AB]*\u00BB", false, true},
+    {"novel32k_ansi/posttext_to_close", "novel32k_ansi", false, " [^ ]+ ", " [^\u00AB]*\u00BB"},
+    {"novel32k_ansi/posttext_to_close_whole_text", "novel32k_ansi", false, " [^ ]+ ", " [^\u00AB]*\u00BB", false,
+     true},
 };
 
 // The output file of a named run, kept for the comparison of rows.
@@ -473,14 +645,17 @@ void BM_NamedRun(benchmark::State& state, const NamedRun* named)
     const Text& text = textNamed(named->text);
     std::vector<double> runs;
     std::vector<double> ratios;
-    // The test of the whole text only gives the rows to compare with.
-    const int rounds = named->wholeText ? 1 : kRounds;
+    // The test of the whole text only gives the rows to compare with, and
+    // perl on characters is the measure beside the runs: one round of each.
+    const int rounds = named->wholeText || named->stop ? 1 : kRounds;
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
             const double floor = readFloor(text);
-            const double run = scriptRun(text, named->pretext, named->pattern, named->filter,
-                                         named->reference ? referenceScript() : std::string(), outputName(*named),
-                                         named->wholeText);
+            const double run = named->stop
+                                   ? charactersRun(text, named->pretext, named->filter, named->stop, named->last)
+                                   : scriptRun(text, named->pretext, named->pattern, named->filter,
+                                               named->reference ? referenceScript() : std::string(),
+                                               outputName(*named), named->wholeText);
             runs.push_back(run);
             ratios.push_back(run / floor);
         }
@@ -578,6 +753,29 @@ void printNamedTable()
         {"quotes1m: pretext \u00AB[^\u00BB]* in Windows ANSI over UTF8", "quotes1m_ansi/pretext_quotation",
          "quotes1m/pretext_quotation", 1.5},
     };
+    // The filters on the novels: 3 MB over 1 MB in each encoding, UTF8 over
+    // Windows ANSI, and UTF8 over perl on the decoded characters.
+    for (const char* filter : {"posttext_to_close", "pretext_quotation"}) {
+        const std::string side = std::string("/") + filter;
+        for (const char* encoding : {"", "_ansi", "_mac"}) {
+            const std::string one = "novel1m" + std::string(encoding) + side;
+            const std::string three = "novel3m" + std::string(encoding) + side;
+            const double figure = ratio(three.c_str(), one.c_str());
+            if (figure >= 0)
+                std::printf("%-64s %8.2f %8.2f\n", (three + " over " + one).c_str(), figure, 3.5);
+        }
+        for (const char* size : {"novel1m", "novel3m"}) {
+            const std::string utf8 = size + side;
+            const std::string ansi = std::string(size) + "_ansi" + side;
+            const std::string characters = utf8 + "_characters";
+            const double overAnsi = ratio(utf8.c_str(), ansi.c_str());
+            if (overAnsi >= 0)
+                std::printf("%-64s %8.2f %8.2f\n", (utf8 + " over Windows ANSI").c_str(), overAnsi, 1.5);
+            const double overCharacters = ratio(utf8.c_str(), characters.c_str());
+            if (overCharacters >= 0)
+                std::printf("%-64s %8.2f %8s\n", (utf8 + " over perl on characters").c_str(), overCharacters, "-");
+        }
+    }
     for (const auto& row : bounded) {
         const double figure = ratio(row.over, row.under);
         if (figure >= 0)
@@ -597,6 +795,8 @@ void printNamedTable()
         {"latin500k/pretext_shipped", "latin500k/pretext_before_inside_walk"},
         {"quotes32k/pretext_quotation", "quotes32k/pretext_quotation_whole_text"},
         {"quotes32k_ansi/pretext_quotation", "quotes32k_ansi/pretext_quotation_whole_text"},
+        {"novel32k/posttext_to_close", "novel32k/posttext_to_close_whole_text"},
+        {"novel32k_ansi/posttext_to_close", "novel32k_ansi/posttext_to_close_whole_text"},
     };
     for (const auto& pair : same) {
         if (g_named.count(pair[0]) && g_named.count(pair[1]))
@@ -608,7 +808,8 @@ void printNamedTable()
         return corpus == Encoding::Utf8 ? found : toUtf8(found, corpus);
     };
     for (const auto& pair : {std::pair{"quotes1m/pretext_quotation", "quotes1m_ansi/pretext_quotation"},
-                             std::pair{"quotes32k/pretext_quotation", "quotes32k_ansi/pretext_quotation"}}) {
+                             std::pair{"quotes32k/pretext_quotation", "quotes32k_ansi/pretext_quotation"},
+                             std::pair{"novel32k/posttext_to_close", "novel32k_ansi/posttext_to_close"}}) {
         if (g_named.count(pair.first) && g_named.count(pair.second)) {
             const std::string utf8 = words(pair.first, Encoding::Utf8);
             std::printf("same words, %s and %s: %s (%zu bytes)\n", pair.first, pair.second,
