@@ -16,6 +16,11 @@ took() {
 bash scripts/install-deps.sh
 took "installing packages"
 jobs=$(nproc)
+# A test spends much of its time waiting: on perl and the program's other
+# child processes, on timers, on an X server. Twice as many tests at once as
+# there are cores keep the cores busy through those waits; every wait of a
+# test is bounded for a machine busy with other work (tests/common/patience.h).
+test_jobs=$((2 * jobs))
 
 # The tests are GoogleTest cases: a QTest check (QVERIFY, QCOMPARE, QTRY_*)
 # there only returns from the test on failure, which GoogleTest counts as a
@@ -28,7 +33,7 @@ export QT_QPA_PLATFORM=offscreen
 
 bash scripts/build.sh -DTAVELIN_BUILD_BENCH=ON -DTAVELIN_WERROR=ON
 took "the build"
-ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 600
+ctest --test-dir build --output-on-failure --parallel "$test_jobs" --timeout 600
 took "the tests"
 
 # The sanitizer build: the tests only (the benchmarks measure speed, which
@@ -39,7 +44,7 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build-sanitize --parallel "$jobs"
 took "the sanitizer build"
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs" --timeout 1200
+  ctest --test-dir build-sanitize --output-on-failure --parallel "$test_jobs" --timeout 1200
 took "the sanitizer tests"
 
 # The ThreadSanitizer build: the logic libraries and their tests only.
@@ -51,7 +56,7 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVELIN_BU
 cmake --build build-tsan --parallel "$jobs"
 took "the ThreadSanitizer build"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" --timeout 1200
+  ctest --test-dir build-tsan --output-on-failure --parallel "$test_jobs" --timeout 1200
 took "the ThreadSanitizer tests"
 
 bash scripts/check-install.sh
