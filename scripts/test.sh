@@ -36,6 +36,16 @@ took "the build"
 ctest --test-dir build --output-on-failure --parallel "$test_jobs" --timeout 600
 took "the tests"
 
+# ctest starts the tests that took longest in its last run first, so that
+# none of them starts last and runs on alone. The sanitizer builds run the
+# same tests, slower but in much the same proportions: each starts from the
+# times of the run above.
+test_times=Testing/Temporary/CTestCostData.txt
+take_test_times() {
+  mkdir -p "$1/$(dirname "$test_times")"
+  cp "build/$test_times" "$1/$test_times"
+}
+
 # The sanitizer build: the tests only (the benchmarks measure speed, which
 # the sanitizers distort). Qt keeps caches for the life of the process, so
 # leak reports would be noise; every other finding stops the test.
@@ -43,6 +53,7 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTAVELIN_BUILD_BENCH=OFF -DTAVELIN_WERROR=ON -DTAVELIN_SANITIZE=ON > /dev/null
 cmake --build build-sanitize --parallel "$jobs"
 took "the sanitizer build"
+take_test_times build-sanitize
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure --parallel "$test_jobs" --timeout 1200
 took "the sanitizer tests"
@@ -55,6 +66,7 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVELIN_BU
   -DTAVELIN_BUILD_BENCH=OFF -DTAVELIN_WERROR=ON -DTAVELIN_SANITIZE=thread > /dev/null
 cmake --build build-tsan --parallel "$jobs"
 took "the ThreadSanitizer build"
+take_test_times build-tsan
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir build-tsan --output-on-failure --parallel "$test_jobs" --timeout 1200
 took "the ThreadSanitizer tests"
