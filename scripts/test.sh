@@ -16,6 +16,11 @@ took() {
 bash scripts/install-deps.sh
 took "installing packages"
 jobs=$(nproc)
+# A test spends much of its time waiting: on perl and the program's other
+# child processes, on timers, on an X server. Twice as many tests at once as
+# there are cores keep the cores busy through those waits; every wait of a
+# test is bounded for a machine busy with other work (tests/common/patience.h).
+test_jobs=$((2 * jobs))
 
 # The tests are GoogleTest cases: a QTest check (QVERIFY, QCOMPARE, QTRY_*)
 # there only returns from the test on failure, which GoogleTest counts as a
@@ -28,8 +33,18 @@ export QT_QPA_PLATFORM=offscreen
 
 bash scripts/build.sh -DTAVELIN_BUILD_BENCH=ON -DTAVELIN_WERROR=ON
 took "the build"
-ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 600
+ctest --test-dir build --output-on-failure --parallel "$test_jobs" --timeout 600
 took "the tests"
+
+# ctest starts the tests that took longest in its last run first, so that
+# none of them starts last and runs on alone. The sanitizer builds run the
+# same tests, slower but in much the same proportions: each starts from the
+# times of the run above.
+test_times=Testing/Temporary/CTestCostData.txt
+take_test_times() {
+  mkdir -p "$1/$(dirname "$test_times")"
+  cp "build/$test_times" "$1/$test_times"
+}
 
 # The sanitizer build: the tests only (the benchmarks measure speed, which
 # the sanitizers distort). Qt keeps caches for the life of the process, so
@@ -38,8 +53,9 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTAVELIN_BUILD_BENCH=OFF -DTAVELIN_WERROR=ON -DTAVELIN_SANITIZE=ON > /dev/null
 cmake --build build-sanitize --parallel "$jobs"
 took "the sanitizer build"
+take_test_times build-sanitize
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs" --timeout 1200
+  ctest --test-dir build-sanitize --output-on-failure --parallel "$test_jobs" --timeout 1200
 took "the sanitizer tests"
 
 # The ThreadSanitizer build: the logic libraries and their tests only.
@@ -50,8 +66,9 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVELIN_BU
   -DTAVELIN_BUILD_BENCH=OFF -DTAVELIN_WERROR=ON -DTAVELIN_SANITIZE=thread > /dev/null
 cmake --build build-tsan --parallel "$jobs"
 took "the ThreadSanitizer build"
+take_test_times build-tsan
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" --timeout 1200
+  ctest --test-dir build-tsan --output-on-failure --parallel "$test_jobs" --timeout 1200
 took "the ThreadSanitizer tests"
 
 bash scripts/check-install.sh
