@@ -17,10 +17,11 @@ bash scripts/install-deps.sh
 took "installing packages"
 jobs=$(nproc)
 # A test spends much of its time waiting: on perl and the program's other
-# child processes, on timers, on an X server. Twice as many tests at once as
-# there are cores keep the cores busy through those waits; every wait of a
-# test is bounded for a machine busy with other work (tests/common/patience.h).
-test_jobs=$((2 * jobs))
+# child processes, on timers, on an X server. Two tests more at once than
+# there are cores keep the cores busy through those waits (on two cores,
+# twice as many); every wait of a test is bounded for a machine busy with
+# other work (tests/common/patience.h).
+test_jobs=$((jobs + 2))
 
 # The tests are GoogleTest cases: a QTest check (QVERIFY, QCOMPARE, QTRY_*)
 # there only returns from the test on failure, which GoogleTest counts as a
