@@ -282,8 +282,8 @@ std::string novelText(std::size_t bytes, unsigned seed)
     return text;
 }
 
-// UTF-8 text in Windows ANSI, each character its byte.
-std::string inWindowsAnsi(const std::string& utf8)
+// UTF-8 text in a one-byte encoding, each character its byte there.
+std::string inOneByteEncoding(const std::string& utf8, Encoding encoding)
 {
     std::string bytes;
     for (std::size_t at = 0; at < utf8.size();) {
@@ -292,24 +292,7 @@ std::string inWindowsAnsi(const std::string& utf8)
             bytes += utf8[at++];
             continue;
         }
-        const auto byte = byteInEncoding(utf8.substr(at, character->length), Encoding::WindowsAnsi);
-        bytes += byte ? static_cast<char>(*byte) : '?';
-        at += character->length;
-    }
-    return bytes;
-}
-
-// UTF-8 text in Mac OS Roman, each character its byte.
-std::string inMacRoman(const std::string& utf8)
-{
-    std::string bytes;
-    for (std::size_t at = 0; at < utf8.size();) {
-        const auto character = utf8CharacterAt(utf8, at);
-        if (!character) {
-            bytes += utf8[at++];
-            continue;
-        }
-        const auto byte = byteInEncoding(utf8.substr(at, character->length), Encoding::MacRoman);
+        const auto byte = byteInEncoding(utf8.substr(at, character->length), encoding);
         bytes += byte ? static_cast<char>(*byte) : '?';
         at += character->length;
     }
@@ -394,9 +377,9 @@ const Files& files()
             {"brown333k", brownText(333'000, seed++), "ansi"},
             {"quotes1m", quotes, "utf8"},
             {"quotes3m", quotes + '\n' + quotes + '\n' + quotes, "utf8"},
-            {"quotes1m_ansi", inWindowsAnsi(quotes), "ansi"},
+            {"quotes1m_ansi", inOneByteEncoding(quotes, Encoding::WindowsAnsi), "ansi"},
             {"quotes32k", quotesSmall, "utf8"},
-            {"quotes32k_ansi", inWindowsAnsi(quotesSmall), "ansi"},
+            {"quotes32k_ansi", inOneByteEncoding(quotesSmall, Encoding::WindowsAnsi), "ansi"},
         };
         const std::string novel = novelText(1'000'000, seed++);
         const std::string novel3 = novel + '\n' + novel + '\n' + novel;
@@ -407,12 +390,12 @@ const Files& files()
         } novels[] = {
             {"novel1m", novel, "utf8"},
             {"novel3m", novel3, "utf8"},
-            {"novel1m_ansi", inWindowsAnsi(novel), "ansi"},
-            {"novel3m_ansi", inWindowsAnsi(novel3), "ansi"},
-            {"novel1m_mac", inMacRoman(novel), "macroman"},
-            {"novel3m_mac", inMacRoman(novel3), "macroman"},
+            {"novel1m_ansi", inOneByteEncoding(novel, Encoding::WindowsAnsi), "ansi"},
+            {"novel3m_ansi", inOneByteEncoding(novel3, Encoding::WindowsAnsi), "ansi"},
+            {"novel1m_mac", inOneByteEncoding(novel, Encoding::MacRoman), "macroman"},
+            {"novel3m_mac", inOneByteEncoding(novel3, Encoding::MacRoman), "macroman"},
             {"novel32k", novel.substr(0, 32 * 1024), "utf8"},
-            {"novel32k_ansi", inWindowsAnsi(novel.substr(0, 32 * 1024)), "ansi"},
+            {"novel32k_ansi", inOneByteEncoding(novel.substr(0, 32 * 1024), Encoding::WindowsAnsi), "ansi"},
         };
         for (const auto& other : novels) {
             const fs::path path = f.root / (std::string(other.name) + ".txt");
