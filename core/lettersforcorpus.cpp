@@ -614,9 +614,13 @@ std::optional<std::string> openRunOf(const CodePoints& set, const std::string& c
     if (!codePoints::contains(set, 0xFFFD)) {
         const std::string ascii = codePoints::asciiMembers(set);
         const std::string beyond = joined(codePoints::utf8Forms(set), "|");
-        const std::string inside = "(?:(?<=[\\xC2-\\xF4])|(?<=[\\xE0-\\xF4][\\x80-\\xBF])|(?<=[\\xF0-\\xF4][\\x80-\\xBF]{2}))";
+        std::string inside;
+        for (const std::string_view lead : regexModule::kLeadsBeforeContinuation) {
+            inside += std::string(inside.empty() ? "(?:" : "|") + "(?<=" + std::string(lead) + ")";
+            ends += "(?<!" + std::string(lead) + ")";
+        }
+        inside += ")";
         begins = "(?!" + std::string(continuation) + ")";
-        ends = "(?<![\\xC2-\\xF4])(?<![\\xE0-\\xF4][\\x80-\\xBF])(?<![\\xF0-\\xF4][\\x80-\\xBF]{2})";
         byte = "(?:" + (ascii.empty() ? "" : "[" + ascii + "]|")
                + (beyond.empty() ? "" : "(?=" + inlined("(?:" + beyond + ")") + ")[\\xC2-\\xF4]|") + inside
                + std::string(continuation) + ")";
@@ -743,7 +747,7 @@ std::string openRunOfGroup(const std::string& group, std::string_view opening, b
 {
     const std::string plain = capture ? "(?:" + group.substr(opening.size()) : group;
     std::string within;
-    for (const std::string_view lead : {"[\\xC2-\\xF4]", "[\\xE0-\\xF4][\\x80-\\xBF]", "[\\xF0-\\xF4][\\x80-\\xBF]{2}"})
+    for (const std::string_view lead : regexModule::kLeadsBeforeContinuation)
         within += std::string(within.empty() ? "" : "|") + "(?<=(?=" + std::string(regexModule::kUtf8Character) + ")"
                   + std::string(lead) + ")";
     const std::string& between = regexModule::notInsideUtf8Character();

@@ -93,6 +93,13 @@ inline constexpr std::string_view kUtf8Character =
     "|\\xED[\\x80-\\x9F][\\x80-\\xBF]|\\xF0[\\x90-\\xBF][\\x80-\\xBF]{2}|[\\xF1-\\xF3][\\x80-\\xBF]{3}"
     "|\\xF4[\\x80-\\x8F][\\x80-\\xBF]{2}";
 
+// What stands before a byte that continues a character begun there: a lead
+// byte right before it, one of three or four bytes one byte further back,
+// or one of four bytes two further back, each with the continuation bytes
+// between. A byte after none of these begins a character, or is none's.
+inline constexpr std::string_view kLeadsBeforeContinuation[] = {
+    "[\\xC2-\\xF4]", "[\\xE0-\\xF4][\\x80-\\xBF]", "[\\xF0-\\xF4][\\x80-\\xBF]{2}"};
+
 // Whether what follows pieces[at] of the pattern can only begin where a
 // character of UTF-8 text begins (see wholeUtf8Characters): then a run of
 // bytes before it need not assert that it ends between characters.

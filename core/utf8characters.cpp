@@ -303,8 +303,7 @@ const std::string& notInsideUtf8Character()
     static const std::string written = [] {
         const std::string notBegun = "(?!" + std::string(regexModule::kUtf8Character) + ")";
         std::string check;
-        for (const std::string_view lead :
-             {"[\\xC2-\\xF4]", "[\\xE0-\\xF4][\\x80-\\xBF]", "[\\xF0-\\xF4][\\x80-\\xBF]{2}"})
+        for (const std::string_view lead : regexModule::kLeadsBeforeContinuation)
             check += "(?:(?<!" + std::string(lead) + ")|(?<=" + notBegun + std::string(lead) + "))";
         return check;
     }();
