@@ -342,6 +342,31 @@ std::size_t readQuoted(std::string_view pattern, std::size_t at, std::vector<Pat
 
 } // namespace
 
+std::optional<char32_t> codeInBraces(std::string_view escape)
+{
+    std::string_view digits;
+    if (escape.starts_with("\\x{"))
+        digits = escape.substr(3);
+    else if (escape.starts_with("\\N{U+"))
+        digits = escape.substr(5);
+    else
+        return std::nullopt;
+    if (digits.size() < 2 || digits.back() != '}')
+        return std::nullopt;
+    digits.remove_suffix(1);
+    char32_t code = 0;
+    for (const char c : digits) {
+        if (std::isxdigit(static_cast<unsigned char>(c)) == 0)
+            return std::nullopt;
+        code = code * 16 + hexValue(c);
+        if (code > 0x10FFFF)
+            return std::nullopt;
+    }
+    if (code >= 0xD800 && code <= 0xDFFF)
+        return std::nullopt;
+    return code;
+}
+
 std::optional<Utf8Character> utf8CharacterAt(std::string_view text, std::size_t at)
 {
     if (at >= text.size())
@@ -640,17 +665,10 @@ ClassMember classMember(std::string_view members, std::size_t& at)
     case 'N': {
         // "\N{U+41}" is that ASCII character in every encoding; a code
         // beyond ASCII is left to the conversion, as "\x{e9}" is.
-        const std::string_view name = members.substr(start, at - start);
-        char32_t code = 0;
-        std::size_t digits = 0;
-        for (std::size_t i = 5; i + 1 < name.size() && std::isxdigit(static_cast<unsigned char>(name[i])); ++i) {
-            code = code * 16 + hexValue(name[i]);
-            ++digits;
-        }
-        if (!name.starts_with("\\N{U+") || name.back() != '}' || digits == 0 || digits > 6 || 6 + digits != name.size()
-            || code >= 0x80)
+        const std::optional<char32_t> code = codeInBraces(members.substr(start, at - start));
+        if (!code || *code >= 0x80)
             return {Kind::Unsure, 0, 0, written()};
-        return character(code);
+        return character(*code);
     }
     default:
         if (isAlnum(n))

@@ -181,34 +181,6 @@ std::string escapeToCorpusBytes(std::string_view text, Encoding corpus)
     return out;
 }
 
-// The code point an escape names by its number, "\x{e9}" or "\N{U+E9}";
-// nullopt for any other text and for a number that is no character.
-std::optional<char32_t> codeOfEscape(std::string_view text)
-{
-    std::string_view digits;
-    if (text.starts_with("\\x{"))
-        digits = text.substr(3);
-    else if (text.starts_with("\\N{U+"))
-        digits = text.substr(5);
-    else
-        return std::nullopt;
-    if (digits.size() < 2 || digits.back() != '}')
-        return std::nullopt;
-    digits.remove_suffix(1);
-    char32_t code = 0;
-    for (const char c : digits) {
-        if (std::isxdigit(static_cast<unsigned char>(c)) == 0)
-            return std::nullopt;
-        const int value = std::isdigit(static_cast<unsigned char>(c)) != 0 ? c - '0' : lower(c) - 'a' + 10;
-        code = code * 16 + static_cast<char32_t>(value);
-        if (code > codePoints::kLast)
-            return std::nullopt;
-    }
-    if (code >= 0xD800 && code <= 0xDFFF)
-        return std::nullopt;
-    return code;
-}
-
 // The pattern with each code point beyond ASCII written in braces ("\x{e9}",
 // "\N{U+E9}"), alone or in a class, as the character itself, which the
 // corpus encoding then writes as it writes a character typed: to perl
@@ -219,7 +191,7 @@ std::string charactersOfCodes(std::string_view pattern)
         const std::size_t close = text.find('}', at);
         if (close == std::string_view::npos)
             return std::nullopt;
-        const std::optional<char32_t> code = codeOfEscape(text.substr(at, close + 1 - at));
+        const std::optional<char32_t> code = codeInBraces(text.substr(at, close + 1 - at));
         if (!code || *code < 0x80)
             return std::nullopt;
         return std::pair{*code, close + 1 - at};
