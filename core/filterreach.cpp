@@ -414,16 +414,10 @@ std::vector<std::string> stopCandidates(std::string_view filter, Encoding corpus
 std::string lastSign(std::string_view filter, Encoding corpus)
 {
     const std::vector<PatternPiece> pieces = readPattern(filter);
-    int depth = 0;
-    for (const PatternPiece& piece : pieces) {
-        if (piece.kind == Kind::GroupOpen)
-            ++depth;
-        else if (piece.kind == Kind::GroupClose)
-            --depth;
-        else if (piece.kind == Kind::Alternation && depth == 0)
-            return {};
-    }
-    if (pieces.empty())
+    const auto alternationOfTheWhole = [](const PatternPiece& piece) {
+        return piece.kind == Kind::Alternation && piece.group == PatternPiece::npos;
+    };
+    if (pieces.empty() || std::any_of(pieces.begin(), pieces.end(), alternationOfTheWhole))
         return {};
     const PatternPiece& piece = pieces.back();
     const std::string_view text = piece.text(filter);
