@@ -451,29 +451,20 @@ struct Place {
 template <typename Visit>
 void walkLetters(const std::vector<PatternPiece>& pieces, Visit visit)
 {
-    std::vector<Place> outer;
-    Place place;
-    for (const PatternPiece& piece : pieces) {
-        bool& caseless = place.caseless;
-        switch (piece.kind) {
-        case LetterPiece::GroupOpen:
-            outer.push_back(place);
-            caseless = piece.flagAfter('i', caseless);
-            place.behind = place.behind || piece.isLookBehind();
-            break;
-        case LetterPiece::GroupClose:
-            if (!outer.empty()) {
-                place = outer.back();
-                outer.pop_back();
-            }
-            break;
-        case LetterPiece::Directive:
-            caseless = piece.flagAfter('i', caseless);
-            break;
-        default:
-            break;
+    const std::vector<bool> caseless = flagAtEachPiece(pieces, 'i');
+    // Whether each group that is open stands in a look-behind.
+    std::vector<bool> outer;
+    bool behind = false;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const PatternPiece& piece = pieces[i];
+        if (piece.kind == LetterPiece::GroupOpen) {
+            outer.push_back(behind);
+            behind = behind || piece.isLookBehind();
+        } else if (piece.kind == LetterPiece::GroupClose && !outer.empty()) {
+            behind = outer.back();
+            outer.pop_back();
         }
-        visit(piece, place);
+        visit(piece, Place{caseless[i], behind});
     }
 }
 

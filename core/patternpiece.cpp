@@ -342,6 +342,27 @@ std::size_t readQuoted(std::string_view pattern, std::size_t at, std::vector<Pat
 
 } // namespace
 
+std::vector<bool> flagAtEachPiece(const std::vector<PatternPiece>& pieces, char flag)
+{
+    std::vector<bool> at;
+    at.reserve(pieces.size());
+    std::vector<bool> outer;
+    bool on = false;
+    for (const PatternPiece& piece : pieces) {
+        if (piece.kind == PatternPiece::Kind::GroupOpen) {
+            outer.push_back(on);
+            on = piece.flagAfter(flag, on);
+        } else if (piece.kind == PatternPiece::Kind::GroupClose && !outer.empty()) {
+            on = outer.back();
+            outer.pop_back();
+        } else if (piece.kind == PatternPiece::Kind::Directive) {
+            on = piece.flagAfter(flag, on);
+        }
+        at.push_back(on);
+    }
+    return at;
+}
+
 std::optional<char32_t> codeInBraces(std::string_view escape)
 {
     std::string_view digits;

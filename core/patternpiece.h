@@ -117,6 +117,13 @@ struct PatternPiece {
 // Every piece of the pattern, in order; their texts joined give the pattern.
 std::vector<PatternPiece> readPattern(std::string_view pattern);
 
+// Whether the flag ('i', ...) is on where each piece stands, from the
+// flags groups and directives that set it ("(?i:", "(?i)", "(?-i)"): what
+// a group sets, or a directive in it, holds until the group's ")". The "("
+// of a flags group stands under what it sets, its ")" under what held
+// before it.
+std::vector<bool> flagAtEachPiece(const std::vector<PatternPiece>& pieces, char flag);
+
 // The letter of an escape piece ("w" for "\w", "x" for "\x{e9}"), or 0 for
 // a piece that is none or escapes no ASCII letter or digit.
 char escapeLetter(std::string_view pattern, const PatternPiece& piece);

@@ -145,22 +145,11 @@ std::string escapeToCorpusBytes(std::string_view text, Encoding corpus)
     const std::vector<PatternPiece> pieces = readPattern(text);
     std::string out;
     out.reserve(text.size() * 2);
-    // Whether case is ignored where each piece stands, and outside each
-    // group that is open.
-    bool caseless = false;
-    std::vector<bool> outer;
+    const std::vector<bool> caselessAt = flagAtEachPiece(pieces, 'i');
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const PatternPiece& piece = pieces[i];
         const std::string_view written = piece.text(text);
-        if (piece.kind == Kind::GroupOpen) {
-            outer.push_back(caseless);
-            caseless = piece.flagAfter('i', caseless);
-        } else if (piece.kind == Kind::GroupClose && !outer.empty()) {
-            caseless = outer.back();
-            outer.pop_back();
-        } else if (piece.kind == Kind::Directive) {
-            caseless = piece.flagAfter('i', caseless);
-        }
+        const bool caseless = caselessAt[i];
         const bool quantified = i + 1 < pieces.size() && pieces[i + 1].kind == Kind::Quantifier;
         // A backslash takes nothing from a character beyond ASCII.
         const std::string_view character = piece.kind == Kind::Escape && written.size() > 1 ? written.substr(1) : written;
