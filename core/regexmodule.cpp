@@ -136,8 +136,28 @@ std::string classInBytes(std::string_view classText, bool quantified, bool casel
 // character that the encoding can hold must reach them as its one byte:
 // it becomes "\xHH". A character it cannot hold cannot occur in the
 // corpus and matches nothing, or where case is ignored the characters of
-// another case that the encoding holds. Under UTF-8, where the corpus holds
-// the same bytes as the text, every character stays as it is.
+// another case that the encoding holds. This is one piece's text, of the
+// kind the pattern reader gave it.
+std::string pieceInBytes(std::string_view written, Kind kind, bool closed, bool caseless, bool quantified,
+                         Encoding corpus)
+{
+    // A backslash takes nothing from a character beyond ASCII.
+    const std::string_view character = kind == Kind::Escape && written.size() > 1 ? written.substr(1) : written;
+    const auto read = utf8CharacterAt(character, 0);
+    if ((kind == Kind::Character || kind == Kind::Escape) && read && read->length == character.size()) {
+        if (const auto byte = byteInEncoding(character, corpus))
+            return codePoints::byteEscape(*byte);
+        const std::string partners = caseless ? heldMembers({{read->code, read->code}}, true, corpus) : "";
+        return partners.empty() ? nothing(quantified) : "[" + partners + "]";
+    }
+    if (kind == Kind::Class && closed)
+        return classInBytes(written, quantified, caseless, corpus);
+    return heldAsBytes(written, corpus);
+}
+
+// A search text escaped for a literal search, piece by piece as above.
+// Under UTF-8, where the corpus holds the same bytes as the text, every
+// character stays as it is.
 std::string escapeToCorpusBytes(std::string_view text, Encoding corpus)
 {
     if (!isOneByte(corpus))
@@ -148,71 +168,56 @@ std::string escapeToCorpusBytes(std::string_view text, Encoding corpus)
     const std::vector<bool> caselessAt = flagAtEachPiece(pieces, 'i');
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const PatternPiece& piece = pieces[i];
-        const std::string_view written = piece.text(text);
-        const bool caseless = caselessAt[i];
         const bool quantified = i + 1 < pieces.size() && pieces[i + 1].kind == Kind::Quantifier;
-        // A backslash takes nothing from a character beyond ASCII.
-        const std::string_view character = piece.kind == Kind::Escape && written.size() > 1 ? written.substr(1) : written;
-        const auto read = utf8CharacterAt(character, 0);
-        if ((piece.kind == Kind::Character || piece.kind == Kind::Escape) && read && read->length == character.size()) {
-            if (const auto byte = byteInEncoding(character, corpus)) {
-                out += codePoints::byteEscape(*byte);
-                continue;
-            }
-            const std::string partners = caseless ? heldMembers({{read->code, read->code}}, true, corpus) : "";
-            out += partners.empty() ? nothing(quantified) : "[" + partners + "]";
-        } else if (piece.kind == Kind::Class && piece.closed) {
-            out += classInBytes(written, quantified, caseless, corpus);
-        } else {
-            out += heldAsBytes(written, corpus);
-        }
+        out += pieceInBytes(piece.text(text), piece.kind, piece.closed, caselessAt[i], quantified, corpus);
     }
     return out;
 }
 
-// The pattern with each code point beyond ASCII written in braces ("\x{e9}",
-// "\N{U+E9}"), alone or in a class, as the character itself, which the
-// corpus encoding then writes as it writes a character typed: to perl
-// matching bytes the escape is that code as one byte, or no byte at all.
-std::string charactersOfCodes(std::string_view pattern)
+// A code point beyond ASCII written in braces ("\x{e9}", "\N{U+E9}") at
+// text[at], and the length of its escape there.
+std::optional<std::pair<char32_t, std::size_t>> codeAt(std::string_view text, std::size_t at)
 {
-    const auto codeAt = [](std::string_view text, std::size_t at) -> std::optional<std::pair<char32_t, std::size_t>> {
-        const std::size_t close = text.find('}', at);
-        if (close == std::string_view::npos)
-            return std::nullopt;
-        const std::optional<char32_t> code = codeInBraces(text.substr(at, close + 1 - at));
-        if (!code || *code < 0x80)
-            return std::nullopt;
-        return std::pair{*code, close + 1 - at};
-    };
+    const std::size_t close = text.find('}', at);
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    const std::optional<char32_t> code = codeInBraces(text.substr(at, close + 1 - at));
+    if (!code || *code < 0x80)
+        return std::nullopt;
+    return std::pair{*code, close + 1 - at};
+}
+
+// An escape piece that is such a code point alone, as the character
+// itself, which the corpus encoding then writes as it writes a character
+// typed: to perl matching bytes the escape is that code as one byte, or
+// no byte at all. nullopt for every other escape.
+std::optional<std::string> characterOfCode(std::string_view escape)
+{
+    const auto code = codeAt(escape, 0);
+    if (!code || code->second != escape.size())
+        return std::nullopt;
+    return codePoints::utf8Of(code->first);
+}
+
+// A class with each such code point in it written as its character.
+std::string classOfCharacters(std::string_view classText)
+{
     std::string written;
-    written.reserve(pattern.size());
-    for (const PatternPiece& piece : readPattern(pattern)) {
-        const std::string_view text = piece.text(pattern);
-        if (piece.kind == Kind::Escape) {
-            const auto code = codeAt(text, 0);
-            written += code && code->second == text.size() ? codePoints::utf8Of(code->first) : std::string(text);
+    written.reserve(classText.size());
+    // In a class an escape takes the character after its backslash, so
+    // that "\\x{e9}" stays a backslash and text.
+    for (std::size_t at = 0; at < classText.size();) {
+        if (classText[at] != '\\') {
+            written += classText[at++];
             continue;
         }
-        if (piece.kind != Kind::Class) {
-            written += text;
+        if (const auto code = codeAt(classText, at)) {
+            written += codePoints::utf8Of(code->first);
+            at += code->second;
             continue;
         }
-        // In a class an escape takes the character after its backslash, so
-        // that "\\x{e9}" stays a backslash and text.
-        for (std::size_t at = 0; at < text.size();) {
-            if (text[at] != '\\') {
-                written += text[at++];
-                continue;
-            }
-            if (const auto code = codeAt(text, at)) {
-                written += codePoints::utf8Of(code->first);
-                at += code->second;
-                continue;
-            }
-            written += text.substr(at, 2);
-            at += 2;
-        }
+        written += classText.substr(at, 2);
+        at += 2;
     }
     return written;
 }
@@ -527,6 +532,125 @@ std::string wordAdvice(std::string_view regex, std::string_view wordClass, std::
     return advice;
 }
 
+// What a pattern becomes on its way to the scripts, written in one walk
+// over its pieces: its quoted text ("\Q...\E") as the characters it
+// quotes, each that is no letter, digit or blank behind a backslash, since
+// the scripts' perl reads the pattern at run time, when "\Q" and "\E" are
+// no longer read; a "\w" as the word class, or its atom where a quantifier
+// counts it (wordClassAtom), and a class with "\w" as the class that holds
+// the word class's characters (classWithWordClass); and, for a corpus
+// encoding, each code point beyond ASCII in braces as its character and in
+// a one-byte encoding each character as its byte there (pieceInBytes).
+class ScriptForm {
+public:
+    // No word class: a "\w" stays; no corpus: the characters stay as typed.
+    ScriptForm(std::optional<std::string_view> wordClass, std::optional<Encoding> corpus)
+        : m_wordClass(wordClass), m_wordAtom(wordClass ? regexModule::wordClassAtom(*wordClass) : std::nullopt),
+          m_corpus(corpus)
+    {
+    }
+
+    regexModule::ConvertedPattern of(std::string_view typed) const
+    {
+        regexModule::ConvertedPattern converted;
+        converted.text = written(typed, Source::Typed, false, false, &converted.classes);
+        return converted;
+    }
+
+private:
+    // What a text is: the pattern as typed, the word class written for a
+    // "\w", or a class written for one with "\w". Only the typed pattern
+    // quotes text or holds a "\w" to write; what is written in its place
+    // is converted for the corpus as it stands, where it stands.
+    enum class Source { Typed, WordClass, WordInClass };
+
+    std::string written(std::string_view text, Source source, bool caselessAround, bool quantifiedAfter,
+                        std::vector<regexModule::WrittenClass>* classes) const
+    {
+        const std::vector<PatternPiece> pieces = readPattern(text);
+        const std::vector<bool> caselessAt = flagAtEachPiece(pieces, 'i');
+        const bool typed = source == Source::Typed;
+        const auto quoting = [&](std::size_t at) {
+            const std::string_view piece = pieces[at].text(text);
+            return typed && pieces[at].kind == Kind::Directive && (piece == "\\Q" || piece == "\\E");
+        };
+        // Whether a quantifier follows, past the "\Q" and "\E" that are
+        // not written: "\w\E+" is written "\w+".
+        const auto quantified = [&](std::size_t at) {
+            std::size_t next = at + 1;
+            while (next < pieces.size() && quoting(next))
+                ++next;
+            return next < pieces.size() ? pieces[next].kind == Kind::Quantifier : quantifiedAfter;
+        };
+        std::string out;
+        out.reserve(text.size());
+        bool quoted = false;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const PatternPiece& piece = pieces[i];
+            const std::string_view pieceText = piece.text(text);
+            if (quoting(i)) {
+                quoted = pieceText == "\\Q";
+                continue;
+            }
+            const bool caseless = caselessAround || caselessAt[i];
+            const std::size_t classBegins = out.size();
+            if (quoted) {
+                // Blanks stay blanks, which the tag rewrite reads as such.
+                const bool mark = pieceText.size() == 1 && pieceText[0] != '_'
+                                  && std::ispunct(static_cast<unsigned char>(pieceText[0])) != 0;
+                out += mark ? forCorpus("\\" + std::string(pieceText), Kind::Escape, true, caseless, quantified(i))
+                            : forCorpus(pieceText, piece.kind, piece.closed, caseless, quantified(i));
+                continue;
+            }
+            if (typed && m_wordClass && regexModule::isWordEscape(text, piece)) {
+                const bool counted = quantified(i);
+                const std::string_view word = counted && m_wordAtom ? std::string_view(*m_wordAtom) : *m_wordClass;
+                out += written(word, Source::WordClass, caseless, counted, classes);
+                continue;
+            }
+            if (typed && m_wordClass && regexModule::classHoldsWord(text, piece)) {
+                if (const std::optional<std::string> rewritten = regexModule::classWithWordClass(pieceText, *m_wordClass)) {
+                    out += written(*rewritten, Source::WordInClass, caseless, quantified(i), nullptr);
+                    recordClass(classes, pieceText, out.substr(classBegins), false);
+                    continue;
+                }
+            }
+            out += forCorpus(pieceText, piece.kind, piece.closed, caseless, quantified(i));
+            if (piece.kind == Kind::Class && source != Source::WordInClass)
+                recordClass(classes, pieceText, out.substr(classBegins), source == Source::WordClass);
+        }
+        return out;
+    }
+
+    // A piece's text as the corpus encoding writes it.
+    std::string forCorpus(std::string_view text, Kind kind, bool closed, bool caseless, bool quantified) const
+    {
+        if (!m_corpus)
+            return std::string(text);
+        std::string read(text);
+        if (kind == Kind::Escape) {
+            if (std::optional<std::string> character = characterOfCode(text)) {
+                read = std::move(*character);
+                kind = Kind::Character;
+            }
+        } else if (kind == Kind::Class) {
+            read = classOfCharacters(text);
+        }
+        return isOneByte(*m_corpus) ? pieceInBytes(read, kind, closed, caseless, quantified, *m_corpus) : read;
+    }
+
+    static void recordClass(std::vector<regexModule::WrittenClass>* classes, std::string_view typed,
+                            std::string written, bool ofWordClass)
+    {
+        if (classes)
+            classes->push_back({std::move(written), std::string(typed), ofWordClass});
+    }
+
+    std::optional<std::string_view> m_wordClass;
+    std::optional<std::string> m_wordAtom;
+    std::optional<Encoding> m_corpus;
+};
+
 } // namespace
 
 namespace regexModule {
@@ -548,49 +672,22 @@ std::string regexSubstitute(std::string_view pattern, std::string_view replaceme
 
 std::string convertCharacters(std::string_view text, std::string_view wordClass, Encoding corpus)
 {
-    return escapeToCorpusBytes(charactersOfCodes(replaceWordClass(text, wordClass)), corpus);
+    return ScriptForm(wordClass, corpus).of(text).text;
+}
+
+ConvertedPattern convertedPattern(std::string_view text, std::string_view wordClass, Encoding corpus)
+{
+    return ScriptForm(wordClass, corpus).of(text);
 }
 
 std::string unquoted(std::string_view pattern)
 {
-    const std::vector<PatternPiece> pieces = readPattern(pattern);
-    std::string written;
-    written.reserve(pattern.size());
-    bool quoted = false;
-    for (const PatternPiece& piece : pieces) {
-        const std::string_view text = piece.text(pattern);
-        if (piece.kind == PatternPiece::Kind::Directive && (text == "\\Q" || text == "\\E")) {
-            quoted = text == "\\Q";
-            continue;
-        }
-        // Blanks stay blanks, which the tag rewrite reads as such.
-        if (quoted && text.size() == 1 && text[0] != '_' && std::ispunct(static_cast<unsigned char>(text[0])) != 0)
-            written += '\\';
-        written += text;
-    }
-    return written;
+    return ScriptForm(std::nullopt, std::nullopt).of(pattern).text;
 }
 
 std::string replaceWordClass(std::string_view pattern, std::string_view wordClass)
 {
-    const std::string plain = unquoted(pattern);
-    const std::string_view text = plain;
-    const std::vector<PatternPiece> pieces = readPattern(text);
-    const std::optional<std::string> atom = wordClassAtom(wordClass);
-    std::string replaced;
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        const PatternPiece& piece = pieces[i];
-        if (isWordEscape(text, piece)) {
-            const bool counted = i + 1 < pieces.size() && pieces[i + 1].kind == PatternPiece::Kind::Quantifier;
-            replaced += counted && atom ? *atom : std::string(wordClass);
-        } else if (classHoldsWord(text, piece)) {
-            const std::optional<std::string> rewritten = classWithWordClass(piece.text(text), wordClass);
-            replaced += rewritten ? *rewritten : std::string(piece.text(text));
-        } else {
-            replaced += piece.text(text);
-        }
-    }
-    return replaced;
+    return ScriptForm(wordClass, std::nullopt).of(pattern).text;
 }
 
 std::optional<std::string> wordClassAtom(std::string_view wordClass)

@@ -38,9 +38,24 @@ std::string regexSubstitute(std::string_view pattern, std::string_view replaceme
 // written so stays as it is, and the commands refuse it (firstUnreadableWord).
 std::string convertCharacters(std::string_view text, std::string_view wordClass, Encoding corpus);
 
+// The same conversion, with each class it wrote beside the class as typed:
+// in the pattern, or, for a class of the word class that a "\w" stands
+// for, in the word class. A class with "\w" is written with the word
+// class's characters, as a class of the pattern. In the order written.
+struct WrittenClass {
+    std::string written;
+    std::string typed;
+    bool ofWordClass = false;
+};
+struct ConvertedPattern {
+    std::string text;
+    std::vector<WrittenClass> classes;
+};
+ConvertedPattern convertedPattern(std::string_view text, std::string_view wordClass, Encoding corpus);
+
 // The "\w" step of convertCharacters alone, for filters that keep their
-// characters outside ASCII as they are. Both write quoted text out first
-// (unquoted): a "\w" quoted is a backslash and a w.
+// characters outside ASCII as they are. Both write quoted text out as
+// unquoted does: a "\w" quoted is a backslash and a w.
 std::string replaceWordClass(std::string_view text, std::string_view wordClass);
 
 // What a quantified "\w" becomes: the word class itself when it is one
