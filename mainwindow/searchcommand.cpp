@@ -1,7 +1,6 @@
 #include "mainwindow/searchcommand.h"
 
 #include "core/lettersforcorpus.h"
-#include "core/patternpiece.h"
 #include "core/regexmodule.h"
 #include "engine/threadsmodule.h"
 #include "mainwindow/texts.h"
@@ -19,17 +18,17 @@ std::string searchTextOf(const class_wnd_main_prefs& prefs, std::string_view ef_
     return prefs.bool_cb_autoparse ? threadsModule::autoParseSearchPattern(ef_regex, prefs) : std::string(ef_regex);
 }
 
-std::string converted(const class_wnd_main_prefs& prefs, std::string_view text)
+regexModule::ConvertedPattern converted(const class_wnd_main_prefs& prefs, std::string_view text)
 {
-    return regexModule::convertCharacters(text, prefs.str_ef_w, encodingFromCode(prefs.str_pm_encoding));
+    return regexModule::convertedPattern(text, prefs.str_ef_w, encodingFromCode(prefs.str_pm_encoding));
 }
 
 // One pattern a command hands to a run, as typed (under auto parsing, as
-// rewritten for tags) and as the conversion made it, with the field it
-// came from for the refusals.
+// rewritten for tags) and as the conversion made it (none for a filter
+// that is off), with the field it came from for the refusals.
 struct TypedPattern {
     std::string_view typed;
-    std::string_view converted;
+    const regexModule::ConvertedPattern* converted;
     std::string_view field;
 };
 
@@ -57,18 +56,22 @@ std::string wordRefusal(const class_wnd_main_prefs& prefs, std::initializer_list
     return {};
 }
 
-// The class of text that the conversion writes as the class written: the
-// class as the user typed it ("[\x{e9}\xE8]" for "[é\xE8]"); nullopt where
-// text holds none.
-std::optional<std::string> classAsTyped(const class_wnd_main_prefs& prefs, std::string_view text,
-                                        const std::string& written)
+// The class that the conversion wrote as the class written, as the user
+// typed it ("[\x{e9}\xE8]" for "[é\xE8]"): one of the pattern's own before
+// one of the word class; nullptr where it wrote none.
+const regexModule::WrittenClass* classAsTyped(const regexModule::ConvertedPattern& converted,
+                                              const std::string& written)
 {
-    for (const PatternPiece& piece : readPattern(text)) {
-        const std::string_view typed = piece.text(text);
-        if (piece.kind == PatternPiece::Kind::Class && converted(prefs, typed) == written)
-            return std::string(typed);
+    const regexModule::WrittenClass* ofWordClass = nullptr;
+    for (const regexModule::WrittenClass& writtenClass : converted.classes) {
+        if (writtenClass.written != written)
+            continue;
+        if (!writtenClass.ofWordClass)
+            return &writtenClass;
+        if (!ofWordClass)
+            ofWordClass = &writtenClass;
     }
-    return std::nullopt;
+    return ofWordClass;
 }
 
 // A property or POSIX class, and under UTF8 a class of letters beyond
@@ -83,25 +86,24 @@ std::string lettersRefusal(const class_wnd_main_prefs& prefs, std::initializer_l
 {
     const Encoding corpus = encodingFromCode(prefs.str_pm_encoding);
     for (const TypedPattern& pattern : patterns) {
+        if (!pattern.converted)
+            continue;
         const std::optional<regexModule::UnwritableLetters> refused =
-            regexModule::firstUnwritableLetters(pattern.converted, corpus);
+            regexModule::firstUnwritableLetters(pattern.converted->text, corpus);
         if (!refused)
             continue;
         if (refused->unknownName)
             return std::string(mainTexts::kUnknownProperty1) + refused->written + std::string(pattern.field)
                    + std::string(mainTexts::kUnknownProperty2);
         // The class is named as typed, in the field or the word class it
-        // was typed in.
-        const std::optional<std::string> typedClass = classAsTyped(prefs, pattern.typed, refused->written);
-        // A code in braces ("\x{e9}") is written as its character there.
-        const bool ofWordClass = !typedClass && corpus == Encoding::Utf8
-                                 && pattern.typed.find(refused->written) == std::string_view::npos
-                                 && regexModule::convertCharacters(pattern.typed, "\\w", corpus).find(refused->written)
-                                        == std::string::npos;
+        // was typed in. In a one-byte encoding a class of the word class
+        // is named as written, in the field.
+        const regexModule::WrittenClass* typedClass = classAsTyped(*pattern.converted, refused->written);
+        if (typedClass && typedClass->ofWordClass && corpus != Encoding::Utf8)
+            typedClass = nullptr;
+        const bool ofWordClass = typedClass && typedClass->ofWordClass;
         const std::string_view field = ofWordClass ? mainTexts::kOfWordClass : pattern.field;
-        std::string named = typedClass.value_or(refused->written);
-        if (ofWordClass)
-            named = classAsTyped(prefs, prefs.str_ef_w, refused->written).value_or(refused->written);
+        const std::string& named = typedClass ? typedClass->typed : refused->written;
         const std::string head = std::string(mainTexts::kUnwritableClass1) + named + std::string(field);
         if (refused->badRange)
             return head + std::string(mainTexts::kClassBadRange);
@@ -126,21 +128,23 @@ RunInputs contextInputs(const class_wnd_main_prefs& prefs, std::string_view ef_r
     const bool posttextOn = prefs.bool_cb_searchRegexPosttext;
     const std::string& pretext = pretextOn ? prefs.str_ef_searchRegexPretext : prefs.str_ef_contextlength;
     const std::string& posttext = posttextOn ? prefs.str_ef_searchRegexPosttext : prefs.str_ef_contextlength;
-    const Encoding corpus = encodingFromCode(prefs.str_pm_encoding);
     RunInputs in;
     in.contextFilters = true;
     // The filters are matched as typed, never rewritten for tags.
     const std::string searchText = searchTextOf(prefs, ef_regex);
-    in.searchPattern = converted(prefs, searchText);
-    in.searchPatternPretext = regexModule::convertCharacters(pretext, prefs.str_ef_w, corpus);
-    in.searchPatternPosttext = regexModule::convertCharacters(posttext, prefs.str_ef_w, corpus);
+    const regexModule::ConvertedPattern search = converted(prefs, searchText);
+    const regexModule::ConvertedPattern pretextConverted = converted(prefs, pretext);
+    const regexModule::ConvertedPattern posttextConverted = converted(prefs, posttext);
+    in.searchPattern = search.text;
+    in.searchPatternPretext = pretextConverted.text;
+    in.searchPatternPosttext = posttextConverted.text;
     // The context length that stands in for a filter that is off is no
     // pattern of the user's.
     const auto filter = [](std::string_view pattern, bool on) { return on ? pattern : std::string_view(); };
     in.refusal = patternRefusal(
-        prefs, {{searchText, in.searchPattern, mainTexts::kInSearchText},
-                {filter(pretext, pretextOn), filter(in.searchPatternPretext, pretextOn), mainTexts::kInPretextFilter},
-                {filter(posttext, posttextOn), filter(in.searchPatternPosttext, posttextOn),
+        prefs, {{searchText, &search, mainTexts::kInSearchText},
+                {filter(pretext, pretextOn), pretextOn ? &pretextConverted : nullptr, mainTexts::kInPretextFilter},
+                {filter(posttext, posttextOn), posttextOn ? &posttextConverted : nullptr,
                  mainTexts::kInPosttextFilter}});
     return in;
 }
@@ -170,8 +174,9 @@ std::optional<RunInputs> planSearch(class_wnd_main_prefs& prefs, std::string_vie
     RunInputs in;
     if (prefs.bool_cb_useregex) {
         const std::string searchText = searchTextOf(prefs, ef_regex);
-        in.searchPattern = converted(prefs, searchText);
-        in.refusal = patternRefusal(prefs, {{searchText, in.searchPattern, mainTexts::kInSearchText}});
+        const regexModule::ConvertedPattern search = converted(prefs, searchText);
+        in.searchPattern = search.text;
+        in.refusal = patternRefusal(prefs, {{searchText, &search, mainTexts::kInSearchText}});
     } else {
         // A literal search is escaped first; its words and tags are then
         // rewritten as a pattern's.
@@ -190,8 +195,9 @@ std::optional<RunInputs> planSample(const class_wnd_main_prefs& prefs, std::stri
         return contextInputs(prefs, ef_regex);
     RunInputs in;
     const std::string searchText = searchTextOf(prefs, ef_regex);
-    in.searchPattern = converted(prefs, searchText);
-    in.refusal = patternRefusal(prefs, {{searchText, in.searchPattern, mainTexts::kInSearchText}});
+    const regexModule::ConvertedPattern search = converted(prefs, searchText);
+    in.searchPattern = search.text;
+    in.refusal = patternRefusal(prefs, {{searchText, &search, mainTexts::kInSearchText}});
     return in;
 }
 
@@ -202,11 +208,12 @@ namespace menuCommand {
 TypeTokenFilter planTypeTokenFilter(std::string_view answer, const class_wnd_main_prefs& prefs)
 {
     TypeTokenFilter planned;
-    planned.refusal = wordRefusal(prefs, {{answer, answer, mainTexts::kInTypeTokenFilter}});
+    planned.refusal = wordRefusal(prefs, {{answer, nullptr, mainTexts::kInTypeTokenFilter}});
     if (!planned.refusal.empty())
         return planned;
     // Judged as the run writes it for the corpus encoding, as a search's.
-    planned.refusal = lettersRefusal(prefs, {{answer, converted(prefs, answer), mainTexts::kInTypeTokenFilter}});
+    const regexModule::ConvertedPattern filter = converted(prefs, answer);
+    planned.refusal = lettersRefusal(prefs, {{answer, &filter, mainTexts::kInTypeTokenFilter}});
     if (planned.refusal.empty()) {
         const std::string replaced = regexModule::replaceWordClass(answer, prefs.str_ef_w);
         planned.filter = regexModule::replaceAllText(replaced, "\\", "\\\\");
