@@ -609,14 +609,15 @@ private:
                 continue;
             }
             if (typed && m_wordClass && regexModule::classHoldsWord(text, piece)) {
-                if (const std::optional<std::string> rewritten = regexModule::classWithWordClass(pieceText, *m_wordClass)) {
+                const std::optional<std::string> rewritten = regexModule::classWithWordClass(pieceText, *m_wordClass);
+                if (rewritten) {
                     out += written(*rewritten, Source::WordInClass, caseless, quantified(i), nullptr);
                     recordClass(classes, pieceText, out.substr(classBegins), false);
                     continue;
                 }
             }
             out += forCorpus(pieceText, piece.kind, piece.closed, caseless, quantified(i));
-            if (piece.kind == Kind::Class && source != Source::WordInClass)
+            if (piece.kind == Kind::Class)
                 recordClass(classes, pieceText, out.substr(classBegins), source == Source::WordClass);
         }
         return out;
