@@ -545,8 +545,7 @@ class ScriptForm {
 public:
     // No word class: a "\w" stays; no corpus: the characters stay as typed.
     ScriptForm(std::optional<std::string_view> wordClass, std::optional<Encoding> corpus)
-        : m_wordClass(wordClass), m_wordAtom(wordClass ? regexModule::wordClassAtom(*wordClass) : std::nullopt),
-          m_corpus(corpus)
+        : m_wordClass(wordClass), m_corpus(corpus)
     {
     }
 
@@ -604,8 +603,10 @@ private:
             }
             if (typed && m_wordClass && regexModule::isWordEscape(text, piece)) {
                 const bool counted = quantified(i);
-                const std::string_view word = counted && m_wordAtom ? std::string_view(*m_wordAtom) : *m_wordClass;
-                out += written(word, Source::WordClass, caseless, counted, classes);
+                const std::optional<std::string> atom =
+                    counted ? regexModule::wordClassAtom(*m_wordClass) : std::nullopt;
+                out += written(atom ? std::string_view(*atom) : *m_wordClass, Source::WordClass, caseless, counted,
+                               classes);
                 continue;
             }
             if (typed && m_wordClass && regexModule::classHoldsWord(text, piece)) {
@@ -648,7 +649,6 @@ private:
     }
 
     std::optional<std::string_view> m_wordClass;
-    std::optional<std::string> m_wordAtom;
     std::optional<Encoding> m_corpus;
 };
 
