@@ -66,6 +66,7 @@ TEST(WordInClass, WhatTheWordClassCannotServeIsToldWithAPatternThatFinds)
         // quantifier, and the tag follows the word.
         {"\\w+ci\u00F3n", "[^ ]+\\^[^ ]+", "\\w+", false, "[^ ]+ci\u00F3n\\^[^ ]+"},
         {"el \\w{2,5} de", "[^ ]+\\^[^ ]+", "\\w{2,5}", false, "el [^ ]{2,5}\\^[^ ]+ de"},
+        {"el \\w{2,5} de", "[^ ]{1,}\\^[^ ]+", "\\w{2,5}", false, "el [^ ]{2,5}\\^[^ ]+ de"},
         {"(\\w+)ci\u00F3n", "[^ ]+\\^[^ ]+", "\\w+", false, "([^ ]+)ci\u00F3n\\^[^ ]+"},
         {"[\\w']+", "[^ ]+\\^[^ ]+", "[\\w']", true, "[^ ]+\\^[^ ]+"},
         {"[\\w']+", "[a-z]+/[A-Z]+", "[\\w']", true, "['a-z]+/[A-Z]+"},
