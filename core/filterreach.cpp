@@ -277,6 +277,7 @@ private:
         case 'b': case 'B':
             if (text.size() > 2)
                 m_unsure = true; // "\b{wb}"
+            // The character on either side, whose bytes the reach counts.
             m_behind = capped(m_behind + 1);
             m_ahead = capped(m_ahead + 1);
             return {};
@@ -448,7 +449,7 @@ void readWays(std::string_view filter, FilterReach& reach)
             unsure = unsure || piece.mentionsFlag('x');
             break;
         case Kind::Quantifier:
-            commits = commits || (text.size() > 1 && text.back() == '+');
+            commits = commits || piece.mode == PatternPiece::Mode::Possessive;
             break;
         case Kind::Directive:
             if (text.substr(0, 2) == "(*")
@@ -494,10 +495,14 @@ void readWays(std::string_view filter, FilterReach& reach)
         reach.inPlace = boundary ? 1 : 2;
 }
 
-// Bytes of a count of characters: up to four in UTF-8, and a margin for
-// what the program's rewrites of a \b or a class add beside a character.
+// Bytes of a count of characters: up to four in UTF-8. What the program
+// writes for a boundary reads no further: under UTF8 the whole character
+// on either side (its lead byte at most three bytes back), in a one-byte
+// encoding the byte on either side. The tests of a whole character that
+// the program writes for a class, a letter or a run read only the bytes of
+// one character, and no character goes on past the blank that the scripts'
+// tests put on either side of a match.
 constexpr long long kBytesPerCharacter = 4;
-constexpr long long kRewriteMargin = 8;
 
 } // namespace
 
@@ -511,14 +516,14 @@ FilterReach readFilterReach(std::string_view filter, Encoding corpus)
     reach.known = true;
     if (reader.whole().blanks < kNoBound)
         reach.blanks = static_cast<int>(std::min<long long>(reader.whole().blanks, std::numeric_limits<int>::max()));
-    const long long behind = times(reader.behind(), kBytesPerCharacter) + kRewriteMargin;
+    const long long behind = times(reader.behind(), kBytesPerCharacter);
     if (behind >= kNoBound || behind > std::numeric_limits<int>::max()) {
         reach.known = false;
         reach.blanks.reset();
         return reach;
     }
     reach.behindBytes = static_cast<int>(behind);
-    const long long ahead = times(reader.ahead(), kBytesPerCharacter) + kRewriteMargin;
+    const long long ahead = times(reader.ahead(), kBytesPerCharacter);
     if (reader.ahead() < kNoBound && ahead <= std::numeric_limits<int>::max())
         reach.aheadBytes = static_cast<int>(ahead);
     reach.readsStart = reader.start();
