@@ -55,25 +55,18 @@ bool isPunctuation(std::string_view bytes, Encoding corpus)
     return latin1 || c == 0xD7 || c == 0xF7 || (c >= 0x2010 && c <= 0x205E);
 }
 
-// The bytes of a character written "\xHH" or "\x{HH}" in a one-byte
-// encoding, where a code up to 0xFF is the byte the corpus holds; empty for
-// any other text, and under UTF8, where such a byte is part of a character.
+// The bytes of a character written "\xHH" or "\x{HH}", as the pattern
+// reader reads its code, in a one-byte encoding, where a code up to 0xFF is
+// the byte the corpus holds; empty for any other text, and under UTF8,
+// where such a byte is part of a character.
 std::string escapedByte(std::string_view written, Encoding corpus)
 {
-    if (corpus == Encoding::Utf8 || written.size() < 3 || written.substr(0, 2) != "\\x")
+    if (corpus == Encoding::Utf8 || written.substr(0, 2) != "\\x")
         return {};
-    const bool braced = written[2] == '{';
-    const std::string_view digits = braced ? written.substr(3, written.size() - 4) : written.substr(2);
-    if ((braced && written.back() != '}') || digits.empty() || digits.size() > 2)
+    const std::optional<ClassMember> member = readMember(written);
+    if (!member || member->lowEnd != ClassMember::End::Byte || member->low > 0xFF)
         return {};
-    unsigned byte = 0;
-    for (const char c : digits) {
-        if (std::isxdigit(static_cast<unsigned char>(c)) == 0)
-            return {};
-        const int digit = std::tolower(static_cast<unsigned char>(c));
-        byte = byte * 16 + static_cast<unsigned>(digit <= '9' ? digit - '0' : digit - 'a' + 10);
-    }
-    return std::string(1, static_cast<char>(byte));
+    return std::string(1, static_cast<char>(member->low));
 }
 
 // The bytes of one class member that is a single character, as the corpus

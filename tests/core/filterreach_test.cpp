@@ -50,6 +50,11 @@ TEST(FilterReach, TheArgumentTellsTheBlanksTheStopCharacterAndHowFarLookAroundsR
          "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stop=\xC8"},
         {"\\xC7[^\\xC8]*\\xC8", Encoding::MacRoman,
          "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 last=\xC8 stop="},
+        // A code in braces may have leading zeros, as perl reads it.
+        {"\\xAB[^\\x{0bb}]*", Encoding::WindowsAnsi,
+         "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stop=\xBB"},
+        {"[^\\x{00AB}]*\\x{0BB}", Encoding::WindowsAnsi,
+         "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 last=\xBB stop=\xAB"},
         // A dash that opens what it also closes is held by the match.
         {"\xE2\x80\x94[^\xE2\x80\x94]*", Encoding::Utf8,
          "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stop="},
