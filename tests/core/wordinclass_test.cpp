@@ -113,6 +113,9 @@ TEST(WordInClass, AWordClassThatServesEveryWordIsNoRefusal)
         EXPECT_FALSE(regexModule::firstUnreadableWord(regex, "[^ ]+", "\\^")) << regex;
     EXPECT_FALSE(regexModule::firstUnreadableWord("\\w \\w", "[^ ]+\\^[^ ]+", "\\^"));
     EXPECT_FALSE(regexModule::firstUnreadableWord("\\w+", "([a-z]|\u00E1)+", "\\^"));
+    // "{1,}" serves as "+" does.
+    for (const char* regex : {"\\w{2}ci\u00F3n", "[\\w']+"})
+        EXPECT_FALSE(regexModule::firstUnreadableWord(regex, "[^ ]{1,}", "\\^")) << regex;
     // Quoted, a "\w" is a backslash and a w, in a class or not.
     for (const char* regex : {"\\Q\\w+\\E", "\\Q[\\w']\\E+"})
         EXPECT_FALSE(regexModule::firstUnreadableWord(regex, "[^ ]+\\^[^ ]+", "\\^")) << regex;
