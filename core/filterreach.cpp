@@ -55,25 +55,18 @@ bool isPunctuation(std::string_view bytes, Encoding corpus)
     return latin1 || c == 0xD7 || c == 0xF7 || (c >= 0x2010 && c <= 0x205E);
 }
 
-// The bytes of a character written "\xHH" or "\x{HH}" in a one-byte
-// encoding, where a code up to 0xFF is the byte the corpus holds; empty for
-// any other text, and under UTF8, where such a byte is part of a character.
+// The bytes of a character written "\xHH" or "\x{HH}", as the pattern
+// reader reads its code, in a one-byte encoding, where a code up to 0xFF is
+// the byte the corpus holds; empty for any other text, and under UTF8,
+// where such a byte is part of a character.
 std::string escapedByte(std::string_view written, Encoding corpus)
 {
-    if (corpus == Encoding::Utf8 || written.size() < 3 || written.substr(0, 2) != "\\x")
+    if (corpus == Encoding::Utf8 || written.substr(0, 2) != "\\x")
         return {};
-    const bool braced = written[2] == '{';
-    const std::string_view digits = braced ? written.substr(3, written.size() - 4) : written.substr(2);
-    if ((braced && written.back() != '}') || digits.empty() || digits.size() > 2)
+    const std::optional<ClassMember> member = readMember(written);
+    if (!member || member->lowEnd != ClassMember::End::Byte || member->low > 0xFF)
         return {};
-    unsigned byte = 0;
-    for (const char c : digits) {
-        if (std::isxdigit(static_cast<unsigned char>(c)) == 0)
-            return {};
-        const int digit = std::tolower(static_cast<unsigned char>(c));
-        byte = byte * 16 + static_cast<unsigned>(digit <= '9' ? digit - '0' : digit - 'a' + 10);
-    }
-    return std::string(1, static_cast<char>(byte));
+    return std::string(1, static_cast<char>(member->low));
 }
 
 // The bytes of one class member that is a single character, as the corpus
@@ -277,6 +270,7 @@ private:
         case 'b': case 'B':
             if (text.size() > 2)
                 m_unsure = true; // "\b{wb}"
+            // The character on either side, whose bytes the reach counts.
             m_behind = capped(m_behind + 1);
             m_ahead = capped(m_ahead + 1);
             return {};
@@ -448,7 +442,7 @@ void readWays(std::string_view filter, FilterReach& reach)
             unsure = unsure || piece.mentionsFlag('x');
             break;
         case Kind::Quantifier:
-            commits = commits || (text.size() > 1 && text.back() == '+');
+            commits = commits || piece.mode == PatternPiece::Mode::Possessive;
             break;
         case Kind::Directive:
             if (text.substr(0, 2) == "(*")
@@ -494,10 +488,14 @@ void readWays(std::string_view filter, FilterReach& reach)
         reach.inPlace = boundary ? 1 : 2;
 }
 
-// Bytes of a count of characters: up to four in UTF-8, and a margin for
-// what the program's rewrites of a \b or a class add beside a character.
+// Bytes of a count of characters: up to four in UTF-8. What the program
+// writes for a boundary reads no further: under UTF8 the whole character
+// on either side (its lead byte at most three bytes back), in a one-byte
+// encoding the byte on either side. The tests of a whole character that
+// the program writes for a class, a letter or a run read only the bytes of
+// one character, and no character goes on past the blank that the scripts'
+// tests put on either side of a match.
 constexpr long long kBytesPerCharacter = 4;
-constexpr long long kRewriteMargin = 8;
 
 } // namespace
 
@@ -511,14 +509,14 @@ FilterReach readFilterReach(std::string_view filter, Encoding corpus)
     reach.known = true;
     if (reader.whole().blanks < kNoBound)
         reach.blanks = static_cast<int>(std::min<long long>(reader.whole().blanks, std::numeric_limits<int>::max()));
-    const long long behind = times(reader.behind(), kBytesPerCharacter) + kRewriteMargin;
+    const long long behind = times(reader.behind(), kBytesPerCharacter);
     if (behind >= kNoBound || behind > std::numeric_limits<int>::max()) {
         reach.known = false;
         reach.blanks.reset();
         return reach;
     }
     reach.behindBytes = static_cast<int>(behind);
-    const long long ahead = times(reader.ahead(), kBytesPerCharacter) + kRewriteMargin;
+    const long long ahead = times(reader.ahead(), kBytesPerCharacter);
     if (reader.ahead() < kNoBound && ahead <= std::numeric_limits<int>::max())
         reach.aheadBytes = static_cast<int>(ahead);
     reach.readsStart = reader.start();

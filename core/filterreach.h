@@ -11,15 +11,15 @@
 // atoms for the corpus). A filter is tested next to every candidate on the
 // whole text before or after it; one that can only ever match a bounded
 // stretch next to the candidate gives the same result on that stretch
-// alone, with a margin for what it reads beside its match.
+// alone, with the bytes its look-arounds and boundaries read beside it.
 //
 // The reading is cautious: whatever it cannot follow (extended mode,
 // back-references, recursion, conditions, code, verbs that end or steer
 // the whole match, \G, \K, \Q...\E, an unbalanced group) leaves the
 // filter's reach unknown, and such a filter is tested on the whole text.
-// A bound the program's own rewrites may widen (a \b, \W or letter written
-// as its bytes with look-arounds of a whole character under UTF8) is
-// counted in whole characters of up to four bytes, with a further margin.
+// What a look-around reads, and the character on either side of a \b or
+// \B, is counted in whole characters of up to four bytes, which covers
+// what the program writes for them under UTF8.
 struct FilterReach {
     // Whether the pretext filter's paths may be walked once over the whole
     // text in place of a test before each candidate: 0 never (it reads
@@ -46,10 +46,10 @@ struct FilterReach {
     // before a blank that follows one.
     std::string last;
     // How many bytes before a position the filter's look-behinds, \b and
-    // \B can read, the margin included.
+    // \B can read.
     int behindBytes = 0;
     // How many bytes after a position its look-aheads, \b, \B and \X can
-    // read, the margin included; nullopt: no bound.
+    // read; nullopt: no bound.
     std::optional<int> aheadBytes;
     // "^" or "\A": the filter asks where the text starts. "$", "\z" or
     // "\Z": where it ends.

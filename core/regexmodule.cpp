@@ -468,6 +468,14 @@ std::string classesAsAlternatives(std::string_view regex, std::string_view wordC
     return written;
 }
 
+// Whether a quantifier repeats what it follows once or more, greedily and
+// without a most: "+", or "{1,}" by another name.
+bool oneOrMore(const PatternPiece& quantifier)
+{
+    return quantifier.kind == Kind::Quantifier && quantifier.least == 1 && quantifier.open()
+           && quantifier.mode == PatternPiece::Mode::Greedy;
+}
+
 // What to write instead of a quantified "\w" or a class with "\w" under a
 // word class that has no atom: where the class is an atom with "+" and
 // more after it ("[^ ]+\^[^ ]+": a word and its tag), the atom takes the
@@ -480,7 +488,7 @@ std::string wordAdvice(std::string_view regex, std::string_view wordClass, std::
 {
     const std::vector<PatternPiece> wordPieces = readPattern(wordClass);
     const std::size_t atomEnd = firstAtomEnd(wordClass, wordPieces);
-    if (atomEnd == 0 || atomEnd + 1 >= wordPieces.size() || wordPieces[atomEnd].text(wordClass) != "+")
+    if (atomEnd == 0 || atomEnd + 1 >= wordPieces.size() || !oneOrMore(wordPieces[atomEnd]))
         return {};
     const std::string atom(wordClass.substr(0, wordPieces[atomEnd].at));
     const std::string rest(wordClass.substr(wordPieces[atomEnd + 1].at));
@@ -702,7 +710,7 @@ std::optional<std::string> wordClassAtom(std::string_view wordClass)
     // One atom alone counts as it stands; a group alone is a whole word.
     if (atomEnd == pieces.size() && !group)
         return std::string(atom);
-    if (atomEnd + 1 == pieces.size() && pieces[atomEnd].text(wordClass) == "+")
+    if (atomEnd + 1 == pieces.size() && oneOrMore(pieces[atomEnd]))
         return std::string(atom);
     return std::nullopt;
 }

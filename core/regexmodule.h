@@ -60,9 +60,10 @@ std::string replaceWordClass(std::string_view text, std::string_view wordClass);
 
 // What a quantified "\w" becomes: the word class itself when it is one
 // atom (a character, an escape such as "\S", a class), that atom when the
-// class is one atom (a group among them) followed by "+" ("[^ ]+" gives
-// "[^ ]", so "\w+ción" finds the words that end in "ción"); nullopt for any
-// other class, whose whole words a quantifier cannot count.
+// class is one atom (a group among them) followed by "+" or its like
+// "{1,}" ("[^ ]+" gives "[^ ]", so "\w+ción" finds the words that end in
+// "ción"); nullopt for any other class, whose whole words a quantifier
+// cannot count.
 std::optional<std::string> wordClassAtom(std::string_view wordClass);
 
 // Whether a piece of regex is a "\w" as perl reads it (not the w of "\\w",

@@ -11,79 +11,91 @@ namespace {
 
 TEST(FilterReach, TheArgumentTellsTheBlanksTheStopCharacterAndHowFarLookAroundsRead)
 {
-    // Margins: every character a look-around reads counts four bytes, and
-    // eight bytes more cover what the program's own rewrites add.
+    // Every character a look-around reads counts four bytes, the most one
+    // takes in UTF-8, and so does the character on either side of a word
+    // boundary; a filter that reads nothing beside its match reaches no
+    // byte past it.
     const struct {
         std::string filter;
         Encoding corpus;
         std::string argument;
     } rows[] = {
-        {"que", Encoding::Utf8, "walk=2 place=2 blanks=0 behind=8 ahead=8 start=0 end=0 stop="},
-        {"\\bque\\b", Encoding::Utf8, "walk=1 place=1 blanks=0 behind=16 ahead=16 start=0 end=0 stop="},
-        {"\\b\\S+", Encoding::Utf8, "walk=1 place=1 blanks=0 behind=12 ahead=12 start=0 end=0 stop="},
-        {"\\S++", Encoding::Utf8, "walk=0 place=2 blanks=0 behind=8 ahead=8 start=0 end=0 stop="},
-        {"(?>\\S+)", Encoding::Utf8, "walk=0 place=2 blanks=0 behind=8 ahead=8 start=0 end=0 stop="},
-        {"(?=\\S)\\S+", Encoding::Utf8, "walk=0 place=2 blanks=0 behind=8 ahead=12 start=0 end=0 stop="},
-        {"(?!x)\\S+", Encoding::Utf8, "walk=0 place=2 blanks=0 behind=8 ahead=12 start=0 end=0 stop="},
-        {"(*FAIL)|\\S+", Encoding::Utf8, "walk=0 place=0 blanks=0 behind=8 ahead=8 start=0 end=0 stop="},
-        {"(?!and\\b)[a-z]+", Encoding::Utf8, "walk=0 place=1 blanks=0 behind=12 ahead=24 start=0 end=0 stop="},
-        {"[^ ]+( [^ ]+){0,2}", Encoding::Utf8, "walk=2 place=2 blanks=2 behind=8 ahead=8 start=0 end=0 stop="},
-        {"(?:the|a dog) [a-z]+", Encoding::Utf8, "walk=2 place=2 blanks=2 behind=8 ahead=8 start=0 end=0 stop="},
-        {"(?<=\\xAB)[^ ]+", Encoding::WindowsAnsi, "walk=2 place=0 blanks=0 behind=12 ahead=8 start=0 end=0 stop="},
-        {"(?<!\\w{2})[^ ]+$", Encoding::Utf8, "walk=2 place=0 blanks=0 behind=16 ahead=8 start=0 end=1 stop="},
-        {"^[^ ]+", Encoding::Utf8, "walk=2 place=0 blanks=0 behind=8 ahead=8 start=1 end=0 stop="},
+        {"que", Encoding::Utf8, "walk=2 place=2 blanks=0 behind=0 ahead=0 start=0 end=0 stop="},
+        {"\\bque\\b", Encoding::Utf8, "walk=1 place=1 blanks=0 behind=8 ahead=8 start=0 end=0 stop="},
+        {"\\b\\S+", Encoding::Utf8, "walk=1 place=1 blanks=0 behind=4 ahead=4 start=0 end=0 stop="},
+        {"\\S++", Encoding::Utf8, "walk=0 place=2 blanks=0 behind=0 ahead=0 start=0 end=0 stop="},
+        {"(?>\\S+)", Encoding::Utf8, "walk=0 place=2 blanks=0 behind=0 ahead=0 start=0 end=0 stop="},
+        {"(?=\\S)\\S+", Encoding::Utf8, "walk=0 place=2 blanks=0 behind=0 ahead=4 start=0 end=0 stop="},
+        {"(?!x)\\S+", Encoding::Utf8, "walk=0 place=2 blanks=0 behind=0 ahead=4 start=0 end=0 stop="},
+        {"(*FAIL)|\\S+", Encoding::Utf8, "walk=0 place=0 blanks=0 behind=0 ahead=0 start=0 end=0 stop="},
+        {"(?!and\\b)[a-z]+", Encoding::Utf8, "walk=0 place=1 blanks=0 behind=4 ahead=16 start=0 end=0 stop="},
+        {"[^ ]+( [^ ]+){0,2}", Encoding::Utf8, "walk=2 place=2 blanks=2 behind=0 ahead=0 start=0 end=0 stop="},
+        {"(?:the|a dog) [a-z]+", Encoding::Utf8, "walk=2 place=2 blanks=2 behind=0 ahead=0 start=0 end=0 stop="},
+        {"(?<=\\xAB)[^ ]+", Encoding::WindowsAnsi, "walk=2 place=0 blanks=0 behind=4 ahead=0 start=0 end=0 stop="},
+        {"(?<!\\w{2})[^ ]+$", Encoding::Utf8, "walk=2 place=0 blanks=0 behind=8 ahead=0 start=0 end=1 stop="},
+        {"^[^ ]+", Encoding::Utf8, "walk=2 place=0 blanks=0 behind=0 ahead=0 start=1 end=0 stop="},
+        // A boundary reads a character on each side, inside a look-around
+        // as anywhere else, and in the one-byte encodings too.
+        {"\\Bx", Encoding::MacRoman, "walk=1 place=1 blanks=0 behind=4 ahead=4 start=0 end=0 stop="},
+        {"x(?<=\\bx)", Encoding::Utf8, "walk=1 place=0 blanks=0 behind=8 ahead=4 start=0 end=0 stop="},
+        {"[^ ]+(?= \\b)", Encoding::WindowsAnsi, "walk=0 place=1 blanks=0 behind=4 ahead=8 start=0 end=0 stop="},
         // A quotation: any number of blanks, but never its closing mark.
-        {"\xC2\xAB[^\xC2\xBB]*", Encoding::Utf8, "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop=\xC2\xBB"},
-        {"\xAB[^\xBB]*", Encoding::WindowsAnsi, "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop=\xBB"},
+        {"\xC2\xAB[^\xC2\xBB]*", Encoding::Utf8, "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stop=\xC2\xBB"},
+        {"\xAB[^\xBB]*", Encoding::WindowsAnsi, "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stop=\xBB"},
         // As the program gives it in a one-byte encoding, each letter the
         // escape of its byte: the same reach as under UTF8.
         {"\\xAB[^\\xBB]*", Encoding::WindowsAnsi,
-         "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop=\xBB"},
+         "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stop=\xBB"},
         {"\\xC7[^\\x{c8}]*", Encoding::MacRoman,
-         "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop=\xC8"},
+         "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stop=\xC8"},
         {"\\xC7[^\\xC8]*\\xC8", Encoding::MacRoman,
-         "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 last=\xC8 stop="},
+         "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 last=\xC8 stop="},
+        // A code in braces may have leading zeros, as perl reads it.
+        {"\\xAB[^\\x{0bb}]*", Encoding::WindowsAnsi,
+         "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stop=\xBB"},
+        {"[^\\x{00AB}]*\\x{0BB}", Encoding::WindowsAnsi,
+         "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 last=\xBB stop=\xAB"},
         // A dash that opens what it also closes is held by the match.
         {"\xE2\x80\x94[^\xE2\x80\x94]*", Encoding::Utf8,
-         "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop="},
-        {"\\x97[^\\x97]*", Encoding::WindowsAnsi, "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop="},
-        {"\\([^)]*", Encoding::Utf8, "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop=)"},
+         "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stop="},
+        {"\\x97[^\\x97]*", Encoding::WindowsAnsi, "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stop="},
+        {"\\([^)]*", Encoding::Utf8, "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stop=)"},
         // A closing mark written out is held by the match.
-        {"\\([^)]*\\)", Encoding::Utf8, "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 last=) stop="},
+        {"\\([^)]*\\)", Encoding::Utf8, "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 last=) stop="},
         // The sign every match ends with: the last piece, a sign written
         // out or as the escape of its byte, alone and outside alternatives.
         {"[^\xC2\xAB]*\xC2\xBB", Encoding::Utf8,
-         "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 last=\xC2\xBB stop=\xC2\xAB"},
+         "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 last=\xC2\xBB stop=\xC2\xAB"},
         {"[^\\xAB]*\\xBB", Encoding::WindowsAnsi,
-         "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 last=\xBB stop=\xAB"},
+         "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 last=\xBB stop=\xAB"},
         {"[^\xC2\xAB]*\xC2\xBB+", Encoding::Utf8,
-         "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop=\xC2\xAB"},
+         "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stop=\xC2\xAB"},
         {"[^\xC2\xAB]*\xC2\xBB|x", Encoding::Utf8,
-         "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop=\xC2\xAB"},
-        {"(?:a|[^ ]+)\\.", Encoding::Utf8, "walk=2 place=2 blanks=0 behind=8 ahead=8 start=0 end=0 last=. stop="},
-        {"[^ ]+a", Encoding::Utf8, "walk=2 place=2 blanks=0 behind=8 ahead=8 start=0 end=0 stop="},
+         "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stop=\xC2\xAB"},
+        {"(?:a|[^ ]+)\\.", Encoding::Utf8, "walk=2 place=2 blanks=0 behind=0 ahead=0 start=0 end=0 last=. stop="},
+        {"[^ ]+a", Encoding::Utf8, "walk=2 place=2 blanks=0 behind=0 ahead=0 start=0 end=0 stop="},
         // What takes any character takes the closing mark too.
-        {"\xC2\xAB[^\xC2\xBB]*.", Encoding::Utf8, "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop="},
-        {"\xC2\xAB[^\xC2\xBB]*\\S", Encoding::Utf8, "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop="},
-        {".*", Encoding::Utf8, "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop="},
-        {"(?:[^ ]+ ?)+", Encoding::Utf8, "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop="},
-        {"[^ ]+\\X", Encoding::Utf8, "walk=1 place=2 blanks=1 behind=8 ahead=- start=0 end=0 stop="},
+        {"\xC2\xAB[^\xC2\xBB]*.", Encoding::Utf8, "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stop="},
+        {"\xC2\xAB[^\xC2\xBB]*\\S", Encoding::Utf8, "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stop="},
+        {".*", Encoding::Utf8, "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stop="},
+        {"(?:[^ ]+ ?)+", Encoding::Utf8, "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stop="},
+        {"[^ ]+\\X", Encoding::Utf8, "walk=1 place=2 blanks=1 behind=0 ahead=- start=0 end=0 stop="},
         // A class that names a blank, escaped or by a set, holds none.
-        {"[^ \\t]+ [^\\s]+", Encoding::Utf8, "walk=2 place=2 blanks=1 behind=8 ahead=8 start=0 end=0 stop="},
-        {"[a-z\\d]+\\ [[:alpha:]]", Encoding::Utf8, "walk=2 place=2 blanks=1 behind=8 ahead=8 start=0 end=0 stop="},
-        {"[\\x21-\\xFF ]+", Encoding::Utf8, "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop="},
-        {"[a-z\xE9\xF1]+", Encoding::WindowsAnsi, "walk=2 place=2 blanks=0 behind=8 ahead=8 start=0 end=0 stop="},
+        {"[^ \\t]+ [^\\s]+", Encoding::Utf8, "walk=2 place=2 blanks=1 behind=0 ahead=0 start=0 end=0 stop="},
+        {"[a-z\\d]+\\ [[:alpha:]]", Encoding::Utf8, "walk=2 place=2 blanks=1 behind=0 ahead=0 start=0 end=0 stop="},
+        {"[\\x21-\\xFF ]+", Encoding::Utf8, "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stop="},
+        {"[a-z\xE9\xF1]+", Encoding::WindowsAnsi, "walk=2 place=2 blanks=0 behind=0 ahead=0 start=0 end=0 stop="},
         {"(?: x){99999999999999999999}", Encoding::Utf8,
-         "walk=2 place=2 blanks=- behind=8 ahead=8 start=0 end=0 stop="},
-        {"(?#[)[^ ]+(?i)x", Encoding::Utf8, "walk=2 place=2 blanks=0 behind=8 ahead=8 start=0 end=0 stop="},
+         "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stop="},
+        {"(?#[)[^ ]+(?i)x", Encoding::Utf8, "walk=2 place=2 blanks=0 behind=0 ahead=0 start=0 end=0 stop="},
         // The alphabetic assertions read as the symbolic ones.
-        {"(*pla:\\S)\\S+", Encoding::Utf8, "walk=0 place=2 blanks=0 behind=8 ahead=12 start=0 end=0 stop="},
+        {"(*pla:\\S)\\S+", Encoding::Utf8, "walk=0 place=2 blanks=0 behind=0 ahead=4 start=0 end=0 stop="},
         {"(*negative_lookahead:x)\\S+", Encoding::Utf8,
-         "walk=0 place=2 blanks=0 behind=8 ahead=12 start=0 end=0 stop="},
-        {"(*atomic:\\S+)", Encoding::Utf8, "walk=0 place=2 blanks=0 behind=8 ahead=8 start=0 end=0 stop="},
+         "walk=0 place=2 blanks=0 behind=0 ahead=4 start=0 end=0 stop="},
+        {"(*atomic:\\S+)", Encoding::Utf8, "walk=0 place=2 blanks=0 behind=0 ahead=0 start=0 end=0 stop="},
         {"(*plb:\\xAB)[^ ]+", Encoding::WindowsAnsi,
-         "walk=2 place=0 blanks=0 behind=12 ahead=8 start=0 end=0 stop="},
-        {"(*nlb:\\w{2})[^ ]+$", Encoding::Utf8, "walk=2 place=0 blanks=0 behind=16 ahead=8 start=0 end=1 stop="},
+         "walk=2 place=0 blanks=0 behind=4 ahead=0 start=0 end=0 stop="},
+        {"(*nlb:\\w{2})[^ ]+$", Encoding::Utf8, "walk=2 place=0 blanks=0 behind=8 ahead=0 start=0 end=1 stop="},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.filter);

@@ -66,6 +66,7 @@ TEST(WordInClass, WhatTheWordClassCannotServeIsToldWithAPatternThatFinds)
         // quantifier, and the tag follows the word.
         {"\\w+ci\u00F3n", "[^ ]+\\^[^ ]+", "\\w+", false, "[^ ]+ci\u00F3n\\^[^ ]+"},
         {"el \\w{2,5} de", "[^ ]+\\^[^ ]+", "\\w{2,5}", false, "el [^ ]{2,5}\\^[^ ]+ de"},
+        {"el \\w{2,5} de", "[^ ]{1,}\\^[^ ]+", "\\w{2,5}", false, "el [^ ]{2,5}\\^[^ ]+ de"},
         {"(\\w+)ci\u00F3n", "[^ ]+\\^[^ ]+", "\\w+", false, "([^ ]+)ci\u00F3n\\^[^ ]+"},
         {"[\\w']+", "[^ ]+\\^[^ ]+", "[\\w']", true, "[^ ]+\\^[^ ]+"},
         {"[\\w']+", "[a-z]+/[A-Z]+", "[\\w']", true, "['a-z]+/[A-Z]+"},
@@ -112,6 +113,9 @@ TEST(WordInClass, AWordClassThatServesEveryWordIsNoRefusal)
         EXPECT_FALSE(regexModule::firstUnreadableWord(regex, "[^ ]+", "\\^")) << regex;
     EXPECT_FALSE(regexModule::firstUnreadableWord("\\w \\w", "[^ ]+\\^[^ ]+", "\\^"));
     EXPECT_FALSE(regexModule::firstUnreadableWord("\\w+", "([a-z]|\u00E1)+", "\\^"));
+    // "{1,}" serves as "+" does.
+    for (const char* regex : {"\\w{2}ci\u00F3n", "[\\w']+"})
+        EXPECT_FALSE(regexModule::firstUnreadableWord(regex, "[^ ]{1,}", "\\^")) << regex;
     // Quoted, a "\w" is a backslash and a w, in a class or not.
     for (const char* regex : {"\\Q\\w+\\E", "\\Q[\\w']\\E+"})
         EXPECT_FALSE(regexModule::firstUnreadableWord(regex, "[^ ]+\\^[^ ]+", "\\^")) << regex;

@@ -49,6 +49,7 @@ TEST(WordQuantifier, AQuantifiedWordTakesTheAtomOfTheWordClass)
         {"\\w*", ".+", ".*"},
         {"\\w{2}", "\\x{E9}+", "\\x8E{2}"}, // a code in braces is its character
         {"\\w{2}", "\\pL+", "\\pL{2}"},
+        {"\\w{2}", "[^ ]{1,}", "[^ ]{2}"},
         // A class that is one atom already takes the quantifier as it stands.
         {"\\w+ci\u00F3n", "\\S", "\\S+ci\\x97n"},
         {"\\w{2}", "[a-z]", "[a-z]{2}"},
@@ -104,7 +105,13 @@ TEST(WordQuantifier, AWordClassLendsAnAtomOnlyWhenItIsOneOrOneWithPlus)
         {"[^ ]*", std::nullopt},
         {"[^ ]+?", std::nullopt},
         {"[^ ]++", std::nullopt},
-        {"[^ ]{1,}", std::nullopt},
+        // "{1,}" is "+" by another name; other counts are not.
+        {"[^ ]{1,}", "[^ ]"},
+        {"\\S{1, }", "\\S"},
+        {"[^ ]{1,}?", std::nullopt},
+        {"[^ ]{1,}+", std::nullopt},
+        {"[^ ]{2,}", std::nullopt},
+        {"[^ ]{1,9}", std::nullopt},
         {"(\\S+)", std::nullopt},
         {"(?:[a-z]|')+", "(?:[a-z]|')"}, // a group with "+" counts as a class does
         {"([a-z]|\u00E1)+", "([a-z]|\u00E1)"},

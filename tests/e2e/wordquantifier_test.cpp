@@ -71,6 +71,38 @@ TEST_F(WordQuantifierEndToEnd, AQuantifiedWordCountsTheCharactersOfAWord)
     EXPECT_EQ(messageBoxTexts, QStringList());
 }
 
+// A word class of one class repeated "{1,}" times is one followed by "+"
+// by another name: a quantified "\w" counts the characters of a word, in
+// the Search and the Sample alike, where it was refused as having nothing
+// to count.
+TEST_F(WordQuantifierEndToEnd, AWordClassRepeatedOneOrMoreTimesInBracesCountsAsOneWithPlus)
+{
+    changeSettings([](class_wnd_main_prefs& p) { p.str_ef_w = "[^ ]{1,}"; });
+    const std::string cancion = " canci\u00F3n ";
+    const std::string nacion = " naci\u00F3n ";
+    const struct {
+        const char* search;
+        std::vector<std::string> found;
+    } cases[] = {
+        {"\\w{2}ci\u00F3n", {nacion}},
+        {"\\w+ci\u00F3n", {cancion, nacion}},
+        {"\\w", {" la ", cancion, " de ", " la ", nacion}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.search);
+        clearMessages();
+        const auto matches = searchMatches(QString::fromUtf8(c.search));
+        EXPECT_EQ(messageLines().join('|').toStdString(), "");
+        ASSERT_TRUE(matches);
+        EXPECT_EQ(*matches, c.found);
+    }
+    clearMessages();
+    const QString sample = sampleText(QString::fromUtf8("\\w{3}ci\u00F3n"));
+    EXPECT_EQ(messageLines().join('|').toStdString(), "");
+    EXPECT_TRUE(sample.contains(QString::fromUtf8("<  canci\u00F3n  >\nde la naci\u00F3n"))) << sample.toStdString();
+    EXPECT_EQ(messageBoxTexts, QStringList());
+}
+
 TEST_F(WordQuantifierEndToEnd, AWordClassWithNothingToCountIsRefusedBeforeTheSaveDialogWithAdviceThatFinds)
 {
     const std::string saved = m_corpus.path() + "-results.db";

@@ -422,6 +422,63 @@ TEST_F(ContextFilterRows, AFilterOfBoundedReachKeepsTheRowsOfTheTestOfTheWholeTe
     EXPECT_GT(withRows, filters.size()) << "most cases keep rows";
 }
 
+// Items of characters of every length under UTF8, word characters and
+// not (𝒜 and 中 are word characters, 😀 and — are not), and a character cut
+// short; in a one-byte encoding its own letters and signs.
+std::string charactersOfEveryLength(std::mt19937& rng, std::size_t items, bool utf8)
+{
+    static const std::vector<std::string> utf8Items = {
+        "\xF0\x9D\x92\x9C", "\xF0\x9D\x92\x9C\xF0\x9D\x92\x9C", "x\xF0\x9D\x92\x9C", "\xF0\x9F\x98\x80",
+        "\xF0\x9F\x98\x80x", "\xE4\xB8\xAD", "\xE2\x80\x94", "\xC3\xA9", "\xC2\xAB\xF0\x9D\x92\x9C\xC2\xBB",
+        "\xF0\x9D\x92", "que", "a", "x"};
+    static const std::vector<std::string> oneByteItems = {"\xE9", "\xE9x", "\xAB" "x\xBB", "\x97", "que", "a", "x"};
+    const std::vector<std::string>& words = utf8 ? utf8Items : oneByteItems;
+    std::string text;
+    for (std::size_t i = 0; i < items; ++i)
+        text += words[rng() % words.size()] + (rng() % 7 == 0 ? "  " : " ");
+    return text;
+}
+
+// A filter whose boundaries and look-arounds read beyond its match, beside
+// characters of up to four bytes, keeps the rows of the test of the whole
+// text on either side: the reach counts each character a boundary or a
+// look-around reads as four bytes, and a look-around that reads one of
+// four bytes ends just where the reach does. "(*FAIL)|" leaves every
+// candidate to the test of the stretch the reach gives, which neither the
+// walk nor the test in place then serves.
+TEST_F(ContextFilterRows, AFilterThatReadsToTheEdgeOfItsReachKeepsTheRowsOfTheTestOfTheWholeText)
+{
+    // In every encoding, and with the characters of UTF-8 under UTF8 alone.
+    const std::vector<std::string> filters = {
+        "\\b\\S+", "\\S+\\b", "\\B\\S*", "[^ ]*\\b[^ ]*", "(?<=\\w\\b )\\S+", "(?<!\\b\\S )\\S+",
+        "\\S+(?= \\b)", "\\S+(?= \\S\\b)", "\\S+(?! \\w\\w\\b)", "\\S+(?= \\S\\S \\B)", "(?<=\\b\\S\\S )x",
+    };
+    const std::vector<std::string> utf8Filters = {
+        "(?<=\xF0\x9D\x92\x9C\xF0\x9D\x92\x9C )\\S+", "(?<=\\b\xF0\x9D\x92\x9C )\\S+", "(?<=\\S\\S )\\S+",
+        "\\S+(?= \xF0\x9D\x92\x9C\\b)", "\\S+(?= \xF0\x9D\x92\x9C\xF0\x9D\x92\x9C)", "\\S+(?= \xF0\x9F\x98\x80\\B)",
+        "\\S+(?= \\S\\S)",
+    };
+    const std::vector<std::string> patterns = {" [^ ]+ ", " \\S+ ", " x "};
+    const std::vector<std::string> oneByte = {"ansi", "macroman"};
+    const std::size_t count = filters.size() + utf8Filters.size();
+    std::mt19937 rng(2718);
+    std::size_t withRows = 0;
+    for (std::size_t i = 0; i < count * 3; ++i) {
+        const std::size_t which = i % count;
+        const int side = static_cast<int>(i / count); // 0 pretext, 1 posttext, 2 both
+        const bool utf8 = which >= filters.size() || rng() % 2 == 0;
+        const std::string filter =
+            "(*FAIL)|" + (which < filters.size() ? filters[which] : utf8Filters[which - filters.size()]);
+        const std::string text = charactersOfEveryLength(rng, 20 + rng() % 120, utf8);
+        const std::string other = side == 2 ? "(*FAIL)|" + filters[rng() % filters.size()] : "3";
+        withRows += compareWithSteps(text, {patterns[rng() % patterns.size()], side != 1 ? "1" : "0",
+                                            side != 0 ? "1" : "0", side != 1 ? filter : other,
+                                            side == 1 ? filter : side == 2 ? other : "3", "-1",
+                                            utf8 ? "utf8" : oneByte[rng() % oneByte.size()]});
+    }
+    EXPECT_GT(withRows, count) << "most cases keep rows";
+}
+
 // Perl does not always undo a capture when it backtracks, so a filter that
 // reads one (here a condition on the group around the filter) may pass or
 // fail by the ways tried before: the walk over the whole text, which goes past the
