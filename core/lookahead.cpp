@@ -168,12 +168,20 @@ LookAhead::LookAhead(Options options, CommandMaker maker)
             {
                 std::lock_guard lock(m_mutex);
                 ++m_alive;
+                m_starting = true;
             }
             m_workers.emplace_back([this] { work(); });
+            {
+                std::lock_guard lock(m_mutex);
+                m_starting = false;
+            }
+            // A worker beyond the limit may end now.
+            m_changed.notify_all();
         } catch (const std::system_error& e) {
             {
                 std::lock_guard lock(m_mutex);
                 --m_alive;
+                m_starting = false;
             }
             // Fewer threads than hoped for only means fewer children at
             // once; none at all leaves nobody to run a file, which is
@@ -219,6 +227,13 @@ void LookAhead::raiseCancel()
     }
 }
 
+// With the lock held: more worker threads than the limit allows, of those
+// that have started for sure.
+bool LookAhead::beyondLimit() const
+{
+    return m_alive - (m_starting ? 1 : 0) > m_limit;
+}
+
 bool LookAhead::mayClaim() const
 {
     // The run takes every file in turn, and a file's slot is that of the
@@ -255,11 +270,11 @@ void LookAhead::work()
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_changed.wait(lock, [this] {
-            return m_kill || m_alive > m_limit || (m_working < m_limit && (m_again > 0 || mayClaim()));
+            return m_kill || beyondLimit() || (m_working < m_limit && (m_again > 0 || mayClaim()));
         });
         // A worker beyond the limit ends: threads count against the
         // processes a user may have, as children do.
-        if (m_kill || m_alive > m_limit)
+        if (m_kill || beyondLimit())
             break;
         std::size_t position = m_next;
         if (m_again > 0) {

@@ -161,6 +161,7 @@ private:
     };
 
     void work();
+    bool beyondLimit() const;
     bool mayClaim() const;
     bool waitOutShortageLocked(std::size_t& waits, std::unique_lock<std::mutex>& lock);
     void runFile(std::size_t position, std::unique_lock<std::mutex>& lock);
@@ -185,6 +186,11 @@ private:
     std::size_t m_begun = 0;   // files begun (tries included) so far
     std::size_t m_limit = 1;   // at most this many at work, and as many threads
     std::size_t m_alive = 0;   // worker threads that have not ended
+    // The constructor is starting a worker thread. It is counted in
+    // m_alive, so that a file that runs short meanwhile is not taken for
+    // one that lacked the resource alone; but its start may yet fail, so no
+    // worker ends to keep within the limit on the strength of it.
+    bool m_starting = false;
     std::size_t m_again = 0;   // entries waiting to be tried once more
     bool m_childStarted = false;
     // Worker threads were let go for want of room: the system counts them

@@ -8,9 +8,12 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <pthread.h>
 #include <set>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -21,6 +24,75 @@
 using namespace std::chrono_literals;
 using testSupport::readFile;
 using testSupport::ScratchFolder;
+
+namespace {
+
+// While a test holds one, the test program's thread starts go through it:
+// the start numbered refused (counted from 1) fails as it does for a user
+// at the limit of processes, once beforeRefusal has returned, and each
+// thread started meanwhile counts its end in ended.
+struct ThreadStarts {
+    ThreadStarts(int refusedStart, std::function<void()> whenRefusing);
+    ~ThreadStarts();
+    ThreadStarts(const ThreadStarts&) = delete;
+    ThreadStarts& operator=(const ThreadStarts&) = delete;
+
+    const int refused;
+    const std::function<void()> beforeRefusal;
+    std::atomic<int> starts{0};
+    std::atomic<int> ended{0};
+};
+
+std::atomic<ThreadStarts*> g_threadStarts{nullptr};
+
+ThreadStarts::ThreadStarts(int refusedStart, std::function<void()> whenRefusing)
+    : refused(refusedStart), beforeRefusal(std::move(whenRefusing))
+{
+    g_threadStarts = this;
+}
+
+ThreadStarts::~ThreadStarts()
+{
+    g_threadStarts = nullptr;
+}
+
+struct WatchedThread {
+    void* (*start)(void*);
+    void* argument;
+    ThreadStarts* starts;
+};
+
+void* runWatched(void* given)
+{
+    const WatchedThread watched = *static_cast<WatchedThread*>(given);
+    delete static_cast<WatchedThread*>(given);
+    void* const result = watched.start(watched.argument);
+    ++watched.starts->ended;
+    return result;
+}
+
+} // namespace
+
+// Every thread start of the test program comes here; all but the refused
+// one go on to the C library's (or a sanitizer's, which goes on to it).
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
+                              void* argument)
+{
+    using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static const Create next = reinterpret_cast<Create>(::dlsym(RTLD_NEXT, "pthread_create"));
+    ThreadStarts* const starts = g_threadStarts.load();
+    if (!starts)
+        return next(thread, attributes, start, argument);
+    if (++starts->starts == starts->refused) {
+        starts->beforeRefusal();
+        return EAGAIN;
+    }
+    auto* const watched = new WatchedThread{start, argument, starts};
+    const int error = next(thread, attributes, runWatched, watched);
+    if (error != 0)
+        delete watched;
+    return error;
+}
 
 namespace {
 
@@ -305,6 +377,38 @@ TEST_F(LookAheadTest, AShortageWhileAnotherChildCameAndWentIsTriedAgain)
         EXPECT_EQ(out, std::to_string(p));
     }
     EXPECT_EQ(firstTries, 2);
+    EXPECT_EQ(ahead.childrenAtOnce(), 1u);
+}
+
+// The look-ahead counts a worker thread it is starting as alive, so that a
+// file that runs short meanwhile is not taken for one that lacked the
+// resource alone. A worker that runs short then is not let go to keep
+// within the lowered limit on the strength of that thread: should its start
+// fail, nobody would be left to run the files, and the run would wait for
+// ever.
+TEST_F(LookAheadTest, AWorkerThreadThatCannotStartLeavesOneThatRunsTheFiles)
+{
+    std::atomic<int> firstTries{0};
+    std::atomic<bool> secondStarting{false};
+    // The second thread's start fails once the first worker has dealt with
+    // its shortage: it has ended, or it tries the file again.
+    const ThreadStarts starts(2, [&] {
+        secondStarting = true;
+        waitFor([&] { return starts.ended > 0 || firstTries >= 2; });
+    });
+    LookAhead::Options options;
+    options.files = 2;
+    options.limit = 2;
+    LookAhead ahead(options, [&](std::size_t position, LookAhead::Outcome&) -> std::optional<std::vector<std::string>> {
+        if (position == 0 && firstTries++ == 0) {
+            waitFor([&] { return secondStarting.load(); });
+            throw ResourceShortage("cannot start perl: Resource temporarily unavailable", EAGAIN);
+        }
+        return std::vector<std::string>{"perl", "-e", "print $ARGV[0]", std::to_string(position)};
+    });
+    ASSERT_TRUE(waitFor([&] { return firstTries >= 2; })) << "no worker was left to try the file again";
+    for (std::size_t p = 0; p < 2; ++p)
+        EXPECT_EQ(ahead.take(p).result.out, std::to_string(p));
     EXPECT_EQ(ahead.childrenAtOnce(), 1u);
 }
 

@@ -2,6 +2,7 @@
 // program's threads and perl, memory that runs out, and usable cores that
 // change during a run.
 #include "common/mixedcorpus.h"
+#include "common/patience.h"
 #include "common/processlimits.h"
 #include "common/scratchfolder.h"
 #include "fakesearchhost.h"
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
@@ -25,6 +28,7 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -255,8 +259,18 @@ TEST_F(RunShortages, TooFewProcessesMeanFewerAtOnceAndEveryRowLoads)
         out.close();
         _exit(0);
     }
+    // A search that never ends fails here, naming it, rather than at the
+    // time limit of the whole test program.
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    pid_t ended = 0;
+    const auto until = std::chrono::steady_clock::now() + testSupport::kEventWait;
+    while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    ASSERT_EQ(ended, child) << "the search under the limit of processes did not end";
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     ASSERT_EQ(WEXITSTATUS(status), 0);
     std::ifstream in(report, std::ios::binary);
