@@ -560,11 +560,26 @@ public:
     regexModule::ConvertedPattern of(std::string_view typed) const
     {
         regexModule::ConvertedPattern converted;
-        converted.text = written(typed, Source::Typed, false, false, &converted.classes);
+        // perl takes the quoting out of a pattern before it reads it, so
+        // quoting can split what is then read as one piece: "\w{2\Q\E}"
+        // counts the "\w". The text without its quoting is what is read.
+        if ((m_wordClass || m_corpus) && mayQuote(typed)) {
+            const std::string plain = ScriptForm(std::nullopt, std::nullopt).of(typed).text;
+            converted.text = written(plain, Source::Typed, false, false, &converted.classes);
+        } else {
+            converted.text = written(typed, Source::Typed, false, false, &converted.classes);
+        }
         return converted;
     }
 
 private:
+    // Whether a text may quote: a "\\E" that does not only costs a walk
+    // that leaves it as it stands.
+    static bool mayQuote(std::string_view text)
+    {
+        return text.find("\\Q") != std::string_view::npos || text.find("\\E") != std::string_view::npos;
+    }
+
     // What a text is: the pattern as typed, the word class written for a
     // "\w", or a class written for one with "\w". Only the typed pattern
     // quotes text or holds a "\w" to write; what is written in its place
@@ -581,13 +596,8 @@ private:
             const std::string_view piece = pieces[at].text(text);
             return typed && pieces[at].kind == Kind::Directive && (piece == "\\Q" || piece == "\\E");
         };
-        // Whether a quantifier follows, past the "\Q" and "\E" that are
-        // not written: "\w\E+" is written "\w+".
         const auto quantified = [&](std::size_t at) {
-            std::size_t next = at + 1;
-            while (next < pieces.size() && quoting(next))
-                ++next;
-            return next < pieces.size() ? pieces[next].kind == Kind::Quantifier : quantifiedAfter;
+            return at + 1 < pieces.size() ? pieces[at + 1].kind == Kind::Quantifier : quantifiedAfter;
         };
         std::string out;
         out.reserve(text.size());
@@ -605,8 +615,9 @@ private:
                 // Blanks stay blanks, which the tag rewrite reads as such.
                 const bool mark = pieceText.size() == 1 && pieceText[0] != '_'
                                   && std::ispunct(static_cast<unsigned char>(pieceText[0])) != 0;
-                out += mark ? forCorpus("\\" + std::string(pieceText), Kind::Escape, true, caseless, quantified(i))
-                            : forCorpus(pieceText, piece.kind, piece.closed, caseless, quantified(i));
+                if (mark)
+                    out += '\\';
+                out += pieceText;
                 continue;
             }
             if (typed && m_wordClass && regexModule::isWordEscape(text, piece)) {
