@@ -82,9 +82,13 @@
 // searched for every word with the posttext filter "[^«]*»" (the words up
 // to a closing guillemet, before the next opening one) and with the pretext
 // filter "«[^»]*". Beside them, perl matching the filters as typed on the
-// decoded characters of novel1m (the _characters runs, one round: the
-// posttext filter where it stands after each word, the pretext filter on
-// the text before it from the last closing guillemet on). The table gives,
+// decoded characters of novel1m (the _characters runs: the posttext filter
+// where it stands after each word, the pretext filter on the text before
+// it from the last closing guillemet on). The runs of each filter take
+// turns within every round (novels/posttext_to_close and
+// novels/pretext_quotation, whose counters give each text's least seconds
+// and processor seconds), so that the load of the machine falls on all of
+// them alike. The table gives,
 // for each filter, novel3m over novel1m in each encoding, and UTF8 over
 // Windows ANSI and over perl on characters; novel32k, 32 KB of the same
 // text in UTF-8 and in Windows ANSI, searched with the posttext filter and
@@ -459,8 +463,8 @@ const char* const kUnknownReach = "walk=0 place=0 blanks=- behind=- ahead=- star
 // it as the program converts it and writes it for the corpus, with its
 // reach as the program reads it, or with no reach when wholeText is set.
 SpawnTimes scriptRun(const Text& text, bool pretext, const std::string& pattern = " [^ ]+\\^nr ",
-                 const std::string& typed = " [^ ]+",
-                 const std::string& script = {}, const std::string& output = "out.txt", bool wholeText = false)
+                     const std::string& typed = " [^ ]+",
+                     const std::string& script = {}, const std::string& output = "out.txt", bool wholeText = false)
 {
     const Files& f = files();
     const Encoding corpus = encodingFromCode(text.encoding);
@@ -527,7 +531,7 @@ print $kept;
 )perl";
 
 SpawnTimes charactersRun(const Text& text, bool pretext, const std::string& typed, const std::string& stop,
-                     const std::string& last)
+                         const std::string& last)
 {
     return timed({"perl", "-e", kOnCharacters, text.path.string(), typed, pretext ? "1" : "0", stop, last});
 }
@@ -553,11 +557,10 @@ struct Rounds {
     }
 };
 
-// A benchmark's rounds and the read floors beside them: its counters
+// The counters of a benchmark's rounds and the read floors beside them
 // (Google Benchmark gathers those of the repetitions on its own).
 void setCounters(benchmark::State& state, const Rounds& runs, const Rounds& floors)
 {
-    state.SetIterationTime(least(runs.wall));
     state.counters["seconds"] = least(runs.wall);
     state.counters["cpu_seconds"] = least(runs.cpu);
     state.counters["ratio_read"] = least(runs.wall) / least(floors.wall);
@@ -579,6 +582,7 @@ void BM_ContextFilter(benchmark::State& state, std::size_t textIndex, bool prete
             runs.add(run);
             all.add(run);
         }
+        state.SetIterationTime(least(runs.wall));
     }
     setCounters(state, runs, floors);
 }
@@ -594,10 +598,8 @@ struct NamedRun {
     bool pretext;
     const char* pattern;
     const char* filter;
-    bool reference = false;    // the script before its walk served items
-    bool wholeText = false;    // the filter tested on the whole text, no reach given
-    const char* stop = nullptr; // perl on the decoded characters, with this stop
-    const char* last = "";      // and the sign every match ends with
+    bool reference = false; // the script before its walk served items
+    bool wholeText = false; // the filter tested on the whole text, no reach given
 };
 
 const NamedRun kNamedRuns[] = {
@@ -625,21 +627,6 @@ const NamedRun kNamedRuns[] = {
     {"quotes32k_ansi/pretext_quotation", "quotes32k_ansi", true, " [^ ]+ ", " \u00AB[^\u00BB]*"},
     {"quotes32k_ansi/pretext_quotation_whole_text", "quotes32k_ansi", true, " [^ ]+ ", " \u00AB[^\u00BB]*", false,
      true},
-    {"novel1m/posttext_to_close", "novel1m", false, " [^ ]+ ", " [^\u00AB]*\u00BB"},
-    {"novel3m/posttext_to_close", "novel3m", false, " [^ ]+ ", " [^\u00AB]*\u00BB"},
-    {"novel1m_ansi/posttext_to_close", "novel1m_ansi", false, " [^ ]+ ", " [^\u00AB]*\u00BB"},
-    {"novel3m_ansi/posttext_to_close", "novel3m_ansi", false, " [^ ]+ ", " [^\u00AB]*\u00BB"},
-    {"novel1m_mac/posttext_to_close", "novel1m_mac", false, " [^ ]+ ", " [^\u00AB]*\u00BB"},
-    {"novel3m_mac/posttext_to_close", "novel3m_mac", false, " [^ ]+ ", " [^\u00AB]*\u00BB"},
-    {"novel1m/posttext_to_close_characters", "novel1m", false, "", "[^\u00AB]*\u00BB", false, false, "\u00AB",
-     "\u00BB"},
-    {"novel1m/pretext_quotation", "novel1m", true, " [^ ]+ ", " \u00AB[^\u00BB]*"},
-    {"novel3m/pretext_quotation", "novel3m", true, " [^ ]+ ", " \u00AB[^\u00BB]*"},
-    {"novel1m_ansi/pretext_quotation", "novel1m_ansi", true, " [^ ]+ ", " \u00AB[^\u00BB]*"},
-    {"novel3m_ansi/pretext_quotation", "novel3m_ansi", true, " [^ ]+ ", " \u00AB[^\u00BB]*"},
-    {"novel1m_mac/pretext_quotation", "novel1m_mac", true, " [^ ]+ ", " \u00AB[^\u00BB]*"},
-    {"novel3m_mac/pretext_quotation", "novel3m_mac", true, " [^ ]+ ", " \u00AB[^\u00BB]*"},
-    {"novel1m/pretext_quotation_characters", "novel1m", true, "", "\u00AB[^\u00BB]*", false, false, "\u00BB"},
     {"novel32k/posttext_to_close", "novel32k", false, " [^ ]+ ", " [^\u00AB]*\u00BB"},
     {"novel32k/posttext_to_close_whole_text", "novel32k", false, " [^ ]+ ", " [^\u00AB]*\u00BB", false, true},
     {"novel32k_ansi/posttext_to_close", "novel32k_ansi", false, " [^ ]+ ", " [^\u00AB]*\u00BB"},
@@ -661,22 +648,75 @@ void BM_NamedRun(benchmark::State& state, const NamedRun* named)
     Rounds& all = g_named[named->name];
     Rounds runs;
     Rounds floors;
-    // The test of the whole text only gives the rows to compare with, and
-    // perl on characters is the measure beside the runs: one round of each.
-    const int rounds = named->wholeText || named->stop ? 1 : kRounds;
+    // The test of the whole text only gives the rows to compare with: one
+    // round of it.
+    const int rounds = named->wholeText ? 1 : kRounds;
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
             floors.add(readFloor(text));
-            const SpawnTimes run = named->stop
-                                       ? charactersRun(text, named->pretext, named->filter, named->stop, named->last)
-                                       : scriptRun(text, named->pretext, named->pattern, named->filter,
-                                                   named->reference ? referenceScript() : std::string(),
-                                                   outputName(*named), named->wholeText);
+            const SpawnTimes run = scriptRun(text, named->pretext, named->pattern, named->filter,
+                                             named->reference ? referenceScript() : std::string(), outputName(*named),
+                                             named->wholeText);
             runs.add(run);
             all.add(run);
         }
+        state.SetIterationTime(least(runs.wall));
     }
     setCounters(state, runs, floors);
+}
+
+// One filter on the novels (see the top of the file), as typed, with the
+// stop character and the final sign perl on characters is given.
+struct NovelFilter {
+    const char* side;
+    bool pretext;
+    const char* filter;
+    const char* stop;
+    const char* last;
+};
+
+const NovelFilter kNovelFilters[] = {
+    {"posttext_to_close", false, "[^\u00AB]*\u00BB", "\u00AB", "\u00BB"},
+    {"pretext_quotation", true, "\u00AB[^\u00BB]*", "\u00BB", ""},
+};
+
+// The runs of one filter on the novels, taken in turns within every round:
+// 1 MB beside 3 MB in each encoding, then perl on the characters of
+// novel1m. The closing table divides one of these runs by another, and the
+// load of the machine comes and goes in spells of a minute or more that
+// slow even the processor time of a run by a third; a run whose rounds all
+// fell in such a spell while the other's did not would move a figure by as
+// much. In turns, the runs of every figure share the spells.
+void BM_NovelFilter(benchmark::State& state, const NovelFilter* novel)
+{
+    const std::string side = std::string("/") + novel->side;
+    std::vector<std::string> texts;
+    for (const char* encoding : {"", "_ansi", "_mac"})
+        for (const char* size : {"novel1m", "novel3m"})
+            texts.push_back(size + std::string(encoding));
+    std::map<std::string, Rounds> runs;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            for (const std::string& name : texts) {
+                const SpawnTimes run = scriptRun(textNamed(name), novel->pretext, " [^ ]+ ",
+                                                 " " + std::string(novel->filter), {}, name + "_" + novel->side + ".out");
+                runs[name].add(run);
+                g_named[name + side].add(run);
+            }
+            const SpawnTimes characters =
+                charactersRun(textNamed("novel1m"), novel->pretext, novel->filter, novel->stop, novel->last);
+            runs["novel1m_characters"].add(characters);
+            g_named["novel1m" + side + "_characters"].add(characters);
+        }
+        double round = 0;
+        for (const auto& [name, rounds] : runs)
+            round += least(rounds.wall);
+        state.SetIterationTime(round);
+    }
+    for (const auto& [name, rounds] : runs) {
+        state.counters[name + "_s"] = least(rounds.wall);
+        state.counters[name + "_cpu"] = least(rounds.cpu);
+    }
 }
 
 void registerAll()
@@ -694,6 +734,13 @@ void registerAll()
     }
     for (const NamedRun& named : kNamedRuns) {
         benchmark::RegisterBenchmark((std::string("BM_ContextFilter/") + named.name).c_str(), BM_NamedRun, &named)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond);
+    }
+    for (const NovelFilter& novel : kNovelFilters) {
+        benchmark::RegisterBenchmark((std::string("BM_ContextFilter/novels/") + novel.side).c_str(), BM_NovelFilter,
+                                     &novel)
             ->UseManualTime()
             ->Iterations(1)
             ->Unit(benchmark::kSecond);
