@@ -1,7 +1,8 @@
 #pragma once
 
 // What the benchmarks share: the switch to the Brown corpus size, wall-clock
-// timing, a scratch folder, a bare posix_spawn for the floors, and a search host with no
+// timing, a scratch folder, a bare posix_spawn for the floors (with the
+// processor time the started program spent), and a search host with no
 // windows behind it.
 
 #include "core/prefs.h"
@@ -21,6 +22,7 @@
 #include <optional>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -60,10 +62,23 @@ inline std::filesystem::path scratchFolder(const std::string& name)
     return pattern;
 }
 
+// What a started program took: its wait status, the wall-clock seconds
+// from its start to its end, and the processor seconds (user and system)
+// it spent, as its parent's wait4 reports them. The processor time leaves
+// out the time the program waited for a core that others held, which on a
+// shared machine moves the wall-clock time by a fifth from one run to the
+// next.
+struct SpawnTimes {
+    int status = 0;
+    double wall = 0;
+    double cpu = 0;
+};
+
 // Starts args[0] (looked up in PATH) with its standard output into outPath
 // and waits for it, nothing else: a floor shares no code with the program.
-// The wait status, or nothing when the program cannot be started.
-inline std::optional<int> spawnAndWait(const std::vector<std::string>& args, const std::string& outPath = "/dev/null")
+// Nothing when the program cannot be started.
+inline std::optional<SpawnTimes> spawnAndMeasure(const std::vector<std::string>& args,
+                                                 const std::string& outPath = "/dev/null")
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -72,15 +87,29 @@ inline std::optional<int> spawnAndWait(const std::vector<std::string>& args, con
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    const Clock::time_point start = Clock::now();
     pid_t pid = 0;
     const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (started != 0)
         return std::nullopt;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    SpawnTimes times;
+    struct rusage usage {};
+    while (wait4(pid, &times.status, 0, &usage) < 0 && errno == EINTR) {
     }
-    return status;
+    times.wall = since(start);
+    const auto secondsOf = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    times.cpu = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
+    return times;
+}
+
+// The same, for a caller that wants the wait status alone.
+inline std::optional<int> spawnAndWait(const std::vector<std::string>& args, const std::string& outPath = "/dev/null")
+{
+    const std::optional<SpawnTimes> times = spawnAndMeasure(args, outPath);
+    if (!times)
+        return std::nullopt;
+    return times->status;
 }
 
 // A search run's windows, progress and log answered by nothing, so that a
@@ -128,6 +157,11 @@ inline double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+inline double least(const std::vector<double>& values)
+{
+    return *std::min_element(values.begin(), values.end());
 }
 
 // The UTF-8 form of a code point below U+10000, for the texts the

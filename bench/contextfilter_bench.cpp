@@ -11,11 +11,23 @@
 // Each text is searched with each filter by perl started from a bare
 // posix_spawn loop, as the run starts it, beside a floor that shares no
 // code with the program: perl that only reads the same file. Rounds take
-// turns (three by default; TAVELIN_BENCH_ROUNDS sets another number) and
-// the counters give the median over the rounds:
+// turns (five by default; TAVELIN_BENCH_ROUNDS sets another number) and
+// the counters give the least over the rounds:
 //
-//   seconds          the script's run;
-//   ratio_read       the script's run over the read floor;
+//   seconds          the script's run, wall-clock;
+//   cpu_seconds      the processor time (user and system) of that run;
+//   ratio_read       the script's run over the read floor, wall-clock;
+//
+// Every figure is the least over the rounds, and the closing tables take
+// it over every round of every repetition (--benchmark_repetitions), in
+// wall-clock and in processor time alike. A run's own cost is the same in
+// every round; what else the machine does (a process that takes the core,
+// caches and memory bandwidth shared with the other cores) only ever adds
+// to it, and in some rounds and not others. So the least is the figure
+// nearest the run's own cost, and it does not move with the share of
+// disturbed rounds as a median or a mean does. The processor time leaves
+// out the waits for a core as well; beside the wall-clock time, it shows
+// whether a figure is the script's or the machine's.
 //
 // At the end a table gives the pretext run over the posttext run for every
 // text (the pretext filter once cost the square of the file's length), and
@@ -70,9 +82,13 @@
 // searched for every word with the posttext filter "[^«]*»" (the words up
 // to a closing guillemet, before the next opening one) and with the pretext
 // filter "«[^»]*". Beside them, perl matching the filters as typed on the
-// decoded characters of novel1m (the _characters runs, one round: the
-// posttext filter where it stands after each word, the pretext filter on
-// the text before it from the last closing guillemet on). The table gives,
+// decoded characters of novel1m (the _characters runs: the posttext filter
+// where it stands after each word, the pretext filter on the text before
+// it from the last closing guillemet on). The runs of each filter take
+// turns within every round (novels/posttext_to_close and
+// novels/pretext_quotation, whose counters give each text's least seconds
+// and processor seconds), so that the load of the machine falls on all of
+// them alike. The table gives,
 // for each filter, novel3m over novel1m in each encoding, and UTF8 over
 // Windows ANSI and over perl on characters; novel32k, 32 KB of the same
 // text in UTF-8 and in Windows ANSI, searched with the posttext filter and
@@ -103,6 +119,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -110,12 +127,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-using benchSupport::Clock;
-using benchSupport::median;
-using benchSupport::since;
+using benchSupport::least;
+using benchSupport::SpawnTimes;
 using benchSupport::utf8Of;
 
-const int kRounds = benchSupport::roundCount(3);
+const int kRounds = benchSupport::roundCount(5);
 
 const char* const kTags[] = {"nc", "nr", "vm", "da", "sp", "cc", "aq", "rg", "np", "pp"};
 
@@ -418,18 +434,17 @@ const Files& files()
     return made;
 }
 
-double timed(const std::vector<std::string>& args)
+SpawnTimes timed(const std::vector<std::string>& args)
 {
-    const auto start = Clock::now();
-    const auto status = benchSupport::spawnAndWait(args);
-    if (!status || *status != 0) {
+    const auto times = benchSupport::spawnAndMeasure(args);
+    if (!times || times->status != 0) {
         std::fprintf(stderr, "%s failed\n", args[1].c_str());
         std::exit(1);
     }
-    return since(start);
+    return *times;
 }
 
-double readFloor(const Text& text)
+SpawnTimes readFloor(const Text& text)
 {
     return timed(benchSupport::perlReadArgs(text.path.string()));
 }
@@ -447,9 +462,9 @@ const char* const kUnknownReach = "walk=0 place=0 blanks=- behind=- ahead=- star
 // One run of a script on a text, with the filter as typed; the script gets
 // it as the program converts it and writes it for the corpus, with its
 // reach as the program reads it, or with no reach when wholeText is set.
-double scriptRun(const Text& text, bool pretext, const std::string& pattern = " [^ ]+\\^nr ",
-                 const std::string& typed = " [^ ]+",
-                 const std::string& script = {}, const std::string& output = "out.txt", bool wholeText = false)
+SpawnTimes scriptRun(const Text& text, bool pretext, const std::string& pattern = " [^ ]+\\^nr ",
+                     const std::string& typed = " [^ ]+",
+                     const std::string& script = {}, const std::string& output = "out.txt", bool wholeText = false)
 {
     const Files& f = files();
     const Encoding corpus = encodingFromCode(text.encoding);
@@ -515,8 +530,8 @@ while ($s =~ /[^ ]+/g) {
 print $kept;
 )perl";
 
-double charactersRun(const Text& text, bool pretext, const std::string& typed, const std::string& stop,
-                     const std::string& last)
+SpawnTimes charactersRun(const Text& text, bool pretext, const std::string& typed, const std::string& stop,
+                         const std::string& last)
 {
     return timed({"perl", "-e", kOnCharacters, text.path.string(), typed, pretext ? "1" : "0", stop, last});
 }
@@ -530,30 +545,51 @@ const Text& textNamed(const std::string& name)
     std::exit(1);
 }
 
-// Median seconds by text and side, for the closing table.
-std::map<std::string, std::map<std::string, double>> g_seconds;
+// The seconds of a run in each of its rounds, wall-clock and processor.
+struct Rounds {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+
+    void add(const SpawnTimes& times)
+    {
+        wall.push_back(times.wall);
+        cpu.push_back(times.cpu);
+    }
+};
+
+// The counters of a benchmark's rounds and the read floors beside them
+// (Google Benchmark gathers those of the repetitions on its own).
+void setCounters(benchmark::State& state, const Rounds& runs, const Rounds& floors)
+{
+    state.counters["seconds"] = least(runs.wall);
+    state.counters["cpu_seconds"] = least(runs.cpu);
+    state.counters["ratio_read"] = least(runs.wall) / least(floors.wall);
+}
+
+// Every round of every repetition by text and side, for the closing table.
+std::map<std::string, std::map<std::string, Rounds>> g_seconds;
 
 void BM_ContextFilter(benchmark::State& state, std::size_t textIndex, bool pretext)
 {
     const Text& text = files().texts.at(textIndex);
-    std::vector<double> runs;
-    std::vector<double> ratios;
+    Rounds& all = g_seconds[text.name][pretext ? "pretext" : "posttext"];
+    Rounds runs;
+    Rounds floors;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
-            const double floor = readFloor(text);
-            const double run = scriptRun(text, pretext);
-            runs.push_back(run);
-            ratios.push_back(run / floor);
+            floors.add(readFloor(text));
+            const SpawnTimes run = scriptRun(text, pretext);
+            runs.add(run);
+            all.add(run);
         }
-        state.SetIterationTime(median(runs));
+        state.SetIterationTime(least(runs.wall));
     }
-    state.counters["seconds"] = median(runs);
-    state.counters["ratio_read"] = median(ratios);
-    g_seconds[text.name][pretext ? "pretext" : "posttext"] = median(runs);
+    setCounters(state, runs, floors);
 }
 
-// Median seconds of the dialogue and class-filter runs, by name.
-std::map<std::string, double> g_named;
+// Every round of every repetition of the dialogue, class-filter, quotation
+// and novel runs, by name.
+std::map<std::string, Rounds> g_named;
 
 // One run of the script on a text of its own (see the top of the file).
 struct NamedRun {
@@ -562,10 +598,8 @@ struct NamedRun {
     bool pretext;
     const char* pattern;
     const char* filter;
-    bool reference = false;    // the script before its walk served items
-    bool wholeText = false;    // the filter tested on the whole text, no reach given
-    const char* stop = nullptr; // perl on the decoded characters, with this stop
-    const char* last = "";      // and the sign every match ends with
+    bool reference = false; // the script before its walk served items
+    bool wholeText = false; // the filter tested on the whole text, no reach given
 };
 
 const NamedRun kNamedRuns[] = {
@@ -593,21 +627,6 @@ const NamedRun kNamedRuns[] = {
     {"quotes32k_ansi/pretext_quotation", "quotes32k_ansi", true, " [^ ]+ ", " \u00AB[^\u00BB]*"},
     {"quotes32k_ansi/pretext_quotation_whole_text", "quotes32k_ansi", true, " [^ ]+ ", " \u00AB[^\u00BB]*", false,
      true},
-    {"novel1m/posttext_to_close", "novel1m", false, " [^ ]+ ", " [^\u00AB]*\u00BB"},
-    {"novel3m/posttext_to_close", "novel3m", false, " [^ ]+ ", " [^\u00AB]*\u00BB"},
-    {"novel1m_ansi/posttext_to_close", "novel1m_ansi", false, " [^ ]+ ", " [^\u00AB]*\u00BB"},
-    {"novel3m_ansi/posttext_to_close", "novel3m_ansi", false, " [^ ]+ ", " [^\u00AB]*\u00BB"},
-    {"novel1m_mac/posttext_to_close", "novel1m_mac", false, " [^ ]+ ", " [^\u00AB]*\u00BB"},
-    {"novel3m_mac/posttext_to_close", "novel3m_mac", false, " [^ ]+ ", " [^\u00AB]*\u00BB"},
-    {"novel1m/posttext_to_close_characters", "novel1m", false, "", "[^\u00AB]*\u00BB", false, false, "\u00AB",
-     "\u00BB"},
-    {"novel1m/pretext_quotation", "novel1m", true, " [^ ]+ ", " \u00AB[^\u00BB]*"},
-    {"novel3m/pretext_quotation", "novel3m", true, " [^ ]+ ", " \u00AB[^\u00BB]*"},
-    {"novel1m_ansi/pretext_quotation", "novel1m_ansi", true, " [^ ]+ ", " \u00AB[^\u00BB]*"},
-    {"novel3m_ansi/pretext_quotation", "novel3m_ansi", true, " [^ ]+ ", " \u00AB[^\u00BB]*"},
-    {"novel1m_mac/pretext_quotation", "novel1m_mac", true, " [^ ]+ ", " \u00AB[^\u00BB]*"},
-    {"novel3m_mac/pretext_quotation", "novel3m_mac", true, " [^ ]+ ", " \u00AB[^\u00BB]*"},
-    {"novel1m/pretext_quotation_characters", "novel1m", true, "", "\u00AB[^\u00BB]*", false, false, "\u00BB"},
     {"novel32k/posttext_to_close", "novel32k", false, " [^ ]+ ", " [^\u00AB]*\u00BB"},
     {"novel32k/posttext_to_close_whole_text", "novel32k", false, " [^ ]+ ", " [^\u00AB]*\u00BB", false, true},
     {"novel32k_ansi/posttext_to_close", "novel32k_ansi", false, " [^ ]+ ", " [^\u00AB]*\u00BB"},
@@ -626,27 +645,78 @@ std::string outputName(const NamedRun& named)
 void BM_NamedRun(benchmark::State& state, const NamedRun* named)
 {
     const Text& text = textNamed(named->text);
-    std::vector<double> runs;
-    std::vector<double> ratios;
-    // The test of the whole text only gives the rows to compare with, and
-    // perl on characters is the measure beside the runs: one round of each.
-    const int rounds = named->wholeText || named->stop ? 1 : kRounds;
+    Rounds& all = g_named[named->name];
+    Rounds runs;
+    Rounds floors;
+    // The test of the whole text only gives the rows to compare with: one
+    // round of it.
+    const int rounds = named->wholeText ? 1 : kRounds;
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
-            const double floor = readFloor(text);
-            const double run = named->stop
-                                   ? charactersRun(text, named->pretext, named->filter, named->stop, named->last)
-                                   : scriptRun(text, named->pretext, named->pattern, named->filter,
-                                               named->reference ? referenceScript() : std::string(),
-                                               outputName(*named), named->wholeText);
-            runs.push_back(run);
-            ratios.push_back(run / floor);
+            floors.add(readFloor(text));
+            const SpawnTimes run = scriptRun(text, named->pretext, named->pattern, named->filter,
+                                             named->reference ? referenceScript() : std::string(), outputName(*named),
+                                             named->wholeText);
+            runs.add(run);
+            all.add(run);
         }
-        state.SetIterationTime(median(runs));
+        state.SetIterationTime(least(runs.wall));
     }
-    state.counters["seconds"] = median(runs);
-    state.counters["ratio_read"] = median(ratios);
-    g_named[named->name] = median(runs);
+    setCounters(state, runs, floors);
+}
+
+// One filter on the novels (see the top of the file), as typed, with the
+// stop character and the final sign perl on characters is given.
+struct NovelFilter {
+    const char* side;
+    bool pretext;
+    const char* filter;
+    const char* stop;
+    const char* last;
+};
+
+const NovelFilter kNovelFilters[] = {
+    {"posttext_to_close", false, "[^\u00AB]*\u00BB", "\u00AB", "\u00BB"},
+    {"pretext_quotation", true, "\u00AB[^\u00BB]*", "\u00BB", ""},
+};
+
+// The runs of one filter on the novels, taken in turns within every round:
+// 1 MB beside 3 MB in each encoding, then perl on the characters of
+// novel1m. The closing table divides one of these runs by another, and the
+// load of the machine comes and goes in spells of a minute or more that
+// slow even the processor time of a run by a third; a run whose rounds all
+// fell in such a spell while the other's did not would move a figure by as
+// much. In turns, the runs of every figure share the spells.
+void BM_NovelFilter(benchmark::State& state, const NovelFilter* novel)
+{
+    const std::string side = std::string("/") + novel->side;
+    std::vector<std::string> texts;
+    for (const char* encoding : {"", "_ansi", "_mac"})
+        for (const char* size : {"novel1m", "novel3m"})
+            texts.push_back(size + std::string(encoding));
+    std::map<std::string, Rounds> runs;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            for (const std::string& name : texts) {
+                const SpawnTimes run = scriptRun(textNamed(name), novel->pretext, " [^ ]+ ",
+                                                 " " + std::string(novel->filter), {}, name + "_" + novel->side + ".out");
+                runs[name].add(run);
+                g_named[name + side].add(run);
+            }
+            const SpawnTimes characters =
+                charactersRun(textNamed("novel1m"), novel->pretext, novel->filter, novel->stop, novel->last);
+            runs["novel1m_characters"].add(characters);
+            g_named["novel1m" + side + "_characters"].add(characters);
+        }
+        double round = 0;
+        for (const auto& [name, rounds] : runs)
+            round += least(rounds.wall);
+        state.SetIterationTime(round);
+    }
+    for (const auto& [name, rounds] : runs) {
+        state.counters[name + "_s"] = least(rounds.wall);
+        state.counters[name + "_cpu"] = least(rounds.cpu);
+    }
 }
 
 void registerAll()
@@ -668,18 +738,40 @@ void registerAll()
             ->Iterations(1)
             ->Unit(benchmark::kSecond);
     }
+    for (const NovelFilter& novel : kNovelFilters) {
+        benchmark::RegisterBenchmark((std::string("BM_ContextFilter/novels/") + novel.side).c_str(), BM_NovelFilter,
+                                     &novel)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond);
+    }
+}
+
+// A run's least seconds over all its rounds, wall-clock and processor, and
+// how many rounds that least was taken over.
+struct Least {
+    double wall;
+    double cpu;
+    std::size_t rounds;
+};
+
+Least leastOf(const Rounds& rounds)
+{
+    return {least(rounds.wall), least(rounds.cpu), rounds.wall.size()};
 }
 
 void printTable()
 {
-    std::printf("\n%-12s %10s %10s %16s\n", "text", "pretext_s", "posttext_s", "pretext/posttext");
+    std::printf("\nleast of every round, wall-clock and processor seconds\n%-12s %10s %10s %10s %10s %8s %10s %10s\n",
+                "text", "pretext_s", "cpu", "posttext_s", "cpu", "rounds", "pre/post", "cpu");
     for (const char* name : {"latin500k", "latin100k", "chinese100k", "hindi100k"}) {
         const auto found = g_seconds.find(name);
         if (found == g_seconds.end() || found->second.size() < 2)
             continue;
-        const double pre = found->second["pretext"];
-        const double post = found->second["posttext"];
-        std::printf("%-12s %10.3f %10.3f %16.2f\n", name, pre, post, pre / post);
+        const Least pre = leastOf(found->second["pretext"]);
+        const Least post = leastOf(found->second["posttext"]);
+        std::printf("%-12s %10.3f %10.3f %10.3f %10.3f %8zu %10.2f %10.2f\n", name, pre.wall, pre.cpu, post.wall,
+                    post.cpu, std::min(pre.rounds, post.rounds), pre.wall / post.wall, pre.cpu / post.cpu);
     }
     const auto latin = g_seconds.find("latin100k");
     if (latin == g_seconds.end())
@@ -689,30 +781,47 @@ void printTable()
         if (other == g_seconds.end())
             continue;
         for (const char* side : {"pretext", "posttext"}) {
-            if (other->second.count(side) && latin->second.count(side))
-                std::printf("%s over latin100k, %s: %.2f\n", name, side, other->second[side] / latin->second[side]);
+            if (other->second.count(side) && latin->second.count(side)) {
+                const Least over = leastOf(other->second[side]);
+                const Least under = leastOf(latin->second[side]);
+                std::printf("%s over latin100k, %s: %.2f (cpu %.2f)\n", name, side, over.wall / under.wall,
+                            over.cpu / under.cpu);
+            }
         }
     }
 }
 
 void printNamedTable()
 {
-    const auto ratio = [](const char* over, const char* under) {
+    // One run's least over another's, in wall-clock and in processor time,
+    // with the fewer of their rounds; nothing when either did not run.
+    const auto ratio = [](const std::string& over, const std::string& under) -> std::optional<Least> {
         const auto a = g_named.find(over);
         const auto b = g_named.find(under);
-        return a == g_named.end() || b == g_named.end() ? -1.0 : a->second / b->second;
+        if (a == g_named.end() || b == g_named.end())
+            return std::nullopt;
+        const Least top = leastOf(a->second);
+        const Least bottom = leastOf(b->second);
+        return Least{top.wall / bottom.wall, top.cpu / bottom.cpu, std::min(top.rounds, bottom.rounds)};
     };
-    std::printf("\n%-64s %8s %8s\n", "ratio", "figure", "at most");
-    const double sides = ratio("dialogue1m/pretext", "dialogue1m/posttext");
-    if (sides >= 0)
-        std::printf("%-64s %8.2f %8.2f\n", "dialogue1m: pretext \\S+ over posttext \\S+", sides, 3.0);
-    const double tripled = ratio("dialogue3m/posttext", "dialogue1m/posttext");
-    if (tripled >= 0)
-        std::printf("%-64s %8.2f %8.2f\n", "posttext \\S+: dialogue3m over dialogue1m", tripled, 4.5);
-    const double classes = ratio("brown333k/unicode_class", "brown333k/posix_class");
-    if (classes > 0)
-        std::printf("%-64s %8.2f %8.2f\n", "brown333k: slower over faster of \\p{L}+\\^at, [[:alpha:]]+\\^at",
-                    std::max(classes, 1.0 / classes), 2.0);
+    // A figure and its bound (none: 0).
+    const auto print = [](const std::string& what, const Least& figure, double most) {
+        std::printf("%-72s %8.2f %8.2f %8zu", what.c_str(), figure.wall, figure.cpu, figure.rounds);
+        if (most > 0)
+            std::printf(" %8.2f\n", most);
+        else
+            std::printf(" %8s\n", "-");
+    };
+    std::printf("\n%-72s %8s %8s %8s %8s\n", "ratio of the least of every round", "wall", "cpu", "rounds", "at most");
+    if (const auto sides = ratio("dialogue1m/pretext", "dialogue1m/posttext"))
+        print("dialogue1m: pretext \\S+ over posttext \\S+", *sides, 3.0);
+    if (const auto tripled = ratio("dialogue3m/posttext", "dialogue1m/posttext"))
+        print("posttext \\S+: dialogue3m over dialogue1m", *tripled, 4.5);
+    if (auto classes = ratio("brown333k/unicode_class", "brown333k/posix_class")) {
+        classes->wall = std::max(classes->wall, 1.0 / classes->wall);
+        classes->cpu = std::max(classes->cpu, 1.0 / classes->cpu);
+        print("brown333k: slower over faster of \\p{L}+\\^at, [[:alpha:]]+\\^at", *classes, 2.0);
+    }
     const struct {
         const char* what;
         const char* over;
@@ -743,26 +852,22 @@ void printNamedTable()
         for (const char* encoding : {"", "_ansi", "_mac"}) {
             const std::string one = "novel1m" + std::string(encoding) + side;
             const std::string three = "novel3m" + std::string(encoding) + side;
-            const double figure = ratio(three.c_str(), one.c_str());
-            if (figure >= 0)
-                std::printf("%-64s %8.2f %8.2f\n", (three + " over " + one).c_str(), figure, 3.5);
+            if (const auto figure = ratio(three, one))
+                print(three + " over " + one, *figure, 3.5);
         }
         for (const char* size : {"novel1m", "novel3m"}) {
             const std::string utf8 = size + side;
             const std::string ansi = std::string(size) + "_ansi" + side;
             const std::string characters = utf8 + "_characters";
-            const double overAnsi = ratio(utf8.c_str(), ansi.c_str());
-            if (overAnsi >= 0)
-                std::printf("%-64s %8.2f %8.2f\n", (utf8 + " over Windows ANSI").c_str(), overAnsi, 1.5);
-            const double overCharacters = ratio(utf8.c_str(), characters.c_str());
-            if (overCharacters >= 0)
-                std::printf("%-64s %8.2f %8s\n", (utf8 + " over perl on characters").c_str(), overCharacters, "-");
+            if (const auto overAnsi = ratio(utf8, ansi))
+                print(utf8 + " over Windows ANSI", *overAnsi, 1.5);
+            if (const auto overCharacters = ratio(utf8, characters))
+                print(utf8 + " over perl on characters", *overCharacters, 0);
         }
     }
     for (const auto& row : bounded) {
-        const double figure = ratio(row.over, row.under);
-        if (figure >= 0)
-            std::printf("%-64s %8.2f %8.2f\n", row.what, figure, row.most);
+        if (const auto figure = ratio(row.over, row.under))
+            print(row.what, *figure, row.most);
     }
     // The rows of the runs that must keep the same ones.
     const auto rows = [](const char* name) {
