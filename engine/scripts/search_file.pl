@@ -37,7 +37,7 @@ my $n_words = wordCount($s, $encoding);
 my $pattern = itemPattern($searchString);
 regexFailed() if !defined $pattern;
 
-#include "contextcolumns.pli"
+#include "contextrows.pli"
 
 my $out;
 if (!open($out, '>:raw', $outputFile)) {
@@ -61,7 +61,7 @@ my $n_matches = 0;
         my $tx = $1;
         my $matchEnd = pos($padded) - 1;
         my $p = $matchEnd - length($tx);
-        print $out pretextColumn($p), "\t", $tx, "\t", posttextColumn($matchEnd), "\n" or writeFailed();
+        print $out matchLine($p, $tx, $matchEnd - 1) or writeFailed();
         last if $matchesToProcess > -1 && $n_matches >= $matchesToProcess;
         pos($padded) = pos($padded) - 1;
     }

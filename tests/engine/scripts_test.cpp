@@ -467,6 +467,32 @@ TEST_F(StepByStep, SearchScriptMatchesTheLiteralSteps)
     }
 }
 
+// The columns of one match are cut from the blanks found for the matches
+// before it. On texts of up to a few hundred items, with matches next to
+// each other, a few items apart and far apart, matches that span more
+// items than a column holds, and contexts shorter and longer than the
+// gaps, every line is still the literal steps' line, byte for byte.
+TEST_F(StepByStep, ColumnsOfMatchesCloseTogetherAndFarApartMatchTheLiteralSteps)
+{
+    const std::string script = install("search_file");
+    const std::string steps = reference("search_file");
+    const std::vector<std::string> patterns = {" [^ ]+ ", " x ", " b ", " a b ", " \\S+ \\S+ ", " x.*?a ",
+                                               " x.* ", " (?:[^ ]+ ){3}x ", " \\^N ", " \xC3\x89x "};
+    const std::vector<std::string> contexts = {"1", "2", "3", "5", "10", "25", "-1", "100000"};
+    std::mt19937 rng(5150);
+    for (int i = 0; i < 120; ++i) {
+        std::string text;
+        for (int piece = 1 + static_cast<int>(rng() % 12); piece > 0; --piece)
+            text += randomText(rng) + " ";
+        const std::vector<std::string> arguments = {oneOf(rng, patterns), oneOf(rng, contexts), "-1", "utf8"};
+        const ScriptRun mine = run(script, text, arguments);
+        const ScriptRun literal = run(steps, text, arguments);
+        ASSERT_EQ(mine.output, literal.output) << "text [" << text << "] pattern [" << arguments[0] << "] context "
+                                               << arguments[1];
+        ASSERT_EQ(mine.printed, literal.printed) << "text [" << text << "]";
+    }
+}
+
 // The search as it was while the pattern took its blanks with it: each
 // match used up the blank on either side, and the text's ends were no
 // blanks.
