@@ -217,16 +217,18 @@ TEST_F(RunShortages, MemoryThatRunsOutWhileHeaderValuesAreReadStopsTheRunNamingI
 // gets by with fewer at once and loads every row.
 TEST_F(RunShortages, TooFewProcessesMeanFewerAtOnceAndEveryRowLoads)
 {
-    // A user of the test's own, not "nobody": other tests run as nobody at
-    // the same time, and their processes would count against this limit.
-    constexpr uid_t kRunUser = 61734;
+    // A user of this test program's own, not "nobody": other tests run as
+    // nobody at the same time, and so may a copy of this test from another
+    // build on the same machine; their processes would count against this
+    // limit.
+    const uid_t runUser = 61734 + static_cast<uid_t>(getpid() % 4096);
     if (geteuid() == 0) {
         // The user the run becomes must reach the corpus, the database and
         // the temporary folder.
         for (const auto& entry : std::filesystem::recursive_directory_iterator(m_scratch.path()))
-            ASSERT_EQ(::lchown(entry.path().c_str(), kRunUser, kRunUser), 0) << entry.path();
-        ASSERT_EQ(::chown(m_scratch.path().c_str(), kRunUser, kRunUser), 0);
-        ASSERT_EQ(::chown(tempFolder::path().c_str(), kRunUser, kRunUser), 0);
+            ASSERT_EQ(::lchown(entry.path().c_str(), runUser, runUser), 0) << entry.path();
+        ASSERT_EQ(::chown(m_scratch.path().c_str(), runUser, runUser), 0);
+        ASSERT_EQ(::chown(tempFolder::path().c_str(), runUser, runUser), 0);
         // The folders this test program made for itself above them may be
         // passed through.
         for (const std::filesystem::path& made : {m_scratch.path(), std::filesystem::path(tempFolder::path())})
@@ -242,8 +244,8 @@ TEST_F(RunShortages, TooFewProcessesMeanFewerAtOnceAndEveryRowLoads)
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(kRunUser, kRunUser, kRunUser) != 0
-                               || setresuid(kRunUser, kRunUser, kRunUser) != 0))
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(runUser, runUser, runUser) != 0
+                               || setresuid(runUser, runUser, runUser) != 0))
             _exit(3);
         // Room for this thread, the file-list script's three processes,
         // and one more: a worker and its perl at most.
