@@ -18,8 +18,8 @@
 // 300 KB of random Chinese, items of 1 to 60 ideographs, a fifth of them
 // ending in "，", "。" or "、"; chinese900k, 900 KB of it; prose1m, 1 MB
 // of English-like prose with « », — and now and then a capital letter;
-// prose200k, 200 KB of it. Each search runs three ways, the median of the
-// rounds:
+// prose200k, 200 KB of it. Each search runs three ways, the fastest run of
+// the rounds (see RunFigures):
 //
 //   script_s    the search script with the pattern as the program writes
 //               it for UTF8 (engine::patternForCorpus), as a run runs it;
@@ -27,10 +27,12 @@
 //               and writes them, as the script's loop does, and no more;
 //   chars_s     the same perl with the pattern as typed, on the decoded
 //               characters;
-//   script_ratio, bytes_ratio  script_s and bytes_s over chars_s.
+//   script_ratio, bytes_ratio  script_s and bytes_s over chars_s;
+//   script_cpu_ratio  the same as script_ratio in processor time.
 //
-// The closing table says whether the three found the same items, and
-// gives the Chinese search of 900 KB over that of 300 KB.
+// The closing table gives them in wall-clock and processor time, says
+// whether the three found the same items, and gives the Chinese search of
+// 900 KB over that of 300 KB.
 //
 // Look-behinds ("LookBehinds"), whose atoms of one character the program
 // writes to read one whole character, run the same three ways on mixed300k:
@@ -315,24 +317,31 @@ std::vector<std::string> linesOf(const std::string& path, int column)
     return lines;
 }
 
+// The fastest run of each way over the rounds, in wall-clock and in
+// processor seconds: load from other work on the machine only ever adds
+// time, so the fastest run is the one it disturbed least, where a median
+// moves with how many runs it disturbed.
 struct RunFigures {
     double script = 0;
     double bytes = 0;
     double chars = 0;
+    double scriptCpu = 0;
+    double bytesCpu = 0;
+    double charsCpu = 0;
     std::size_t items = 0;
     bool same = false;
     double most = 0;
 };
 std::map<std::string, RunFigures> g_runs;
 
-double timedSpawn(const std::vector<std::string>& args)
+// One run's wall-clock and processor seconds, added to the runs of its way.
+void timedSpawn(const std::vector<std::string>& args, std::vector<double>& wall, std::vector<double>& cpu)
 {
-    const auto start = Clock::now();
-    const auto status = benchSupport::spawnAndWait(args);
-    const double elapsed = since(start);
-    if (!status || *status != 0)
+    const std::optional<benchSupport::SpawnTimes> times = benchSupport::spawnAndMeasure(args);
+    if (!times || times->status != 0)
         std::fprintf(stderr, "%s failed\n", args.size() > 1 ? args[1].c_str() : args[0].c_str());
-    return elapsed;
+    wall.push_back(times ? times->wall : 0);
+    cpu.push_back(times ? times->cpu : 0);
 }
 
 void letterRun(benchmark::State& state, const LetterSearch& search)
@@ -346,23 +355,28 @@ void letterRun(benchmark::State& state, const LetterSearch& search)
     const std::string scriptOut = (f.root / "letters_script.txt").string();
     const std::string bytesOut = (f.root / "letters_bytes.txt").string();
     const std::string charsOut = (f.root / "letters_chars.txt").string();
-    std::vector<double> script, bytes, chars;
+    std::vector<double> script, bytes, chars, scriptCpu, bytesCpu, charsCpu;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
-            script.push_back(timedSpawn({"perl", f.script, text, scriptOut, paddedPattern(written), "10", "-1", "utf8"}));
-            bytes.push_back(timedSpawn({"perl", "-e", kItemsScript, "0", text, bytesOut, written}));
-            chars.push_back(timedSpawn({"perl", "-e", kItemsScript, "1", text, charsOut, meant}));
+            timedSpawn({"perl", f.script, text, scriptOut, paddedPattern(written), "10", "-1", "utf8"}, script,
+                       scriptCpu);
+            timedSpawn({"perl", "-e", kItemsScript, "0", text, bytesOut, written}, bytes, bytesCpu);
+            timedSpawn({"perl", "-e", kItemsScript, "1", text, charsOut, meant}, chars, charsCpu);
         }
     }
     const std::vector<std::string> items = linesOf(charsOut, 0);
     RunFigures& figures = g_runs[std::string(search.pattern) + " on " + search.text];
-    figures = {median(script), median(bytes), median(chars), items.size(),
-               linesOf(scriptOut, 1) == items && linesOf(bytesOut, 0) == items, search.most};
+    using benchSupport::least;
+    figures = {least(script),    least(bytes),    least(chars),
+               least(scriptCpu), least(bytesCpu), least(charsCpu),
+               items.size(),     linesOf(scriptOut, 1) == items && linesOf(bytesOut, 0) == items,
+               search.most};
     state.counters["script_s"] = figures.script;
     state.counters["bytes_s"] = figures.bytes;
     state.counters["chars_s"] = figures.chars;
     state.counters["script_ratio"] = figures.script / figures.chars;
     state.counters["bytes_ratio"] = figures.bytes / figures.chars;
+    state.counters["script_cpu_ratio"] = figures.scriptCpu / figures.charsCpu;
     state.counters["items"] = static_cast<double>(figures.items);
 }
 
@@ -393,21 +407,26 @@ int main(int argc, char** argv)
         std::printf("  %-24s one byte per atom %.3f s, one character per atom %.3f s: %.2f times\n",
                     pattern.c_str(), figures.bytes, figures.whole, figures.whole / figures.bytes);
     if (!g_runs.empty()) {
-        std::printf("\nRuns of letter sets and look-behinds under UTF8, median of %d rounds (script, bytes: the "
-                    "pattern as written; chars: as typed, on characters):\n",
+        std::printf("\nRuns of letter sets and look-behinds under UTF8, the fastest of %d rounds (script, bytes: the "
+                    "pattern as written; chars: as typed, on characters), wall-clock and processor time:\n",
                     kRounds);
         for (const auto& [search, figures] : g_runs) {
             const std::string bound = figures.most > 0 ? " (at most " + std::to_string(figures.most).substr(0, 4) + ")" : "";
             std::printf("  %-28s script %.3f s, bytes %.3f s, chars %.3f s: script %.2f times chars%s, "
-                        "bytes %.2f times; %zu items, the same in all three: %s\n",
+                        "bytes %.2f times; processor time: script %.2f times chars, bytes %.2f times; "
+                        "%zu items, the same in all three: %s\n",
                         search.c_str(), figures.script, figures.bytes, figures.chars, figures.script / figures.chars,
-                        bound.c_str(), figures.bytes / figures.chars, figures.items, figures.same ? "yes" : "NO");
+                        bound.c_str(), figures.bytes / figures.chars, figures.scriptCpu / figures.charsCpu,
+                        figures.bytesCpu / figures.charsCpu, figures.items, figures.same ? "yes" : "NO");
         }
         const auto small = g_runs.find("\\p{L}+ on chinese300k");
         const auto large = g_runs.find("\\p{L}+ on chinese900k");
         if (small != g_runs.end() && large != g_runs.end())
-            std::printf("  \\p{L}+ on 900 KB of Chinese over 300 KB: script %.2f times (at most 3.5), bytes %.2f times\n",
-                        large->second.script / small->second.script, large->second.bytes / small->second.bytes);
+            std::printf("  \\p{L}+ on 900 KB of Chinese over 300 KB: script %.2f times (at most 3.5), bytes %.2f "
+                        "times; processor time: script %.2f times, bytes %.2f times\n",
+                        large->second.script / small->second.script, large->second.bytes / small->second.bytes,
+                        large->second.scriptCpu / small->second.scriptCpu,
+                        large->second.bytesCpu / small->second.bytesCpu);
     }
     return 0;
 }
