@@ -549,6 +549,8 @@ std::string wordAdvice(std::string_view regex, std::string_view wordClass, std::
 // the word class's characters (classWithWordClass); and, for a corpus
 // encoding, each code point beyond ASCII in braces as its character and in
 // a one-byte encoding each character as its byte there (pieceInBytes).
+// A pattern that quotes is first written without its quoting, as perl
+// reads it, and that text is then walked.
 class ScriptForm {
 public:
     // No word class: a "\w" stays; no corpus: the characters stay as typed.
@@ -573,8 +575,9 @@ public:
     }
 
 private:
-    // Whether a text may quote: a "\\E" that does not only costs a walk
-    // that leaves it as it stands.
+    // Whether a text may hold "\\Q" or "\\E". An escaped backslash before
+    // a Q or an E also says yes, which costs no more than a walk that
+    // leaves the text as it is.
     static bool mayQuote(std::string_view text)
     {
         return text.find("\\Q") != std::string_view::npos || text.find("\\E") != std::string_view::npos;
