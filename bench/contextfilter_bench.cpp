@@ -383,11 +383,18 @@ const Files& files()
         // Past the farthest reach of the script's walk (4 KB), as the long
         // quotation of the large texts is.
         const std::string quotesSmall = quotationText(32 * 1024, 8 * 1024, 6 * 1024, seed - 1);
-        const struct {
+        // A text of its own, written as it stands.
+        struct Written {
             const char* name;
             std::string bytes;
             const char* encoding;
-        } others[] = {
+        };
+        const auto write = [&f](const Written& text) {
+            const fs::path path = f.root / (std::string(text.name) + ".txt");
+            std::ofstream(path, std::ios::binary) << text.bytes;
+            f.texts.push_back({text.name, path, text.encoding});
+        };
+        const Written others[] = {
             {"dialogue1m", dialogue, "utf8"},
             {"dialogue3m", dialogue + '\n' + dialogue + '\n' + dialogue, "utf8"},
             {"brown333k", brownText(333'000, seed++), "ansi"},
@@ -399,11 +406,7 @@ const Files& files()
         };
         const std::string novel = novelText(1'000'000, seed++);
         const std::string novel3 = novel + '\n' + novel + '\n' + novel;
-        const struct {
-            const char* name;
-            std::string bytes;
-            const char* encoding;
-        } novels[] = {
+        const Written novels[] = {
             {"novel1m", novel, "utf8"},
             {"novel3m", novel3, "utf8"},
             {"novel1m_ansi", inOneByteEncoding(novel, Encoding::WindowsAnsi), "ansi"},
@@ -413,16 +416,10 @@ const Files& files()
             {"novel32k", novel.substr(0, 32 * 1024), "utf8"},
             {"novel32k_ansi", inOneByteEncoding(novel.substr(0, 32 * 1024), Encoding::WindowsAnsi), "ansi"},
         };
-        for (const auto& other : novels) {
-            const fs::path path = f.root / (std::string(other.name) + ".txt");
-            std::ofstream(path, std::ios::binary) << other.bytes;
-            f.texts.push_back({other.name, path, other.encoding});
-        }
-        for (const auto& other : others) {
-            const fs::path path = f.root / (std::string(other.name) + ".txt");
-            std::ofstream(path, std::ios::binary) << other.bytes;
-            f.texts.push_back({other.name, path, other.encoding});
-        }
+        for (const Written& novel : novels)
+            write(novel);
+        for (const Written& other : others)
+            write(other);
         static char root[4096];
         std::snprintf(root, sizeof root, "%s", f.root.c_str());
         std::atexit([] {

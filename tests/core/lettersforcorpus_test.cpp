@@ -791,6 +791,20 @@ TEST(LettersForCorpus, APosixWordClassIsPerlsWordOverEveryCodePoint)
     expectAsPerl({{"[[:word:]]", ""}, {"[[:^word:]]", ""}}, "0-10FFFF", 0x110000);
 }
 
+// The lines a program prints, or nullopt when it fails or does not end
+// within the limit.
+std::optional<std::vector<std::string>> outputLines(const std::vector<std::string>& argv, std::chrono::seconds limit)
+{
+    const ProcessResult result = runProcess(argv, limit);
+    if (!result.succeeded())
+        return std::nullopt;
+    std::vector<std::string> lines;
+    std::istringstream out(result.out);
+    for (std::string line; std::getline(out, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 // The items that perl finds with a pattern, as the search script looks for
 // them: the pattern between blanks, over a text with a blank at each end,
 // each search from the blank that ended the match before; read as
@@ -810,14 +824,7 @@ std::optional<std::vector<std::string>> perlItems(const std::string& pattern, bo
         " print length($item) > 1000 ? length($item) : $item, \"\\n\"; pos($padded) = pos($padded) - 1; }";
     std::vector<std::string> argv = {"perl", "-e", kSearch, characters ? "1" : "0", pattern};
     argv.insert(argv.end(), text.begin(), text.end());
-    const ProcessResult result = runProcess(argv, limit);
-    if (!result.succeeded())
-        return std::nullopt;
-    std::vector<std::string> items;
-    std::istringstream lines(result.out);
-    for (std::string line; std::getline(lines, line);)
-        items.push_back(line);
-    return items;
+    return outputLines(argv, limit);
 }
 
 TEST(LettersForCorpus, AnItemOfMoreLettersThanPerlRepeatsAGroupIsFoundWhole)
@@ -927,16 +934,9 @@ std::optional<std::vector<std::string>> perlMatchPlaces(const std::string& patte
         "my ($chars, $utf8, $p, $s) = @ARGV; if ($chars) { utf8::decode($s); utf8::decode($p); }"
         "while ($s =~ /$p/g) { my $before = substr($s, 0, $-[0]); next if $utf8 && !utf8::decode(my $b = $before);"
         " my $place = $before . '|' . $&; utf8::encode($place) if $chars; print $place, \"\\n\"; }";
-    const ProcessResult result = runProcess({"perl", "-e", kPlaces, characters ? "1" : "0",
-                                             !characters && corpus == Encoding::Utf8 ? "1" : "0", pattern, text},
-                                            std::chrono::seconds(30));
-    if (!result.succeeded())
-        return std::nullopt;
-    std::vector<std::string> places;
-    std::istringstream lines(result.out);
-    for (std::string line; std::getline(lines, line);)
-        places.push_back(line);
-    return places;
+    return outputLines({"perl", "-e", kPlaces, characters ? "1" : "0",
+                        !characters && corpus == Encoding::Utf8 ? "1" : "0", pattern, text},
+                       std::chrono::seconds(30));
 }
 
 TEST(LettersForCorpus, ABoundaryIsAtTheSamePlacesBesideAsciiAndBesideOtherCharacters)
