@@ -19,18 +19,98 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-const char* iconvName(Encoding encoding)
+// Mac OS Roman's characters for the bytes 0x80 to 0xFF, by the encoding's
+// published table, which the Mac, perl's Encode and Python read. glibc's
+// MACINTOSH table differs from it at two bytes (0xC6 the Greek capital
+// delta instead of the increment sign, 0xF0 another private-use character
+// instead of the Apple logo), so a text written on a Mac would match the
+// wrong classes: this table is read and written wherever the program meets
+// Mac OS Roman, and iconv is not. Every byte is a character, each in the
+// Basic Multilingual Plane.
+constexpr std::array<char16_t, 128> kMacRomanCharacters = {
+    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1, // 80
+    0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5, 0x00E7, 0x00E9, 0x00E8, // 88
+    0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3, // 90
+    0x00F2, 0x00F4, 0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC, // 98
+    0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6, 0x00DF, // A0
+    0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8, // A8
+    0x221E, 0x00B1, 0x2264, 0x2265, 0x00A5, 0x00B5, 0x2202, 0x2211, // B0
+    0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8, // B8
+    0x00BF, 0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB, // C0
+    0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5, 0x0152, 0x0153, // C8
+    0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA, // D0
+    0x00FF, 0x0178, 0x2044, 0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02, // D8
+    0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1, // E0
+    0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4, // E8
+    0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9, 0x0131, 0x02C6, 0x02DC, // F0
+    0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7, // F8
+};
+
+// The UTF-8 form of each of those characters (two or three bytes), made
+// once, and written four bytes at a time: a text of many such bytes then
+// converts at the cost of a table lookup and a copy per byte.
+struct Utf8Form {
+    char bytes[4];
+    std::uint8_t length;
+};
+
+const std::array<Utf8Form, 128>& macRomanForms()
 {
-    switch (encoding) {
-    case Encoding::MacRoman:
-        return "MACINTOSH";
-    case Encoding::WindowsAnsi:
-        return "CP1252";
-    case Encoding::Utf8:
-    case Encoding::None:
-        break;
+    static const std::array<Utf8Form, 128> forms = [] {
+        std::array<Utf8Form, 128> made{};
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            const char16_t code = kMacRomanCharacters[i];
+            Utf8Form& form = made[i];
+            if (code < 0x800) {
+                form.bytes[0] = static_cast<char>(0xC0 | (code >> 6));
+                form.bytes[1] = static_cast<char>(0x80 | (code & 0x3F));
+                form.length = 2;
+            } else {
+                form.bytes[0] = static_cast<char>(0xE0 | (code >> 12));
+                form.bytes[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                form.bytes[2] = static_cast<char>(0x80 | (code & 0x3F));
+                form.length = 3;
+            }
+        }
+        return made;
+    }();
+    return forms;
+}
+
+// Mac OS Roman bytes appended to out as UTF-8. No byte is ever cut or bad.
+void appendMacRoman(std::string_view bytes, std::string& out)
+{
+    const std::array<Utf8Form, 128>& forms = macRomanForms();
+    const std::size_t start = out.size();
+    // Three bytes of UTF-8 at most per byte, and one to spare for the last
+    // four-byte copy.
+    out.resize(start + bytes.size() * 3 + 1);
+    char* write = out.data() + start;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            *write++ = c;
+            continue;
+        }
+        const Utf8Form& form = forms[byte - 0x80];
+        std::memcpy(write, form.bytes, sizeof form.bytes);
+        write += form.length;
     }
-    return "UTF-8";
+    out.resize(static_cast<std::size_t>(write - out.data()));
+}
+
+// The Mac OS Roman byte of one character given as UTF-8, by the same table
+// read backwards.
+std::optional<unsigned char> macRomanByte(std::string_view utf8Character)
+{
+    if (utf8Character.size() == 1 && static_cast<unsigned char>(utf8Character[0]) < 0x80)
+        return static_cast<unsigned char>(utf8Character[0]);
+    const std::array<Utf8Form, 128>& forms = macRomanForms();
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+        if (utf8Character == std::string_view(forms[i].bytes, forms[i].length))
+            return static_cast<unsigned char>(0x80 + i);
+    }
+    return std::nullopt;
 }
 
 iconv_t openConverter(const char* to, const char* from)
@@ -223,12 +303,12 @@ bool isAscii(std::string_view bytes)
 
 std::optional<unsigned char> byteInEncoding(std::string_view utf8Character, Encoding encoding)
 {
-    if (encoding != Encoding::MacRoman && encoding != Encoding::WindowsAnsi)
+    if (encoding == Encoding::MacRoman)
+        return macRomanByte(utf8Character);
+    if (encoding != Encoding::WindowsAnsi)
         return std::nullopt;
-    thread_local const std::unique_ptr<void, int (*)(iconv_t)> toMacRoman(openConverter("MACINTOSH", "UTF-8"),
-                                                                            iconv_close);
     thread_local const std::unique_ptr<void, int (*)(iconv_t)> toWindows(openConverter("CP1252", "UTF-8"), iconv_close);
-    const auto cd = static_cast<iconv_t>(encoding == Encoding::MacRoman ? toMacRoman.get() : toWindows.get());
+    const auto cd = static_cast<iconv_t>(toWindows.get());
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     char* in = const_cast<char*>(utf8Character.data());
     std::size_t inLeft = utf8Character.size();
@@ -253,7 +333,7 @@ Encoding encodingFromCode(std::string_view code)
 
 Utf8Decoder::Utf8Decoder(Encoding from)
     : m_from(from == Encoding::None ? Encoding::Utf8 : from),
-      m_cd(m_from == Encoding::Utf8 ? nullptr : openConverter("UTF-8", iconvName(from)))
+      m_cd(m_from == Encoding::WindowsAnsi ? openConverter("UTF-8", "CP1252") : nullptr)
 {
 }
 
@@ -267,6 +347,10 @@ void Utf8Decoder::convert(std::string_view bytes, std::string& out, bool last)
 {
     if (m_from == Encoding::Utf8) {
         m_pending.assign(appendStrictUtf8(bytes, out, last));
+        return;
+    }
+    if (m_from == Encoding::MacRoman) {
+        appendMacRoman(bytes, out);
         return;
     }
     const auto cd = static_cast<iconv_t>(m_cd);

@@ -14,10 +14,12 @@ enum class Encoding { None, MacRoman, Utf8, WindowsAnsi };
 Encoding encodingFromCode(std::string_view code);
 
 // The bytes read in their encoding (None reads as UTF-8) and written as
-// UTF-8. It never fails: every byte that does not start a character of the
-// encoding (a broken UTF-8 sequence, one of Windows-1252's five undefined
-// bytes 0x81 0x8D 0x8F 0x90 0x9D) becomes one U+FFFD, and the rest of the
-// text stays as it is. UTF-8 is read strictly, by the rule of isUtf8: an
+// UTF-8; Mac OS Roman by its published table (0xC6 is the increment sign,
+// 0xF0 the Apple logo), which glibc's MACINTOSH table is not. It never
+// fails: every byte that does not start a character of the encoding (a
+// broken UTF-8 sequence, one of Windows-1252's five undefined bytes 0x81
+// 0x8D 0x8F 0x90 0x9D) becomes one U+FFFD, and the rest of the text stays
+// as it is. UTF-8 is read strictly, by the rule of isUtf8: an
 // overlong form, a surrogate, a code point past U+10FFFF or a five- or
 // six-byte form is broken too, one U+FFFD per byte.
 std::string toUtf8(std::string_view bytes, Encoding from);
@@ -48,8 +50,9 @@ private:
 };
 
 // The one byte that a character, given as its UTF-8 form, has in a
-// one-byte corpus encoding (Mac OS Roman, Windows-1252); nothing for a
-// character the encoding cannot hold and under UTF-8.
+// one-byte corpus encoding (Mac OS Roman, Windows-1252), by the same table
+// that toUtf8 reads; nothing for a character the encoding cannot hold and
+// under UTF-8.
 std::optional<unsigned char> byteInEncoding(std::string_view utf8Character, Encoding encoding);
 
 // True when no byte is above 0x7F: such text reads the same in every

@@ -38,10 +38,9 @@ sub classBody {
     return $body;
 }
 
-# The characters of the bytes 80 to FF as the program reads them: by iconv,
-# whose table differs from others in places (Mac OS Roman C6 is the Greek
-# capital delta there, the increment sign elsewhere). One byte a line;
-# iconv -c leaves the line of a byte without a character empty.
+# The characters of the bytes 80 to FF in Windows-1252 as the program reads
+# them: by iconv. One byte a line; iconv -c leaves the line of a byte
+# without a character empty.
 sub iconvCharacters {
     my ($iconvName) = @_;
     my ($fh, $path) = File::Temp::tempfile(UNLINK => 1);
@@ -67,9 +66,17 @@ sub iconvCharacters {
     return \%characters;
 }
 
+# The characters of the bytes 80 to FF in Mac OS Roman by its published
+# table, as the program reads them and perl's Encode holds it (glibc's
+# MACINTOSH table makes C6 the Greek capital delta, not the increment sign).
+sub macRomanCharacters {
+    require Encode;
+    my %characters = map { $_ => ord(Encode::decode('MacRoman', chr($_))) } 0x80 .. 0xFF;
+    return \%characters;
+}
+
 sub oneByteLetters {
-    my ($iconvName) = @_;
-    my $characters = iconvCharacters($iconvName);
+    my ($characters) = @_;
     my @bytes = grep { defined $characters->{$_} && isWordCharacter($characters->{$_}) } 0x80 .. 0xFF;
     return classBody(@bytes);
 }
@@ -114,8 +121,8 @@ sub utf8Entries {
 
 sub generated {
     my @lines = ($begin, '# again rather than editing these lines (Unicode ' . Unicode::UCD::UnicodeVersion() . ').');
-    push @lines, "my \$macromanLetters = '" . oneByteLetters('MACINTOSH') . "';";
-    push @lines, "my \$ansiLetters = '" . oneByteLetters('CP1252') . "';";
+    push @lines, "my \$macromanLetters = '" . oneByteLetters(macRomanCharacters()) . "';";
+    push @lines, "my \$ansiLetters = '" . oneByteLetters(iconvCharacters('CP1252')) . "';";
     # One double-quoted string, so that perl reads it as one constant; each
     # entry starts with an LF, which no entry holds.
     push @lines, 'my $utf8Letters =';

@@ -172,10 +172,12 @@ private:
 // Every character of the one-byte encodings, and of the UTF-8 blocks below,
 // is put after a word ("k" and its number) and before one ("m" and its
 // number); the pattern [km][0-9]+ finds the word only where the character
-// is no word character. The one-byte characters come from iconv's tables,
-// the UTF-8 ones from iconv's UTF-32 decoder, and whether a character is a
-// word character from PCRE2's Unicode properties: nothing here shares the
-// tables or the encoder that wrote the boundary.
+// is no word character. The Mac OS Roman characters come from perl's Encode
+// (the encoding's published table, which glibc's MACINTOSH differs from),
+// the Windows-1252 ones from iconv's table, the UTF-8 ones from iconv's
+// UTF-32 decoder, and whether a character is a word character from PCRE2's
+// Unicode properties: nothing here shares the tables or the encoder that
+// wrote the boundary.
 TEST_F(EncodedScripts, TheBoundaryTakesUnicodeLettersDigitsAndMarksAsWordCharactersCharacterByCharacter)
 {
     struct Character {
@@ -183,22 +185,30 @@ TEST_F(EncodedScripts, TheBoundaryTakesUnicodeLettersDigitsAndMarksAsWordCharact
         std::string utf8;
     };
     std::map<std::string, std::vector<Character>> characters;
-    for (const auto& [encoding, iconvName] : {std::pair{"macroman", "MACINTOSH"}, std::pair{"ansi", "CP1252"}}) {
-        for (int byte = 0x80; byte <= 0xFF; ++byte) {
-            const std::string one(1, static_cast<char>(byte));
-            iconv_t cd = iconv_open("UTF-8", iconvName);
-            ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
-            char out[8];
-            char* in = const_cast<char*>(one.data());
-            std::size_t inLeft = 1;
-            char* outPtr = out;
-            std::size_t outLeft = sizeof out;
-            const std::size_t converted = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-            iconv_close(cd);
-            // Windows-1252 leaves five bytes without a character.
-            if (converted != static_cast<std::size_t>(-1))
-                characters[encoding].push_back({one, std::string(out, sizeof out - outLeft)});
-        }
+    const ProcessResult macRoman = runProcess(
+        {"perl", "-MEncode", "-e", "print encode('UTF-8', decode('MacRoman', chr($_))), qq(\\n) for 0x80 .. 0xFF;"},
+        std::chrono::seconds(60));
+    ASSERT_TRUE(macRoman.succeeded()) << macRoman.err;
+    std::istringstream macRomanLines(macRoman.out);
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+        std::string utf8;
+        std::getline(macRomanLines, utf8);
+        characters["macroman"].push_back({std::string(1, static_cast<char>(byte)), utf8});
+    }
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+        const std::string one(1, static_cast<char>(byte));
+        iconv_t cd = iconv_open("UTF-8", "CP1252");
+        ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+        char out[8];
+        char* in = const_cast<char*>(one.data());
+        std::size_t inLeft = 1;
+        char* outPtr = out;
+        std::size_t outLeft = sizeof out;
+        const std::size_t converted = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        iconv_close(cd);
+        // Windows-1252 leaves five bytes without a character.
+        if (converted != static_cast<std::size_t>(-1))
+            characters["ansi"].push_back({one, std::string(out, sizeof out - outLeft)});
     }
     EXPECT_EQ(characters["macroman"].size(), 128u);
     EXPECT_EQ(characters["ansi"].size(), 123u);

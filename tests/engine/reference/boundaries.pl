@@ -5,7 +5,6 @@ use File::Temp ();
 
 sub boundaries {
     my ($text, $encoding) = @_;
-    my $name = $encoding eq 'macroman' ? 'MACINTOSH' : 'CP1252';
     my @starts;
     my @word;
     pos($text) = 0;
@@ -20,7 +19,10 @@ sub boundaries {
         } else {
             $text =~ /\G(.)/gcs;
             my $byte = ord($1);
-            $code = $byte < 0x80 ? $byte : $encoding eq 'utf8' ? undef : iconvCharacter($name, $byte);
+            $code = $byte < 0x80 ? $byte
+                  : $encoding eq 'utf8' ? undef
+                  : $encoding eq 'macroman' ? macRomanCharacter($byte)
+                  : iconvCharacter('CP1252', $byte);
         }
         push @word, defined $code && chr($code) =~ /\A[_\p{L}\p{Nd}\p{M}]\z/ ? 1 : 0;
     }
@@ -33,7 +35,15 @@ sub boundaries {
     return @at;
 }
 
-# A byte of a one-byte encoding as the program reads it, by iconv: the
+# A Mac OS Roman byte as the program reads it, by the encoding's published
+# table, which perl's Encode holds.
+sub macRomanCharacter {
+    my ($byte) = @_;
+    require Encode;
+    return ord(Encode::decode('MacRoman', chr($byte)));
+}
+
+# A Windows-1252 byte as the program reads it, by iconv: the
 # bytes 80 to FF one a line, a byte without a character an empty line.
 my %iconvTables;
 sub iconvCharacter {
