@@ -16,6 +16,11 @@
 //
 // Counters: MB (each text), bad_s, valid_s, floor_s, bad_over_valid (1
 // means bad bytes cost what valid text does), bad_over_floor.
+//
+// BM_MacRomanAgainstWindowsAnsi reads one text in Mac OS Roman and in
+// Windows-1252 (each through toUtf8, whole): the French text above, and
+// every byte from 0x80 to 0xFF in turn, the most characters outside ASCII a
+// text can have. Counters: mac_s, ansi_s, mac_over_ansi.
 
 #include "benchsupport.h"
 
@@ -128,6 +133,51 @@ void BM_BadBytesAgainstValidText(benchmark::State& state)
 // file of a user's corpus.
 BENCHMARK(BM_BadBytesAgainstValidText)
     ->ArgsProduct({{kLatin1AsUtf8, kBadUtf8, kAlternatingUtf8, kUndefinedCp1252}, {64 << 10, 256 << 10, 1 << 20, 10 << 20}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The French text and every high byte, in Mac OS Roman and in Windows-1252
+// (whose five undefined bytes, which become U+FFFD, are left out).
+const std::string kFrenchMacRoman = "le caf\x8E noir \x88 c\x99t\x8E de l'\x8Eglise, o\x9D l'on a servi du th\x8E.\n";
+
+std::string highBytes(bool cp1252)
+{
+    std::string bytes;
+    for (unsigned b = 0x80; b <= 0xFF; ++b)
+        if (!cp1252 || (b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D))
+            bytes += static_cast<char>(b);
+    return bytes;
+}
+
+void BM_MacRomanAgainstWindowsAnsi(benchmark::State& state)
+{
+    const bool french = state.range(0) == 0;
+    const auto size = static_cast<std::size_t>(state.range(1));
+    state.SetLabel(french ? "french" : "high_bytes");
+    const std::string mac = repeatedTo(french ? kFrenchMacRoman : highBytes(false), size);
+    const std::string ansi = repeatedTo(french ? kFrenchCp1252 : highBytes(true), size);
+    double macSeconds = 0;
+    double ansiSeconds = 0;
+    for (auto _ : state) {
+        auto start = benchSupport::Clock::now();
+        std::string fromMac = toUtf8(mac, Encoding::MacRoman);
+        macSeconds += benchSupport::since(start);
+        benchmark::DoNotOptimize(fromMac.data());
+
+        start = benchSupport::Clock::now();
+        std::string fromAnsi = toUtf8(ansi, Encoding::WindowsAnsi);
+        ansiSeconds += benchSupport::since(start);
+        benchmark::DoNotOptimize(fromAnsi.data());
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["MB"] = static_cast<double>(size) / 1e6;
+    state.counters["mac_s"] = macSeconds / n;
+    state.counters["ansi_s"] = ansiSeconds / n;
+    state.counters["mac_over_ansi"] = macSeconds / ansiSeconds;
+}
+
+BENCHMARK(BM_MacRomanAgainstWindowsAnsi)
+    ->ArgsProduct({{0, 1}, {1 << 20, 10 << 20}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

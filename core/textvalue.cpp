@@ -86,10 +86,20 @@ void appendMacRoman(std::string_view bytes, std::string& out)
     // four-byte copy.
     out.resize(start + bytes.size() * 3 + 1);
     char* write = out.data() + start;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
+    const char* read = bytes.data();
+    const char* const end = read + bytes.size();
+    while (read != end) {
+        // Runs of ASCII, most of a European text, eight bytes at a time.
+        std::uint64_t word;
+        if (end - read >= 8 && (std::memcpy(&word, read, sizeof word), (word & 0x8080808080808080ULL) == 0)) {
+            std::memcpy(write, read, sizeof word);
+            read += sizeof word;
+            write += sizeof word;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(*read++);
         if (byte < 0x80) {
-            *write++ = c;
+            *write++ = static_cast<char>(byte);
             continue;
         }
         const Utf8Form& form = forms[byte - 0x80];
