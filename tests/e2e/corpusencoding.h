@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace e2e {
 
@@ -40,12 +41,28 @@ inline std::string utf8Of(char32_t code)
     return convert(std::string(utf32, sizeof utf32), "UTF-8", "UTF-32LE");
 }
 
+// Mac OS Roman by its published table. glibc's MACINTOSH differs from it at
+// two bytes: it gives 0xC6 to the Greek capital delta in place of the
+// increment sign and 0xF0 to U+E01E in place of the Apple logo. Those two
+// are swapped before iconv, and the two glibc alone holds have no byte.
+inline std::string inMacRoman(std::string utf8)
+{
+    const std::pair<std::string_view, std::string_view> published[] = {{"\u2206", "\u0394"},
+                                                                        {"\uF8FF", "\uE01E"}};
+    for (const auto& [own, glibc] : published) {
+        EXPECT_EQ(utf8.find(glibc), std::string::npos) << utf8 << " has no form in Mac OS Roman";
+        for (std::size_t at = utf8.find(own); at != std::string::npos; at = utf8.find(own, at + glibc.size()))
+            utf8.replace(at, own.size(), glibc);
+    }
+    return convert(utf8, "MACINTOSH", "UTF-8");
+}
+
 // The UTF-8 text in a corpus encoding, named as the settings name it
 // ("macroman", "ansi", "utf8").
 inline std::string inEncoding(const std::string& utf8, const char* code)
 {
     const std::string_view c = code;
-    return c == "macroman" ? convert(utf8, "MACINTOSH", "UTF-8") : c == "ansi" ? convert(utf8, "CP1252", "UTF-8") : utf8;
+    return c == "macroman" ? inMacRoman(utf8) : c == "ansi" ? convert(utf8, "CP1252", "UTF-8") : utf8;
 }
 
 } // namespace e2e
