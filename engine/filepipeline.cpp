@@ -128,7 +128,7 @@ void FilePipeline::startAhead(std::size_t position, const FileSettings& settings
     // Children started ahead with other settings are of no use any more:
     // they go, and the files from here on start anew.
     m_ahead.reset();
-    LookAhead::Options options;
+    ChildPool::Options options;
     options.first = position;
     options.files = m_files.size();
     options.limit = m_plan.filesAtOnce;
@@ -136,7 +136,7 @@ void FilePipeline::startAhead(std::size_t position, const FileSettings& settings
     options.cancel = m_cancel;
     options.childStartedBefore = m_childStarted;
     if (m_plan.outputFile) {
-        // As many as this look-ahead uses: the cores it counts may be more
+        // As many as this pool uses: the cores it counts may be more
         // than an earlier one counted.
         options.outputFiles = [this](std::size_t slots) {
             if (m_outputs.size() < slots)
@@ -144,15 +144,15 @@ void FilePipeline::startAhead(std::size_t position, const FileSettings& settings
             return std::vector<std::string>(m_outputs.begin(), m_outputs.begin() + static_cast<std::ptrdiff_t>(slots));
         };
     }
-    m_ahead.emplace(std::move(options), [this, settings](std::size_t p, LookAhead::Outcome& outcome) {
+    m_ahead.emplace(std::move(options), [this, settings](std::size_t p, ChildPool::Outcome& outcome) {
         return prepare(p, outcome, settings);
     });
     m_aheadSettings = settings;
 }
 
-// On the look-ahead's threads: reads only what stays unchanged while the
+// On the pool's threads: reads only what stays unchanged while the
 // look-ahead lives.
-std::optional<std::vector<std::string>> FilePipeline::prepare(std::size_t position, LookAhead::Outcome& outcome,
+std::optional<std::vector<std::string>> FilePipeline::prepare(std::size_t position, ChildPool::Outcome& outcome,
                                                               const FileSettings& settings) const
 {
     const std::string path = m_folder + m_files[position];
@@ -217,7 +217,7 @@ void FilePipeline::forEachFile(const Load& load, const FileError& fileError)
 {
     // Whatever ends the loop, no perl outlives it.
     struct Ending {
-        std::optional<LookAhead>& ahead;
+        std::optional<ChildPool>& ahead;
         ~Ending() { ahead.reset(); }
     } ending{m_ahead};
 
@@ -240,7 +240,7 @@ void FilePipeline::forEachFile(const Load& load, const FileError& fileError)
         m_turnCorpus = settings.corpus;
         try {
             const auto waiting = std::chrono::steady_clock::now();
-            const LookAhead::Outcome* outcome = nullptr;
+            const ChildPool::Outcome* outcome = nullptr;
             // Why the file cannot be read, when it cannot.
             std::optional<FileFailure> unreadable;
             try {

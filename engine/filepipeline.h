@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/host.h"
-#include "core/lookahead.h"
+#include "core/childpool.h"
 #include "core/prefs.h"
 #include "core/textvalue.h"
 #include "engine/headers.h"
@@ -84,7 +84,7 @@ public:
         std::size_t position;
         const std::string& name;            // as listed
         const std::string& path;            // the corpus folder and the name
-        const LookAhead::Outcome& outcome;  // ran false: perl never saw the file (a sample's unreadable file)
+        const ChildPool::Outcome& outcome;  // ran false: perl never saw the file (a sample's unreadable file)
         const class_wnd_main_prefs& prefs;  // the settings as read for this file
         Encoding corpus;
 
@@ -102,7 +102,7 @@ public:
     // Where the time went, for the benchmark.
     struct Timing {
         double waitingSeconds = 0;   // the run waiting for the next file's outcome
-        double preparingSeconds = 0; // header values and checks, on the look-ahead's threads
+        double preparingSeconds = 0; // header values and checks, on the pool's threads
     };
 
     // cancel: the run's flag, which kills the children at once; the host's
@@ -184,7 +184,7 @@ private:
     bool sampling(const class_wnd_main_prefs& prefs) const;
     std::size_t filesWanted(const class_wnd_main_prefs& prefs, std::size_t position) const;
     void startAhead(std::size_t position, const FileSettings& settings);
-    std::optional<std::vector<std::string>> prepare(std::size_t position, LookAhead::Outcome& outcome,
+    std::optional<std::vector<std::string>> prepare(std::size_t position, ChildPool::Outcome& outcome,
                                                     const FileSettings& settings) const;
     void check(const Turn& turn) const;
     bool cancelRaised() const;
@@ -208,9 +208,9 @@ private:
     Timing m_timing;
 
     // What a sample loads for a file it cannot read.
-    const LookAhead::Outcome m_unread;
+    const ChildPool::Outcome m_unread;
 
-    std::optional<LookAhead> m_ahead;
+    std::optional<ChildPool> m_ahead;
     FileSettings m_aheadSettings;
     // Perl has started for a file of this run: the system can run it.
     bool m_childStarted = false;

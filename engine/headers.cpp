@@ -1,6 +1,6 @@
 #include "engine/headers.h"
 
-#include "core/lookahead.h"
+#include "core/childpool.h"
 #include "core/textsplit.h"
 #include "engine/runerrors.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/database.h"
 #include "core/elapsed.h"
-#include "core/lookahead.h"
+#include "core/childpool.h"
 #include "core/prefs.h"
 #include "core/textsplit.h"
 #include "core/whitespace.h"

@@ -20,7 +20,7 @@ struct SearchStats {
     double loadSeconds = 0;     // time spent reading output files and inserting rows
     double loadCpuSeconds = 0;  // the same as processor time of the run's thread, which other load does not inflate
     double perlSeconds = 0;     // time spent waiting for the script's outcome, file by file
-    double headerSeconds = 0;   // time spent reading corpus files for their header values (on the look-ahead's threads)
+    double headerSeconds = 0;   // time spent reading corpus files for their header values (on the pool's threads)
 };
 
 // The inputs of one search, as the Search command sets them.

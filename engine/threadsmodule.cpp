@@ -1,6 +1,6 @@
 #include "engine/threadsmodule.h"
 
-#include "core/lookahead.h"
+#include "core/childpool.h"
 #include "core/patternpiece.h"
 #include "core/regexmodule.h"
 #include "core/tempfolder.h"

@@ -1,7 +1,7 @@
 #include "core/ui/app.h"
 
 #include "core/database.h"
-#include "core/lookahead.h"
+#include "core/childpool.h"
 #include "core/regex.h"
 #include "core/tempfolder.h"
 #include "core/ui/activerun.h"
@@ -128,7 +128,7 @@ int App::run(const std::function<void()>& openMainWindow)
     keepOnePaintThread();
     // The windows' drawing takes descriptors of its own (on X, one for each
     // shared image it receives); a run's children never take those.
-    LookAhead::keepForTheWindows(kDescriptorsForTheWindows);
+    ChildPool::keepForTheWindows(kDescriptorsForTheWindows);
     // Qt would quit when the progress window of a run whose main window
     // was closed goes, before the run can show its results.
     setQuitOnLastWindowClosed(false);

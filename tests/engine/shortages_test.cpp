@@ -137,7 +137,7 @@ protected:
     }
 };
 
-// The look-ahead restarts when a setting is committed mid-run, and counts
+// The pool restarts when a setting is committed mid-run, and counts
 // the cores it may use anew: grown since the run began, they must not take
 // it past the output files it has.
 TEST_F(RunShortages, CoresThatGrowDuringARunWithACommitKeepItsRowsWhole)
@@ -213,7 +213,7 @@ TEST_F(RunShortages, MemoryThatRunsOutWhileHeaderValuesAreReadStopsTheRunNamingI
 
 // Under a limit of processes the program's own threads count against it as
 // perl does, and the root user is not held to it: as an ordinary user with
-// room for perl beside only a few of the look-ahead's threads, the search
+// room for perl beside only a few of the pool's threads, the search
 // gets by with fewer at once and loads every row.
 TEST_F(RunShortages, TooFewProcessesMeanFewerAtOnceAndEveryRowLoads)
 {

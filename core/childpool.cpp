@@ -1,4 +1,4 @@
-#include "core/lookahead.h"
+#include "core/childpool.h"
 
 #include "core/elapsed.h"
 
@@ -19,7 +19,7 @@ namespace {
 constexpr std::chrono::milliseconds kCancelTick{20};
 
 // The waits before each new try of a file that ran short with nothing else
-// of the look-ahead alive, once the system has shown that it can run a
+// of the pool alive, once the system has shown that it can run a
 // child: the rest of the program (its other threads opening files for a
 // moment, starting threads of their own) holds what was short only for a
 // while. About five seconds in all, then the file fails for good.
@@ -73,7 +73,7 @@ bool isResourceShortage(int errorNumber)
     return errorNumber == EMFILE || errorNumber == ENFILE || errorNumber == EAGAIN || errorNumber == ENOMEM;
 }
 
-std::size_t LookAhead::coreCount()
+std::size_t ChildPool::coreCount()
 {
     // The cores this process may use, not those of the machine: a program
     // held to one core (taskset) gains nothing from more children.
@@ -116,17 +116,17 @@ std::size_t roomIn(const DescriptorCount& count)
 
 } // namespace
 
-void LookAhead::keepForTheWindows(std::size_t descriptors)
+void ChildPool::keepForTheWindows(std::size_t descriptors)
 {
     g_descriptorsForTheWindows = descriptors;
 }
 
-std::size_t LookAhead::descriptorRoom()
+std::size_t ChildPool::descriptorRoom()
 {
     return roomIn(countDescriptors());
 }
 
-LookAhead::LookAhead(Options options, CommandMaker maker)
+ChildPool::ChildPool(Options options, CommandMaker maker)
     : m_options(std::move(options)), m_maker(std::move(maker))
 {
     m_options.first = std::min(m_options.first, m_options.files);
@@ -137,7 +137,7 @@ LookAhead::LookAhead(Options options, CommandMaker maker)
     if (m_options.outputFiles) {
         m_outputs = m_options.outputFiles(m_slots);
         if (m_outputs.size() != m_slots)
-            throw std::logic_error("look-ahead: " + std::to_string(m_outputs.size()) + " output files for "
+            throw std::logic_error("child pool: " + std::to_string(m_outputs.size()) + " output files for "
                                    + std::to_string(m_slots) + " slots");
     }
     m_entries.resize(m_options.files);
@@ -202,12 +202,12 @@ LookAhead::LookAhead(Options options, CommandMaker maker)
     }
 }
 
-LookAhead::~LookAhead()
+ChildPool::~ChildPool()
 {
     finish();
 }
 
-void LookAhead::finish()
+void ChildPool::finish()
 {
     {
         std::lock_guard lock(m_mutex);
@@ -219,7 +219,7 @@ void LookAhead::finish()
             worker.join();
 }
 
-void LookAhead::raiseCancel()
+void ChildPool::raiseCancel()
 {
     if (m_options.cancel && m_options.cancel->load() && !m_kill) {
         m_kill = true;
@@ -229,12 +229,12 @@ void LookAhead::raiseCancel()
 
 // With the lock held: more worker threads than the limit allows, of those
 // that have started for sure.
-bool LookAhead::beyondLimit() const
+bool ChildPool::beyondLimit() const
 {
     return m_alive - (m_starting ? 1 : 0) > m_limit;
 }
 
-bool LookAhead::mayClaim() const
+bool ChildPool::mayClaim() const
 {
     // The run takes every file in turn, and a file's slot is that of the
     // file slotCount() before it, which the run has taken by then: the
@@ -244,10 +244,10 @@ bool LookAhead::mayClaim() const
 }
 
 // With the lock held. Waits the next of the shortage waits, unless no child
-// has run yet in this run and no thread of the look-ahead was let go (then
+// has run yet in this run and no thread of the pool was let go (then
 // the shortage is the system's for good) or the waits are used up; false
 // then. Cancel cuts the wait short.
-bool LookAhead::waitOutShortageLocked(std::size_t& waits, std::unique_lock<std::mutex>& lock)
+bool ChildPool::waitOutShortageLocked(std::size_t& waits, std::unique_lock<std::mutex>& lock)
 {
     if (!(m_childStarted || m_shedThreads) || waits >= kShortageWaits.size())
         return false;
@@ -259,13 +259,13 @@ bool LookAhead::waitOutShortageLocked(std::size_t& waits, std::unique_lock<std::
     return !m_kill;
 }
 
-bool LookAhead::waitOutShortage(std::size_t& waits)
+bool ChildPool::waitOutShortage(std::size_t& waits)
 {
     std::unique_lock lock(m_mutex);
     return waitOutShortageLocked(waits, lock);
 }
 
-void LookAhead::work()
+void ChildPool::work()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
@@ -296,13 +296,13 @@ void LookAhead::work()
 
 // With the lock held on entry and on return; unlocked while the maker and
 // the child work.
-void LookAhead::runFile(std::size_t position, std::unique_lock<std::mutex>& lock)
+void ChildPool::runFile(std::size_t position, std::unique_lock<std::mutex>& lock)
 {
     Entry& entry = m_entries[position];
     std::size_t waits = 0;
     for (;;) {
         // Only a file that lacked a resource with nothing else of the
-        // look-ahead alive has failed for good: nobody at work when it
+        // pool alive has failed for good: nobody at work when it
         // begins, nobody begun since (even one that has ended again by the
         // time it fails), and no other worker thread.
         const bool nobodyAtWork = m_working == 0;
@@ -341,7 +341,7 @@ void LookAhead::runFile(std::size_t position, std::unique_lock<std::mutex>& lock
 // Everything a worker does for a file: whatever fails is the file's
 // outcome, and nothing leaves the worker. True when the file lacked a
 // resource that fewer children at once may leave it.
-bool LookAhead::prepareAndRun(std::size_t position, Entry& entry) noexcept
+bool ChildPool::prepareAndRun(std::size_t position, Entry& entry) noexcept
 {
     bool shortage = false;
     try {
@@ -370,12 +370,12 @@ bool LookAhead::prepareAndRun(std::size_t position, Entry& entry) noexcept
     return shortage;
 }
 
-const LookAhead::Outcome& LookAhead::take(std::size_t position)
+const ChildPool::Outcome& ChildPool::take(std::size_t position)
 {
     std::unique_lock lock(m_mutex);
     const std::size_t expected = m_holding ? m_taken + 1 : m_taken;
     if (position != expected || position >= m_options.files)
-        throw std::logic_error("look-ahead: position " + std::to_string(position) + " taken out of order");
+        throw std::logic_error("child pool: position " + std::to_string(position) + " taken out of order");
     if (m_holding) {
         // The file before is the run's no more: what it held goes.
         m_entries[m_taken].outcome = Outcome{};
@@ -406,7 +406,7 @@ const LookAhead::Outcome& LookAhead::take(std::size_t position)
     return entry.outcome;
 }
 
-void LookAhead::setEnd(std::size_t end)
+void ChildPool::setEnd(std::size_t end)
 {
     {
         std::lock_guard lock(m_mutex);
@@ -415,7 +415,7 @@ void LookAhead::setEnd(std::size_t end)
     m_changed.notify_all();
 }
 
-bool LookAhead::easeOff()
+bool ChildPool::easeOff()
 {
     std::unique_lock lock(m_mutex);
     const std::size_t working = m_working;
@@ -433,7 +433,7 @@ bool LookAhead::easeOff()
     }
 }
 
-std::size_t LookAhead::childrenAtOnce() const
+std::size_t ChildPool::childrenAtOnce() const
 {
     std::lock_guard lock(m_mutex);
     return m_limit;

@@ -34,14 +34,14 @@ bool isResourceShortage(int errorNumber);
 // at once while the run itself goes through the files one at a time: the
 // children of the next files work while the run loads the current one, and
 // the run takes every file's outcome strictly in list order, as if it had
-// started that child itself just then. Ending the look-ahead (leaving its
+// started that child itself just then. Ending the pool (leaving its
 // scope: Cancel, a sample that is complete, a failure of the whole run)
 // kills the children started ahead and waits for them, so none outlives it.
 //
 // Too few descriptors, processes, threads or memory mean fewer children and
 // fewer threads at once, down to one of each; a file fails for want of them
-// only when it lacked them with nothing else of the look-ahead alive.
-class LookAhead {
+// only when it lacked them with nothing else of the pool alive.
+class ChildPool {
 public:
     // What one file came to. Everything in it is written by the worker that
     // prepared and ran the file, and read by the run only once that worker
@@ -59,10 +59,10 @@ public:
     // The command of the file at a position, or nothing when the file gets
     // no child (its outcome then says it did not run). outcome.outputPath
     // is the file's own output file (empty when the run gave none); the
-    // maker may fill outcome.values. Called on the look-ahead's own
+    // maker may fill outcome.values. Called on the pool's own
     // threads, several at once: it may only read what stays unchanged for
     // the whole run. What it throws reaches the run when it takes the file;
-    // a ResourceShortage or std::bad_alloc first makes the look-ahead try
+    // a ResourceShortage or std::bad_alloc first makes the pool try
     // the file again with fewer children at work.
     using CommandMaker =
         std::function<std::optional<std::vector<std::string>>(std::size_t position, Outcome& outcome)>;
@@ -92,22 +92,22 @@ public:
         // a file or eases off, and once it is raised every child is killed.
         const std::atomic<bool>* cancel = nullptr;
         // A child has started before in this run (under an earlier
-        // look-ahead): the system can run one, so a shortage with nothing
-        // else of the look-ahead alive is the rest of the program's for a
+        // pool): the system can run one, so a shortage with nothing
+        // else of the pool alive is the rest of the program's for a
         // moment and is waited out for a while.
         bool childStartedBefore = false;
     };
 
     // Throws a ResourceShortage when not even one thread can be had, or too
     // few descriptors for one child beside those kept (descriptorRoom).
-    LookAhead(Options options, CommandMaker maker);
-    ~LookAhead();
-    LookAhead(const LookAhead&) = delete;
-    LookAhead& operator=(const LookAhead&) = delete;
+    ChildPool(Options options, CommandMaker maker);
+    ~ChildPool();
+    ChildPool(const ChildPool&) = delete;
+    ChildPool& operator=(const ChildPool&) = delete;
 
     // Waits for the file at position (first, then each next one in turn)
     // and returns its outcome, valid until the next take. Once Cancel is
-    // raised (or the look-ahead is ending) every file comes back with
+    // raised (or the pool is ending) every file comes back with
     // result.cancelled set, its child killed if it still ran; even then
     // take returns only once no worker touches that position any more.
     // Rethrows what the maker threw for this file.
@@ -134,7 +134,7 @@ public:
     // Children at work at once at most, as things stand.
     std::size_t childrenAtOnce() const;
 
-    // The output files this look-ahead uses, fixed at its start.
+    // The output files this pool uses, fixed at its start.
     std::size_t slotCount() const { return m_slots; }
 
     // The cores this process may run on: the limit that 0 stands for.
@@ -142,7 +142,7 @@ public:
 
     // Children that the descriptors this process may still open allow at
     // once, beside a few that the run itself and the windows keep for their
-    // own use; 0 when not even one fits. A look-ahead that has no room for
+    // own use; 0 when not even one fits. A pool that has no room for
     // one child throws a ResourceShortage that names the numbers.
     static std::size_t descriptorRoom();
 
@@ -197,7 +197,7 @@ private:
     // a moment after they have ended here, so a shortage met alone right
     // then may still be theirs.
     bool m_shedThreads = false;
-    // Raised by Cancel or by the look-ahead's end: no file is claimed or
+    // Raised by Cancel or by the pool's end: no file is claimed or
     // started any more, and every child (each watches it) is killed.
     std::atomic<bool> m_kill{false};
     std::vector<std::thread> m_workers;

@@ -1,4 +1,4 @@
-#include "core/lookahead.h"
+#include "core/childpool.h"
 #include "common/processlimits.h"
 #include "common/scratchfolder.h"
 
@@ -114,7 +114,7 @@ bool processGone(pid_t pid)
     return ::kill(pid, 0) == -1 && errno == ESRCH;
 }
 
-class LookAheadTest : public ::testing::Test {
+class ChildPoolTest : public ::testing::Test {
 protected:
     std::function<std::vector<std::string>(std::size_t)> slots()
     {
@@ -127,15 +127,15 @@ protected:
     }
     std::filesystem::path marker(const std::string& name) const { return m_dir.path() / name; }
 
-    ScratchFolder m_dir{"lookahead"};
+    ScratchFolder m_dir{"childpool"};
 };
 
 // Each child writes "file <position>" to its output file, prints its
 // position and marks its end; later files end sooner than earlier ones.
 // The run takes each file, checks what it finds, and before giving it up
-// waits for every child the look-ahead may run meanwhile to end: a slot
+// waits for every child the pool may run meanwhile to end: a slot
 // shared with a file ahead would show in the output file by then.
-TEST_F(LookAheadTest, EveryFileArrivesInListOrderWithItsOwnOutputFile)
+TEST_F(ChildPoolTest, EveryFileArrivesInListOrderWithItsOwnOutputFile)
 {
     for (const std::size_t limit : {1u, 2u, 3u, 4u, 8u}) {
         SCOPED_TRACE("limit " + std::to_string(limit));
@@ -143,11 +143,11 @@ TEST_F(LookAheadTest, EveryFileArrivesInListOrderWithItsOwnOutputFile)
         std::mutex startedMutex;
         std::set<std::size_t> started;
         const std::string doneTag = "done-" + std::to_string(limit) + "-";
-        LookAhead::Options options;
+        ChildPool::Options options;
         options.files = files;
         options.limit = limit;
         options.outputFiles = slots();
-        LookAhead ahead(options, [&](std::size_t position, LookAhead::Outcome& outcome) {
+        ChildPool ahead(options, [&](std::size_t position, ChildPool::Outcome& outcome) {
             const std::string& output = outcome.outputPath;
             {
                 std::lock_guard lock(startedMutex);
@@ -162,7 +162,7 @@ TEST_F(LookAheadTest, EveryFileArrivesInListOrderWithItsOwnOutputFile)
                                             marker(doneTag + std::to_string(position)).string(), delay};
         });
         for (std::size_t p = 0; p < files; ++p) {
-            const LookAhead::Outcome& outcome = ahead.take(p);
+            const ChildPool::Outcome& outcome = ahead.take(p);
             ASSERT_TRUE(outcome.ran);
             ASSERT_TRUE(outcome.result.succeeded()) << outcome.result.err;
             EXPECT_EQ(outcome.result.out, std::to_string(p));
@@ -180,12 +180,12 @@ TEST_F(LookAheadTest, EveryFileArrivesInListOrderWithItsOwnOutputFile)
     }
 }
 
-TEST_F(LookAheadTest, MakerFailuresAndFilesWithoutAChildArriveAtTheirOwnPosition)
+TEST_F(ChildPoolTest, MakerFailuresAndFilesWithoutAChildArriveAtTheirOwnPosition)
 {
-    LookAhead::Options options;
+    ChildPool::Options options;
     options.files = 6;
     options.limit = 3;
-    LookAhead ahead(options, [](std::size_t position, LookAhead::Outcome&) -> std::optional<std::vector<std::string>> {
+    ChildPool ahead(options, [](std::size_t position, ChildPool::Outcome&) -> std::optional<std::vector<std::string>> {
         if (position == 2)
             throw std::runtime_error("cannot prepare 2");
         if (position == 4)
@@ -204,23 +204,23 @@ TEST_F(LookAheadTest, MakerFailuresAndFilesWithoutAChildArriveAtTheirOwnPosition
     }
     EXPECT_EQ(ahead.take(3).result.out, "3");
     EXPECT_FALSE(ahead.take(4).ran);
-    const LookAhead::Outcome& five = ahead.take(5);
+    const ChildPool::Outcome& five = ahead.take(5);
     EXPECT_TRUE(five.ran);
     EXPECT_EQ(five.result.exitStatus, 3);
     EXPECT_EQ(five.result.err, "five");
     EXPECT_THROW(ahead.take(4), std::logic_error);
 }
 
-TEST_F(LookAheadTest, NoMoreChildrenAtOnceThanTheLimitAndNoFileBeyondTheUsableOnes)
+TEST_F(ChildPoolTest, NoMoreChildrenAtOnceThanTheLimitAndNoFileBeyondTheUsableOnes)
 {
     const std::filesystem::path log = marker("log");
     const std::filesystem::path go = marker("go");
     const std::size_t limit = 3;
     std::atomic<std::size_t> highest{0};
-    LookAhead::Options options;
+    ChildPool::Options options;
     options.files = 9; // of a longer list: a run that can use only 9 files
     options.limit = limit;
-    LookAhead ahead(options, [&](std::size_t position, LookAhead::Outcome&) {
+    ChildPool ahead(options, [&](std::size_t position, ChildPool::Outcome&) {
         std::size_t seen = highest.load();
         while (position > seen && !highest.compare_exchange_weak(seen, position)) {
         }
@@ -253,17 +253,17 @@ TEST_F(LookAheadTest, NoMoreChildrenAtOnceThanTheLimitAndNoFileBeyondTheUsableOn
 // Cancel while a file is still being prepared (its header values read): the
 // run gets the file back only once the worker is done with it, so nothing
 // the worker writes is ever read or freed under its hands.
-TEST_F(LookAheadTest, CancelReturnsAFileOnlyOnceItsWorkerIsDoneWithIt)
+TEST_F(ChildPoolTest, CancelReturnsAFileOnlyOnceItsWorkerIsDoneWithIt)
 {
     std::atomic<bool> cancel{true};
     std::atomic<bool> prepared{false};
-    LookAhead::Options options;
+    ChildPool::Options options;
     options.files = 2;
     options.limit = 2;
     options.cancel = &cancel;
     std::atomic<bool> started{false};
     cancel = false;
-    LookAhead ahead(options, [&](std::size_t position, LookAhead::Outcome& outcome) {
+    ChildPool ahead(options, [&](std::size_t position, ChildPool::Outcome& outcome) {
         if (position == 0) {
             started = true;
             std::this_thread::sleep_for(300ms);
@@ -274,15 +274,15 @@ TEST_F(LookAheadTest, CancelReturnsAFileOnlyOnceItsWorkerIsDoneWithIt)
     });
     ASSERT_TRUE(waitFor([&] { return started.load(); }));
     cancel = true;
-    const LookAhead::Outcome& first = ahead.take(0);
+    const ChildPool::Outcome& first = ahead.take(0);
     EXPECT_TRUE(first.result.cancelled);
     EXPECT_TRUE(prepared) << "take returned while the worker still prepared the file";
 }
 
-// Too few descriptors for every child wanted: the look-ahead starts fewer at
+// Too few descriptors for every child wanted: the pool starts fewer at
 // once, from the start when it can tell, and after a child that could not
 // be started for want of them; every file still arrives.
-TEST_F(LookAheadTest, TooFewDescriptorsMeanFewerChildrenAtOnceNotFailedFiles)
+TEST_F(ChildPoolTest, TooFewDescriptorsMeanFewerChildrenAtOnceNotFailedFiles)
 {
     for (const bool takenLater : {false, true}) {
         SCOPED_TRACE(takenLater ? "descriptors taken after the start" : "few descriptors from the start");
@@ -294,15 +294,15 @@ TEST_F(LookAheadTest, TooFewDescriptorsMeanFewerChildrenAtOnceNotFailedFiles)
         {
             const std::size_t allowed = testSupport::openDescriptors() + 40;
             const testSupport::FewDescriptors few(40);
-            LookAhead::Options options;
+            ChildPool::Options options;
             options.files = files;
             options.limit = 8;
             options.outputFiles = slots();
-            const std::size_t atStart = std::min<std::size_t>(8, LookAhead::descriptorRoom());
+            const std::size_t atStart = std::min<std::size_t>(8, ChildPool::descriptorRoom());
             ASSERT_GT(atStart, 1u);
             std::atomic<bool> begin{!takenLater};
             // Each child holds its descriptors until the go.
-            LookAhead ahead(options, [&](std::size_t position, LookAhead::Outcome& outcome) {
+            ChildPool ahead(options, [&](std::size_t position, ChildPool::Outcome& outcome) {
                 while (!begin)
                     std::this_thread::sleep_for(1ms);
                 return std::vector<std::string>{"perl", "-e",
@@ -334,7 +334,7 @@ TEST_F(LookAheadTest, TooFewDescriptorsMeanFewerChildrenAtOnceNotFailedFiles)
             // starting hold every one the process may open.
             std::filesystem::rename(goReady, go);
             for (std::size_t p = 0; p < files; ++p) {
-                const LookAhead::Outcome& outcome = ahead.take(p);
+                const ChildPool::Outcome& outcome = ahead.take(p);
                 EXPECT_TRUE(outcome.result.succeeded()) << "file " << p << ": " << outcome.result.error;
                 EXPECT_EQ(outcome.result.out, std::to_string(p));
                 EXPECT_EQ(readFile(outcome.outputPath), std::to_string(p));
@@ -349,16 +349,16 @@ TEST_F(LookAheadTest, TooFewDescriptorsMeanFewerChildrenAtOnceNotFailedFiles)
 // did not lack the resource alone: the other may have held what it lacked.
 // It waits for its turn again instead of failing, even though it started
 // first and nobody is at work when it fails.
-TEST_F(LookAheadTest, AShortageWhileAnotherChildCameAndWentIsTriedAgain)
+TEST_F(ChildPoolTest, AShortageWhileAnotherChildCameAndWentIsTriedAgain)
 {
     std::atomic<bool> firstEntered{false};
     std::atomic<bool> secondFailed{false};
     std::atomic<int> firstTries{0};
     std::atomic<int> secondTries{0};
-    LookAhead::Options options;
+    ChildPool::Options options;
     options.files = 2;
     options.limit = 2;
-    LookAhead ahead(options, [&](std::size_t position, LookAhead::Outcome&) -> std::optional<std::vector<std::string>> {
+    ChildPool ahead(options, [&](std::size_t position, ChildPool::Outcome&) -> std::optional<std::vector<std::string>> {
         if (position == 0 && firstTries++ == 0) {
             firstEntered = true;
             waitFor([&] { return secondFailed.load(); });
@@ -380,13 +380,13 @@ TEST_F(LookAheadTest, AShortageWhileAnotherChildCameAndWentIsTriedAgain)
     EXPECT_EQ(ahead.childrenAtOnce(), 1u);
 }
 
-// The look-ahead counts a worker thread it is starting as alive, so that a
+// The pool counts a worker thread it is starting as alive, so that a
 // file that runs short meanwhile is not taken for one that lacked the
 // resource alone. A worker that runs short then is not let go to keep
 // within the lowered limit on the strength of that thread: should its start
 // fail, nobody would be left to run the files, and the run would wait for
 // ever.
-TEST_F(LookAheadTest, AWorkerThreadThatCannotStartLeavesOneThatRunsTheFiles)
+TEST_F(ChildPoolTest, AWorkerThreadThatCannotStartLeavesOneThatRunsTheFiles)
 {
     std::atomic<int> firstTries{0};
     std::atomic<bool> secondStarting{false};
@@ -396,10 +396,10 @@ TEST_F(LookAheadTest, AWorkerThreadThatCannotStartLeavesOneThatRunsTheFiles)
         secondStarting = true;
         waitFor([&] { return starts.ended > 0 || firstTries >= 2; });
     });
-    LookAhead::Options options;
+    ChildPool::Options options;
     options.files = 2;
     options.limit = 2;
-    LookAhead ahead(options, [&](std::size_t position, LookAhead::Outcome&) -> std::optional<std::vector<std::string>> {
+    ChildPool ahead(options, [&](std::size_t position, ChildPool::Outcome&) -> std::optional<std::vector<std::string>> {
         if (position == 0 && firstTries++ == 0) {
             waitFor([&] { return secondStarting.load(); });
             throw ResourceShortage("cannot start perl: Resource temporarily unavailable", EAGAIN);
@@ -414,15 +414,15 @@ TEST_F(LookAheadTest, AWorkerThreadThatCannotStartLeavesOneThatRunsTheFiles)
 
 // Not even one child can start: the file says why, with the system's error
 // number, and the run can name it.
-TEST_F(LookAheadTest, WhenNotEvenOneChildStartsTheFileSaysWhy)
+TEST_F(ChildPoolTest, WhenNotEvenOneChildStartsTheFileSaysWhy)
 {
     std::vector<int> held;
-    LookAhead::Options options;
+    ChildPool::Options options;
     options.files = 1;
     options.limit = 1;
     {
         const testSupport::FewDescriptors few(30);
-        LookAhead ahead(options, [&](std::size_t, LookAhead::Outcome&) {
+        ChildPool ahead(options, [&](std::size_t, ChildPool::Outcome&) {
             // All but two taken: a child's first pipe, no more. (The
             // sanitizers need a pipe of their own when a thread ends.)
             for (int fd; held.size() < 200 && (fd = ::fcntl(0, F_DUPFD_CLOEXEC, 0)) >= 0;)
@@ -433,7 +433,7 @@ TEST_F(LookAheadTest, WhenNotEvenOneChildStartsTheFileSaysWhy)
             }
             return std::vector<std::string>{"perl", "-e", "1"};
         });
-        const LookAhead::Outcome& first = ahead.take(0);
+        const ChildPool::Outcome& first = ahead.take(0);
         EXPECT_TRUE(first.ran);
         EXPECT_FALSE(first.result.started);
         EXPECT_EQ(first.result.errorNumber, EMFILE) << first.result.error;
@@ -442,12 +442,12 @@ TEST_F(LookAheadTest, WhenNotEvenOneChildStartsTheFileSaysWhy)
         ::close(fd);
 }
 
-// A shortage with nothing else of the look-ahead alive, once a child has run
+// A shortage with nothing else of the pool alive, once a child has run
 // in this run: the rest of the program held what was short for a moment
 // (its other threads open descriptors too). The file is tried again after
 // a short wait instead of stopping the run; before any child has run the
 // system may simply have too little, and the file fails at once.
-TEST_F(LookAheadTest, AShortageWithNothingElseAliveIsWaitedOutOnceAChildHasRun)
+TEST_F(ChildPoolTest, AShortageWithNothingElseAliveIsWaitedOutOnceAChildHasRun)
 {
     struct Case {
         const char* what;
@@ -458,18 +458,18 @@ TEST_F(LookAheadTest, AShortageWithNothingElseAliveIsWaitedOutOnceAChildHasRun)
     };
     const Case cases[] = {
         {"the second file, short for a moment", 1, 3, false, true},
-        {"the first file, after a child of an earlier look-ahead", 0, 2, true, true},
+        {"the first file, after a child of an earlier pool", 0, 2, true, true},
         {"the first file, no child yet", 0, 1, false, false},
         {"the second file, short for good", 1, 1000, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::atomic<int> tries{0};
-        LookAhead::Options options;
+        ChildPool::Options options;
         options.files = 3;
         options.limit = 1;
         options.childStartedBefore = c.childStartedBefore;
-        LookAhead ahead(options, [&](std::size_t position, LookAhead::Outcome&) -> std::optional<std::vector<std::string>> {
+        ChildPool ahead(options, [&](std::size_t position, ChildPool::Outcome&) -> std::optional<std::vector<std::string>> {
             if (position == c.shortAt && tries++ < c.shortTries)
                 throw ResourceShortage("cannot open: Too many open files", EMFILE);
             return std::vector<std::string>{"perl", "-e", "print $ARGV[0]", std::to_string(position)};
@@ -491,11 +491,11 @@ TEST_F(LookAheadTest, AShortageWithNothingElseAliveIsWaitedOutOnceAChildHasRun)
 
 // Children that would run for half a minute: each writes its process id
 // first, so the test can see that none is left.
-class LookAheadEnding : public LookAheadTest {
+class ChildPoolEnding : public ChildPoolTest {
 protected:
-    LookAhead::CommandMaker sleepers(std::size_t quickOnes = 0)
+    ChildPool::CommandMaker sleepers(std::size_t quickOnes = 0)
     {
-        return [this, quickOnes](std::size_t position, LookAhead::Outcome&) {
+        return [this, quickOnes](std::size_t position, ChildPool::Outcome&) {
             if (position < quickOnes)
                 return std::vector<std::string>{"perl", "-e", "print 'quick'"};
             return std::vector<std::string>{"perl", "-e",
@@ -521,17 +521,17 @@ protected:
     }
 };
 
-TEST_F(LookAheadEnding, CancelKillsTheFileWaitedForAndEveryChildStartedAhead)
+TEST_F(ChildPoolEnding, CancelKillsTheFileWaitedForAndEveryChildStartedAhead)
 {
     std::atomic<bool> cancel{false};
     std::vector<pid_t> pids;
     auto start = std::chrono::steady_clock::now();
     {
-        LookAhead::Options options;
+        ChildPool::Options options;
         options.files = 10;
         options.limit = 4;
         options.cancel = &cancel;
-        LookAhead ahead(options, sleepers());
+        ChildPool ahead(options, sleepers());
         ASSERT_TRUE(waitFor([&] { return allWritten(0, 4); }));
         pids = pidsWritten(0, 4);
         std::thread canceller([&] {
@@ -539,7 +539,7 @@ TEST_F(LookAheadEnding, CancelKillsTheFileWaitedForAndEveryChildStartedAhead)
             cancel = true;
         });
         start = std::chrono::steady_clock::now();
-        const LookAhead::Outcome& first = ahead.take(0);
+        const ChildPool::Outcome& first = ahead.take(0);
         canceller.join();
         EXPECT_TRUE(first.result.cancelled);
         EXPECT_FALSE(first.result.succeeded());
@@ -552,21 +552,21 @@ TEST_F(LookAheadEnding, CancelKillsTheFileWaitedForAndEveryChildStartedAhead)
 
 // A one-at-a-time run would start the child only when it reaches the file,
 // and Cancel would kill it: a child that ended ahead is not used either.
-TEST_F(LookAheadEnding, AfterCancelNoFileIsTakenEvenOneWhoseChildHadEnded)
+TEST_F(ChildPoolEnding, AfterCancelNoFileIsTakenEvenOneWhoseChildHadEnded)
 {
     std::atomic<bool> cancel{false};
-    LookAhead::Options options;
+    ChildPool::Options options;
     options.files = 3;
     options.limit = 3;
     options.cancel = &cancel;
-    LookAhead ahead(options, [this](std::size_t position, LookAhead::Outcome&) {
+    ChildPool ahead(options, [this](std::size_t position, ChildPool::Outcome&) {
         return std::vector<std::string>{"perl", "-e", "open my $d, '>', $ARGV[0] or die; close $d; print 'ran'",
                                         marker("ended-" + std::to_string(position)).string()};
     });
     EXPECT_EQ(ahead.take(0).result.out, "ran");
     ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(marker("ended-1")); }));
     cancel = true;
-    const LookAhead::Outcome& second = ahead.take(1);
+    const ChildPool::Outcome& second = ahead.take(1);
     EXPECT_TRUE(second.result.cancelled);
     EXPECT_TRUE(second.result.out.empty());
     EXPECT_TRUE(ahead.take(2).result.cancelled);
@@ -574,15 +574,15 @@ TEST_F(LookAheadEnding, AfterCancelNoFileIsTakenEvenOneWhoseChildHadEnded)
 
 // The run ran short itself while children were at work, and waits for one
 // of them to end: Cancel ends that wait at once and kills them.
-TEST_F(LookAheadEnding, CancelIsHeardWhileTheRunEasesOff)
+TEST_F(ChildPoolEnding, CancelIsHeardWhileTheRunEasesOff)
 {
     std::atomic<bool> cancel{false};
     std::vector<pid_t> pids;
-    LookAhead::Options options;
+    ChildPool::Options options;
     options.files = 4;
     options.limit = 2;
     options.cancel = &cancel;
-    LookAhead ahead(options, sleepers());
+    ChildPool ahead(options, sleepers());
     ASSERT_TRUE(waitFor([&] { return allWritten(0, 2); }));
     pids = pidsWritten(0, 2);
     std::thread canceller([&] {
@@ -600,13 +600,13 @@ TEST_F(LookAheadEnding, CancelIsHeardWhileTheRunEasesOff)
 
 // Memory that runs out while a file is prepared (its header values read)
 // with nothing else at work reaches the run as what it is.
-TEST_F(LookAheadTest, MemoryThatRunsOutAloneReachesTheRun)
+TEST_F(ChildPoolTest, MemoryThatRunsOutAloneReachesTheRun)
 {
     std::atomic<int> tries{0};
-    LookAhead::Options options;
+    ChildPool::Options options;
     options.files = 2;
     options.limit = 1;
-    LookAhead ahead(options, [&](std::size_t position, LookAhead::Outcome&) -> std::optional<std::vector<std::string>> {
+    ChildPool ahead(options, [&](std::size_t position, ChildPool::Outcome&) -> std::optional<std::vector<std::string>> {
         tries += position == 0;
         throw std::bad_alloc();
     });
@@ -614,15 +614,15 @@ TEST_F(LookAheadTest, MemoryThatRunsOutAloneReachesTheRun)
     EXPECT_EQ(tries, 1);
 }
 
-TEST_F(LookAheadEnding, LeavingEarlyDiscardsWhatRanAheadAndLeavesNoChild)
+TEST_F(ChildPoolEnding, LeavingEarlyDiscardsWhatRanAheadAndLeavesNoChild)
 {
     std::vector<pid_t> pids;
     const auto start = std::chrono::steady_clock::now();
     {
-        LookAhead::Options options;
+        ChildPool::Options options;
         options.files = 20;
         options.limit = 3;
-        LookAhead ahead(options, sleepers(2));
+        ChildPool ahead(options, sleepers(2));
         EXPECT_EQ(ahead.take(0).result.out, "quick");
         EXPECT_EQ(ahead.take(1).result.out, "quick");
         ASSERT_TRUE(waitFor([&] { return allWritten(2, 5); }));
@@ -636,30 +636,30 @@ TEST_F(LookAheadEnding, LeavingEarlyDiscardsWhatRanAheadAndLeavesNoChild)
 
 // The run's own thread loads the outputs in order and the whole run waits
 // on it: on a busy machine the children ahead must not take its core.
-TEST_F(LookAheadTest, ChildrenRunBelowThePriorityOfTheRun)
+TEST_F(ChildPoolTest, ChildrenRunBelowThePriorityOfTheRun)
 {
     const int own = ::getpriority(PRIO_PROCESS, 0);
-    ASSERT_LT(own + LookAhead::kChildNiceness, 20) << "the test needs room below its own priority";
-    LookAhead::Options options;
+    ASSERT_LT(own + ChildPool::kChildNiceness, 20) << "the test needs room below its own priority";
+    ChildPool::Options options;
     options.files = 3;
     options.limit = 0;
     options.outputFiles = slots();
-    LookAhead ahead(options, [](std::size_t, LookAhead::Outcome&) {
+    ChildPool ahead(options, [](std::size_t, ChildPool::Outcome&) {
         return std::vector<std::string>{"perl", "-e", "print getpriority(0, 0)"};
     });
     for (std::size_t p = 0; p < options.files; ++p) {
-        const LookAhead::Outcome& outcome = ahead.take(p);
+        const ChildPool::Outcome& outcome = ahead.take(p);
         ASSERT_TRUE(outcome.result.succeeded()) << outcome.result.err;
-        EXPECT_EQ(outcome.result.out, std::to_string(own + LookAhead::kChildNiceness));
+        EXPECT_EQ(outcome.result.out, std::to_string(own + ChildPool::kChildNiceness));
     }
 }
 
-TEST(LookAheadCores, TheDefaultLimitIsTheCoresThisProcessMayUse)
+TEST(ChildPoolCores, TheDefaultLimitIsTheCoresThisProcessMayUse)
 {
     cpu_set_t set;
     CPU_ZERO(&set);
     ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
-    EXPECT_EQ(LookAhead::coreCount(), static_cast<std::size_t>(CPU_COUNT(&set)));
+    EXPECT_EQ(ChildPool::coreCount(), static_cast<std::size_t>(CPU_COUNT(&set)));
 }
 
 } // namespace
