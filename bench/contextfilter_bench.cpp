@@ -102,9 +102,9 @@
 
 #include "benchsupport.h"
 
-#include "core/filterreach.h"
-#include "core/patternpiece.h"
-#include "core/regexmodule.h"
+#include "core/pattern/filterreach.h"
+#include "core/pattern/patternpiece.h"
+#include "core/pattern/regexmodule.h"
 #include "core/textvalue.h"
 #include "engine/embeddedscripts.h"
 #include "engine/perlcommand.h"

@@ -42,7 +42,7 @@
 
 #include "benchsupport.h"
 
-#include "core/regexmodule.h"
+#include "core/pattern/regexmodule.h"
 #include "engine/embeddedscripts.h"
 #include "engine/perlcommand.h"
 #include "engine/threadsmodule.h"

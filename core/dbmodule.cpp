@@ -1,7 +1,7 @@
 #include "core/dbmodule.h"
 
 #include "core/host.h"
-#include "core/regexmodule.h"
+#include "core/pattern/regexmodule.h"
 
 #include <algorithm>
 

@@ -13,6 +13,12 @@ enum class Encoding { None, MacRoman, Utf8, WindowsAnsi };
 // "macroman" and "utf8" name their encodings; any other code means Windows-1252.
 Encoding encodingFromCode(std::string_view code);
 
+// Whether each character of the corpus is one byte.
+inline bool isOneByte(Encoding corpus)
+{
+    return corpus == Encoding::MacRoman || corpus == Encoding::WindowsAnsi;
+}
+
 // The bytes read in their encoding (None reads as UTF-8) and written as
 // UTF-8; Mac OS Roman by its published table (0xC6 is the increment sign,
 // 0xF0 the Apple logo), which glibc's MACINTOSH table is not. It never

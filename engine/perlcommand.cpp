@@ -1,8 +1,8 @@
 #include "engine/perlcommand.h"
 
-#include "core/filterreach.h"
-#include "core/lettersforcorpus.h"
-#include "core/regexmodule.h"
+#include "core/pattern/filterreach.h"
+#include "core/pattern/lettersforcorpus.h"
+#include "core/pattern/regexmodule.h"
 
 #include "core/textvalue.h"
 #include "core/whitespace.h"

@@ -1,7 +1,7 @@
 #include "engine/samplerun.h"
 
 #include "core/prefs.h"
-#include "core/regexmodule.h"
+#include "core/pattern/regexmodule.h"
 #include "core/textvalue.h"
 #include "core/whitespace.h"
 #include "engine/embeddedscripts.h"

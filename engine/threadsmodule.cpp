@@ -1,8 +1,8 @@
 #include "engine/threadsmodule.h"
 
 #include "core/childpool.h"
-#include "core/patternpiece.h"
-#include "core/regexmodule.h"
+#include "core/pattern/patternpiece.h"
+#include "core/pattern/regexmodule.h"
 #include "core/tempfolder.h"
 #include "core/textsplit.h"
 #include "core/whitespace.h"

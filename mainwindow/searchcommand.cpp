@@ -1,7 +1,7 @@
 #include "mainwindow/searchcommand.h"
 
-#include "core/lettersforcorpus.h"
-#include "core/regexmodule.h"
+#include "core/pattern/lettersforcorpus.h"
+#include "core/pattern/regexmodule.h"
 #include "engine/threadsmodule.h"
 #include "mainwindow/texts.h"
 

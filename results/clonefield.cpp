@@ -3,7 +3,7 @@
 #include "core/database.h"
 #include "core/host.h"
 #include "core/regex.h"
-#include "core/regexmodule.h"
+#include "core/pattern/regexmodule.h"
 #include "core/textsplit.h"
 
 #include <algorithm>

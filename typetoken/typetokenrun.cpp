@@ -1,7 +1,7 @@
 #include "typetoken/typetokenrun.h"
 
 #include "core/database.h"
-#include "core/regexmodule.h"
+#include "core/pattern/regexmodule.h"
 #include "core/textvalue.h"
 #include "engine/embeddedscripts.h"
 #include "engine/filepipeline.h"

@@ -1,6 +1,6 @@
 #include "viewer/reportentries.h"
 
-#include "core/regexmodule.h"
+#include "core/pattern/regexmodule.h"
 
 namespace viewer {
 

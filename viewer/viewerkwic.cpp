@@ -4,7 +4,7 @@
 #include "core/dbmodule.h"
 #include "core/host.h"
 #include "core/regex.h"
-#include "core/regexmodule.h"
+#include "core/pattern/regexmodule.h"
 #include "results/kwic.h"
 #include "results/rowsource.h"
 

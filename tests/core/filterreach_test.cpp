@@ -1,7 +1,7 @@
 // What a context filter can reach, read from the filter as typed: the most
 // blanks a match holds, a character it never holds, how far its
 // look-arounds read, and the constructs that make the reading give up.
-#include "core/filterreach.h"
+#include "core/pattern/filterreach.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // for the bytes of each corpus encoding: matched over those bytes, the
 // written pattern must find exactly what the user's pattern finds when the
 // text is read as characters, in UTF8, Mac OS Roman and Windows ANSI alike.
-#include "core/codepoints.h"
-#include "core/lettersforcorpus.h"
-#include "core/patternpiece.h"
+#include "core/pattern/codepoints.h"
+#include "core/pattern/lettersforcorpus.h"
+#include "core/pattern/patternpiece.h"
 #include "core/pcrematch.h"
 #include "core/process.h"
-#include "core/regexmodule.h"
+#include "core/pattern/regexmodule.h"
 #include "e2e/corpusencoding.h"
 
 #include <gtest/gtest.h>

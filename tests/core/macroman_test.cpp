@@ -1,7 +1,7 @@
 // Mac OS Roman is read and written by its published table, the one perl's
 // Encode holds ("MacRoman"), byte for byte: glibc's MACINTOSH table differs
 // from it (0xC6 is the increment sign, not the Greek capital delta).
-#include "core/codepoints.h"
+#include "core/pattern/codepoints.h"
 #include "core/process.h"
 #include "core/textvalue.h"
 

@@ -1,7 +1,7 @@
 // The reader's account of the whole pattern: which ")" closes which "(",
 // which group each piece stands in and which alternative of it, so that a
 // walk over the pieces never counts parentheses of its own.
-#include "core/patternpiece.h"
+#include "core/pattern/patternpiece.h"
 
 #include <gtest/gtest.h>
 

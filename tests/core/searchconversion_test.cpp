@@ -1,4 +1,4 @@
-#include "core/regexmodule.h"
+#include "core/pattern/regexmodule.h"
 #include "core/textvalue.h"
 
 #include <gtest/gtest.h>

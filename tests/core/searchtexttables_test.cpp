@@ -3,7 +3,7 @@
 // the encoding holds, and the 25 escaped metacharacters; and the classes of
 // letters outside ASCII that a UTF8 search cannot match.
 
-#include "core/regexmodule.h"
+#include "core/pattern/regexmodule.h"
 #include "core/textvalue.h"
 
 #include <gtest/gtest.h>

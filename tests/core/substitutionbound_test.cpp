@@ -5,7 +5,7 @@
 
 #include "common/childdeadline.h"
 #include "core/regex.h"
-#include "core/regexmodule.h"
+#include "core/pattern/regexmodule.h"
 #include "recordinghost.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "core/prefs.h"
 #include "core/regex.h"
-#include "core/regexmodule.h"
+#include "core/pattern/regexmodule.h"
 #include "core/textvalue.h"
 #include "recordinghost.h"
 

@@ -5,7 +5,7 @@
 // read as characters; and a byte that begins no character is one character
 // of its own.
 #include "core/pcrematch.h"
-#include "core/regexmodule.h"
+#include "core/pattern/regexmodule.h"
 #include "e2e/corpusencoding.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // characters of one word character, and a "\w" that the word class cannot
 // serve is told with a pattern to write instead, one that the commands
 // never refuse in turn.
-#include "core/regexmodule.h"
+#include "core/pattern/regexmodule.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // "ción"). A class that is one atom followed by "+" lends the quantifier its
 // atom; any other class has none, and the commands refuse such a search.
 #include "core/casepolicy.h"
-#include "core/regexmodule.h"
+#include "core/pattern/regexmodule.h"
 
 #include <gtest/gtest.h>
 

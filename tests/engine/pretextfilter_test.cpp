@@ -5,9 +5,9 @@
 // it copies.
 #include "common/scratchfolder.h"
 
-#include "core/filterreach.h"
+#include "core/pattern/filterreach.h"
 #include "core/process.h"
-#include "core/regexmodule.h"
+#include "core/pattern/regexmodule.h"
 #include "core/textvalue.h"
 #include "engine/embeddedscripts.h"
 #include "engine/perlcommand.h"

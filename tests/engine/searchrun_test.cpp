@@ -7,7 +7,7 @@
 
 #include "core/database.h"
 #include "core/dbmodule.h"
-#include "core/regexmodule.h"
+#include "core/pattern/regexmodule.h"
 #include "engine/headers.h"
 #include "engine/runerrors.h"
 #include "engine/searchrun.h"

@@ -9,7 +9,7 @@
 #include "common/scratchfolder.h"
 
 #include "common/fakehost.h"
-#include "core/regexmodule.h"
+#include "core/pattern/regexmodule.h"
 #include "core/textvalue.h"
 #include "engine/embeddedscripts.h"
 #include "engine/perlcommand.h"

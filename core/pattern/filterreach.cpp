@@ -1,6 +1,6 @@
-#include "core/filterreach.h"
+#include "core/pattern/filterreach.h"
 
-#include "core/patternpiece.h"
+#include "core/pattern/patternpiece.h"
 
 #include <algorithm>
 #include <cctype>

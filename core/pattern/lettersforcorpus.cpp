@@ -1,8 +1,8 @@
-#include "core/lettersforcorpus.h"
+#include "core/pattern/lettersforcorpus.h"
 
-#include "core/codepoints.h"
-#include "core/patternpiece.h"
-#include "core/regexmodule.h"
+#include "core/pattern/codepoints.h"
+#include "core/pattern/patternpiece.h"
+#include "core/pattern/regexmodule.h"
 
 #include <algorithm>
 #include <bitset>
@@ -14,11 +14,6 @@
 namespace {
 
 using LetterPiece = PatternPiece::Kind;
-
-bool isOneByte(Encoding corpus)
-{
-    return corpus == Encoding::MacRoman || corpus == Encoding::WindowsAnsi;
-}
 
 // Sets are written out where they stand, which perl matches faster than a
 // call of a group and which the context filters' reader takes for what it

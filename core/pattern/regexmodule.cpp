@@ -1,9 +1,9 @@
-#include "core/regexmodule.h"
+#include "core/pattern/regexmodule.h"
 
 #include "core/casepolicy.h"
-#include "core/codepoints.h"
+#include "core/pattern/codepoints.h"
 #include "core/host.h"
-#include "core/patternpiece.h"
+#include "core/pattern/patternpiece.h"
 #include "core/regex.h"
 
 #include <algorithm>
@@ -41,11 +41,6 @@ char lower(char c)
 }
 
 using Kind = PatternPiece::Kind;
-
-bool isOneByte(Encoding corpus)
-{
-    return corpus == Encoding::MacRoman || corpus == Encoding::WindowsAnsi;
-}
 
 // Every character of the text that the one-byte encoding can hold as its
 // "\xHH" byte there; a character it cannot hold stays as it is.

@@ -1,6 +1,6 @@
-#include "core/codepoints.h"
+#include "core/pattern/codepoints.h"
 
-#include "core/patternpiece.h"
+#include "core/pattern/patternpiece.h"
 
 #ifndef PCRE2_CODE_UNIT_WIDTH
 #define PCRE2_CODE_UNIT_WIDTH 8

@@ -1,7 +1,7 @@
-#include "core/patternpiece.h"
+#include "core/pattern/patternpiece.h"
 
 #include "core/casepolicy.h"
-#include "core/codepoints.h"
+#include "core/pattern/codepoints.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
-#include "core/regexmodule.h"
+#include "core/pattern/regexmodule.h"
 
-#include "core/patternpiece.h"
+#include "core/pattern/patternpiece.h"
 
 #include <algorithm>
 #include <optional>
