@@ -6,6 +6,9 @@
 //
 //   list/select_all   "select * from table1" into the window's list model and
 //                     its first paint, UI-thread work.
+//   list/long_item    the same for three rows of which one holds an item of
+//                     200,000 letters (Chinese) in its match and contexts:
+//                     the fill, the column fit and the first paint.
 //   report/<entry>    one entry of "Get reports" (the total included).
 //   export/tab        the results tab file of the list.
 //   export/kwic       Send All KWICs to File (and with the tags stripped).
@@ -404,6 +407,67 @@ void BM_ListSelectAll(benchmark::State& state)
     memoryCounters(state);
 }
 
+// A results database of three rows, the middle one an item of 200,000
+// letters with the same item as its contexts, as a search over a paragraph
+// of Chinese without a blank leaves it.
+std::shared_ptr<Database> longItemDatabase(const std::string& path)
+{
+    std::string error;
+    std::shared_ptr<Database> db = Database::open(path, &error);
+    if (!db) {
+        std::fprintf(stderr, "cannot open %s: %s\n", path.c_str(), error.c_str());
+        std::exit(1);
+    }
+    std::string item;
+    for (int i = 0; i < 200000; ++i)
+        item += "\u4E2D";
+    db->exec("create table table1 (_rowid INTEGER PRIMARY KEY, textname VarChar, match VarChar, posttext VarChar, "
+             "pretext VarChar)");
+    const std::string row = "'a.txt', ' " + item + " ', ' c', 'b '";
+    db->exec("insert into table1 (textname, match, posttext, pretext) values ('a.txt', ' b ', ' " + item + "', ''), ("
+             + row + "), ('a.txt', ' c ', '', '" + item + " ')");
+    return db;
+}
+
+void BM_ListLongItem(benchmark::State& state)
+{
+    const std::string path = g_data->folder + "/long_item_db";
+    std::shared_ptr<Database> db = longItemDatabase(path);
+    RecordSetList list;
+    list.resize(751, 296);
+    list.show();
+    double floor = 0;
+    double total = 0;
+    for (auto _ : state) {
+        const auto selectStart = Clock::now();
+        {
+            sqlite3* plain = openPlain(path);
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(plain, "select * from table1", -1, &st, nullptr);
+            std::size_t bytes = 0;
+            while (sqlite3_step(st) == SQLITE_ROW)
+                for (int i = 0; i < sqlite3_column_count(st); ++i) {
+                    sqlite3_column_text(st, i);
+                    bytes += static_cast<std::size_t>(sqlite3_column_bytes(st, i));
+                }
+            sqlite3_finalize(st);
+            sqlite3_close(plain);
+            benchmark::DoNotOptimize(bytes);
+        }
+        floor += since(selectStart);
+        const auto start = Clock::now();
+        dbModule::DisplayRecordSet(db, "select * from table1", &list, true);
+        list.grab();
+        const double took = since(start);
+        state.SetIterationTime(took);
+        total += took;
+    }
+    state.counters["floor_s"] = floor / static_cast<double>(state.iterations());
+    state.counters["ratio"] = total / floor;
+    state.counters["rows"] = list.rowCount();
+    memoryCounters(state);
+}
+
 // The statements one report entry runs, the total's first.
 std::vector<std::string> reportStatements(const std::string& entry)
 {
@@ -632,6 +696,7 @@ int main(int argc, char** argv)
                  static_cast<double>(fs::file_size(data.dbPath)) / (1024.0 * 1024.0));
 
     benchmark::RegisterBenchmark("list/select_all", BM_ListSelectAll)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+    benchmark::RegisterBenchmark("list/long_item", BM_ListLongItem)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
     for (const char* entry : {"match", "textname", "genre", "author", "textname by match", "genre by match"})
         benchmark::RegisterBenchmark((std::string("report/") + entry).c_str(), BM_Report, std::string(entry))
             ->Unit(benchmark::kMillisecond)

@@ -1,5 +1,6 @@
 #include "core/ui/recordsetlist.h"
 
+#include "core/celltext.h"
 #include "core/database.h"
 #include "core/resultpages.h"
 #include "core/textvalue.h"
@@ -41,8 +42,10 @@ public:
     {
         if (!index.isValid())
             return {};
+        // The view lays out, measures and paints what it is given at every
+        // paint, so it is given the start of a long value only.
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-            return display(rawValue(index.row(), index.column()));
+            return QString::fromStdString(cellText::shown(utf8(rawValue(index.row(), index.column()))));
         if (role == Qt::BackgroundRole && m_striped && index.row() % 2 == 0)
             return QColor(237, 236, 218);
         return {};
@@ -85,12 +88,14 @@ public:
     const std::string& error() const { return m_pages.error(); }
     std::string rawValue(int row, int column) const { return m_pages.value(row, column); }
 
-    QString display(const std::string& raw) const
+    QString display(const std::string& raw) const { return QString::fromStdString(utf8(raw)); }
+
+    std::string utf8(const std::string& raw) const
     {
         // The program writes UTF-8; a database from elsewhere (or from before)
         // may hold other bytes, which are read as the list was told or show
         // as U+FFFD.
-        return QString::fromStdString(m_olderText ? storedTextUtf8(raw, *m_olderText) : toUtf8(raw, Encoding::Utf8));
+        return m_olderText ? storedTextUtf8(raw, *m_olderText) : toUtf8(raw, Encoding::Utf8);
     }
 
     void setOlderTextSource(std::function<std::optional<Encoding>()> encodingNow)

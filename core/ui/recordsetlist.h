@@ -28,7 +28,8 @@ public:
     int rowCount() const;             // ListCount
     int columnCount() const;
     QStringList headings() const;
-    QString cell(int row, int column) const; // as shown (UTF-8)
+    // The whole value, as text (a long one shows only its start in the list).
+    QString cell(int row, int column) const;
     void clear();                     // DeleteAllRows: the headings stay
 
     // Where the list's database may hold text that is not UTF-8 (one

@@ -9,6 +9,7 @@ void ListResultWindow::showRunResult(std::shared_ptr<class_db> holder, const std
     setSQLField(QString::fromStdString(finalQuery));
     // The run stored its text as UTF-8, like every database of the program.
     dbModule::DisplayRecordSet(mydb->db, finalQuery, lb_1, true);
+    showRowCount();
     show();
 }
 

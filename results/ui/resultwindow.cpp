@@ -215,6 +215,11 @@ void ResultWindow::buildCountLabel(int tab)
     st_lbcount->setObjectName("st_lbcount");
 }
 
+void ResultWindow::showRowCount()
+{
+    setLabelText(st_lbcount, QString::number(lb_1->rowCount()));
+}
+
 void ResultWindow::buildSqlControls(int tab)
 {
     const QFont button = formFont({}, 12);

@@ -186,6 +186,9 @@ protected:
     void buildTabPanel();
     void buildList(int x, int y, int w, int h);
     void buildCountLabel(int tab);
+    // The count label reads the number of rows the list holds, bare, as a
+    // search run leaves it in the results window.
+    void showRowCount();
     void buildSqlControls(int tab);
     void buildEmailControls(int tab);
     void buildExcelField();

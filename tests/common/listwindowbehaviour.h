@@ -43,11 +43,9 @@ W* filledListWindow(std::shared_ptr<Database> db, const std::string& finalQuery)
 {
     auto* window = new W;
     window->hide();
-    window->mydb = std::make_shared<class_db>();
-    window->mydb->db = std::move(db);
-    window->setSQLField(QString::fromStdString(finalQuery));
-    dbModule::DisplayRecordSet(window->mydb->db, finalQuery, window->lb_1, true);
-    window->show();
+    auto holder = std::make_shared<class_db>();
+    holder->db = std::move(db);
+    window->showRunResult(std::move(holder), finalQuery);
     return window;
 }
 

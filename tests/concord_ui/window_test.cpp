@@ -62,7 +62,8 @@ TEST(ConcordWindow, FormOpensOnTheReportingTab)
     EXPECT_EQ(window->TabPanel1->tabText(2), "Email output");
     EXPECT_EQ(window->TabPanel1->currentIndex(), 0);
     EXPECT_TRUE(window->st_lbcount->isVisible());
-    EXPECT_EQ(window->st_lbcount->text(), "N = 0");
+    EXPECT_EQ(window->st_lbcount->text(), QString::number(window->lb_1->rowCount())) << "the rows the list holds";
+    EXPECT_NE(window->lb_1->rowCount(), 0);
     EXPECT_FALSE(window->ef_sql->isVisible());
     EXPECT_FALSE(window->pb_executesql->isVisible());
     EXPECT_EQ(window->lb_1->geometry(), QRect(9, 142, 984, 554));

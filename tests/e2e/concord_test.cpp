@@ -82,6 +82,8 @@ TEST_F(ConcordEndToEnd, SelectedFilesAreCountedIntoANewWindow)
     QStringList rest = {listRow(concord->lb_1, 1).join(' '), listRow(concord->lb_1, 2).join(' ')};
     rest.sort();
     EXPECT_EQ(rest, QStringList({"gato 1", "perro 1"}));
+    EXPECT_TRUE(concord->st_lbcount->isVisible());
+    EXPECT_EQ(concord->st_lbcount->text(), "3") << "the rows the list holds";
     EXPECT_TRUE(messageLines().isEmpty()) << messageLines().join('\n').toStdString();
     EXPECT_TRUE(visibleWindows<wnd_processing_concord>().isEmpty()) << "progress window left open";
 
@@ -93,6 +95,7 @@ TEST_F(ConcordEndToEnd, SelectedFilesAreCountedIntoANewWindow)
     ASSERT_EQ(concord->lb_1->rowCount(), 4);
     EXPECT_EQ(listRow(concord->lb_1, 0), QStringList({"a.txt", "casa", "2", " ana lopez"}));
     EXPECT_EQ(listRow(concord->lb_1, 3), QStringList({"b.txt", "gato", "1", " ben"}));
+    EXPECT_EQ(concord->st_lbcount->text(), "3") << "free SQL leaves the count of the run, as in the results window";
 }
 
 TEST_F(ConcordEndToEnd, AVanishedFileIsReportedAndTheOthersCounted)
@@ -163,6 +166,7 @@ TEST_F(ConcordEndToEnd, NoSelectionStillOpensAnEmptyWindow)
     ASSERT_NE(concord, nullptr);
     EXPECT_EQ(concord->lb_1->headings(), QStringList({"token", "count"}));
     EXPECT_EQ(concord->lb_1->rowCount(), 0);
+    EXPECT_EQ(concord->st_lbcount->text(), "0");
 }
 
 // Word frequencies of accented text, in each corpus encoding: every letter

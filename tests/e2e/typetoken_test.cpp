@@ -56,6 +56,7 @@ TEST_F(TypeTokenEndToEnd, GetTypeTokenFromTheMainMenu)
     EXPECT_EQ(listRow(all->lb_1, 0), QStringList({" austen", " 1813", "austen.txt", "0.8", "4", "5"}));
     EXPECT_EQ(listRow(all->lb_1, 1), QStringList({" bronte", "NULL", "bronte.txt", "0.75", "3", "4"}));
     EXPECT_EQ(listRow(all->lb_1, 2), QStringList({"NULL", "NULL", "empty.txt", "0.00", "0", "0"}));
+    EXPECT_EQ(all->st_lbcount->text(), "3") << "the rows the list holds";
     EXPECT_TRUE(visibleWindows<wnd_processing_typetoken>().isEmpty()) << "the progress window is closed";
 
     // A limit: the first three words of each file.
@@ -97,6 +98,7 @@ TEST_F(TypeTokenEndToEnd, GetTypeTokenRegexFilteredFromTheMainMenu)
     ASSERT_EQ(filtered->lb_1->rowCount(), 2);
     EXPECT_EQ(listRow(filtered->lb_1, 0), QStringList({"none.txt", "0.00", "0", "0"}));
     EXPECT_EQ(listRow(filtered->lb_1, 1), QStringList({"song.txt", "0.666666666666667", "2", "3"}));
+    EXPECT_EQ(filtered->st_lbcount->text(), "2") << "the rows the list holds";
 
     // Free SQL over the run's table, redirected to the message window.
     clearMessages();

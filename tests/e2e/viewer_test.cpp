@@ -77,6 +77,10 @@ TEST_F(ViewerEndToEnd, ASavedSearchReopensWithItsReportsAndKwics)
     wnd_results_from_file* viewer = openDatabase(saved);
     ASSERT_NE(viewer, nullptr) << "the menu command opened no viewer";
     EXPECT_EQ(viewer->lb_1->rowCount(), n);
+    EXPECT_TRUE(viewer->st_lbcount->isVisible());
+    EXPECT_EQ(viewer->st_lbcount->text(), QString::number(n)) << "the rows the list holds";
+    EXPECT_EQ(viewer->st_lbcount->x(), 697);
+    EXPECT_GE(viewer->st_lbcount->width(), viewer->st_lbcount->sizeHint().width()) << "the figure is not cut";
     EXPECT_EQ(viewer->lb_1->headings(),
               QStringList({"_rowid", "textname", "match", "posttext", "pretext", "author"}));
     EXPECT_EQ(viewer->reportEntries(), QStringList({"match", "textname", "match", "author", "textname by match",

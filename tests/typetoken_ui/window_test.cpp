@@ -101,7 +101,8 @@ TEST(TypeTokenWindow, FormOpensOnTheReportingTab)
     EXPECT_EQ(window->cb_generatetabs->text(), "Report in tab format");
     EXPECT_EQ(window->cb_generatetabs->geometry(), QRect(171, 92, 204, 20));
     EXPECT_FALSE(window->cb_generatesql->isChecked());
-    EXPECT_EQ(window->st_lbcount->text(), "N = 0") << "no row count in this window";
+    EXPECT_EQ(window->st_lbcount->text(), QString::number(window->lb_1->rowCount())) << "the rows the list holds";
+    EXPECT_EQ(window->st_lbcount->text(), "3");
     EXPECT_FALSE(window->ef_sql->isVisible());
     EXPECT_FALSE(window->PushButton3->isVisible());
     EXPECT_EQ(window->lb_1->geometry(), QRect(9, 142, 984, 554));

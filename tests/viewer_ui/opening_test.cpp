@@ -49,7 +49,7 @@ TEST(ViewerOpening, ListsTable1OfTheFileAndBuildsTheReportListFromItsColumns)
                                                "match by match", "genre by match", "year by match"}));
     EXPECT_EQ(tickedStates(w), QStringList(9, "off"));
     EXPECT_EQ(w->i_lb_row, 0);
-    EXPECT_EQ(w->st_lbcount->text(), "N = 0");
+    EXPECT_EQ(w->st_lbcount->text(), "3") << "the rows the list holds";
 }
 
 TEST(ViewerOpening, FormHoldsTheViewersControlsWhereItHasThem)

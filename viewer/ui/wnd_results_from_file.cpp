@@ -204,6 +204,7 @@ void wnd_results_from_file::Event_Open()
         myModule::outputUtf8(QFile::decodeName(QByteArray::fromStdString(error)));
 
     dbModule::DisplayRecordSet(mydb->db, "select * from table1", lb_1, true);
+    showRowCount();
 
     std::vector<std::string> columns;
     if (mydb->db)
