@@ -3,6 +3,7 @@
 #include "core/codepoints.h"
 #include "core/patternpiece.h"
 #include "core/regexmodule.h"
+#include "core/utf8forms.h"
 
 #include <algorithm>
 #include <bitset>
@@ -366,17 +367,15 @@ std::string boundary(bool negated, std::optional<bool> wordBefore, std::optional
     std::string ahead = ascii;
     std::string behind = ascii;
     if (!isOneByte(corpus)) {
-        static constexpr std::string_view kLeads[] = {"[\\xC2-\\xDF]", "[\\xE0-\\xEF]", "[\\xF0-\\xF4]"};
         const std::array<std::string, 3> forms = codePoints::utf8FormsByLength(word);
         for (std::size_t length = 0; length < 3; ++length) {
             // The lead byte is tested before the call, which costs perl far
             // more than the test.
-            const std::string lead(kLeads[length]);
+            const std::string lead = utf8Forms::leadsOfLength(length + 2);
             const std::string call = definitions ? definitions->call("tavelinWord" + std::to_string(length + 2), forms[length])
                                                  : "(?-i:" + forms[length] + ")";
             ahead += "|(?=" + lead + ")" + call;
-            behind += "|(?=" + lead + ")(?=" + call + ")" + lead + "[\\x80-\\xBF]"
-                      + (length == 0 ? "" : "{" + std::to_string(length + 1) + "}");
+            behind += "|(?=" + lead + ")(?=" + call + ")" + lead + utf8Forms::continuations(length + 1);
         }
     }
     const std::string isAfter = "(?=" + ahead + ")";
@@ -682,7 +681,7 @@ std::optional<std::string> openRunOf(const CodePoints& set, const std::string& c
     if (!quantifier.open() || quantifier.least > PatternPiece::kMostRepeats || character.empty()
         || character.front() == '[' || character == "(?!)")
         return std::nullopt;
-    constexpr std::string_view continuation = "[\\x80-\\xBF]";
+    const std::string continuation = utf8Forms::continuations(1);
     std::string begins;
     std::string ends;
     std::string byte;
@@ -690,15 +689,15 @@ std::optional<std::string> openRunOf(const CodePoints& set, const std::string& c
         const std::string ascii = codePoints::asciiMembers(set);
         const std::string beyond = joined(codePoints::utf8Forms(set), "|");
         std::string inside;
-        for (const std::string_view lead : regexModule::kLeadsBeforeContinuation) {
-            inside += std::string(inside.empty() ? "(?:" : "|") + "(?<=" + std::string(lead) + ")";
-            ends += "(?<!" + std::string(lead) + ")";
+        for (const std::string& lead : utf8Forms::leadsBeforeContinuation()) {
+            inside += std::string(inside.empty() ? "(?:" : "|") + "(?<=" + lead + ")";
+            ends += "(?<!" + lead + ")";
         }
         inside += ")";
-        begins = "(?!" + std::string(continuation) + ")";
+        begins = "(?!" + continuation + ")";
         byte = "(?:" + (ascii.empty() ? "" : "[" + ascii + "]|")
-               + (beyond.empty() ? "" : "(?=" + inlined("(?:" + beyond + ")") + ")[\\xC2-\\xF4]|") + inside
-               + std::string(continuation) + ")";
+               + (beyond.empty() ? "" : "(?=" + inlined("(?:" + beyond + ")") + ")" + utf8Forms::anyLead() + "|") + inside
+               + continuation + ")";
     } else {
         // Only a byte that begins a character outside the set, an ASCII
         // one or a lead byte, needs the look at what it begins.
@@ -828,11 +827,10 @@ std::string openRunOfGroup(const std::string& group, std::string_view opening, b
 {
     const std::string plain = capture ? "(?:" + group.substr(opening.size()) : group;
     std::string within;
-    for (const std::string_view lead : regexModule::kLeadsBeforeContinuation)
-        within += std::string(within.empty() ? "" : "|") + "(?<=(?=" + std::string(regexModule::kUtf8Character) + ")"
-                  + std::string(lead) + ")";
+    for (const std::string& lead : utf8Forms::leadsBeforeContinuation())
+        within += std::string(within.empty() ? "" : "|") + "(?<=(?=" + utf8Forms::character() + ")" + lead + ")";
     const std::string& between = regexModule::notInsideUtf8Character();
-    const std::string byte = "(?:(?:" + within + ")[\\x80-\\xBF]|(?=" + plain + ")[\\x00-\\xFF])";
+    const std::string byte = "(?:(?:" + within + ")" + utf8Forms::continuations(1) + "|(?=" + plain + ")[\\x00-\\xFF])";
     const bool possessive = quantifier.mode == PatternPiece::Mode::Possessive;
     // Inside an atomic group the run of a capturing group gives back the
     // character that the group then takes.
