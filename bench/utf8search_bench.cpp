@@ -18,7 +18,12 @@
 // 300 KB of random Chinese, items of 1 to 60 ideographs, a fifth of them
 // ending in "，", "。" or "、"; chinese900k, 900 KB of it; prose1m, 1 MB
 // of English-like prose with « », — and now and then a capital letter;
-// prose200k, 200 KB of it. Each search runs three ways, the fastest run of
+// prose200k, 200 KB of it; ideographs3000, 3,000 items of one to three
+// random ideographs, then " ax" (21 KB); accented1m and accented3m, random
+// Latin-script words with accents, a word in ten with a capital; nine1m,
+// lines in nine scripts (Chinese ... accented Latin) with a quotation in
+// guillemets now and then; thai1m, Thai words with vowel and tone marks.
+// Each search runs three ways, the fastest run of
 // the rounds (see RunFigures):
 //
 //   script_s    the search script with the pattern as the program writes
@@ -32,7 +37,7 @@
 //
 // The closing table gives them in wall-clock and processor time, says
 // whether the three found the same items, and gives the Chinese search of
-// 900 KB over that of 300 KB.
+// 900 KB over that of 300 KB and the accented search of 3 MB over 1 MB.
 //
 // Look-behinds ("LookBehinds"), whose atoms of one character the program
 // writes to read one whole character, run the same three ways on mixed300k:
