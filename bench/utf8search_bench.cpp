@@ -18,7 +18,12 @@
 // 300 KB of random Chinese, items of 1 to 60 ideographs, a fifth of them
 // ending in "，", "。" or "、"; chinese900k, 900 KB of it; prose1m, 1 MB
 // of English-like prose with « », — and now and then a capital letter;
-// prose200k, 200 KB of it. Each search runs three ways, the fastest run of
+// prose200k, 200 KB of it; ideographs3000, 3,000 items of one to three
+// random ideographs, then " ax" (21 KB); accented1m and accented3m, random
+// Latin-script words with accents, a word in ten with a capital; nine1m,
+// lines in nine scripts (Chinese ... accented Latin) with a quotation in
+// guillemets now and then; thai1m, Thai words with vowel and tone marks.
+// Each search runs three ways, the fastest run of
 // the rounds (see RunFigures):
 //
 //   script_s    the search script with the pattern as the program writes
@@ -32,7 +37,7 @@
 //
 // The closing table gives them in wall-clock and processor time, says
 // whether the three found the same items, and gives the Chinese search of
-// 900 KB over that of 300 KB.
+// 900 KB over that of 300 KB and the accented search of 3 MB over 1 MB.
 //
 // Look-behinds ("LookBehinds"), whose atoms of one character the program
 // writes to read one whole character, run the same three ways on mixed300k:
@@ -258,7 +263,129 @@ std::string mixedText(std::size_t size)
     return text;
 }
 
+// Items of one to three random ideographs, then " ax": an item that ends
+// in an x after a word character, so that a run before "\bx" finds
+// nothing and gives back every character it took.
+std::string ideographItems(std::size_t items)
+{
+    std::mt19937 rng(17);
+    std::string text;
+    for (std::size_t item = 0; item < items; ++item) {
+        const int length = 1 + static_cast<int>(rng() % 3);
+        for (int i = 0; i < length; ++i)
+            text += utf8Of(static_cast<char32_t>(0x4E00 + rng() % 3000));
+        text += " ";
+    }
+    return text + " ax";
+}
+
+// Random words of Latin-script letters, a third of them accented, a word in
+// ten with a capital, now and then a line end.
+std::string accentedWords(std::size_t size)
+{
+    std::mt19937 rng(19);
+    std::vector<std::string> lower;
+    for (char c = 'a'; c <= 'z'; ++c)
+        lower.emplace_back(1, c);
+    for (char32_t c : {0xE0, 0xE1, 0xE2, 0xE4, 0xE7, 0xE8, 0xE9, 0xEA, 0xED, 0xF1, 0xF3, 0xF6, 0xFA, 0xFC, 0x101,
+                       0x107, 0x10D, 0x119, 0x142, 0x144, 0x15B, 0x161, 0x17A, 0x17E})
+        lower.push_back(utf8Of(c));
+    std::vector<std::string> upper;
+    for (char c = 'A'; c <= 'Z'; ++c)
+        upper.emplace_back(1, c);
+    for (char32_t c : {0xC0, 0xC9, 0xD6, 0xDC, 0x10C, 0x141, 0x160, 0x17D})
+        upper.push_back(utf8Of(c));
+    std::string text;
+    while (text.size() < size) {
+        const int length = 1 + static_cast<int>(rng() % 9);
+        if (rng() % 10 == 0)
+            text += upper[rng() % upper.size()];
+        for (int i = 0; i < length; ++i)
+            text += rng() % 3 == 0 ? lower[26 + rng() % (lower.size() - 26)] : lower[rng() % 26];
+        text += rng() % 20 == 0 ? "\n" : " ";
+    }
+    return text;
+}
+
+// Lines in nine scripts, each line of one: Chinese, Japanese, Korean,
+// Hindi, Thai, Arabic, Russian, Greek and accented Latin, words of the
+// script's letters, a quotation in guillemets now and then.
+std::string nineScripts(std::size_t size)
+{
+    std::mt19937 rng(23);
+    struct Script {
+        std::vector<std::pair<char32_t, char32_t>> ranges;
+        int lettersPerWord;
+    };
+    const Script scripts[] = {
+        {{{0x4E00, 0x9FA5}}, 3},
+        {{{0x3041, 0x3093}, {0x30A1, 0x30F3}, {0x4E00, 0x9FA5}}, 4},
+        {{{0xAC00, 0xD7A3}}, 3},
+        {{{0x0905, 0x0939}, {0x093E, 0x094D}}, 5},
+        {{{0x0E01, 0x0E30}, {0x0E31, 0x0E3A}, {0x0E40, 0x0E4E}}, 6},
+        {{{0x0627, 0x064A}}, 6},
+        {{{0x0430, 0x044F}, {0x0410, 0x042F}}, 8},
+        {{{0x03B1, 0x03C9}, {0x03AC, 0x03AF}}, 8},
+        {{{U'a', U'z'}, {0xE0, 0xFC}}, 8},
+    };
+    std::string text;
+    bool quoted = false;
+    while (text.size() < size) {
+        const Script& script = scripts[rng() % std::size(scripts)];
+        const int words = 5 + static_cast<int>(rng() % 15);
+        for (int w = 0; w < words; ++w) {
+            std::string word;
+            const int letters = 1 + static_cast<int>(rng() % script.lettersPerWord);
+            for (int i = 0; i < letters; ++i) {
+                const auto& [first, last] = script.ranges[rng() % script.ranges.size()];
+                word += utf8Of(first + static_cast<char32_t>(rng() % (last - first + 1)));
+            }
+            if (!quoted && rng() % 400 == 0) {
+                word.insert(0, utf8Of(0xAB));
+                quoted = true;
+            } else if (quoted && rng() % 6 == 0) {
+                word += utf8Of(0xBB);
+                quoted = false;
+            }
+            text += word + (w + 1 < words ? " " : "");
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// Thai words of consonants with vowel and tone marks above and below them
+// and vowels before them, between blanks (as in tokenised Thai).
+std::string thaiWords(std::size_t size)
+{
+    std::mt19937 rng(29);
+    const char32_t marks[] = {0x0E31, 0x0E34, 0x0E35, 0x0E36, 0x0E37, 0x0E38, 0x0E39, 0x0E47, 0x0E48, 0x0E49, 0x0E4A,
+                              0x0E4B, 0x0E4C};
+    const char32_t before[] = {0x0E40, 0x0E41, 0x0E42, 0x0E43, 0x0E44};
+    const char32_t after[] = {0x0E30, 0x0E32, 0x0E33, 0x0E45};
+    std::string text;
+    while (text.size() < size) {
+        const int syllables = 1 + static_cast<int>(rng() % 3);
+        for (int s = 0; s < syllables; ++s) {
+            if (rng() % 4 == 0)
+                text += utf8Of(before[rng() % std::size(before)]);
+            text += utf8Of(static_cast<char32_t>(0x0E01 + rng() % 0x2E));
+            if (rng() % 2 == 0)
+                text += utf8Of(marks[rng() % std::size(marks)]);
+            if (rng() % 3 == 0)
+                text += utf8Of(after[rng() % std::size(after)]);
+        }
+        text += rng() % 20 == 0 ? "\n" : " ";
+    }
+    return text;
+}
+
 const LetterText kLetterTexts[] = {{"chinese300k", chineseText, 300'000},
+                                   {"ideographs3000", ideographItems, 3'000},
+                                   {"accented1m", accentedWords, 1'000'000},
+                                   {"accented3m", accentedWords, 3'000'000},
+                                   {"nine1m", nineScripts, 1'000'000},
+                                   {"thai1m", thaiWords, 1'000'000},
                                    {"chinese900k", chineseText, 900'000},
                                    {"prose1m", proseText, 1'000'000},
                                    {"prose200k", proseText, 200'000},
@@ -274,6 +401,16 @@ const LetterSearch kLetterSearches[] = {
     {"\\p{L}+\\b", "prose1m", 4},       {"\\P{Lu}+\\bx", "prose200k", 12}, {"[^\u00AB]*\u00BB", "prose200k", 12},
     // The same run without the boundary: what the boundary adds to it.
     {"\\p{L}+", "prose1m", 4},
+    // A negated run that gives back every character before "\\bx", on
+    // ideographs and on accented Latin words, whose 3 MB may cost at most
+    // 3.5 times its 1 MB; a run up to a closing guillemet on nine scripts;
+    // words between boundaries in Thai, whose marks are word characters.
+    {"\\P{Lu}+\\bx", "ideographs3000", 12},
+    {"[^\u00AB]+\\bx", "ideographs3000", 12},
+    {"\\P{Lu}+\\bx", "accented1m", 12},
+    {"\\P{Lu}+\\bx", "accented3m", 12},
+    {"[^\u00AB]*\u00BB", "nine1m", 4},
+    {"\\b\\p{L}+\\b", "thai1m", 4},
 };
 
 const LetterSearch kLookBehinds[] = {{"\\S*(?<=[^ ]{2})x\\S*", "mixed300k", 0},
@@ -427,6 +564,15 @@ int main(int argc, char** argv)
                         large->second.script / small->second.script, large->second.bytes / small->second.bytes,
                         large->second.scriptCpu / small->second.scriptCpu,
                         large->second.bytesCpu / small->second.bytesCpu);
+        const auto accented = g_runs.find("\\P{Lu}+\\bx on accented1m");
+        const auto accented3 = g_runs.find("\\P{Lu}+\\bx on accented3m");
+        if (accented != g_runs.end() && accented3 != g_runs.end())
+            std::printf("  \\P{Lu}+\\bx on 3 MB of accented Latin words over 1 MB: script %.2f times (at most "
+                        "3.5), chars %.2f times; processor time: script %.2f times, chars %.2f times\n",
+                        accented3->second.script / accented->second.script,
+                        accented3->second.chars / accented->second.chars,
+                        accented3->second.scriptCpu / accented->second.scriptCpu,
+                        accented3->second.charsCpu / accented->second.charsCpu);
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "core/pattern/codepoints.h"
 #include "core/pattern/patternpiece.h"
 #include "core/pattern/regexmodule.h"
+#include "core/pattern/utf8forms.h"
 
 #include <algorithm>
 #include <bitset>
@@ -361,17 +362,15 @@ std::string boundary(bool negated, std::optional<bool> wordBefore, std::optional
     std::string ahead = ascii;
     std::string behind = ascii;
     if (!isOneByte(corpus)) {
-        static constexpr std::string_view kLeads[] = {"[\\xC2-\\xDF]", "[\\xE0-\\xEF]", "[\\xF0-\\xF4]"};
         const std::array<std::string, 3> forms = codePoints::utf8FormsByLength(word);
         for (std::size_t length = 0; length < 3; ++length) {
             // The lead byte is tested before the call, which costs perl far
             // more than the test.
-            const std::string lead(kLeads[length]);
+            const std::string lead = utf8Forms::leadsOfLength(length + 2);
             const std::string call = definitions ? definitions->call("tavelinWord" + std::to_string(length + 2), forms[length])
                                                  : "(?-i:" + forms[length] + ")";
             ahead += "|(?=" + lead + ")" + call;
-            behind += "|(?=" + lead + ")(?=" + call + ")" + lead + "[\\x80-\\xBF]"
-                      + (length == 0 ? "" : "{" + std::to_string(length + 1) + "}");
+            behind += "|(?=" + lead + ")(?=" + call + ")" + lead + utf8Forms::continuations(length + 1);
         }
     }
     const std::string isAfter = "(?=" + ahead + ")";
@@ -484,6 +483,69 @@ std::optional<Meaning> setMeaning(std::string_view pattern, const PatternPiece& 
     return std::nullopt;
 }
 
+// The characters a set's piece matches as the rewrite writes it, after case
+// and the class's negation, with the bytes of a one-byte encoding that
+// stand for no character; nullopt for a piece the rewrite leaves as typed.
+struct WrittenSet {
+    CodePoints set;
+    std::bitset<256> bytes;
+};
+
+std::optional<WrittenSet> writtenSetOf(std::string_view pattern, const PatternPiece& piece, bool caseless,
+                                       Encoding corpus)
+{
+    bool negated = false;
+    const std::optional<Meaning> meaning = setMeaning(pattern, piece, negated, corpus);
+    if (!meaning || !needsWriting(*meaning, caseless) || !meaning->unsure.empty())
+        return std::nullopt;
+    // Characters written out fold with case ignored; sets are read as
+    // perl reads them there, each before its own negation, which the
+    // class's negation follows.
+    WrittenSet written{caseless ? codePoints::unionOf(codePoints::withCasePartners(meaning->codes), meaning->caselessSets)
+                                : codePoints::unionOf(meaning->codes, meaning->sets),
+                       meaning->bytes};
+    if (negated) {
+        written.set = codePoints::complementOf(written.set);
+        written.bytes.flip();
+    }
+    return written;
+}
+
+// Under UTF8, whether the characters next to the boundary at pieces[at] on
+// one side come from a run of a written set that must take one at least
+// ("\p{L}+\b", "\b[\p{L}']{2,}"), all of whose characters are word
+// characters, or none of them: then that side is known, as perl on
+// characters knows it, and the boundary reads the other side alone. A
+// stray byte, which such a set may hold, is no word character.
+std::optional<bool> wordOfRunBeside(std::string_view pattern, const std::vector<PatternPiece>& pieces, std::size_t at,
+                                    bool after, const std::vector<bool>& caseless)
+{
+    std::size_t set = 0;
+    std::size_t quantifier = 0;
+    if (after) {
+        set = at + 1;
+        quantifier = at + 2;
+        if (quantifier >= pieces.size())
+            return std::nullopt;
+    } else {
+        if (at < 2)
+            return std::nullopt;
+        set = at - 2;
+        quantifier = at - 1;
+    }
+    if (pieces[quantifier].kind != LetterPiece::Quantifier || pieces[quantifier].least == 0)
+        return std::nullopt;
+    const std::optional<WrittenSet> written = writtenSetOf(pattern, pieces[set], caseless[set], Encoding::Utf8);
+    if (!written || written->set.empty())
+        return std::nullopt;
+    const CodePoints& word = codePoints::wordCharacters();
+    if (codePoints::unionOf(word, written->set) == word)
+        return true;
+    if (codePoints::unionOf(codePoints::complementOf(word), written->set) == codePoints::complementOf(word))
+        return false;
+    return std::nullopt;
+}
+
 // Whether a piece matches no character: a boundary, an anchor, "\K", flags,
 // a comment, a verb, the "\Q" and "\E" around quoted text.
 bool matchesNothing(std::string_view pattern, const PatternPiece& piece)
@@ -545,6 +607,27 @@ std::optional<bool> wordBeside(std::string_view pattern, const std::vector<Patte
     return std::nullopt;
 }
 
+// Under UTF8, a look ahead at the character a boundary stands before, where
+// that is a character within ASCII written alone ("\P{Lu}+\bx"): a run
+// before the boundary gives back a byte at a time, and the look tells in one
+// byte where the written boundary, which reads the characters on both
+// sides, need not be read. Empty where no such character follows, where
+// the boundary is never or always true, and in a look-behind.
+std::string characterAhead(std::string_view pattern, const std::vector<PatternPiece>& pieces, std::size_t at,
+                           Encoding corpus, bool behind, const std::string& form)
+{
+    if (isOneByte(corpus) || behind || form.empty() || form == "(?!)" || at + 1 >= pieces.size())
+        return {};
+    const PatternPiece& next = pieces[at + 1];
+    const char letter = next.length == 1 ? pattern[next.at] : 0;
+    if (next.kind != LetterPiece::Character || !(std::isalnum(static_cast<unsigned char>(letter)) != 0 || letter == '_')
+        || static_cast<unsigned char>(letter) >= 0x80)
+        return {};
+    if (at + 2 < pieces.size() && pieces[at + 2].kind == LetterPiece::Quantifier && pieces[at + 2].least == 0)
+        return {};
+    return "(?=" + std::string(next.text(pattern)) + ")";
+}
+
 // Whether a group around pieces[at] is repeated without a most. Perl
 // remembers where such a repeat failed, so that a nested one such as
 // "(?:\B\D+)+K" fails at once, but not where the group calls another: a
@@ -593,7 +676,7 @@ std::optional<std::string> openRunOf(const CodePoints& set, const std::string& c
     if (!quantifier.open() || quantifier.least > PatternPiece::kMostRepeats || character.empty()
         || character.front() == '[' || character == "(?!)")
         return std::nullopt;
-    constexpr std::string_view continuation = "[\\x80-\\xBF]";
+    const std::string continuation = utf8Forms::continuations(1);
     std::string begins;
     std::string ends;
     std::string byte;
@@ -601,15 +684,15 @@ std::optional<std::string> openRunOf(const CodePoints& set, const std::string& c
         const std::string ascii = codePoints::asciiMembers(set);
         const std::string beyond = joined(codePoints::utf8Forms(set), "|");
         std::string inside;
-        for (const std::string_view lead : regexModule::kLeadsBeforeContinuation) {
-            inside += std::string(inside.empty() ? "(?:" : "|") + "(?<=" + std::string(lead) + ")";
-            ends += "(?<!" + std::string(lead) + ")";
+        for (const std::string& lead : utf8Forms::leadsBeforeContinuation()) {
+            inside += std::string(inside.empty() ? "(?:" : "|") + "(?<=" + lead + ")";
+            ends += "(?<!" + lead + ")";
         }
         inside += ")";
-        begins = "(?!" + std::string(continuation) + ")";
+        begins = "(?!" + continuation + ")";
         byte = "(?:" + (ascii.empty() ? "" : "[" + ascii + "]|")
-               + (beyond.empty() ? "" : "(?=" + inlined("(?:" + beyond + ")") + ")[\\xC2-\\xF4]|") + inside
-               + std::string(continuation) + ")";
+               + (beyond.empty() ? "" : "(?=" + inlined("(?:" + beyond + ")") + ")" + utf8Forms::anyLead() + "|") + inside
+               + continuation + ")";
     } else {
         // Only a byte that begins a character outside the set, an ASCII
         // one or a lead byte, needs the look at what it begins.
@@ -645,6 +728,12 @@ std::optional<std::string> openRunOf(const CodePoints& set, const std::string& c
     std::string run = begins + byte + "+" + mode + (endsAtCharacter ? "" : ends);
     if (caseless)
         run = "(?-i:" + run + ")";
+    // A run that may be left out is an alternative beside an empty one,
+    // which perl tries in half the time of the same run made optional.
+    if (quantifier.least == 0 && quantifier.mode == PatternPiece::Mode::Greedy)
+        return "(?:" + run + "|)";
+    if (quantifier.least == 0 && quantifier.mode == PatternPiece::Mode::Lazy)
+        return "(?:|" + run + ")";
     if (quantifier.least == 0)
         return "(?:" + run + ")?" + mode;
     if (quantifier.least == 1)
@@ -733,11 +822,10 @@ std::string openRunOfGroup(const std::string& group, std::string_view opening, b
 {
     const std::string plain = capture ? "(?:" + group.substr(opening.size()) : group;
     std::string within;
-    for (const std::string_view lead : regexModule::kLeadsBeforeContinuation)
-        within += std::string(within.empty() ? "" : "|") + "(?<=(?=" + std::string(regexModule::kUtf8Character) + ")"
-                  + std::string(lead) + ")";
+    for (const std::string& lead : utf8Forms::leadsBeforeContinuation())
+        within += std::string(within.empty() ? "" : "|") + "(?<=(?=" + utf8Forms::character() + ")" + lead + ")";
     const std::string& between = regexModule::notInsideUtf8Character();
-    const std::string byte = "(?:(?:" + within + ")[\\x80-\\xBF]|(?=" + plain + ")[\\x00-\\xFF])";
+    const std::string byte = "(?:(?:" + within + ")" + utf8Forms::continuations(1) + "|(?=" + plain + ")[\\x00-\\xFF])";
     const bool possessive = quantifier.mode == PatternPiece::Mode::Possessive;
     // Inside an atomic group the run of a capturing group gives back the
     // character that the group then takes.
@@ -790,6 +878,7 @@ std::string lettersForCorpus(std::string_view pattern, Encoding corpus, bool run
     };
     std::vector<RunOfGroup> runsOfGroups;
     const std::vector<PatternPiece> pieces = readPattern(pattern);
+    const std::vector<bool> caselessAt = flagAtEachPiece(pieces, 'i');
     walkLetters(pieces, [&](const PatternPiece& piece, Place place) {
         const std::string_view text = piece.text(pattern);
         const bool caseless = place.caseless;
@@ -825,15 +914,21 @@ std::string lettersForCorpus(std::string_view pattern, Encoding corpus, bool run
             return;
         }
         if (piece.kind == LetterPiece::Escape && (text == "\\b" || text == "\\B")) {
-            // Next to a character written alone, one side is known.
-            const std::optional<bool> before = wordBeside(pattern, pieces, at, false, corpus);
-            const std::optional<bool> after = wordBeside(pattern, pieces, at, true, corpus);
+            // Next to a character written alone, one side is known; under
+            // UTF8 also next to a run of a set of word characters alone, or
+            // of other characters alone.
+            std::optional<bool> before = wordBeside(pattern, pieces, at, false, corpus);
+            std::optional<bool> after = wordBeside(pattern, pieces, at, true, corpus);
+            if (!isOneByte(corpus)) {
+                before = before ? before : wordOfRunBeside(pattern, pieces, at, false, caselessAt);
+                after = after ? after : wordOfRunBeside(pattern, pieces, at, true, caselessAt);
+            }
             std::string form = boundary(text == "\\B", before, after, corpus, nullptr);
             if (isOneByte(corpus) || !inOpenRepeat(pieces, at) || writtenOut + form.size() > kMostInline)
                 form = boundary(text == "\\B", before, after, corpus, &definitions);
             else
                 writtenOut += form.size();
-            written += form;
+            written += characterAhead(pattern, pieces, at, corpus, place.behind, form) + form;
             return;
         }
         if (caseless && (piece.kind == LetterPiece::Character || piece.kind == LetterPiece::Escape)) {
@@ -842,22 +937,13 @@ std::string lettersForCorpus(std::string_view pattern, Encoding corpus, bool run
                 return;
             }
         }
-        bool negated = false;
-        const std::optional<Meaning> meaning = setMeaning(pattern, piece, negated, corpus);
-        if (!meaning || !needsWriting(*meaning, caseless) || !meaning->unsure.empty()) {
+        const std::optional<WrittenSet> writtenSet = writtenSetOf(pattern, piece, caseless, corpus);
+        if (!writtenSet) {
             written += text;
             return;
         }
-        // Characters written out fold with case ignored; sets are read as
-        // perl reads them there, each before its own negation, which the
-        // class's negation follows.
-        CodePoints set = caseless ? codePoints::unionOf(codePoints::withCasePartners(meaning->codes), meaning->caselessSets)
-                                  : codePoints::unionOf(meaning->codes, meaning->sets);
-        std::bitset<256> bytes = meaning->bytes;
-        if (negated) {
-            set = codePoints::complementOf(set);
-            bytes.flip();
-        }
+        const CodePoints& set = writtenSet->set;
+        const std::bitset<256>& bytes = writtenSet->bytes;
         const std::string character = oneCharacterOf(set, bytes, corpus, caseless, place.behind);
         // A look-behind must know the length of what it holds, so a call
         // of a group cannot stand there.
@@ -869,7 +955,13 @@ std::string lettersForCorpus(std::string_view pattern, Encoding corpus, bool run
         };
         if (runsPastPerlsCap && !isOneByte(corpus) && at + 1 < pieces.size()
             && pieces[at + 1].kind == LetterPiece::Quantifier) {
-            const bool endsAtCharacter = followedByCharacterStart(pattern, pieces, at + 2);
+            // A boundary that reads the run's side as known (wordOfRunBeside)
+            // stands where the run ends, so the run must end between
+            // characters.
+            const bool sideKnown = at + 2 < pieces.size() && pieces[at + 2].kind == LetterPiece::Escape
+                                   && (pieces[at + 2].text(pattern) == "\\b" || pieces[at + 2].text(pattern) == "\\B")
+                                   && wordOfRunBeside(pattern, pieces, at + 2, false, caselessAt).has_value();
+            const bool endsAtCharacter = !sideKnown && followedByCharacterStart(pattern, pieces, at + 2);
             if (const std::optional<std::string> run =
                     openRunOf(set, character, pieces[at + 1], caseless, endsAtCharacter, inlined)) {
                 written += *run;

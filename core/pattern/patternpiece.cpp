@@ -2,6 +2,7 @@
 
 #include "core/casepolicy.h"
 #include "core/pattern/codepoints.h"
+#include "core/pattern/utf8forms.h"
 
 #include <algorithm>
 #include <cctype>
@@ -390,25 +391,10 @@ std::optional<char32_t> codeInBraces(std::string_view escape)
 
 std::optional<Utf8Character> utf8CharacterAt(std::string_view text, std::size_t at)
 {
-    if (at >= text.size())
+    const std::optional<utf8Forms::Character> read = utf8Forms::characterAt(text, at);
+    if (!read)
         return std::nullopt;
-    const auto lead = static_cast<unsigned char>(text[at]);
-    const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                               : lead >= 0xF0 && lead <= 0xF4                                 ? 4
-                                                                                              : 0;
-    if (length == 0 || at + length > text.size())
-        return std::nullopt;
-    char32_t code = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xC0) != 0x80)
-            return std::nullopt;
-        code = (code << 6) | (next & 0x3F);
-    }
-    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-    if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return std::nullopt;
-    return Utf8Character{code, length};
+    return Utf8Character{read->code, read->length};
 }
 
 std::size_t quantifierLength(std::string_view pattern, std::size_t at)

@@ -100,22 +100,6 @@ std::optional<UnreadableWord> firstUnreadableWord(std::string_view regex, std::s
 // "\E" are no longer read. The rest stays as it is.
 std::string unquoted(std::string_view pattern);
 
-// One whole character of UTF-8 text, as alternatives of its byte forms: a
-// lead byte and the continuation bytes that the lead byte calls for, within
-// the ranges that make a valid character (no overlong form, no surrogate,
-// nothing beyond U+10FFFF).
-inline constexpr std::string_view kUtf8Character =
-    "[\\xC2-\\xDF][\\x80-\\xBF]|\\xE0[\\xA0-\\xBF][\\x80-\\xBF]|[\\xE1-\\xEC\\xEE\\xEF][\\x80-\\xBF]{2}"
-    "|\\xED[\\x80-\\x9F][\\x80-\\xBF]|\\xF0[\\x90-\\xBF][\\x80-\\xBF]{2}|[\\xF1-\\xF3][\\x80-\\xBF]{3}"
-    "|\\xF4[\\x80-\\x8F][\\x80-\\xBF]{2}";
-
-// What stands before a byte that continues a character begun there: a lead
-// byte right before it, one of three or four bytes one byte further back,
-// or one of four bytes two further back, each with the continuation bytes
-// between. A byte after none of these begins a character, or is none's.
-inline constexpr std::string_view kLeadsBeforeContinuation[] = {
-    "[\\xC2-\\xF4]", "[\\xE0-\\xF4][\\x80-\\xBF]", "[\\xF0-\\xF4][\\x80-\\xBF]{2}"};
-
 // Whether what follows pieces[at] of the pattern can only begin where a
 // character of UTF-8 text begins (see wholeUtf8Characters): then a run of
 // bytes before it need not assert that it ends between characters.

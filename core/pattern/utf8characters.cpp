@@ -1,4 +1,5 @@
 #include "core/pattern/regexmodule.h"
+#include "core/pattern/utf8forms.h"
 
 #include "core/pattern/patternpiece.h"
 
@@ -301,9 +302,9 @@ namespace regexModule {
 const std::string& notInsideUtf8Character()
 {
     static const std::string written = [] {
-        const std::string notBegun = "(?!" + std::string(regexModule::kUtf8Character) + ")";
+        const std::string notBegun = "(?!" + utf8Forms::character() + ")";
         std::string check;
-        for (const std::string_view lead : regexModule::kLeadsBeforeContinuation)
+        for (const std::string_view lead : utf8Forms::leadsBeforeContinuation())
             check += "(?:(?<!" + std::string(lead) + ")|(?<=" + notBegun + std::string(lead) + "))";
         return check;
     }();
@@ -312,7 +313,7 @@ const std::string& notInsideUtf8Character()
 
 std::string strayUtf8Byte(bool inLookBehind)
 {
-    const std::string notBegun = "(?!" + std::string(kUtf8Character) + ")";
+    const std::string notBegun = "(?!" + utf8Forms::character() + ")";
     if (!inLookBehind)
         return notBegun + "[\\x80-\\xFF]";
     // The byte is tested first: the test of a character around it reads
@@ -373,7 +374,7 @@ std::string wholeUtf8Characters(std::string_view pattern)
         }
         const std::optional<std::string> ascii = asciiPartOf(pattern, piece);
         if (inBehind) {
-            written += ascii ? "(?:" + *ascii + "|" + std::string(kUtf8Character) + "|" + strayUtf8Byte(true) + ")"
+            written += ascii ? "(?:" + *ascii + "|" + utf8Forms::character() + "|" + strayUtf8Byte(true) + ")"
                              : std::string(text);
             continue;
         }
@@ -382,8 +383,8 @@ std::string wholeUtf8Characters(std::string_view pattern)
             written += text;
             continue;
         }
-        const std::string character = "(?:" + *ascii + "|" + std::string(kUtf8Character) + "|(?!"
-                                      + std::string(kUtf8Character) + ")[\\x80-\\xFF])";
+        const std::string character = "(?:" + *ascii + "|" + utf8Forms::character() + "|(?!"
+                                      + utf8Forms::character() + ")[\\x80-\\xFF])";
         const PatternPiece repeat = counted ? pieces[i + 1] : PatternPiece{Kind::Quantifier, 0, 0};
         const std::optional<std::string> bytes = byteClassOf(*ascii);
         if (!counted || !repeat.open() || !bytes || repeat.least > PatternPiece::kMostRepeats) {

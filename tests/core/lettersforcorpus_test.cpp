@@ -859,6 +859,7 @@ TEST(LettersForCorpus, UnderUtf8ARunOfBytesFindsWhatARepeatOfWholeCharactersFind
         "\\p{L}{2,}+", "[^\u00AB]*\u00BB", "[^\u00AB ]+", "\\P{L}+", "\\P{Lu}+\\bx", "(?i)\\p{Ll}+", "[[:alpha:]]+x",
         "\\p{Han}+\u3002", "(?:a|\u00E9)+", "(?:a|\u00E9)*?\u00E9", "(?:a|[^ ])++", "(\\p{L}|-)+", "(?<c>\\p{L}|-)*?a\\k<c>",
         "(\\p{L}|-)++", "(?i)(\u00C9|[a-f])*", "(?<g>\u00E9|a){2,}\\k<g>", "(a|\u00E9)*+",
+        "\\p{L}+\\b", "\\b\\p{L}+\\b", "[^\u00AB]+\\bx", "\\W+\\b\\S+", "\\S+\\b\\W+", "[^\u00AB]*?\u00BB",
     };
     for (const char* pattern : patterns) {
         const std::string converted = regexModule::convertCharacters(pattern, "\\w", Encoding::Utf8);
@@ -983,6 +984,52 @@ TEST(LettersForCorpus, ABoundaryIsAtTheSamePlacesBesideAsciiAndBesideOtherCharac
                 EXPECT_EQ(places, *expected) << row.pattern << " in encoding " << static_cast<int>(corpus) << " on "
                                              << text;
             }
+        }
+    }
+}
+
+TEST(LettersForCorpus, UnderUtf8ABoundaryBesideARunFindsWhatItFindsOnCharacters)
+{
+    // A boundary beside a run of word characters alone, or of other
+    // characters alone, reads only the side away from the run; one before a
+    // letter of ASCII looks at that letter first; a run that may be left out
+    // is an alternative beside an empty one. Each finds the items perl finds
+    // on characters, searched and as a filter writes it, where the run gives
+    // back characters of two, three and four bytes and marks.
+    const std::string text = "\u00E9l\u00E9x ax \u4E2D\u6587x \u4E2Dx \u00ABx\u00BB x\u00BB, \u00C9t\u00E9 "
+                             "\u0E01\u0E34\u0E19x \U0001F600x \U00010400\U00010401x _x 1\u00E9x \u00BF\u00BFx "
+                             "\u00AB\u00E9\u00BB \u4E2D\u00BB ab\u0301c d\u0301x \u2014\u2014y";
+    const Row rows[] = {
+        {"\\P{Lu}+\\bx", "\\P{Lu}+" + kBoundary + "x", {}},
+        {"[^\u00AB]+\\bx", "[^\u00AB]+" + kBoundary + "x", {}},
+        {"[^\u00AB ]+?\\bx", "[^\u00AB ]+?" + kBoundary + "x", {}},
+        {"(?i)\\P{Ll}+\\bX", "(?i)\\P{Ll}+" + kBoundary + "X", {}},
+        {"\\p{L}+\\b", "\\p{L}+" + kBoundary, {}},
+        {"\\b\\p{L}+\\b", kBoundary + "\\p{L}+" + kBoundary, {}},
+        {"\\b\\p{L}{2,}", kBoundary + "\\p{L}{2,}", {}},
+        {"\\p{L}+\\B\\S+", "\\p{L}+" + kNotBoundary + "\\S+", {}},
+        {"\\S+\\B\\p{L}+", "\\S+" + kNotBoundary + "\\p{L}+", {}},
+        {"\\p{L}+?\\b\\S+", "\\p{L}+?" + kBoundary + "\\S+", {}},
+        {"[\\p{P}\\p{S}]+\\b\\S+", "[\\p{P}\\p{S}]+" + kBoundary + "\\S+", {}},
+        {"\\S+\\b[\\p{P}\\p{S}]+", "\\S+" + kBoundary + "[\\p{P}\\p{S}]+", {}},
+        {"[\\p{P}\\p{S}]+\\B\\S*", "[\\p{P}\\p{S}]+" + kNotBoundary + "\\S*", {}},
+        {"\\p{L}*\\b\\S+", "\\p{L}*" + kBoundary + "\\S+", {}},
+        {"[^\u00AB]*\u00BB", "[^\u00AB]*\u00BB", {}},
+        {"[^\u00AB]*?\u00BB", "[^\u00AB]*?\u00BB", {}},
+        {"\\p{P}*+x", "\\p{P}*+x", {}},
+        {"\\bx\\P{Lu}*", kBoundary + "x\\P{Lu}*", {}},
+    };
+    for (const Row& row : rows) {
+        const auto expected = perlItems(row.meaning, true, {text, "", "0"}, std::chrono::seconds(30));
+        ASSERT_TRUE(expected) << row.pattern;
+        EXPECT_FALSE(expected->empty()) << row.pattern;
+        const std::string converted = regexModule::convertCharacters(row.pattern, "\\w", Encoding::Utf8);
+        for (const bool runsPastPerlsCap : {true, false}) {
+            const std::string written = regexModule::wholeUtf8Characters(
+                regexModule::lettersForCorpus(converted, Encoding::Utf8, runsPastPerlsCap));
+            const auto found = perlItems(written, false, {text, "", "0"}, std::chrono::seconds(30));
+            ASSERT_TRUE(found) << row.pattern;
+            EXPECT_EQ(*found, *expected) << row.pattern << (runsPastPerlsCap ? " searched" : " as a filter");
         }
     }
 }

@@ -6,6 +6,7 @@
 // of its own.
 #include "core/pcrematch.h"
 #include "core/pattern/regexmodule.h"
+#include "core/pattern/utf8forms.h"
 #include "e2e/corpusencoding.h"
 
 #include <gtest/gtest.h>
@@ -128,4 +129,48 @@ TEST(Utf8Characters, ABytePartOfNoCharacterIsOneCharacter)
     }
 }
 
+// The program reads a character from the same lead and continuation ranges
+// that its patterns match one with: over every sequence of one lead byte
+// and up to three more, the written form of one character matches exactly
+// the bytes the reader takes for one, and the reader takes back each code
+// point as the writer writes it.
+TEST(Utf8Characters, TheWrittenCharacterIsTheCharacterTheProgramReads)
+{
+    const auto form = compile("\\A(?:" + utf8Forms::character() + ")", false, nullptr);
+    ASSERT_TRUE(form);
+    const unsigned char samples[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2, 0xDF,
+                                     0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xFF};
+    std::size_t characters = 0;
+    for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
+        for (const unsigned char second : samples) {
+            for (const unsigned char third : samples) {
+                for (const unsigned char fourth : {0x00, 0x80, 0xBF, 0xC2}) {
+                    const std::string bytes = {static_cast<char>(lead), static_cast<char>(second),
+                                               static_cast<char>(third), static_cast<char>(fourth)};
+                    const auto read = utf8Forms::characterAt(bytes, 0);
+                    const auto matched = allMatches(form.get(), bytes);
+                    const std::size_t length = matched.empty() ? 0 : matched.front().second;
+                    ASSERT_EQ(read ? read->length : 0, length) << std::hex << lead << " " << +second << " " << +third;
+                    characters += read ? 1 : 0;
+                }
+            }
+        }
+    }
+    EXPECT_GT(characters, 0u);
+    for (char32_t code = 0; code <= 0x10FFFF; ++code) {
+        if (code >= 0xD800 && code <= 0xDFFF)
+            continue;
+        std::string bytes;
+        utf8Forms::append(bytes, code);
+        const auto read = utf8Forms::characterAt(bytes, 0);
+        if (code < 0x80) {
+            ASSERT_EQ(bytes.size(), 1u);
+            ASSERT_FALSE(read);
+            continue;
+        }
+        ASSERT_TRUE(read && read->code == code && read->length == bytes.size()) << std::hex << static_cast<unsigned>(code);
+    }
+}
+
 } // namespace
+
