@@ -1,6 +1,7 @@
 #include "core/codepoints.h"
 
 #include "core/patternpiece.h"
+#include "core/process.h"
 
 #ifndef PCRE2_CODE_UNIT_WIDTH
 #define PCRE2_CODE_UNIT_WIDTH 8
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <array>
+#include <chrono>
 #include <clocale>
 #include <map>
 #include <memory>
@@ -526,6 +528,32 @@ std::optional<CodePoints> ofClass(std::string_view body, bool unicodeRules)
     if (found != known.end())
         return found->second;
     return known.emplace(key, enumerated(body, unicodeRules)).first->second;
+}
+
+std::optional<char32_t> ofCharacterName(std::string_view name)
+{
+    static std::mutex guard;
+    static std::map<std::string, std::optional<char32_t>, std::less<>> known;
+    const std::lock_guard<std::mutex> lock(guard);
+    if (const auto found = known.find(name); found != known.end())
+        return found->second;
+    // The names "\\N{...}" takes in a pattern are charnames' ":full" and
+    // ":short" ones; a named sequence is more than one character.
+    static constexpr const char* kScript =
+        "my $s = charnames::string_vianame($ARGV[0]);"
+        "print sprintf('%X', ord $s) if defined $s && length $s == 1;";
+    const ProcessResult asked =
+        runProcess({"perl", "-Mcharnames=:full,:short", "-e", kScript, std::string(name)}, std::chrono::seconds(20));
+    std::optional<char32_t> code;
+    if (asked.succeeded() && !asked.out.empty() && asked.out.size() <= 6
+        && std::all_of(asked.out.begin(), asked.out.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }))
+        code = static_cast<char32_t>(std::stoul(asked.out, nullptr, 16));
+    if (code && (*code > kLast || (*code >= kSurrogatesFirst && *code <= kSurrogatesLast)))
+        code.reset();
+    // A perl that could not be asked is asked again next time.
+    if (asked.succeeded())
+        known.emplace(std::string(name), code);
+    return code;
 }
 
 std::optional<CodePoints> ofPropertyName(std::string_view name)
