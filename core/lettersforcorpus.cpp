@@ -36,7 +36,7 @@ std::optional<CodePoints> posixClass(std::string_view name)
     // Perl takes the names of POSIX classes as they stand, in lower case.
     if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
         return std::nullopt;
-    return codePoints::ofPropertyName(name == "ascii" ? std::string("ASCII") : "XPosix" + std::string(name));
+    return codePoints::ofPosixClass(name);
 }
 
 // The characters of a property escape ("\p{L}", "\PL", "\p{^Greek}",
@@ -448,7 +448,7 @@ std::optional<std::string> caselessLetter(std::string_view text, Encoding corpus
 // The walk both the rewrite and the refusal take: each piece with whether
 // case is ignored where it stands, and, for a class or an escape that
 // stands for a set, what it means. The pattern holds no quoted text: the
-// conversion has written it out (regexModule::unquoted).
+// conversion has written it out (regexModule::convertCharacters).
 struct Place {
     bool caseless = false; // case is ignored
     bool behind = false;   // in a look-behind

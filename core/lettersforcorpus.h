@@ -34,7 +34,7 @@ namespace regexModule {
 // in a one-byte encoding a letter outside ASCII is the "\xHH" escape of its
 // byte (regexModule::convertCharacters), under UTF8 its UTF-8 bytes. The
 // pattern holds no quoted text: the conversion has written it out as the
-// characters it quotes (regexModule::unquoted).
+// characters it quotes (regexModule::convertCharacters).
 //
 // Under UTF8 a run of such a set, or of a group of one character, without
 // a most ("\p{L}+", "(?:a|é)*") is written as a run of the bytes of its

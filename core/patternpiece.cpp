@@ -582,9 +582,6 @@ bool isQuantifiable(std::string_view pattern, const PatternPiece& piece)
 
 namespace {
 
-constexpr std::string_view kPosixClassNames[] = {"alpha", "digit", "alnum", "upper", "lower", "space", "blank",
-                                                 "punct", "print", "graph", "cntrl", "xdigit", "word", "ascii"};
-
 // A member that is one character.
 ClassMember oneCharacter(char32_t code, std::string written)
 {
@@ -632,8 +629,7 @@ ClassMember classMember(std::string_view members, std::size_t& at, bool inClass 
             const std::string_view name = members.substr(at + 2, found - at - 2);
             at = found + 2;
             const bool posix = members[start + 1] == ':';
-            const bool known = posix && std::find(std::begin(kPosixClassNames), std::end(kPosixClassNames), name)
-                                            != std::end(kPosixClassNames);
+            const bool known = posix && codePoints::isPosixClassName(name);
             ClassMember member{known ? Kind::Set : Kind::Unsure, 0, 0, written()};
             member.isSet = posix;
             return member;

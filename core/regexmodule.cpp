@@ -392,26 +392,13 @@ std::optional<std::bitset<128>> asciiMembers(const std::vector<ClassMember>& mem
                 name = "[:space:]";
             else if (name == "\\w")
                 name = "[:word:]";
-            const auto posix = [](std::string_view posixName, int c) -> std::optional<bool> {
-                if (posixName == "[:alpha:]") return std::isalpha(c) != 0;
-                if (posixName == "[:digit:]") return std::isdigit(c) != 0;
-                if (posixName == "[:alnum:]") return std::isalnum(c) != 0;
-                if (posixName == "[:upper:]") return std::isupper(c) != 0;
-                if (posixName == "[:lower:]") return std::islower(c) != 0;
-                if (posixName == "[:space:]") return std::isspace(c) != 0;
-                if (posixName == "[:blank:]") return std::isblank(c) != 0;
-                if (posixName == "[:punct:]") return std::ispunct(c) != 0;
-                if (posixName == "[:print:]") return std::isprint(c) != 0;
-                if (posixName == "[:graph:]") return std::isgraph(c) != 0;
-                if (posixName == "[:cntrl:]") return std::iscntrl(c) != 0;
-                if (posixName == "[:xdigit:]") return std::isxdigit(c) != 0;
-                if (posixName == "[:word:]") return std::isalnum(c) != 0 || c == '_';
-                if (posixName == "[:ascii:]") return true;
+            const std::optional<CodePoints> posix =
+                name.size() > 4 && name.starts_with("[:") && name.ends_with(":]")
+                    ? codePoints::ofPosixClass(name.substr(2, name.size() - 4))
+                    : std::nullopt;
+            if (!posix)
                 return std::nullopt;
-            };
-            if (!posix(name, 0))
-                return std::nullopt;
-            where([&](int c) { return *posix(name, c); });
+            where([&](int c) { return codePoints::contains(*posix, static_cast<char32_t>(c)); });
             break;
         }
         case ClassMember::Kind::Unsure:
@@ -807,11 +794,6 @@ std::string convertCharacters(std::string_view text, std::string_view wordClass,
 ConvertedPattern convertedPattern(std::string_view text, std::string_view wordClass, Encoding corpus)
 {
     return ScriptForm(wordClass, corpus).of(text);
-}
-
-std::string unquoted(std::string_view pattern)
-{
-    return ScriptForm(std::nullopt, std::nullopt).of(pattern).text;
 }
 
 std::string replaceWordClass(std::string_view pattern, std::string_view wordClass)
