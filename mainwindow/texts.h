@@ -22,6 +22,10 @@ inline constexpr std::string_view kUnknownProperty2 =
     " is not one the program knows, so it cannot be matched in the corpus: write a general category such as "
     "\\p{L}, \\p{Lu}, \\p{Ll}, \\p{M}, \\p{N} or \\p{P}, a script such as \\p{Latin}, \\p{Greek} or \\p{Han}, or a "
     "POSIX class in a class, such as [[:alpha:]].";
+inline constexpr std::string_view kUnknownCharacter1 = "The escape ";
+inline constexpr std::string_view kUnknownCharacter2 =
+    " names no character the program knows, so it cannot be matched in the corpus: write the character itself, or "
+    "its code, as in \\x{E9} or \\N{U+E9}, or its name as in \\N{LATIN SMALL LETTER E WITH ACUTE}.";
 inline constexpr std::string_view kUnwritableClass1 = "The character class ";
 inline constexpr std::string_view kUnwritableClass2 =
     " holds a property, a POSIX class or a letter outside ASCII beside a member that is not certainly one character "

@@ -1,6 +1,7 @@
 #include "core/pattern/codepoints.h"
 
 #include "core/pattern/patternpiece.h"
+#include "core/process.h"
 #include "core/pattern/utf8forms.h"
 
 #ifndef PCRE2_CODE_UNIT_WIDTH
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <array>
+#include <chrono>
 #include <clocale>
 #include <map>
 #include <memory>
@@ -193,25 +195,42 @@ std::optional<std::string> shortCategory(const std::string& loose, bool shortToo
     return std::nullopt;
 }
 
+// The POSIX classes perl knows in a class ("[:alpha:]"), by name, each with
+// its characters by Unicode's rules as a class body PCRE2 reads; "print" is
+// worked out from two others. Every reader of the names takes them from
+// here: the pattern reader, the properties that name them ("XPosixAlpha",
+// "PosixAlpha") and the classes written for the corpus.
+constexpr std::pair<std::string_view, std::string_view> kPosixClasses[] = {
+    {"alpha", "\\p{Alphabetic}"},
+    {"alnum", "\\p{Alphabetic}\\p{Nd}"},
+    {"blank", "\\p{Zs}\\t"},
+    {"cntrl", "\\p{Cc}"},
+    {"digit", "\\p{Nd}"},
+    {"graph", "^\\p{White_Space}\\p{Cc}\\p{Cs}\\p{Cn}"},
+    {"lower", "\\p{Lowercase}"},
+    {"upper", "\\p{Uppercase}"},
+    {"punct", "\\p{P}!-/:-@\\[-`{-~"},
+    {"space", "\\p{White_Space}"},
+    {"word", "\\p{Alphabetic}\\p{M}\\p{Nd}\\p{Pc}\\x{200C}\\x{200D}"},
+    {"xdigit", "0-9A-Fa-f\\x{FF10}-\\x{FF19}\\x{FF21}-\\x{FF26}\\x{FF41}-\\x{FF46}"},
+    {"print", ""},
+    {"ascii", "\\x00-\\x7F"},
+};
+
+std::optional<std::string_view> posixBody(std::string_view name)
+{
+    for (const auto& [known, body] : kPosixClasses) {
+        if (known == name)
+            return body;
+    }
+    return std::nullopt;
+}
+
 // Perl's names of its own, read loosely: the POSIX classes as properties
 // ("XPosixAlpha", "Alnum" and the like for the Unicode class, "PosixAlpha"
 // for its ASCII part), and a few more ("Title", "Assigned").
 std::optional<CodePoints> perlOwnName(const std::string& loose)
 {
-    static const std::map<std::string, std::string, std::less<>> kUnicode = {
-        {"alpha", "\\p{Alphabetic}"},
-        {"alnum", "\\p{Alphabetic}\\p{Nd}"},
-        {"blank", "\\p{Zs}\\t"},
-        {"cntrl", "\\p{Cc}"},
-        {"digit", "\\p{Nd}"},
-        {"graph", "^\\p{White_Space}\\p{Cc}\\p{Cs}\\p{Cn}"},
-        {"lower", "\\p{Lowercase}"},
-        {"upper", "\\p{Uppercase}"},
-        {"punct", "\\p{P}!-/:-@\\[-`{-~"},
-        {"space", "\\p{White_Space}"},
-        {"word", "\\p{Alphabetic}\\p{M}\\p{Nd}\\p{Pc}\\x{200C}\\x{200D}"},
-        {"xdigit", "0-9A-Fa-f\\x{FF10}-\\x{FF19}\\x{FF21}-\\x{FF26}\\x{FF41}-\\x{FF46}"},
-    };
     static const std::map<std::string, std::string, std::less<>> kOthers = {
         {"alnum", "xposixalnum"}, {"blank", "xposixblank"}, {"graph", "xposixgraph"}, {"print", "xposixprint"},
         {"xdigit", "xposixxdigit"}, {"word", "xposixword"}, {"spaceperl", "xposixspace"},
@@ -231,18 +250,11 @@ std::optional<CodePoints> perlOwnName(const std::string& loose)
         name = name.substr(6);
     else
         return std::nullopt;
-    CodePoints set;
-    if (name == "print") {
-        // What is graphic, and the blanks but the tab, a control.
-        const CodePoints blanks = codePoints::ofUnicodeClass(kUnicode.at("blank")).value_or(CodePoints{});
-        set = codePoints::unionOf(codePoints::ofUnicodeClass(kUnicode.at("graph")).value_or(CodePoints{}),
-                                  codePoints::within(blanks, 0x20, codePoints::kLast));
-    } else if (const auto body = kUnicode.find(name); body != kUnicode.end()) {
-        set = codePoints::ofUnicodeClass(body->second).value_or(CodePoints{});
-    } else {
+    // ASCII has no "Posix" name of its own.
+    const std::optional<CodePoints> set = name == "ascii" ? std::nullopt : codePoints::ofPosixClass(name);
+    if (!set)
         return std::nullopt;
-    }
-    return ascii ? codePoints::within(set, 0, 0x7F) : set;
+    return ascii ? codePoints::within(*set, 0, 0x7F) : *set;
 }
 
 // Common or Inherited ("zyyy" or "zinh", read loosely) as perl reads the
@@ -513,6 +525,50 @@ std::optional<CodePoints> ofClass(std::string_view body, bool unicodeRules)
     if (found != known.end())
         return found->second;
     return known.emplace(key, enumerated(body, unicodeRules)).first->second;
+}
+
+bool isPosixClassName(std::string_view name)
+{
+    return posixBody(name).has_value();
+}
+
+std::optional<CodePoints> ofPosixClass(std::string_view name)
+{
+    const std::optional<std::string_view> body = posixBody(name);
+    if (!body)
+        return std::nullopt;
+    if (name == "print") {
+        // What is graphic, and the blanks but the tab, a control.
+        const CodePoints blanks = ofUnicodeClass(*posixBody("blank")).value_or(CodePoints{});
+        return unionOf(ofUnicodeClass(*posixBody("graph")).value_or(CodePoints{}), within(blanks, 0x20, kLast));
+    }
+    return ofUnicodeClass(*body).value_or(CodePoints{});
+}
+
+std::optional<char32_t> ofCharacterName(std::string_view name)
+{
+    static std::mutex guard;
+    static std::map<std::string, std::optional<char32_t>, std::less<>> known;
+    const std::lock_guard<std::mutex> lock(guard);
+    if (const auto found = known.find(name); found != known.end())
+        return found->second;
+    // The names "\\N{...}" takes in a pattern are charnames' ":full" and
+    // ":short" ones; a named sequence is more than one character.
+    static constexpr const char* kScript =
+        "my $s = charnames::string_vianame($ARGV[0]);"
+        "print sprintf('%X', ord $s) if defined $s && length $s == 1;";
+    const ProcessResult asked =
+        runProcess({"perl", "-Mcharnames=:full,:short", "-e", kScript, std::string(name)}, std::chrono::seconds(20));
+    std::optional<char32_t> code;
+    if (asked.succeeded() && !asked.out.empty() && asked.out.size() <= 6
+        && std::all_of(asked.out.begin(), asked.out.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }))
+        code = static_cast<char32_t>(std::stoul(asked.out, nullptr, 16));
+    if (code && (*code > kLast || (*code >= kSurrogatesFirst && *code <= kSurrogatesLast)))
+        code.reset();
+    // A perl that could not be asked is asked again next time.
+    if (asked.succeeded())
+        known.emplace(std::string(name), code);
+    return code;
 }
 
 std::optional<CodePoints> ofPropertyName(std::string_view name)

@@ -53,6 +53,20 @@ std::optional<CodePoints> ofClass(std::string_view body, bool unicodeRules);
 // aside); nullopt for a name that is none of these.
 std::optional<CodePoints> ofPropertyName(std::string_view name);
 
+// Whether perl knows a POSIX class of the name ("alpha" for "[:alpha:]"),
+// and its characters by Unicode's rules, as perl reads it in a pattern
+// that holds characters beyond ASCII (its "XPosix" property); nullopt for
+// a name perl does not know. The ASCII part of each is what perl's "(?a)"
+// and its "Posix" property ("PosixAlpha") give.
+bool isPosixClassName(std::string_view name);
+std::optional<CodePoints> ofPosixClass(std::string_view name);
+
+// The character perl's "\N{...}" gives a name ("LATIN SMALL LETTER E WITH
+// ACUTE", "greek:alpha"), as perl's charnames module reads the names a
+// pattern takes by default; nullopt for a name it does not know, and for
+// one of a sequence of characters. Perl itself is asked, once a name.
+std::optional<char32_t> ofCharacterName(std::string_view name);
+
 // What perl matches with a property or POSIX class that gives the set when
 // case is ignored: the letters of one case ("\p{Lu}", "\p{Ll}") become the
 // cased letters ("\p{LC}"), the titlecase letters and the upper or lower

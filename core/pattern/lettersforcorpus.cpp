@@ -32,7 +32,7 @@ std::optional<CodePoints> posixClass(std::string_view name)
     // Perl takes the names of POSIX classes as they stand, in lower case.
     if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
         return std::nullopt;
-    return codePoints::ofPropertyName(name == "ascii" ? std::string("ASCII") : "XPosix" + std::string(name));
+    return codePoints::ofPosixClass(name);
 }
 
 // The characters of a property escape ("\p{L}", "\PL", "\p{^Greek}",
@@ -109,6 +109,9 @@ struct Meaning {
     bool beyondAscii = false;     // a character beyond ASCII
     bool utf8Letters = false;     // under UTF8, a member written with letters beyond ASCII
     bool badRange = false;        // a range not from one character to a later one
+    bool noCharacters = false;    // a range no characters run between: its ends
+                                  // reversed, or in a one-byte encoding a byte
+                                  // and a character the conversion left so
     std::vector<std::string> unsure; // members whose characters are not certain
     std::vector<std::string> certain;
     std::string unknownProperty;
@@ -134,11 +137,14 @@ void addCharacters(Meaning& meaning, Endpoint from, Endpoint to, Encoding corpus
         meaning.utf8Letters = true;
     if (to.code < from.code) {
         meaning.badRange = true;
+        meaning.noCharacters = true;
         return unsure();
     }
     if (from.byte || to.byte) {
         // A byte in a one-byte encoding; under UTF8 a byte beyond ASCII is
         // part of a character, whose meaning here is not certain.
+        if (oneByte && from.byte != to.byte && to.code >= 0x80)
+            meaning.noCharacters = true;
         if (to.code > 0xFF || (!oneByte && to.code >= 0x80) || (from.byte != to.byte && to.code >= 0x80))
             return unsure();
         for (char32_t byte = from.code; byte <= to.code; ++byte) {
@@ -436,7 +442,7 @@ std::optional<std::string> caselessLetter(std::string_view text, Encoding corpus
 // The walk both the rewrite and the refusal take: each piece with whether
 // case is ignored where it stands, and, for a class or an escape that
 // stands for a set, what it means. The pattern holds no quoted text: the
-// conversion has written it out (regexModule::unquoted).
+// conversion has written it out (regexModule::convertCharacters).
 struct Place {
     bool caseless = false; // case is ignored
     bool behind = false;   // in a look-behind
@@ -845,6 +851,32 @@ std::string openRunOfGroup(const std::string& group, std::string_view opening, b
 // of a character's, as the code in braces ("\x{E9}"): a reader of
 // characters takes "\xE9" for that character, and the program writes a
 // code in braces as the character, so the advice finds what he meant.
+// A "\\N{...}" in the piece, alone or in a class, that the conversion
+// left as typed: it names no character perl knows, or more than one, and
+// would make perl read the corpus bytes by Unicode's rules.
+std::optional<std::string> unnamedCharacter(std::string_view pattern, const PatternPiece& piece)
+{
+    const auto unnamed = [](std::string_view escape) {
+        return escape.size() > 3 && escape.starts_with("\\N{") && !codeInBraces(escape);
+    };
+    const std::string_view text = piece.text(pattern);
+    if (piece.kind == LetterPiece::Escape && unnamed(text))
+        return std::string(text);
+    if (piece.kind != LetterPiece::Class || text.find("\\N{") == std::string_view::npos)
+        return std::nullopt;
+    for (const ClassMember& member : readClass(text).members) {
+        const std::size_t named = member.written.find("\\N{");
+        if (member.kind != ClassMember::Kind::Unsure || named == std::string::npos)
+            continue;
+        const std::size_t close = member.written.find('}', named);
+        const std::string escape =
+            member.written.substr(named, close == std::string::npos ? std::string::npos : close + 1 - named);
+        if (unnamed(escape))
+            return escape;
+    }
+    return std::nullopt;
+}
+
 std::string asCharacterCode(const std::string& member)
 {
     const bool byte = member.size() == 4 && member[0] == '\\' && member[1] == 'x'
@@ -983,9 +1015,16 @@ std::optional<UnwritableLetters> firstUnwritableLetters(std::string_view pattern
     walkLetters(readPattern(pattern), [&](const PatternPiece& piece, Place place) {
         if (first)
             return;
+        if (std::optional<std::string> unnamed = unnamedCharacter(pattern, piece)) {
+            UnwritableLetters refused;
+            refused.written = std::move(*unnamed);
+            refused.unknownCharacter = true;
+            first = std::move(refused);
+            return;
+        }
         bool negated = false;
         const std::optional<Meaning> meaning = setMeaning(pattern, piece, negated, corpus);
-        if (!meaning || !needsWriting(*meaning, place.caseless) || meaning->unsure.empty())
+        if (!meaning || meaning->unsure.empty() || (!needsWriting(*meaning, place.caseless) && !meaning->noCharacters))
             return;
         UnwritableLetters refused;
         if (!meaning->unknownProperty.empty()) {

@@ -34,7 +34,7 @@ namespace regexModule {
 // in a one-byte encoding a letter outside ASCII is the "\xHH" escape of its
 // byte (regexModule::convertCharacters), under UTF8 its UTF-8 bytes. The
 // pattern holds no quoted text: the conversion has written it out as the
-// characters it quotes (regexModule::unquoted).
+// characters it quotes (regexModule::convertCharacters).
 //
 // Under UTF8 a run of such a set, or of a group of one character, without
 // a most ("\p{L}+", "(?:a|é)*") is written as a run of the bytes of its
@@ -51,11 +51,14 @@ std::string lettersForCorpus(std::string_view pattern, Encoding corpus, bool run
 // ("\p{Letters}"), or a class that holds one, or under UTF8 a letter beyond
 // ASCII, beside a member whose character is not certain ("[\p{L}\xE9]",
 // "[\xE9è]"), or a range that does not run from a character to a later one
-// ("[ü-à]", "[\d-é]").
+// ("[ü-à]", "[\d-é]", "[z-a]", in Mac OS Roman "[\xF0-Œ]"); or a
+// "\N{...}" the conversion could not write as its character.
 struct UnwritableLetters {
     std::string written;     // the property or the class, as written
     bool unknownName = false;
     bool badRange = false;   // such a range, with no advice
+    bool unknownCharacter = false; // a "\N{...}" that names no one character
+                                   // (written is the escape as typed)
     std::string advice;      // for a class: its members split into alternatives,
                              // a byte beyond ASCII ("\xE9") as the code in
                              // braces ("\x{E9}"), the character a reader meant

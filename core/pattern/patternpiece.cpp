@@ -367,7 +367,8 @@ std::vector<bool> flagAtEachPiece(const std::vector<PatternPiece>& pieces, char 
 std::optional<char32_t> codeInBraces(std::string_view escape)
 {
     std::string_view digits;
-    if (escape.starts_with("\\x{"))
+    const bool octal = escape.starts_with("\\o{");
+    if (escape.starts_with("\\x{") || octal)
         digits = escape.substr(3);
     else if (escape.starts_with("\\N{U+"))
         digits = escape.substr(5);
@@ -378,9 +379,9 @@ std::optional<char32_t> codeInBraces(std::string_view escape)
     digits.remove_suffix(1);
     char32_t code = 0;
     for (const char c : digits) {
-        if (std::isxdigit(static_cast<unsigned char>(c)) == 0)
+        if (octal ? (c < '0' || c > '7') : std::isxdigit(static_cast<unsigned char>(c)) == 0)
             return std::nullopt;
-        code = code * 16 + hexValue(c);
+        code = code * (octal ? 8 : 16) + hexValue(c);
         if (code > 0x10FFFF)
             return std::nullopt;
     }
@@ -567,9 +568,6 @@ bool isQuantifiable(std::string_view pattern, const PatternPiece& piece)
 
 namespace {
 
-constexpr std::string_view kPosixClassNames[] = {"alpha", "digit", "alnum", "upper", "lower", "space", "blank",
-                                                 "punct", "print", "graph", "cntrl", "xdigit", "word", "ascii"};
-
 // A member that is one character.
 ClassMember oneCharacter(char32_t code, std::string written)
 {
@@ -578,8 +576,23 @@ ClassMember oneCharacter(char32_t code, std::string written)
     return member;
 }
 
-// The member at members[at], moving at past it.
-ClassMember classMember(std::string_view members, std::size_t& at)
+// A code written as a number ("\x41", "\101", "\o{101}"): below 0x80 the
+// ASCII character, written "\xHH" lest a digit that followed it join it;
+// above, a byte to perl and a letter to the reader.
+ClassMember numberedCode(char32_t code, std::string written)
+{
+    ClassMember member{ClassMember::Kind::Unsure, code, code, std::move(written)};
+    member.lowEnd = member.highEnd = ClassMember::End::Byte;
+    if (code >= 0x80)
+        return member;
+    member.kind = ClassMember::Kind::Character;
+    member.written = codePoints::byteEscape(static_cast<unsigned char>(code));
+    return member;
+}
+
+// The member at members[at], moving at past it. Outside a class ("\1" as
+// a piece of its own) a digit after a backslash is a back reference.
+ClassMember classMember(std::string_view members, std::size_t& at, bool inClass = true)
 {
     using Kind = ClassMember::Kind;
     const std::size_t start = at;
@@ -602,8 +615,7 @@ ClassMember classMember(std::string_view members, std::size_t& at)
             const std::string_view name = members.substr(at + 2, found - at - 2);
             at = found + 2;
             const bool posix = members[start + 1] == ':';
-            const bool known = posix && std::find(std::begin(kPosixClassNames), std::end(kPosixClassNames), name)
-                                            != std::end(kPosixClassNames);
+            const bool known = posix && codePoints::isPosixClassName(name);
             ClassMember member{known ? Kind::Set : Kind::Unsure, 0, 0, written()};
             member.isSet = posix;
             return member;
@@ -621,7 +633,7 @@ ClassMember classMember(std::string_view members, std::size_t& at)
     if (isHigh(n)) {
         // A backslash takes nothing from a letter outside ASCII.
         ++at;
-        ClassMember member = classMember(members, at);
+        ClassMember member = classMember(members, at, inClass);
         member.written = written();
         return member;
     }
@@ -660,22 +672,45 @@ ClassMember classMember(std::string_view members, std::size_t& at)
             code = code * 16 + hexValue(members[i]);
         if (braced && (digits == 0 || members[at - 1] != '}'))
             return {Kind::Unsure, 0, 0, written()};
-        ClassMember member{Kind::Unsure, code, code, written()};
-        member.lowEnd = member.highEnd = ClassMember::End::Byte;
-        if (digits == 0 || code >= 0x80)
+        if (digits == 0) {
+            ClassMember member{Kind::Unsure, 0, 0, written()};
+            member.lowEnd = member.highEnd = ClassMember::End::Byte;
             return member;
-        // Written with two digits always, lest a digit that followed one join it.
-        member.kind = Kind::Character;
-        member.written = codePoints::byteEscape(static_cast<unsigned char>(code));
-        return member;
+        }
+        return numberedCode(code, written());
+    }
+    case 'o': {
+        // "\o{351}" is the code as "\x{e9}" is.
+        const std::optional<char32_t> code = codeInBraces(members.substr(start, at - start));
+        if (!code)
+            return {Kind::Unsure, 0, 0, written()};
+        return numberedCode(*code, written());
     }
     case 'N': {
-        // "\N{U+41}" is that ASCII character in every encoding; a code
+        // "\N{U+41}" is that ASCII character in every encoding, written as
+        // its byte: perl reads a pattern with "\N{...}" by Unicode's rules,
+        // which would make bytes of the corpus other characters. A code
         // beyond ASCII is left to the conversion, as "\x{e9}" is.
         const std::optional<char32_t> code = codeInBraces(members.substr(start, at - start));
         if (!code || *code >= 0x80)
             return {Kind::Unsure, 0, 0, written()};
-        return character(*code);
+        ClassMember member = character(*code);
+        member.written = codePoints::byteEscape(static_cast<unsigned char>(*code));
+        return member;
+    }
+    case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': {
+        // In a class a backslash and up to three octal digits are a byte,
+        // as "\xHH" is; "\0" and its digits are one outside a class too.
+        if (!inClass && n != '0')
+            return {Kind::Unsure, 0, 0, written()};
+        char32_t code = 0;
+        at = start + 1;
+        for (std::size_t digits = 0; digits < 3 && at < members.size() && members[at] >= '0' && members[at] <= '7';
+             ++digits, ++at)
+            code = code * 8 + static_cast<char32_t>(members[at] - '0');
+        if (code > 0xFF)
+            return {Kind::Unsure, 0, 0, written()};
+        return numberedCode(code, written());
     }
     default:
         if (isAlnum(n))
@@ -730,7 +765,7 @@ std::optional<ClassMember> readMember(std::string_view text)
     std::size_t at = 0;
     if (text.empty())
         return std::nullopt;
-    ClassMember member = classMember(text, at);
+    ClassMember member = classMember(text, at, false);
     if (at != text.size())
         return std::nullopt;
     return member;

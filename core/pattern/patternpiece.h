@@ -178,8 +178,8 @@ std::optional<ClassMember> readMember(std::string_view text);
 // negate it there gets a backslash.
 std::string writtenInClass(const std::vector<ClassMember>& members);
 
-// The code point an escape names by its number in braces, "\x{e9}" or
-// "\N{U+E9}"; nullopt for any other text and for a number that is no
+// The code point an escape names by its number in braces, "\x{e9}",
+// "\o{351}" or "\N{U+E9}"; nullopt for any other text and for a number that is no
 // character (a surrogate, or beyond U+10FFFF).
 std::optional<char32_t> codeInBraces(std::string_view escape);
 

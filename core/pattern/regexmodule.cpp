@@ -96,6 +96,35 @@ std::string heldMembers(const CodePoints& set, bool caseless, Encoding corpus)
     return codePoints::asciiMembers(matched) + codePoints::oneByteMembers(matched, corpus);
 }
 
+// A range between a byte beyond ASCII ("\xF0", "\360") and a character
+// typed or named by its code, in a one-byte encoding: the byte is the
+// character it stands for there, and the range the characters between the
+// two. characters is nullopt where the byte stands for none or the ends
+// are reversed. nullopt for every other member; a range of two bytes
+// stays one of bytes.
+struct ByteToCharacter {
+    std::optional<CodePointRange> characters;
+};
+
+std::optional<ByteToCharacter> byteToCharacter(const ClassMember& member, Encoding corpus)
+{
+    using End = ClassMember::End;
+    if (!member.isRange)
+        return std::nullopt;
+    const bool lowByte = member.lowEnd == End::Byte && member.low >= 0x80;
+    const bool highByte = member.highEnd == End::Byte && member.high >= 0x80;
+    if (!(lowByte && member.highEnd == End::Character) && !(highByte && member.lowEnd == End::Character))
+        return std::nullopt;
+    const auto character = [corpus](char32_t code, bool byte) {
+        return byte ? codePoints::characterOfByte(static_cast<unsigned char>(code), corpus) : code;
+    };
+    const char32_t low = character(member.low, lowByte);
+    const char32_t high = character(member.high, highByte);
+    if (low == 0 || high == 0 || high < low)
+        return ByteToCharacter{};
+    return ByteToCharacter{CodePointRange{low, high}};
+}
+
 // A class in a one-byte encoding: a range that reaches beyond ASCII is the
 // bytes of the characters between its ends, which the encoding's byte order
 // does not keep together, and a character the encoding cannot hold is no
@@ -105,15 +134,26 @@ std::string classInBytes(std::string_view classText, bool quantified, bool casel
 {
     const ClassMembers read = readClass(classText);
     const auto held = [corpus](char32_t code) { return byteInEncoding(codePoints::utf8Of(code), corpus); };
+    std::vector<std::optional<ByteToCharacter>> betweenByteAndCharacter;
+    for (const ClassMember& member : read.members)
+        betweenByteAndCharacter.push_back(byteToCharacter(member, corpus));
+    // A range that no characters run between cannot be written: left as
+    // typed, with its letters, it is refused by name before the run.
+    if (std::any_of(betweenByteAndCharacter.begin(), betweenByteAndCharacter.end(),
+                    [](const auto& range) { return range && !range->characters; }))
+        return std::string(classText);
     const bool byCodePoint = std::any_of(read.members.begin(), read.members.end(), [&](const ClassMember& member) {
         return (member.kind == ClassMember::Kind::Range && member.high >= 0x80)
                || (member.kind == ClassMember::Kind::Character && member.low >= 0x80 && !held(member.low));
-    });
+    }) || std::any_of(betweenByteAndCharacter.begin(), betweenByteAndCharacter.end(), [](const auto& range) { return range.has_value(); });
     if (!byCodePoint)
         return heldAsBytes(classText, corpus);
     std::string members;
-    for (const ClassMember& member : read.members) {
-        if (member.kind == ClassMember::Kind::Range && member.high >= 0x80) {
+    for (std::size_t i = 0; i < read.members.size(); ++i) {
+        const ClassMember& member = read.members[i];
+        if (const auto& range = betweenByteAndCharacter[i]) {
+            members += heldMembers({*range->characters}, caseless, corpus);
+        } else if (member.kind == ClassMember::Kind::Range && member.high >= 0x80) {
             members += heldMembers({{member.low, member.high}}, caseless, corpus);
         } else if (member.kind == ClassMember::Kind::Character && member.low >= 0x80) {
             const auto byte = held(member.low);
@@ -169,29 +209,44 @@ std::string escapeToCorpusBytes(std::string_view text, Encoding corpus)
     return out;
 }
 
-// A code point beyond ASCII written in braces ("\x{e9}", "\N{U+E9}") at
-// text[at], and the length of its escape there.
+// A character written in braces at text[at], and the length of its escape
+// there: a code point beyond ASCII ("\x{e9}", "\o{351}", "\N{U+E9}"), or
+// any character "\N{...}" names, by its code or by its name ("\N{U+6D}",
+// "\N{LATIN SMALL LETTER M}"). A "\N{...}" makes perl read the whole
+// pattern by Unicode's rules, under which bytes of the corpus are other
+// characters ("\x85" a blank), so none may reach it.
 std::optional<std::pair<char32_t, std::size_t>> codeAt(std::string_view text, std::size_t at)
 {
     const std::size_t close = text.find('}', at);
     if (close == std::string_view::npos)
         return std::nullopt;
-    const std::optional<char32_t> code = codeInBraces(text.substr(at, close + 1 - at));
-    if (!code || *code < 0x80)
+    const std::string_view escape = text.substr(at, close + 1 - at);
+    const bool named = escape.starts_with("\\N{");
+    std::optional<char32_t> code = codeInBraces(escape);
+    if (!code && named && !escape.starts_with("\\N{U+"))
+        code = codePoints::ofCharacterName(escape.substr(3, escape.size() - 4));
+    if (!code || (*code < 0x80 && !named))
         return std::nullopt;
-    return std::pair{*code, close + 1 - at};
+    return std::pair{*code, escape.size()};
 }
 
-// An escape piece that is such a code point alone, as the character
-// itself, which the corpus encoding then writes as it writes a character
-// typed: to perl matching bytes the escape is that code as one byte, or
-// no byte at all. nullopt for every other escape.
+// Such a character as the pattern writes it for the corpus: beyond ASCII
+// the character itself, which the corpus encoding then writes as it writes
+// a character typed (to perl matching bytes the escape is that code as one
+// byte, or no byte at all); within ASCII its byte, "\x6D".
+std::string writtenCharacter(char32_t code)
+{
+    return code < 0x80 ? codePoints::byteEscape(static_cast<unsigned char>(code)) : codePoints::utf8Of(code);
+}
+
+// An escape piece that is such a character alone, as writtenCharacter
+// writes it; nullopt for every other escape.
 std::optional<std::string> characterOfCode(std::string_view escape)
 {
     const auto code = codeAt(escape, 0);
     if (!code || code->second != escape.size())
         return std::nullopt;
-    return codePoints::utf8Of(code->first);
+    return writtenCharacter(code->first);
 }
 
 // A class with each such code point in it written as its character.
@@ -207,7 +262,7 @@ std::string classOfCharacters(std::string_view classText)
             continue;
         }
         if (const auto code = codeAt(classText, at)) {
-            written += codePoints::utf8Of(code->first);
+            written += writtenCharacter(code->first);
             at += code->second;
             continue;
         }
@@ -332,26 +387,13 @@ std::optional<std::bitset<128>> asciiMembers(const std::vector<ClassMember>& mem
                 name = "[:space:]";
             else if (name == "\\w")
                 name = "[:word:]";
-            const auto posix = [](std::string_view posixName, int c) -> std::optional<bool> {
-                if (posixName == "[:alpha:]") return std::isalpha(c) != 0;
-                if (posixName == "[:digit:]") return std::isdigit(c) != 0;
-                if (posixName == "[:alnum:]") return std::isalnum(c) != 0;
-                if (posixName == "[:upper:]") return std::isupper(c) != 0;
-                if (posixName == "[:lower:]") return std::islower(c) != 0;
-                if (posixName == "[:space:]") return std::isspace(c) != 0;
-                if (posixName == "[:blank:]") return std::isblank(c) != 0;
-                if (posixName == "[:punct:]") return std::ispunct(c) != 0;
-                if (posixName == "[:print:]") return std::isprint(c) != 0;
-                if (posixName == "[:graph:]") return std::isgraph(c) != 0;
-                if (posixName == "[:cntrl:]") return std::iscntrl(c) != 0;
-                if (posixName == "[:xdigit:]") return std::isxdigit(c) != 0;
-                if (posixName == "[:word:]") return std::isalnum(c) != 0 || c == '_';
-                if (posixName == "[:ascii:]") return true;
+            const std::optional<CodePoints> posix =
+                name.size() > 4 && name.starts_with("[:") && name.ends_with(":]")
+                    ? codePoints::ofPosixClass(name.substr(2, name.size() - 4))
+                    : std::nullopt;
+            if (!posix)
                 return std::nullopt;
-            };
-            if (!posix(name, 0))
-                return std::nullopt;
-            where([&](int c) { return *posix(name, c); });
+            where([&](int c) { return codePoints::contains(*posix, static_cast<char32_t>(c)); });
             break;
         }
         case ClassMember::Kind::Unsure:
@@ -589,6 +631,7 @@ private:
     {
         const std::vector<PatternPiece> pieces = readPattern(text);
         const std::vector<bool> caselessAt = flagAtEachPiece(pieces, 'i');
+        const std::vector<bool> asciiAt = flagAtEachPiece(pieces, 'a');
         const bool typed = source == Source::Typed;
         const auto quoting = [&](std::size_t at) {
             const std::string_view piece = pieces[at].text(text);
@@ -634,11 +677,60 @@ private:
                     continue;
                 }
             }
+            if (m_corpus && piece.setsFlags && piece.flagsOn.find_first_of("au") != std::string::npos) {
+                out += withoutCharsetFlags(piece);
+                continue;
+            }
+            if (m_corpus && piece.kind == Kind::Class && piece.closed && asciiAt[i]) {
+                out += forCorpus(withAsciiPosixClasses(pieceText), piece.kind, piece.closed, caseless, quantified(i));
+                recordClass(classes, pieceText, out.substr(classBegins), source == Source::WordClass);
+                continue;
+            }
             out += forCorpus(pieceText, piece.kind, piece.closed, caseless, quantified(i));
             if (piece.kind == Kind::Class)
                 recordClass(classes, pieceText, out.substr(classBegins), source == Source::WordClass);
         }
         return out;
+    }
+
+    // A flags group or directive without perl's charset flags ("(?u)",
+    // "(?a)", "(?aa)"): on the corpus bytes they would bring Unicode's or
+    // Latin-1's rules, a blank in 0x85 and the folds of other bytes'
+    // letters, where the pattern means the corpus's characters. The
+    // program's meaning of "\d", "\s", "\w", "\b" and of properties stands
+    // under each, and case beyond ASCII is folded by the characters'
+    // own partners; under "(?a)" a POSIX class is its ASCII part
+    // (withAsciiPosixClasses). A directive left with no flag stays as
+    // "(?)", which keeps apart what stood on either side of it.
+    static std::string withoutCharsetFlags(const PatternPiece& piece)
+    {
+        std::string on = piece.flagsOn;
+        std::erase_if(on, [](char flag) { return flag == 'a' || flag == 'u'; });
+        const bool group = piece.kind == Kind::GroupOpen;
+        return std::string("(?") + (piece.flagsReset ? "^" : "") + on + (piece.flagsOff.empty() ? "" : "-")
+               + piece.flagsOff + (group ? ":" : ")");
+    }
+
+    // A class under "(?a)", with each POSIX class in it ("[:alpha:]",
+    // "[:^digit:]") written as the property of its ASCII part
+    // ("\p{PosixAlpha}", "\P{PosixDigit}"), as perl reads it there.
+    static std::string withAsciiPosixClasses(std::string_view classText)
+    {
+        ClassMembers read = readClass(classText);
+        bool changed = false;
+        for (ClassMember& member : read.members) {
+            const std::string& written = member.written;
+            if (!member.isSet || !written.starts_with("[:") || written == "[:ascii:]" || written == "[:^ascii:]")
+                continue;
+            const bool negated = written[2] == '^';
+            std::string name = written.substr(negated ? 3 : 2, written.size() - (negated ? 5 : 4));
+            name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+            member.written = std::string(negated ? "\\P" : "\\p") + "{Posix" + name + "}";
+            changed = true;
+        }
+        if (!changed)
+            return std::string(classText);
+        return (read.negated ? "[^" : "[") + writtenInClass(read.members) + "]";
     }
 
     // A piece's text as the corpus encoding writes it.
@@ -650,7 +742,8 @@ private:
         if (kind == Kind::Escape) {
             if (std::optional<std::string> character = characterOfCode(text)) {
                 read = std::move(*character);
-                kind = Kind::Character;
+                if (read.front() != '\\')
+                    kind = Kind::Character;
             }
         } else if (kind == Kind::Class) {
             read = classOfCharacters(text);
@@ -696,11 +789,6 @@ std::string convertCharacters(std::string_view text, std::string_view wordClass,
 ConvertedPattern convertedPattern(std::string_view text, std::string_view wordClass, Encoding corpus)
 {
     return ScriptForm(wordClass, corpus).of(text);
-}
-
-std::string unquoted(std::string_view pattern)
-{
-    return ScriptForm(std::nullopt, std::nullopt).of(pattern).text;
 }
 
 std::string replaceWordClass(std::string_view pattern, std::string_view wordClass)

@@ -54,8 +54,9 @@ struct ConvertedPattern {
 ConvertedPattern convertedPattern(std::string_view text, std::string_view wordClass, Encoding corpus);
 
 // The "\w" step of convertCharacters alone, for filters that keep their
-// characters outside ASCII as they are. Both write quoted text out as
-// unquoted does: a "\w" quoted is a backslash and a w.
+// characters outside ASCII as they are. Both write quoted text out as the
+// characters it quotes, each that is no letter, digit or blank behind a
+// backslash: a "\w" quoted is a backslash and a w.
 std::string replaceWordClass(std::string_view text, std::string_view wordClass);
 
 // What a quantified "\w" becomes: the word class itself when it is one
@@ -93,13 +94,6 @@ struct UnreadableWord {
 std::optional<UnreadableWord> firstUnreadableWord(std::string_view regex, std::string_view wordClass,
                                                   std::string_view separator);
 
-// The pattern with its quoted text ("\Q...\E", to the pattern's end when
-// no "\E" ends it) written as the characters it quotes, each that is no
-// letter, digit or blank with a backslash, and without the "\E" that ends
-// nothing: the scripts' perl reads the pattern at run time, when "\Q" and
-// "\E" are no longer read. The rest stays as it is.
-std::string unquoted(std::string_view pattern);
-
 // Whether what follows pieces[at] of the pattern can only begin where a
 // character of UTF-8 text begins (see wholeUtf8Characters): then a run of
 // bytes before it need not assert that it ends between characters.
@@ -125,7 +119,7 @@ const std::string& notInsideUtf8Character();
 // stops only between characters: perl repeats a group at most 65,534 times.
 // A class that holds "\S" or "\D" matches a whole character outside ASCII
 // as they do. The pattern holds no quoted text: the conversion has written
-// it out (unquoted).
+// it out (convertCharacters).
 std::string wholeUtf8Characters(std::string_view pattern);
 
 // A byte from 0x80 up that begins no whole UTF-8 character, which a count

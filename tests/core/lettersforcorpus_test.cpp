@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -430,7 +431,6 @@ TEST(LettersForCorpus, UnderUtf8AClassWithAMemberThatIsNoCertainCharacterIsRefus
         {"[^\\xE9\u00E8]+", "[^\\xE9\u00E8]", "(?!\\x{E9})[^\u00E8]"},
         {"[\\x{e9}\u00E8]", "[\\x{e9}\u00E8]", "(?:[\u00E8]|\\x{e9})"},
         {"[\\N{U+E9}\u00E8]", "[\\N{U+E9}\u00E8]", "(?:[\u00E8]|\\N{U+E9})"},
-        {"[\\0\u00E9]", "[\\0\u00E9]", "(?:[\u00E9]|\\0)"},
         {"[\\x80-\u00E9]", "[\\x80-\u00E9]", nullptr},
         {"[\\x41-\\xE9\u00E8]", "[\\x41-\\xE9\u00E8]", nullptr},
         {"[\u00E9-a]", "[\u00E9-a]", nullptr},
@@ -465,7 +465,8 @@ TEST(LettersForCorpus, UnderUtf8AClassWithAMemberThatIsNoCertainCharacterIsRefus
     }
     // A byte alone is the byte, as it always was; so is a class that is
     // never closed, which perl refuses, and an escaped bracket.
-    for (const char* fine : {"[\\xE9]", "[^\\xBB]+", "caf[\u00E9", "caf\\[\u00E9]"})
+    // A code in octal is the byte it is, beside letters as "\x73" is.
+    for (const char* fine : {"[\\xE9]", "[^\\xBB]+", "caf[\u00E9", "caf\\[\u00E9]", "[\\0\u00E9]", "[^\u00FA\\163]"})
         EXPECT_FALSE(regexModule::firstUnwritableLetters(fine, Encoding::Utf8)) << fine;
 }
 
@@ -521,6 +522,46 @@ TEST(LettersForCorpus, AUserGroupKeepsItsNumberAndALookBehindItsLength)
     EXPECT_LT(regexModule::lettersForCorpus(many, Encoding::Utf8).size(), 80u * 1024);
     EXPECT_EQ(regexModule::lettersForCorpus("(?<=\\p{L}" + many + ")x", Encoding::Utf8).find("(?&"),
               std::string::npos);
+}
+
+// What the conversion cannot write for the corpus is refused by name
+// before perl sees it: a "\N{...}" that names no character, a range that
+// no characters run between (reversed, or from a byte to a character the
+// byte stands after in the encoding).
+TEST(LettersForCorpus, AnEscapeOrRangeTheConversionCannotWriteIsRefusedAsTyped)
+{
+    for (const Encoding corpus : kEncodings) {
+        SCOPED_TRACE(static_cast<int>(corpus));
+        for (const char* typed : {"x\\N{NO SUCH NAME}", "[a\\N{NO SUCH NAME}]", "\\N{U+D800}",
+                                  "\\N{LATIN CAPITAL LETTER A WITH MACRON AND GRAVE}"}) {
+            const std::string converted = regexModule::convertCharacters(typed, "\\w", corpus);
+            const auto refused = regexModule::firstUnwritableLetters(converted, corpus);
+            ASSERT_TRUE(refused) << typed;
+            EXPECT_TRUE(refused->unknownCharacter) << typed;
+            EXPECT_NE(std::string(typed).find(refused->written), std::string::npos) << refused->written;
+        }
+        for (const char* typed : {"x[z-a]", "x[\u00FC-\u00E0]"}) {
+            const std::string converted = regexModule::convertCharacters(typed, "\\w", corpus);
+            const auto refused = regexModule::firstUnwritableLetters(converted, corpus);
+            ASSERT_TRUE(refused) << typed;
+            EXPECT_TRUE(refused->badRange) << typed;
+        }
+    }
+    // In Mac OS Roman the bytes 0xF0 and 0x80 stand for characters on the
+    // wrong side of the letter at the other end; in Windows
+    // ANSI the byte 0x81 stands for no character.
+    const struct {
+        const char* typed;
+        Encoding corpus;
+    } ranges[] = {{"x[y\\xF0-\u0152]", Encoding::MacRoman}, {"x[\u00E9-\\x80]", Encoding::MacRoman},
+                  {"x[\\x81-\u00E9]", Encoding::WindowsAnsi}, {"x[y\\xF0-\u0152]", Encoding::Utf8}};
+    for (const auto& row : ranges) {
+        const std::string converted = regexModule::convertCharacters(row.typed, "\\w", row.corpus);
+        const auto refused = regexModule::firstUnwritableLetters(converted, row.corpus);
+        ASSERT_TRUE(refused) << row.typed;
+        EXPECT_TRUE(refused->badRange) << row.typed;
+        EXPECT_EQ("x" + refused->written, row.typed);
+    }
 }
 
 TEST(LettersForCorpus, AnUnknownPropertyOrAClassItCannotWriteIsNamedWithAPatternThatWorks)
@@ -1153,3 +1194,124 @@ TEST(LettersForCorpus, TheWordCharactersAreThoseOfTheContextFiltersWordBoundary)
 }
 
 } // namespace
+
+namespace {
+
+// What perl finds for each row, one line each: on the characters, the
+// typed pattern over the decoded text (each match's UTF-8 in hex), then on
+// the bytes, the written pattern over the corpus bytes as the scripts match
+// them (each match's bytes in hex), or "refused" where perl refuses it.
+std::vector<std::pair<std::string, std::string>> perlOnCharactersAndBytes(
+    const std::vector<std::array<std::string, 4>>& rows)
+{
+    static const char* const kScript = R"perl(
+use strict; use warnings;
+sub found { my ($re, $s) = @_; my @m; while ($s =~ /$re/g) { push @m, unpack('H*', $&); } return join(' ', @m); }
+# Only the characters are read by Unicode's rules; the bytes as the scripts read them.
+sub onCharacters { use feature 'unicode_strings'; my $p = shift; return eval { qr/$p/ }; }
+while (@ARGV) {
+    my ($typed, $text, $written, $bytes) = splice @ARGV, 0, 4;
+    utf8::decode($typed); utf8::decode($text); utf8::upgrade($text);
+    my $meant = onCharacters($typed);
+    print $meant ? do { my @m; while ($text =~ /$meant/g) { my $c = $&; utf8::encode($c); push @m, unpack('H*', $c); } join(' ', @m) } : 'refused', "\n";
+    my $run = eval { qr/$written/ };
+    print $run ? found($run, $bytes) : 'refused', "\n";
+}
+)perl";
+    std::vector<std::string> argv = {"perl", "-e", kScript};
+    for (const auto& row : rows)
+        argv.insert(argv.end(), row.begin(), row.end());
+    const ProcessResult result = runProcess(argv, std::chrono::seconds(120));
+    EXPECT_TRUE(result.succeeded()) << result.error << result.err;
+    std::vector<std::pair<std::string, std::string>> lines;
+    std::istringstream out(result.out);
+    for (std::string meant, run; std::getline(out, meant) && std::getline(out, run);)
+        lines.emplace_back(meant, run);
+    return lines;
+}
+
+std::string fromHex(const std::string& hex)
+{
+    std::string bytes;
+    for (std::size_t at = 0; at + 1 < hex.size(); at += 2)
+        bytes += static_cast<char>(std::stoi(hex.substr(at, 2), nullptr, 16));
+    return bytes;
+}
+
+// The matches of one line of perlOnCharactersAndBytes, as UTF-8.
+std::vector<std::string> matchesOf(const std::string& line, Encoding corpus)
+{
+    if (line == "refused")
+        return {line};
+    std::vector<std::string> found;
+    std::istringstream split(line);
+    for (std::string hex; split >> hex;)
+        found.push_back(backToUtf8(fromHex(hex), corpus));
+    return found;
+}
+
+} // namespace
+
+// An escape of a character ("\N{U+6D}", "\N{LATIN SMALL LETTER M}",
+// "\o{351}"), a range between a code and a typed character and a charset
+// flag ("(?u)", "(?a)", "(?aa)") mean on the corpus bytes what perl means
+// by them on the characters: none of them may bring perl's Unicode rules
+// or its Latin-1 folds onto bytes that stand for other characters. Perl
+// itself is the reference on both sides, as the scripts match.
+TEST(LettersForCorpus, EveryEscapeAndFlagMeansItsCharactersInEveryEncoding)
+{
+    const struct {
+        const char* pattern;
+        const char* text;
+    } rows[] = {
+        {"\\S+\\N{U+6D}", "\u2026m \u00E9m am \u2020m"},
+        {"\\N{U+6D}\\S+", "m\u00E0 m\u2020 ma \u00E0m"},
+        {"\\N{LATIN SMALL LETTER M}\\S+", "m\u00E0 m\u2020 ma \u00E0m"},
+        {"\\S+\\N{LATIN SMALL LETTER M}", "\u2026m \u00E9m am"},
+        {"[\\N{U+6D}\\N{U+2D}]\\S+", "m\u00E0 -\u2020 ma"},
+        {"\\S\\N{U+E9}", "\u2026\u00E9 a\u00E9 \u00E9"},
+        {"\\S\\N{LATIN SMALL LETTER E WITH ACUTE}", "\u2026\u00E9 a\u00E9 \u00C9"},
+        {"(?i)\u00BF\\N{U+6D}", "\u00BFm \u2021m \u00BFM"},
+        {"(?i)\u00BF\\N{LATIN SMALL LETTER M}", "\u00BFm \u2021m \u00BFM"},
+        {"(?iu)\u00ABa", "\u00ABa \u00C1a \u00ABA"},
+        {"(?ia)a\u00BB", "a\u00BB a\u00CB A\u00BB"},
+        {"(?iaa)a\u00BB", "a\u00BB a\u00CB A\u00BB"},
+        {"(?u)\\S+m", "\u2026m \u00E9m am"},
+        {"(?u:m\\S+)", "m\u00E0 m\u2020 ma"},
+        {"(?a)m\\S+", "m\u00E0 m\u2020 ma"},
+        {"(?^iu:\u00ABa)", "\u00ABa \u00C1a \u00ABA"},
+        {"(?iu)\u00E9t\u00E9", "\u00C9T\u00C9 \u00E9t\u00E9 \u00C8t\u00E8"},
+        {"(?a)[[:alpha:]]+", "\u00E9a b \u00C9 \u00B5x"},
+        {"(?a:[^[:^alpha:]]+)|\\d", "\u00E9a b \u00C9 \u00B5x 2"},
+        {"(?u)[[:alpha:]]+", "\u00E9a b \u00C9 \u00B5x"},
+        {"caf\\o{351}", "caf\u00E9 caf\u00C8 cafe"},
+        {"caf\\o{351}+", "caf\u00E9\u00E9 caf\u00C8 cafe"},
+        {"caf[\\o{350}\\o{351}]", "caf\u00E9 caf\u00E8 caf\u00C8 cafe"},
+        {"x[\\o{64}-\u00E9]", "x\u201C x\u00E9 x\u0152 x4 x3"},
+        {"x[\\o{64}-\u03C8]", "x\u201C x\u00E9 x\u0152 x4 x3 x\u03C8"},
+        {"x[y\\o{360}-\u0152]", "x\u00F0 x\u00FF x\u0152 x\u0153 xy x\u00E9"},
+        {"[^\u00FA\\163 ]+", "sus \u00FAx"},
+        {"[\\p{Pd}\\101-\\N{U+4E2D}]+", "Ab\u2013c ~ @ \u4E2D"},
+        {"x[\\101-\u00E9]", "xA x\u00E9 x@ x\u00EA"},
+        {"[\\x{41}-\\o{351}]+", "@ A\u00E9 \u00EA z\u00E0 \u00FF 9"},
+    };
+    for (const Encoding corpus : kEncodings) {
+        std::vector<std::array<std::string, 4>> perlRows;
+        std::vector<std::string> patterns;
+        for (const auto& row : rows) {
+            if (!encodable(row.text, corpus) || !encodable(row.pattern, corpus))
+                continue;
+            const std::string text = " " + std::string(row.text) + " ";
+            perlRows.push_back({row.pattern, text, asRun(row.pattern, corpus), inCorpus(text, corpus)});
+            patterns.push_back(row.pattern);
+        }
+        const auto lines = perlOnCharactersAndBytes(perlRows);
+        ASSERT_EQ(lines.size(), perlRows.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            ASSERT_NE(lines[i].first, "refused") << patterns[i];
+            EXPECT_NE(lines[i].second, "refused") << patterns[i] << " written " << perlRows[i][2];
+            EXPECT_EQ(matchesOf(lines[i].second, corpus), matchesOf(lines[i].first, Encoding::Utf8))
+                << patterns[i] << " in encoding " << static_cast<int>(corpus) << " written " << perlRows[i][2];
+        }
+    }
+}

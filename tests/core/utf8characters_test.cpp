@@ -62,12 +62,9 @@ TEST(Utf8Characters, EveryAtomOfOneCharacterMatchesAWholeCharacter)
         // Negated sets inside a class.
         "[\\S]", "[\\S]{2}", "[\\D]{2,3}", "[\\Sx]+.", "[,\\D]{2}", "[[:^space:]]{2}", "[[:^digit:]a]+[\\S]",
         "[\\S\\d]",
-        // Quoted text is literal, wherever it stands, once the conversion
-        // has written it out.
-        "\\Q\\w\\E", "\\Qa+\\E", "\\Qa.\\E.", "x\\Q\\E's", "x\\E's", "\\Q\u00E9\\E[^ ]", "[^ ]\\Q+\\E",
     };
     for (const char* pattern : patterns) {
-        const std::string rewritten = wholeUtf8Characters(regexModule::unquoted(pattern));
+        const std::string rewritten = wholeUtf8Characters(pattern);
         for (const char* place : kPlaces) {
             std::string error;
             const auto meant = compile(placed(place, pattern), true, &error);

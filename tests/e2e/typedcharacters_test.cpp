@@ -92,6 +92,71 @@ TEST_F(TypedCharactersEndToEnd, ACodePointInBracesIsItsCharacter)
     }
 }
 
+// An escape of a character, within ASCII too, and the charset flags mean
+// on the corpus what perl means by them on the characters: none may bring
+// perl's Unicode rules (a blank in the byte 0x85 or 0xA0) or its Latin-1
+// folds of other bytes' letters onto the corpus bytes. "\o{...}" is a
+// code as "\x{...}" is, and a range between a code and a typed character
+// the characters between them.
+TEST_F(TypedCharactersEndToEnd, EveryEscapeAndFlagMeansItsCharacters)
+{
+    for (const char* encoding : kEncodings) {
+        SCOPED_TRACE(encoding);
+        load("\u2026m \u00E9m am m\u00E0 m\u2020 \u00BFm \u2021m \u00ABa \u00C1a a\u00BB a\u00CB caf\u00E9 caf\u00C8\n",
+             encoding);
+        const Words endsInM = {"\u2026m", "\u00E9m", "am", "\u00BFm", "\u2021m"};
+        EXPECT_EQ(found("\\S+\\N{U+6D}"), endsInM);
+        EXPECT_EQ(found("\\S+\\N{LATIN SMALL LETTER M}"), endsInM);
+        EXPECT_EQ(found("(?u)\\S+m"), endsInM);
+        EXPECT_EQ(found("\\N{U+6D}\\S+"), (Words{"m\u00E0", "m\u2020"}));
+        EXPECT_EQ(found("\\N{LATIN SMALL LETTER M}\\S+"), (Words{"m\u00E0", "m\u2020"}));
+        EXPECT_EQ(found("(?i)\u00BF\\N{U+6D}"), Words{"\u00BFm"});
+        EXPECT_EQ(found("(?iu)\u00ABa"), Words{"\u00ABa"});
+        EXPECT_EQ(found("(?ia)a\u00BB"), Words{"a\u00BB"});
+        EXPECT_EQ(found("(?iaa)a\u00BB"), Words{"a\u00BB"});
+        EXPECT_EQ(found("caf\\o{351}"), Words{"caf\u00E9"});
+
+        load("x\u201C x\u00E9 x\u0152 x4 x\u00FF xy x\u0153 Ab\u2013c ~ @ s\u00FAx sus xsx\n", encoding);
+        EXPECT_EQ(found("x[\\o{64}-\u00E9]"), (Words{"x\u00E9", "x4", "xy"}));
+        EXPECT_EQ(found("x[\\o{64}-\u03C8]"),
+                  (Words{"x\u00E9", "x\u0152", "x4", "x\u00FF", "xy", "x\u0153"}));
+        EXPECT_EQ(found("x[y\\o{360}-\u0152]"), (Words{"x\u0152", "x\u00FF", "xy"}));
+        EXPECT_EQ(found("[\\p{Pd}\\101-\\N{U+4E2D}]{2,}"), (Words{"x\u201C", "x\u00E9", "x\u0152", "x\u00FF", "xy", "x\u0153",
+                                                                 "Ab\u2013c", "s\u00FAx", "sus", "xsx"}));
+        EXPECT_EQ(found("\\S[^\u00FA\\163 ]\\S"), Words{"sus"});
+    }
+    // A bare byte is the character it stands for in the encoding: in
+    // Windows ANSI 0xF0 is the letter before the range's other end, in Mac
+    // OS Roman a sign after it, a range perl would refuse, which the
+    // program refuses by what was typed before perl sees it.
+    load("x\u201C x\u00E9 x\u0152 x4 x\u00F0 x\u00FF xy x\u0153\n", "ansi");
+    EXPECT_EQ(found("x[y\\xF0-\u0152]"), (Words{"x\u0152", "x\u00F0", "x\u00FF", "xy"}));
+    for (const char* encoding : {"macroman", "utf8"}) {
+        SCOPED_TRACE(encoding);
+        load("x\u201C x\u00E9 x\u0152 x4 x\u00FF xy x\u0153\n", encoding);
+        clearMessages();
+        typeSearch("x[y\\xF0-\u0152]");
+        ASSERT_TRUE(pressSearchAndSettle());
+        const QStringList lines = messageLines();
+        ASSERT_EQ(lines.size(), 1) << lines.join('|').toStdString();
+        EXPECT_TRUE(lines.front().startsWith(QString::fromUtf8("The character class [y\\xF0-\u0152] in the search text ")))
+            << lines.front().toStdString();
+    }
+    // A name perl does not know is refused as typed, in every encoding.
+    for (const char* encoding : kEncodings) {
+        SCOPED_TRACE(encoding);
+        load("m a\n", encoding);
+        clearMessages();
+        typeSearch("\\N{LATIN SMALL LETTER EM}");
+        ASSERT_TRUE(pressSearchAndSettle());
+        const QStringList lines = messageLines();
+        ASSERT_EQ(lines.size(), 1) << lines.join('|').toStdString();
+        EXPECT_TRUE(lines.front().startsWith("The escape \\N{LATIN SMALL LETTER EM} in the search text names no "
+                                             "character"))
+            << lines.front().toStdString();
+    }
+}
+
 // Under UTF8 "\xE9" is one byte, for files that hold another encoding's
 // bytes; beside letters in a class it is refused, and the pattern offered
 // instead, typed back, finds the letter "\x{E9}" is.

@@ -78,13 +78,13 @@ TEST(LettersRefusal, ARefusedClassIsQuotedAsTyped)
         {"utf8", "[\\x{e9}\\xE8]+", "[\\x{e9}\\xE8]"},
         {"utf8", "x[^\\N{U+E9}\\xE8]", "[^\\N{U+E9}\\xE8]"},
         {"utf8", "[\\x{fc}-\\x{e0}]", "[\\x{fc}-\\x{e0}]"}, // a range the wrong way round
-        {"ansi", "[\\p{L}\u00E9\\0]", "[\\p{L}\u00E9\\0]"},
-        {"macroman", "[\\p{L}\\x{e9}\\0]+", "[\\p{L}\\x{e9}\\0]"},
+        {"ansi", "[\\p{L}\u00E9\\cA]", "[\\p{L}\u00E9\\cA]"},
+        {"macroman", "[\\p{L}\\x{e9}\\cA]+", "[\\p{L}\\x{e9}\\cA]"},
         // Where case is ignored, a letter the encoding cannot hold is written
         // as its other case that it holds ("\u1E9E" as "\u00DF", "\u03C9" as
         // "\u03A9"): the class is written otherwise than alone.
-        {"ansi", "(?i)[\\p{L}\u1E9E\\0]", "[\\p{L}\u1E9E\\0]"},
-        {"macroman", "x(?i:[\\p{L}\u03C9\\0])+", "[\\p{L}\u03C9\\0]"},
+        {"ansi", "(?i)[\\p{L}\u1E9E\\cA]", "[\\p{L}\u1E9E\\cA]"},
+        {"macroman", "x(?i:[\\p{L}\u03C9\\cA])+", "[\\p{L}\u03C9\\cA]"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.typed);

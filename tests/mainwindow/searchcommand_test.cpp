@@ -246,12 +246,16 @@ TEST(SearchCommand, AClassOutsideAsciiUnderUtf8RunsAndOnlyAnUncertainMemberIsRef
         const auto filtered = planSearch(prefs, "le", "/corpus/");
         ASSERT_TRUE(filtered);
         EXPECT_EQ(filtered->refusal, in(" in the pretext filter"));
-        // One byte per letter in the other encodings: nothing to refuse.
+        // One byte per letter in the other encodings: nothing to refuse,
+        // but a range the wrong way round, which perl would refuse there.
+        const bool reversed = c.text == std::string("[\u00FC-\u00E0]");
+        prefs.bool_cb_useregex = true;
+        prefs.bool_cb_searchRegexPretext = false;
         for (const char* code : {"macroman", "ansi"}) {
             prefs.str_pm_encoding = code;
             const auto other = planSearch(prefs, c.text, "/corpus/");
             ASSERT_TRUE(other);
-            EXPECT_EQ(other->refusal, "") << code;
+            EXPECT_EQ(other->refusal, reversed ? in(" in the search text") : "") << code;
         }
     }
     // A class that came with the word class says so.
