@@ -225,6 +225,23 @@ std::optional<std::string> byteClassOf(std::string_view ascii)
 // The most bytes perl reads behind a position in a look-behind.
 constexpr std::size_t kMostBehind = 255;
 
+// Whether a stretch of a pattern holds a letter beyond ASCII, as its
+// bytes or as the escapes of bytes from 0x80 up that the letters are
+// written in ("\xC3").
+bool holdsLettersBeyondAscii(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return true;
+        if (text[i] == '\\' && i + 2 < text.size() && text[i + 1] == 'x'
+            && std::string_view("89ABCDEFabcdef").find(text[i + 2]) != std::string_view::npos)
+            return true;
+        if (text[i] == '\\')
+            ++i;
+    }
+    return false;
+}
+
 // A look-behind as written for the corpus ("(?<=" to its ")") whose
 // characters may come to more bytes than perl reads behind, read in parts
 // of at most that many, each a look-behind that holds the parts before it
@@ -368,8 +385,9 @@ std::string wholeCharacters(std::string_view pattern, bool* uncounted)
     // most. Perl tries such a look-behind from every byte in its reach, so
     // a byte that begins no character there must stand inside none either
     // (strayUtf8Byte). A look-behind whose characters could come to more
-    // than 255 bytes is read in parts (countedLookBehind); one that cannot
-    // be cut so keeps its atoms of one byte each, and the search refuses
+    // than 255 bytes keeps its atoms of one byte each where it holds no
+    // letter beyond ASCII; one that holds such letters is read in parts
+    // (countedLookBehind), or where it cannot be cut so, the search refuses
     // it before it runs (countsEveryLookBehind).
     std::vector<bool> behind;
     // Where each look-behind open around a piece begins in written.
@@ -390,13 +408,18 @@ std::string wholeCharacters(std::string_view pattern, bool* uncounted)
                 const std::string_view own = std::string_view(written).substr(from);
                 const std::vector<PatternPiece> ownPieces = readPattern(own);
                 const std::optional<std::size_t> most = mostBytes(own, ownPieces, 1, ownPieces.size() - 1);
-                if (most && *most > kMostBehind) {
+                const PatternPiece& open = pieces[piece.partner];
+                const std::string_view typed = pattern.substr(open.at, piece.at + piece.length - open.at);
+                if (most && *most > kMostBehind && !holdsLettersBeyondAscii(typed)) {
+                    // Atoms of one byte each, which perl reads fast: the tag
+                    // rewrite's "(?<=the\^[^ ]{1,240} )" counts its tag in
+                    // bytes, as perl reads no longer tag behind.
+                    written.replace(from, std::string::npos, typed);
+                } else if (most && *most > kMostBehind) {
                     if (const std::optional<std::string> counted = countedLookBehind(own)) {
                         written.replace(from, std::string::npos, *counted);
                     } else {
-                        const PatternPiece& open = pieces[piece.partner];
-                        const std::size_t end = piece.at + piece.length;
-                        written.replace(from, std::string::npos, pattern.substr(open.at, end - open.at));
+                        written.replace(from, std::string::npos, typed);
                         if (uncounted)
                             *uncounted = true;
                     }

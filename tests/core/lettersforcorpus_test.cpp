@@ -1028,7 +1028,7 @@ TEST(LettersForCorpus, UnderUtf8ALookBehindOfMoreBytesThanPerlReadsBehindCountsC
                              + han86.substr(3) + "x a" + han86 + "x x";
     const char* const patterns[] = {
         "\\S*(?<=\u00E9{2,200})x", "\\S*(?<=\u4E2D{86})x", "\\S*(?<!\u4E2D{86})x", "\\S*(?<=\u00E9{2,127})x",
-        "\\S*(?<=a\u4E2D{86})x", "(?<=.{86} )x", "(?<![^ ]{86})x", "\\S*(?<=\\p{Han}{80,90})x", "\\S*(?<=\u00E9|\u4E2D{86})x",
+        "\\S*(?<=a\u4E2D{86})x", "(?<!\u4E2D[^ ]{85})x", "\\S*(?<=\\p{Han}{80,90})x", "\\S*(?<=\u00E9|\u4E2D{86})x",
         "\\S*(*plb:\\S\u4E2D{86})x",
     };
     for (const char* pattern : patterns) {

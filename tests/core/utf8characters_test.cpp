@@ -85,10 +85,12 @@ TEST(Utf8Characters, EveryAtomOfOneCharacterMatchesAWholeCharacter)
 TEST(Utf8Characters, WhatCannotChangeStaysAsItIs)
 {
     // Runs before what begins a character, letters, classes within ASCII,
-    // and a look-behind without atoms of one character.
+    // a look-behind without atoms of one character, and one of no letter
+    // beyond ASCII whose characters could come to more bytes than perl
+    // reads behind.
     for (const char* pattern :
          {"[^ ]+\\^nn", "[^ ]+", "the [^ ]+ man", "[^ ]+ci\u00F3n", ".*man", "\\S+\\^at", "caf\u00E9", "[a-z]+",
-          "\\w\\d\\s", "(\\S+) \\1", "[^ ]+|x", "(?<=the )x", "[^\\S]", "[^\\x80-\\xFF]",
+          "\\w\\d\\s", "(\\S+) \\1", "[^ ]+|x", "(?<=the )x", "(?<=a\\^[^ ]{1,240} )x", "[^\\S]", "[^\\x80-\\xFF]",
           "\\\\S", "\\.", "[.]", "\\x{2E}", "[^ ]+'?s", "[^ ]*x+y", "[^ ]+(ci\u00F3n|s)", "\\S+(?:'s)?$",
           "[^ ]+(?:(?i)s|a)+", "\\S+\\b", "[^ ]*\\b", "[^ ]+(?>\u00E9)", "[^ ]+(*atomic:\u00E9)",
           "[^ ]{1,}\\^nn", "[^ ]{0,}x", "\\S{ 1 , }+\\^nn", ""})
