@@ -300,7 +300,9 @@ std::optional<std::string> countedLookBehind(std::string_view own)
             if (captures || count.mode == PatternPiece::Mode::Possessive)
                 return std::nullopt;
             const std::string atom = text(i, atomEnd);
-            std::size_t most = count.most;
+            // A count that begins the alternative is met wherever its least
+            // is: its last atoms end where the rest begins.
+            std::size_t most = i == from ? count.least : count.most;
             std::size_t least = count.least;
             while (most > 0) {
                 const std::size_t here = std::min(most, (kMostBehind - bytes) / *width);
