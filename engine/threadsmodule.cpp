@@ -111,9 +111,11 @@ private:
     }
 
     // The words in a look-behind are items before the match, each with its
-    // tag. Perl reads at most kMostBehind characters behind a position, so
-    // the tags it adds (and the words of bare tags) share a bound: what is
-    // left of that beside the look-behind's own atoms, counted high. A
+    // tag. Perl reads at most kMostBehind bytes behind a position, so the
+    // tags it adds (and the words of bare tags) share a bound: what is left
+    // of that beside the look-behind's own atoms, counted high (mostBytes).
+    // Under UTF8, where a tag's characters may come to more, the look-behind
+    // is read in parts (regexModule::wholeUtf8Characters). A
     // look-behind of no bound of its own keeps unbounded tags, for perl to
     // refuse as it refuses the look-behind without them.
     void lookBehind(std::size_t open)
@@ -129,7 +131,7 @@ private:
         level(open + 1, close);
         const std::size_t tags = m_boundedTags;
         m_out.resize(mark);
-        const std::optional<std::size_t> own = mostBytes(open + 1, close);
+        const std::optional<std::size_t> own = ::mostBytes(m_pattern, m_pieces, open + 1, close);
         const std::size_t each = m_separator.size() + 1;
         m_tagBound.reset();
         if (tags > 0 && own && *own + tags * each <= kMostBehind)
@@ -155,70 +157,6 @@ private:
             return "+";
         ++m_boundedTags;
         return "{1," + std::to_string(*m_tagBound) + "}";
-    }
-
-    // The most bytes the pieces from..to can match once written for the
-    // corpus, counted high: four for any atom, the most one character
-    // takes; nothing for a look-around, an anchor or a directive. nullopt
-    // where there is no bound, or none read here.
-    std::optional<std::size_t> mostBytes(std::size_t from, std::size_t to) const
-    {
-        constexpr std::size_t kAtom = 4;
-        constexpr std::size_t kTooMany = 1 << 16;
-        std::size_t most = 0;
-        std::size_t sum = 0;
-        for (std::size_t i = from; i < to;) {
-            const PatternPiece& piece = m_pieces[i];
-            const std::string_view text = piece.text(m_pattern);
-            std::optional<std::size_t> width;
-            switch (piece.kind) {
-            case Kind::Alternation:
-                most = std::max(most, sum);
-                sum = 0;
-                ++i;
-                continue;
-            case Kind::Anchor:
-            case Kind::Directive:
-                width = 0;
-                break;
-            case Kind::Character:
-            case Kind::Class:
-            case Kind::Dot:
-                width = kAtom;
-                break;
-            case Kind::Escape: {
-                // A back reference, a recursion, "\X" and "\R" match more
-                // than one character.
-                const char letter = escapeLetter(m_pattern, piece);
-                const bool longer = text.substr(0, 2) == "(?" || std::isdigit(static_cast<unsigned char>(letter))
-                                    || letter == 'g' || letter == 'k' || letter == 'X' || letter == 'R';
-                if (!longer)
-                    width = kAtom;
-                break;
-            }
-            case Kind::GroupOpen:
-                // A condition's test is read as a group of its own: its
-                // width only adds to the bound.
-                if (piece.partner == PatternPiece::npos)
-                    break;
-                width = piece.isLookAround() ? std::optional<std::size_t>(0) : mostBytes(i + 1, piece.partner);
-                break;
-            case Kind::GroupClose:
-            case Kind::Quantifier:
-                break;
-            }
-            if (!width)
-                return std::nullopt;
-            i = after(i);
-            if (isQuantifier(i)) {
-                if (m_pieces[i].open())
-                    return std::nullopt;
-                *width *= std::min(m_pieces[i].most, kTooMany);
-                ++i;
-            }
-            sum = std::min(sum + *width, kTooMany);
-        }
-        return std::max(most, sum);
     }
 
     void level(std::size_t from, std::size_t to)

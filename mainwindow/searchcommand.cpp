@@ -95,6 +95,9 @@ std::string lettersRefusal(const class_wnd_main_prefs& prefs, std::initializer_l
         if (refused->unknownCharacter)
             return std::string(mainTexts::kUnknownCharacter1) + refused->written + std::string(pattern.field)
                    + std::string(mainTexts::kUnknownCharacter2);
+        if (refused->longLookBehind)
+            return std::string(mainTexts::kLongLookBehind1) + refused->written + std::string(pattern.field)
+                   + std::string(mainTexts::kLongLookBehind2);
         if (refused->unknownName)
             return std::string(mainTexts::kUnknownProperty1) + refused->written + std::string(pattern.field)
                    + std::string(mainTexts::kUnknownProperty2);

@@ -33,6 +33,14 @@ inline constexpr std::string_view kUnwritableClass2 =
 inline constexpr std::string_view kClassBadRange =
     " holds a range that does not run from one character of the corpus encoding to a later one: write its ends as "
     "characters, the lower first, or a hyphen that is no range as \\-.";
+// Under UTF8, a look-behind whose characters may come to more than perl
+// reads behind a position, which the program cannot read in parts: the
+// look-behind as written and the field go between the two parts.
+inline constexpr std::string_view kLongLookBehind1 = "The look-behind ";
+inline constexpr std::string_view kLongLookBehind2 =
+    " may read more than the 255 bytes that perl reads behind a position, in a UTF-8 corpus where a character "
+    "takes up to four, and the program cannot read it in parts of that size: write it with fewer characters, "
+    "without a repeated group that captures, or with its long stretch outside any group.";
 // A "\w" that the word class cannot serve where it stands: that "\w" as
 // written with its quantifier, or the whole class that holds it, then the
 // field it stands in, the first part, the word class, the part of its

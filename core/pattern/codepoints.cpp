@@ -734,3 +734,104 @@ std::string asciiMembers(const CodePoints& set)
 }
 
 } // namespace codePoints
+
+namespace {
+
+// The characters c for which before + c + after is one extended grapheme
+// cluster, as PCRE2 reads clusters by Unicode's rules (those perl's "\X"
+// follows): each trial a line of its own, which the line ends keep apart.
+// Every code point but the surrogates and the line ends is tried.
+CodePoints joinedInOneCluster(std::string_view before, std::string_view after)
+{
+    std::string lines;
+    std::vector<std::pair<std::size_t, char32_t>> starts;
+    lines.reserve(0x110000 * (before.size() + after.size() + 5));
+    starts.reserve(0x110000);
+    for (char32_t code = 0; code <= codePoints::kLast; ++code) {
+        if ((code >= kSurrogatesFirst && code <= kSurrogatesLast) || code == U'\n' || code == U'\r')
+            continue;
+        starts.emplace_back(lines.size(), code);
+        lines += before;
+        appendUtf8(lines, code);
+        lines += after;
+        lines += '\n';
+    }
+    const std::string pattern = "(?m)^\\X$";
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    std::unique_ptr<pcre2_code, void (*)(pcre2_code*)> code(
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), PCRE2_UTF, &error, &offset,
+                      nullptr),
+        pcre2_code_free);
+    if (!code)
+        return {};
+    pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);
+    std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)> data(
+        pcre2_match_data_create_from_pattern(code.get(), nullptr), pcre2_match_data_free);
+    CodePoints set;
+    std::size_t line = 0;
+    PCRE2_SIZE from = 0;
+    while (from < lines.size()) {
+        const int rc = pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(lines.data()), lines.size(), from,
+                                   PCRE2_NO_UTF_CHECK, data.get(), nullptr);
+        if (rc < 0)
+            break;
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
+        while (line < starts.size() && starts[line].first < ovector[0])
+            ++line;
+        if (line < starts.size() && starts[line].first == ovector[0]) {
+            const char32_t joined = starts[line].second;
+            if (!set.empty() && set.back().high + 1 == joined)
+                set.back().high = joined;
+            else
+                set.push_back({joined, joined});
+        }
+        from = ovector[1] + 1;
+    }
+    return set;
+}
+
+CodePoints without(const CodePoints& set, const CodePoints& taken)
+{
+    return codePoints::complementOf(codePoints::unionOf(codePoints::complementOf(set), taken));
+}
+
+CodePoints both(const CodePoints& a, const CodePoints& b)
+{
+    return codePoints::complementOf(codePoints::unionOf(codePoints::complementOf(a), codePoints::complementOf(b)));
+}
+
+} // namespace
+
+namespace codePoints {
+
+const ClusterParts& clusterParts()
+{
+    static const ClusterParts parts = [] {
+        ClusterParts read;
+        // A control stands alone: no mark joins it.
+        read.control = unionOf(complementOf(joinedInOneCluster("", "\u0301")), {{U'\n', U'\n'}, {U'\r', U'\r'}});
+        read.joining = joinedInOneCluster("a", "");
+        read.prepend = joinedInOneCluster("", "a");
+        // An emoji, its marks, a joiner and an emoji are one: the marks
+        // there are those that extend, not the spacing ones.
+        read.extend = joinedInOneCluster("\U0001F600", "\u200D\U0001F600");
+        read.pictographic = without(joinedInOneCluster("\U0001F600\u200D", ""), read.joining);
+        read.regional = without(joinedInOneCluster("\U0001F1E6", ""), read.joining);
+        // Hangul by what may follow a leading consonant (U+1100), a vowel
+        // (U+1161) or a trailing consonant (U+11A8) in one syllable.
+        const CodePoints beforeVowel = without(joinedInOneCluster("", "\u1161"), read.prepend);
+        const CodePoints beforeTrailing = without(joinedInOneCluster("", "\u11A8"), read.prepend);
+        read.hangulL = without(beforeVowel, beforeTrailing);
+        const CodePoints vowelOrSyllable = both(beforeVowel, beforeTrailing);
+        read.hangulV = both(vowelOrSyllable, joinedInOneCluster("\u1161", ""));
+        read.hangulLV = without(vowelOrSyllable, read.hangulV);
+        const CodePoints trailingOrSyllable = without(beforeTrailing, beforeVowel);
+        read.hangulT = both(trailingOrSyllable, joinedInOneCluster("\u11A8", ""));
+        read.hangulLVT = without(trailingOrSyllable, read.hangulT);
+        return read;
+    }();
+    return parts;
+}
+
+} // namespace codePoints

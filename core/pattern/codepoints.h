@@ -108,4 +108,26 @@ std::string oneByteMembers(const CodePoints& set, Encoding encoding);
 // that no member changes meaning where it stands; empty when there is none.
 std::string asciiMembers(const CodePoints& set);
 
+// The characters by the part they take in an extended grapheme cluster
+// (perl's "\X"), by Unicode's rules as PCRE2 reads them: a control (line
+// ends among them) stands alone; a prepended character joins what follows
+// it; the joining ones (marks that extend, spacing marks, the zero-width
+// joiner) join what goes before, the extending marks alone between an
+// emoji and a joiner; two regional indicators make a flag; the Hangul
+// jamo and syllables make syllables.
+struct ClusterParts {
+    CodePoints control;
+    CodePoints prepend;
+    CodePoints joining;
+    CodePoints extend;
+    CodePoints pictographic;
+    CodePoints regional;
+    CodePoints hangulL;
+    CodePoints hangulV;
+    CodePoints hangulT;
+    CodePoints hangulLV;
+    CodePoints hangulLVT;
+};
+const ClusterParts& clusterParts();
+
 } // namespace codePoints

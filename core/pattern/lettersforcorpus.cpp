@@ -240,10 +240,20 @@ Meaning classMeaning(std::string_view classText, bool& negated, Encoding corpus)
     return meaning;
 }
 
-// Whether the pattern must be written anew for this piece's meaning.
-bool needsWriting(const Meaning& meaning, bool caseless)
+// Whether a letter within ASCII differs only by case from one beyond it
+// ("s" from the long s, "k" from the Kelvin sign): under UTF8 perl, which
+// reads bytes, folds it to none of those.
+bool foldsBeyondAscii(const CodePoints& codes)
 {
-    return meaning.unicodeMember || meaning.utf8Letters || (caseless && meaning.beyondAscii);
+    const CodePoints partners = codePoints::withCasePartners(codePoints::within(codes, 0, 0x7F));
+    return !partners.empty() && partners.back().high >= 0x80;
+}
+
+// Whether the pattern must be written anew for this piece's meaning.
+bool needsWriting(const Meaning& meaning, bool caseless, Encoding corpus)
+{
+    return meaning.unicodeMember || meaning.utf8Letters || (caseless && meaning.beyondAscii)
+           || (caseless && !isOneByte(corpus) && foldsBeyondAscii(meaning.codes));
 }
 
 std::string joined(const std::vector<std::string>& parts, std::string_view between)
@@ -287,6 +297,36 @@ std::string oneCharacterOf(const CodePoints& set, const std::bitset<256>& bytes,
     if (parts.size() == 1 && beyond.empty())
         return parts.front();
     return "(?:" + joined(parts, "|") + ")";
+}
+
+// "\X" under UTF8: one extended grapheme cluster, as perl reads it on
+// characters, in the bytes of its characters: a carriage return and line
+// feed; or prepended characters, then a Hangul syllable, a flag of two
+// regional indicators, emoji joined by zero-width joiners or any other
+// character but a control, then the marks and joiners that join it; or a
+// control alone. A byte that begins no character is a character of its
+// own, as a count on characters reads it. Perl takes no cluster back in
+// part, nor does this.
+const std::string& clusterForm()
+{
+    static const std::string form = [] {
+        const codePoints::ClusterParts& parts = codePoints::clusterParts();
+        const auto one = [](const CodePoints& set) { return oneCharacterOf(set, {}, Encoding::Utf8, false); };
+        std::string joiner;
+        for (const char byte : codePoints::utf8Of(0x200D))
+            joiner += codePoints::byteEscape(static_cast<unsigned char>(byte));
+        const std::string l = one(parts.hangulL);
+        const std::string t = one(parts.hangulT);
+        const std::string hangul = l + "*(?:" + one(parts.hangulV) + "+|" + one(parts.hangulLV) + one(parts.hangulV)
+                                   + "*|" + one(parts.hangulLVT) + ")" + t + "*|" + l + "+|" + t + "+";
+        const std::string regional = one(parts.regional);
+        const std::string pictographic = one(parts.pictographic);
+        const std::string emoji = pictographic + "(?:" + one(parts.extend) + "*" + joiner + pictographic + ")*";
+        const std::string base = "(?:" + hangul + "|" + regional + regional + "|" + emoji + "|"
+                                 + one(codePoints::complementOf(parts.control)) + ")";
+        return "(?>\\r\\n|" + one(parts.prepend) + "*" + base + one(parts.joining) + "*|" + one(parts.control) + ")";
+    }();
+    return form;
 }
 
 // Under UTF8 the forms of a large set can be written once, at the end of
@@ -406,8 +446,8 @@ std::string boundary(bool negated, std::optional<bool> wordBefore, std::optional
 }
 
 // A letter written alone where case is ignored: the letters it differs
-// from only by case, or nullopt when it has none (or is ASCII, which perl
-// folds itself).
+// from only by case, or nullopt when it has none (or is ASCII and has none
+// beyond ASCII, which perl folds itself).
 std::optional<std::string> caselessLetter(std::string_view text, Encoding corpus)
 {
     const std::optional<Endpoint> letter = characterOf(text);
@@ -425,10 +465,14 @@ std::optional<std::string> caselessLetter(std::string_view text, Encoding corpus
             return std::nullopt;
         return "[" + members + "]";
     }
-    if (letter->byte || letter->code < 0x80)
+    // A letter within ASCII is perl's own to fold, but for the partners
+    // beyond ASCII that some have ("s", "k"), which perl reading bytes
+    // does not know.
+    if (letter->byte && letter->code >= 0x80)
         return std::nullopt;
     const CodePoints partners = codePoints::withCasePartners({{letter->code, letter->code}});
-    if (partners.size() == 1 && partners[0].low == partners[0].high)
+    if ((partners.size() == 1 && partners[0].low == partners[0].high)
+        || (letter->code < 0x80 && !foldsBeyondAscii(partners)))
         return std::nullopt;
     std::vector<std::string> letters;
     for (const CodePointRange& range : partners) {
@@ -502,7 +546,7 @@ std::optional<WrittenSet> writtenSetOf(std::string_view pattern, const PatternPi
 {
     bool negated = false;
     const std::optional<Meaning> meaning = setMeaning(pattern, piece, negated, corpus);
-    if (!meaning || !needsWriting(*meaning, caseless) || !meaning->unsure.empty())
+    if (!meaning || !needsWriting(*meaning, caseless, corpus) || !meaning->unsure.empty())
         return std::nullopt;
     // Characters written out fold with case ignored; sets are read as
     // perl reads them there, each before its own negation, which the
@@ -945,6 +989,10 @@ std::string lettersForCorpus(std::string_view pattern, Encoding corpus, bool run
             writtenWithSet = at + 1;
             return;
         }
+        if (!isOneByte(corpus) && !place.behind && piece.kind == LetterPiece::Escape && text == "\\X") {
+            written += definitions.call("tavelinCluster", clusterForm());
+            return;
+        }
         if (piece.kind == LetterPiece::Escape && (text == "\\b" || text == "\\B")) {
             // Next to a character written alone, one side is known; under
             // UTF8 also next to a run of a set of word characters alone, or
@@ -1024,7 +1072,7 @@ std::optional<UnwritableLetters> firstUnwritableLetters(std::string_view pattern
         }
         bool negated = false;
         const std::optional<Meaning> meaning = setMeaning(pattern, piece, negated, corpus);
-        if (!meaning || meaning->unsure.empty() || (!needsWriting(*meaning, place.caseless) && !meaning->noCharacters))
+        if (!meaning || meaning->unsure.empty() || (!needsWriting(*meaning, place.caseless, corpus) && !meaning->noCharacters))
             return;
         UnwritableLetters refused;
         if (!meaning->unknownProperty.empty()) {
@@ -1057,7 +1105,25 @@ std::optional<UnwritableLetters> firstUnwritableLetters(std::string_view pattern
             refused.advice = negated ? "(?!" + others + ")[^" + rest + "]" : "(?:[" + rest + "]|" + others + ")";
         first = refused;
     });
-    return first;
+    if (first || corpus != Encoding::Utf8)
+        return first;
+    const std::vector<PatternPiece> pieces = readPattern(pattern);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const PatternPiece& open = pieces[i];
+        if (!open.isLookBehind() || open.partner == PatternPiece::npos)
+            continue;
+        const PatternPiece& close = pieces[open.partner];
+        const std::string_view behind = pattern.substr(open.at, close.at + close.length - open.at);
+        if (!countsEveryLookBehind(lettersForCorpus(behind, corpus, false))) {
+            UnwritableLetters refused;
+            refused.written = std::string(behind);
+            refused.longLookBehind = true;
+            return refused;
+        }
+        // The look-behinds inside it were read with it.
+        i = open.partner;
+    }
+    return std::nullopt;
 }
 
 } // namespace regexModule

@@ -53,12 +53,20 @@ std::string lettersForCorpus(std::string_view pattern, Encoding corpus, bool run
 // "[\xE9è]"), or a range that does not run from a character to a later one
 // ("[ü-à]", "[\d-é]", "[z-a]", in Mac OS Roman "[\xF0-Œ]"); or a
 // "\N{...}" the conversion could not write as its character.
+// Then, under UTF8, the first look-behind whose characters may come to
+// more than the 255 bytes perl reads behind a position and that cannot be
+// read in parts of at most that many (regexModule::countsEveryLookBehind):
+// "(?<=(?:a|中{86}))".
 struct UnwritableLetters {
     std::string written;     // the property or the class, as written
     bool unknownName = false;
     bool badRange = false;   // such a range, with no advice
     bool unknownCharacter = false; // a "\N{...}" that names no one character
                                    // (written is the escape as typed)
+    bool longLookBehind = false; // under UTF8, a look-behind that may read more
+                                 // bytes than perl reads behind a position, and
+                                 // cannot be read in parts (written is the
+                                 // look-behind as written, with no advice)
     std::string advice;      // for a class: its members split into alternatives,
                              // a byte beyond ASCII ("\xE9") as the code in
                              // braces ("\x{E9}"), the character a reader meant

@@ -781,3 +781,102 @@ std::string writtenInClass(const std::vector<ClassMember>& members)
     }
     return written;
 }
+
+namespace {
+
+// The most bytes one atom matches: an atom that may stand for a character
+// beyond ASCII four, the most a UTF-8 character takes; one that matches a
+// byte, or a character within ASCII, one.
+std::size_t atomBytes(std::string_view pattern, const PatternPiece& piece)
+{
+    constexpr std::size_t kCharacter = 4;
+    const std::string_view text = piece.text(pattern);
+    switch (piece.kind) {
+    case PatternPiece::Kind::Character:
+        return piece.length;
+    case PatternPiece::Kind::Class: {
+        const ClassMembers read = readClass(text);
+        const bool bytes = std::all_of(read.members.begin(), read.members.end(), [](const ClassMember& member) {
+            const auto oneByte = [](ClassMember::End end, char32_t code) {
+                return (end == ClassMember::End::Byte && code <= 0xFF)
+                       || (end == ClassMember::End::Character && code < 0x80);
+            };
+            if (member.isSet)
+                return member.kind == ClassMember::Kind::Set;
+            return oneByte(member.lowEnd, member.low) && oneByte(member.highEnd, member.high);
+        });
+        return piece.closed && !read.negated && bytes ? 1 : kCharacter;
+    }
+    default:
+        break;
+    }
+    if (const std::optional<char32_t> code = codeInBraces(text))
+        return *code < 0x80 ? 1 : *code < 0x800 ? 2 : *code < 0x10000 ? 3 : 4;
+    if (text.size() > 1 && static_cast<unsigned char>(text[1]) >= 0x80)
+        return text.size() - 1;
+    const char letter = escapeLetter(pattern, piece);
+    if (letter != 0 && std::string_view("DSWHVNpPox").find(letter) != std::string_view::npos)
+        return letter == 'x' && text.find('{') == std::string_view::npos ? 1 : kCharacter;
+    return 1;
+}
+
+} // namespace
+
+std::optional<std::size_t> mostBytes(std::string_view pattern, const std::vector<PatternPiece>& pieces,
+                                     std::size_t from, std::size_t to)
+{
+    using Kind = PatternPiece::Kind;
+    // Far past what any look-behind may read, and safe from overflow.
+    constexpr std::size_t kTooMany = std::size_t(1) << 24;
+    std::size_t most = 0;
+    std::size_t sum = 0;
+    for (std::size_t i = from; i < to; ++i) {
+        const PatternPiece& piece = pieces[i];
+        std::optional<std::size_t> width;
+        switch (piece.kind) {
+        case Kind::Alternation:
+            most = std::max(most, sum);
+            sum = 0;
+            continue;
+        case Kind::Anchor:
+        case Kind::Directive:
+            continue;
+        case Kind::Character:
+        case Kind::Class:
+        case Kind::Dot:
+            width = piece.kind == Kind::Dot ? 4 : atomBytes(pattern, piece);
+            break;
+        case Kind::Escape: {
+            const char letter = escapeLetter(pattern, piece);
+            const auto among = [letter](std::string_view letters) {
+                return letter != 0 && letters.find(letter) != std::string_view::npos;
+            };
+            // A back reference, a call of a group, "\X" and "\R" match more
+            // than one character.
+            if (piece.text(pattern).substr(0, 2) == "(?" || among("123456789gkXR"))
+                return std::nullopt;
+            width = among("bBAzZGK") ? 0 : atomBytes(pattern, piece);
+            break;
+        }
+        case Kind::GroupOpen:
+            // A condition's test is read as a group of its own: its width
+            // only adds to the bound.
+            if (piece.partner == PatternPiece::npos || piece.partner >= to)
+                return std::nullopt;
+            width = piece.isLookAround() ? std::optional<std::size_t>(0) : mostBytes(pattern, pieces, i + 1, piece.partner);
+            i = piece.partner;
+            break;
+        default:
+            return std::nullopt;
+        }
+        if (!width)
+            return std::nullopt;
+        if (i + 1 < to && pieces[i + 1].kind == Kind::Quantifier) {
+            if (pieces[i + 1].open())
+                return std::nullopt;
+            *width *= std::min(pieces[++i].most, kTooMany);
+        }
+        sum = std::min(sum + *width, kTooMany);
+    }
+    return std::max(most, sum);
+}

@@ -133,6 +133,18 @@ char escapeLetter(std::string_view pattern, const PatternPiece& piece);
 // closes a group.
 bool isQuantifiable(std::string_view pattern, const PatternPiece& piece);
 
+// The most bytes that the pieces from `from` up to `to` match in the text
+// of any corpus encoding, as a look-behind must know them: a character its
+// bytes as written, an atom that may stand for a character beyond ASCII
+// (".", "[^ ]", "\S", "\p{L}") four, the most a UTF-8 character takes,
+// and one that matches a byte or a character within ASCII one; a
+// look-around, an anchor, a boundary or a directive none; a group the most
+// of its alternatives. nullopt where there is no most (an open quantifier)
+// or an atom matches more than one character ("\1", "\g{-1}", "\X",
+// "\R", a call of a group).
+std::optional<std::size_t> mostBytes(std::string_view pattern, const std::vector<PatternPiece>& pieces,
+                                     std::size_t from, std::size_t to);
+
 // One member of a character class: a character ("a", "\]", "\x41", "é"),
 // a set within ASCII ("\d", "\s", "\w", "[:alpha:]"), or a range of two
 // characters. Members whose meaning cannot be told the same way in a UTF-8

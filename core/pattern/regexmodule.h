@@ -113,7 +113,8 @@ const std::string& notInsideUtf8Character();
 // atom ("[^ ]+", ".*") before what can only begin where a character begins
 // stays as it is: it matches the same, faster. So does a pattern without
 // such atoms. In a look-behind every such atom matches a whole character
-// too, as long as perl can read the look-behind's bytes (255 at most).
+// too: one whose characters may come to more bytes than perl reads behind
+// (255) is read in parts of at most that many, nested.
 // A run without a most ("{2,}", or "*" and "+" before what may begin inside
 // a character) is the characters it must have, then a run of bytes that
 // stops only between characters: perl repeats a group at most 65,534 times.
@@ -121,6 +122,13 @@ const std::string& notInsideUtf8Character();
 // as they do. The pattern holds no quoted text: the conversion has written
 // it out (convertCharacters).
 std::string wholeUtf8Characters(std::string_view pattern);
+
+// Whether wholeUtf8Characters reads every look-behind of the pattern in
+// characters: one whose characters may come to more than the 255 bytes perl
+// reads behind a position is read in parts of at most that many, and one
+// that cannot be cut so (a repeated group that captures, a group of more
+// bytes alone) keeps its atoms of one byte each.
+bool countsEveryLookBehind(std::string_view pattern);
 
 // A byte from 0x80 up that begins no whole UTF-8 character, which a count
 // of characters takes as one (a file read as UTF8 may hold bytes of another

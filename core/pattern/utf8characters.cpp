@@ -226,66 +226,120 @@ std::optional<std::string> byteClassOf(std::string_view ascii)
 // The most bytes perl reads behind a position in a look-behind.
 constexpr std::size_t kMostBehind = 255;
 
-// The most bytes the pieces of a written pattern from `from` up to `to`
-// match: a character its bytes, a class, "." or an escaped character one
-// (the forms of a whole character are written in bytes), a look-around, an
-// anchor or a directive none. nullopt where there is no most, or where a
-// piece is not read here (a back reference, a call of a group, "\X").
-std::optional<std::size_t> mostBytes(std::string_view pattern, const std::vector<PatternPiece>& pieces,
-                                     std::size_t from, std::size_t to)
+// Whether a stretch of a pattern holds a letter beyond ASCII, as its
+// bytes or as the escapes of bytes from 0x80 up that the letters are
+// written in ("\xC3").
+bool holdsLettersBeyondAscii(std::string_view text)
 {
-    std::size_t most = 0;
-    std::size_t sum = 0;
-    for (std::size_t i = from; i < to; ++i) {
-        const PatternPiece& piece = pieces[i];
-        std::optional<std::size_t> width;
-        switch (piece.kind) {
-        case Kind::Alternation:
-            most = std::max(most, sum);
-            sum = 0;
-            continue;
-        case Kind::Anchor:
-        case Kind::Directive:
-            continue;
-        case Kind::Character:
-            width = piece.length;
-            break;
-        case Kind::Class:
-        case Kind::Dot:
-            width = 1;
-            break;
-        case Kind::Escape: {
-            const std::string_view text = piece.text(pattern);
-            const char letter = escapeLetter(pattern, piece);
-            const auto among = [letter](std::string_view letters) {
-                return letter != 0 && letters.find(letter) != std::string_view::npos;
-            };
-            if (text.substr(0, 2) == "(?" || among("123456789gkXR"))
-                return std::nullopt;
-            // A code in braces may stand for a character of four bytes.
-            width = among("bBAzZGK") ? 0 : text.find('{') != std::string_view::npos ? 4 : 1;
-            break;
-        }
-        case Kind::GroupOpen:
-            if (piece.partner == PatternPiece::npos || piece.partner >= to)
-                return std::nullopt;
-            width = piece.isLookAround() ? std::optional<std::size_t>(0)
-                                         : mostBytes(pattern, pieces, i + 1, piece.partner);
-            i = piece.partner;
-            break;
-        default:
-            return std::nullopt;
-        }
-        if (!width)
-            return std::nullopt;
-        if (i + 1 < to && pieces[i + 1].kind == Kind::Quantifier) {
-            if (pieces[i + 1].open())
-                return std::nullopt;
-            *width *= pieces[++i].most;
-        }
-        sum += *width;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return true;
+        if (text[i] == '\\' && i + 2 < text.size() && text[i + 1] == 'x'
+            && std::string_view("89ABCDEFabcdef").find(text[i + 2]) != std::string_view::npos)
+            return true;
+        if (text[i] == '\\')
+            ++i;
     }
-    return std::max(most, sum);
+    return false;
+}
+
+// A look-behind as written for the corpus ("(?<=" to its ")") whose
+// characters may come to more bytes than perl reads behind, read in parts
+// of at most that many, each a look-behind that holds the parts before it
+// at its start: "(?<=AB)" asserts what "(?<=(?<=A)B)" does, and a count
+// "{m,n}" is counts one after the other that add up to it, "é{2,200}"
+// "(?:é){2,127}(?:é){0,73}". Alternatives are look-behinds of their own.
+// nullopt where it cannot be cut so: a repeated group that captures, a
+// possessive count, a group or a repeated atom of more bytes than perl
+// reads, flags set at its own level.
+std::optional<std::string> countedLookBehind(std::string_view own)
+{
+    const std::vector<PatternPiece> pieces = readPattern(own);
+    const std::size_t close = pieces.size() - 1;
+    const bool negated = pieces.front().opens == PatternPiece::Opens::NegativeLookBehind;
+    const auto text = [&](std::size_t from, std::size_t to) {
+        return std::string(own.substr(pieces[from].at, pieces[to - 1].at + pieces[to - 1].length - pieces[from].at));
+    };
+    // One alternative, cut into parts nested as above.
+    const auto parts = [&](std::size_t from, std::size_t to) -> std::optional<std::string> {
+        const std::optional<std::size_t> whole = mostBytes(own, pieces, from, to);
+        if (from == to || (whole && *whole <= kMostBehind))
+            return from == to ? std::string() : text(from, to);
+        std::vector<std::string> written;
+        std::string part;
+        std::size_t bytes = 0;
+        const auto endPart = [&] {
+            written.push_back(std::move(part));
+            part.clear();
+            bytes = 0;
+        };
+        for (std::size_t i = from; i < to;) {
+            const PatternPiece& piece = pieces[i];
+            if (piece.setsFlags)
+                return std::nullopt;
+            const std::size_t atomEnd = piece.kind == Kind::GroupOpen ? piece.partner + 1 : i + 1;
+            const bool counted = atomEnd < to && pieces[atomEnd].kind == Kind::Quantifier;
+            const std::size_t end = counted ? atomEnd + 1 : atomEnd;
+            const std::optional<std::size_t> width = mostBytes(own, pieces, i, atomEnd);
+            if (!width || *width > kMostBehind)
+                return std::nullopt;
+            const std::size_t times = counted ? pieces[atomEnd].most : 1;
+            if (*width * times + bytes <= kMostBehind) {
+                part += text(i, end);
+                bytes += *width * times;
+                i = end;
+                continue;
+            }
+            if (!counted) {
+                endPart();
+                continue;
+            }
+            const PatternPiece& count = pieces[atomEnd];
+            const bool captures = std::any_of(pieces.begin() + static_cast<std::ptrdiff_t>(i),
+                                              pieces.begin() + static_cast<std::ptrdiff_t>(atomEnd),
+                                              [](const PatternPiece& inner) { return inner.isCapture(); });
+            if (captures || count.mode == PatternPiece::Mode::Possessive)
+                return std::nullopt;
+            const std::string atom = text(i, atomEnd);
+            // A count that begins the alternative is met wherever its least
+            // is: its last atoms end where the rest begins.
+            std::size_t most = i == from ? count.least : count.most;
+            std::size_t least = count.least;
+            while (most > 0) {
+                const std::size_t here = std::min(most, (kMostBehind - bytes) / *width);
+                if (here == 0) {
+                    endPart();
+                    continue;
+                }
+                const std::size_t must = std::min(least, here);
+                part += atom + "{" + std::to_string(must) + "," + std::to_string(here) + "}" + std::string(count.modeText());
+                bytes += here * *width;
+                most -= here;
+                least -= must;
+            }
+            i = end;
+        }
+        std::string nested;
+        for (const std::string& before : written)
+            nested = "(?<=" + nested + before + ")";
+        return nested + part;
+    };
+    std::vector<std::string> alternatives;
+    std::size_t from = 1;
+    for (std::size_t i = 1; i <= close; ++i) {
+        if (i < close && !(pieces[i].kind == Kind::Alternation && pieces[i].group == 0))
+            continue;
+        const std::optional<std::string> alternative = parts(from, i);
+        if (!alternative)
+            return std::nullopt;
+        alternatives.push_back(*alternative);
+        from = i + 1;
+    }
+    const std::string opens = negated ? "(?<!" : "(?<=";
+    std::string written;
+    for (const std::string& alternative : alternatives)
+        written += (written.empty() || negated ? "" : "|") + opens + alternative + ")";
+    return alternatives.size() == 1 || negated ? written : "(?:" + written + ")";
 }
 
 } // namespace
@@ -321,7 +375,9 @@ std::string strayUtf8Byte(bool inLookBehind)
     return "(?=[\\x80-\\xFF])" + notBegun + notInsideUtf8Character() + "[\\x80-\\xFF]";
 }
 
-std::string wholeUtf8Characters(std::string_view pattern)
+namespace {
+
+std::string wholeCharacters(std::string_view pattern, bool* uncounted)
 {
     const std::vector<PatternPiece> pieces = readPattern(pattern);
     std::string written;
@@ -332,8 +388,10 @@ std::string wholeUtf8Characters(std::string_view pattern)
     // most. Perl tries such a look-behind from every byte in its reach, so
     // a byte that begins no character there must stand inside none either
     // (strayUtf8Byte). A look-behind whose characters could come to more
-    // than 255 bytes keeps its atoms of one byte each, which perl takes
-    // ("(?<=the\^[^ ]{1,240} )" of the tag rewrite).
+    // than 255 bytes keeps its atoms of one byte each where it holds no
+    // letter beyond ASCII; one that holds such letters is read in parts
+    // (countedLookBehind), or where it cannot be cut so, the search refuses
+    // it before it runs (countsEveryLookBehind).
     std::vector<bool> behind;
     // Where each look-behind open around a piece begins in written.
     std::vector<std::size_t> behindFrom;
@@ -353,10 +411,21 @@ std::string wholeUtf8Characters(std::string_view pattern)
                 const std::string_view own = std::string_view(written).substr(from);
                 const std::vector<PatternPiece> ownPieces = readPattern(own);
                 const std::optional<std::size_t> most = mostBytes(own, ownPieces, 1, ownPieces.size() - 1);
-                if (most && *most > kMostBehind) {
-                    const PatternPiece& open = pieces[piece.partner];
-                    const std::size_t end = piece.at + piece.length;
-                    written.replace(from, std::string::npos, pattern.substr(open.at, end - open.at));
+                const PatternPiece& open = pieces[piece.partner];
+                const std::string_view typed = pattern.substr(open.at, piece.at + piece.length - open.at);
+                if (most && *most > kMostBehind && !holdsLettersBeyondAscii(typed)) {
+                    // Atoms of one byte each, which perl reads fast: the tag
+                    // rewrite's "(?<=the\^[^ ]{1,240} )" counts its tag in
+                    // bytes, as perl reads no longer tag behind.
+                    written.replace(from, std::string::npos, typed);
+                } else if (most && *most > kMostBehind) {
+                    if (const std::optional<std::string> counted = countedLookBehind(own)) {
+                        written.replace(from, std::string::npos, *counted);
+                    } else {
+                        written.replace(from, std::string::npos, typed);
+                        if (uncounted)
+                            *uncounted = true;
+                    }
                 }
                 continue;
             }
@@ -406,6 +475,20 @@ std::string wholeUtf8Characters(std::string_view pattern)
         ++i;
     }
     return written;
+}
+
+} // namespace
+
+std::string wholeUtf8Characters(std::string_view pattern)
+{
+    return wholeCharacters(pattern, nullptr);
+}
+
+bool countsEveryLookBehind(std::string_view pattern)
+{
+    bool uncounted = false;
+    wholeCharacters(pattern, &uncounted);
+    return !uncounted;
 }
 
 } // namespace regexModule

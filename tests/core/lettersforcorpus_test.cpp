@@ -148,6 +148,13 @@ const std::vector<Row>& rows()
         {"[a-z\u00F1]+", "[a-z\u00F1]+", {"ni\u00F1o a\u00D1o \u00F1u"}},
         {"[\u4E00-\u9FA5]+", "[\u4E00-\u9FA5]+", {"\u4E2D\u6587 \u3002 x\u4E00"}},
         {"(?i)[^\u00E9\u00E8 ]+", "(?i)[^\u00E9\u00E8 ]+", {"\u00C9t\u00C8 caf\u00E9 x \u00FC"}},
+        // A fold of one character to one is a fold wherever it is written:
+        // "s" takes the long s, "k" the Kelvin sign, alone or in a class.
+        {"(?i)s\\S*", "(?i)s\\S*", {"\u017Fun sun Sun \u00DFx"}},
+        {"(?i)k\\S*", "(?i)k\\S*", {"\u212Aelvin kelvin Kelvin"}},
+        {"(?i)\\S*[ks]", "(?i)\\S*[ks]", {"a\u017F \u212A ok x\u00DF"}},
+        {"(?i:S)un|(?i)\\x{4B}", "(?i:S)un|(?i)\\x{4B}", {"\u017Fun sun SUN \u212A k"}},
+        {"(?i)[a-z]+", "(?i)[a-z]+", {"\u017Fun \u212Aelvin \u00E9"}},
     };
     return all;
 }
@@ -475,7 +482,7 @@ TEST(LettersForCorpus, APatternWithoutTheseFormsStaysAsItIs)
     for (const char* pattern :
          {"abc", "[^ ]+ci\u00F3n", "caf\u00E9", "caf\\xE9", "\\w+", "[a-z]+\\^nn", "(?:a|b)\\1", "\\d\\s\\S\\D",
           "\\x{e9}", "[\\xE9\\xE8]", "[^\\xBB]*", "[^ ]{2,4}", "(?<=x)y", "\\bb", "\\\\b", "\\\\b\\\\p\\{L\\}", "(?#\\b)x",
-          "(?i)abc", "(?i)[a-z]+", "(?i)\\d", "[[.a.]]", ""}) {
+          "(?i)abc", "(?i)[b-j]+", "(?i)\\d", "[[.a.]]", ""}) {
         for (const Encoding corpus : kEncodings) {
             const std::string text = pattern;
             // "\bb" has a boundary; every other pattern here has none.
@@ -1093,6 +1100,48 @@ TEST(LettersForCorpus, UnderUtf8ALookBehindCountsCharacters)
     for (const char* pattern : patterns) {
         const auto expected = perlItems(pattern, true, {text, "", "0"}, std::chrono::seconds(30));
         ASSERT_TRUE(expected) << pattern;
+        const auto found = perlItems(asRun(pattern, Encoding::Utf8), false, {text, "", "0"}, std::chrono::seconds(30));
+        EXPECT_EQ(found, expected) << pattern;
+    }
+}
+
+TEST(LettersForCorpus, UnderUtf8ALookBehindOfMoreBytesThanPerlReadsBehindCountsCharacters)
+{
+    // Perl reads at most 255 bytes behind a position: a look-behind whose
+    // characters may come to more is still read in characters.
+    std::string han86;
+    for (int i = 0; i < 86; ++i)
+        han86 += "\u4E2D";
+    const std::string text = "\u00E9\u00E9x \u00E9x x \u00E9\u00E9\u00E9x " + han86 + "x \u4E2D" + han86 + "x "
+                             + han86.substr(3) + "x a" + han86 + "x x";
+    const char* const patterns[] = {
+        "\\S*(?<=\u00E9{2,200})x", "\\S*(?<=\u4E2D{86})x", "\\S*(?<!\u4E2D{86})x", "\\S*(?<=\u00E9{2,127})x",
+        "\\S*(?<=a\u4E2D{86})x", "(?<!\u4E2D[^ ]{85})x", "\\S*(?<=\\p{Han}{80,90})x", "\\S*(?<=\u00E9|\u4E2D{86})x",
+        "\\S*(*plb:\\S\u4E2D{86})x",
+    };
+    for (const char* pattern : patterns) {
+        const auto expected = perlItems(pattern, true, {text, "", "0"}, std::chrono::seconds(30));
+        ASSERT_TRUE(expected) << pattern;
+        const auto found = perlItems(asRun(pattern, Encoding::Utf8), false, {text, "", "0"}, std::chrono::seconds(30));
+        EXPECT_EQ(found, expected) << pattern << " written " << asRun(pattern, Encoding::Utf8).substr(0, 300);
+    }
+}
+
+TEST(LettersForCorpus, UnderUtf8AClusterIsACharacterWithTheMarksThatFollowIt)
+{
+    // "e" with a combining acute, Devanagari with a vowel sign, Thai with a
+    // spacing vowel, Hangul as jamo and as syllables, an emoji with a skin
+    // tone, a family joined by zero-width joiners, two flags of regional
+    // indicators, an Arabic number sign before its digit.
+    const std::string text = "a e\u0301 \u4E2D \u0915\u093F \u0435\u0308 ae\u0301 \u4E2D\u6587 \u0915\u093F\u0915 "
+                             "\u0E01\u0E33 \u1112\u1161\u11AB \uD55C\uAD6D \U0001F44D\U0001F3FD "
+                             "\U0001F468\u200D\U0001F469\u200D\U0001F467 \U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA "
+                             "\u0600\u0661 x\u200D \u0301 a\u0308\u0301b";
+    const char* const patterns[] = {"\\X", "\\p{L}\\X", "\\X\\X", "\\X+", "\\X{3}", "a\\X*?b", "(?i)\\X"};
+    for (const char* pattern : patterns) {
+        const auto expected = perlItems(pattern, true, {text, "", "0"}, std::chrono::seconds(30));
+        ASSERT_TRUE(expected) << pattern;
+        EXPECT_FALSE(expected->empty()) << pattern;
         const auto found = perlItems(asRun(pattern, Encoding::Utf8), false, {text, "", "0"}, std::chrono::seconds(30));
         EXPECT_EQ(found, expected) << pattern;
     }

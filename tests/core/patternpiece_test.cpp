@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,36 @@ TEST(PatternPieces, EachClassMemberKnowsWhatItIs)
     EXPECT_EQ(readMember("\u00E9")->low, U'\u00E9');
     EXPECT_TRUE(readMember("\\p{Lu}")->isSet);
     EXPECT_FALSE(readMember("ab"));
+}
+
+// The most bytes a stretch of a pattern matches in any corpus encoding, as
+// a look-behind must know them: a letter its UTF-8 bytes, an atom that may
+// stand for a character beyond ASCII four, a byte or a character within
+// ASCII one, and none where no most can be told.
+TEST(PatternPieces, AStretchKnowsTheMostBytesItMatches)
+{
+    const struct {
+        std::string pattern;
+        std::optional<std::size_t> most;
+    } rows[] = {
+        {"the ", 4},
+        {"\u00E9{2,200}", 400},
+        {"\u4E2D{86}", 258},
+        {"[^ ]{1,240}", 960},
+        {"\\S\\p{L}.\\W", 16},
+        {"[a-z\\d\\xE9][\\x80-\\xBF]{2}\\x41\\xC3", 5},
+        {"\\x{e9}\\x{4E2D}\\x{1F600}\\N{U+41}", 10},
+        {"a|\u00E9\u00E9|b{3}", 4},
+        {"(?:ab|c){3}(?=xyz)\\b^$(?i)", 6},
+        {"a+", std::nullopt},
+        {"(a)\\1", std::nullopt},
+        {"\\X", std::nullopt},
+        {"(?&name)", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        const std::vector<PatternPiece> pieces = readPattern(row.pattern);
+        EXPECT_EQ(mostBytes(row.pattern, pieces, 0, pieces.size()), row.most) << row.pattern;
+    }
 }
 
 } // namespace

@@ -83,8 +83,9 @@ TEST(Utf8Characters, EveryAtomOfOneCharacterMatchesAWholeCharacter)
 TEST(Utf8Characters, WhatCannotChangeStaysAsItIs)
 {
     // Runs before what begins a character, letters, classes within ASCII,
-    // a look-behind without atoms of one character, and one whose
-    // characters could come to more bytes than perl reads behind.
+    // a look-behind without atoms of one character, and one of no letter
+    // beyond ASCII whose characters could come to more bytes than perl
+    // reads behind.
     for (const char* pattern :
          {"[^ ]+\\^nn", "[^ ]+", "the [^ ]+ man", "[^ ]+ci\u00F3n", ".*man", "\\S+\\^at", "caf\u00E9", "[a-z]+",
           "\\w\\d\\s", "(\\S+) \\1", "[^ ]+|x", "(?<=the )x", "(?<=a\\^[^ ]{1,240} )x", "[^\\S]", "[^\\x80-\\xFF]",

@@ -38,6 +38,60 @@ TEST_F(CharactersCountedEndToEnd, ALookBehindInTheSearchTextCountsCharacters)
         EXPECT_EQ(found(row.search), row.meant) << row.search;
 }
 
+TEST_F(CharactersCountedEndToEnd, ALookBehindOfMoreBytesThanPerlReadsBehindCountsCharacters)
+{
+    std::string han86;
+    for (int i = 0; i < 86; ++i)
+        han86 += "\u4E2D";
+    load("\u00E9\u00E9x \u00E9x x \u00E9\u00E9\u00E9x " + han86 + "x " + han86.substr(3) + "x\n", "utf8");
+    EXPECT_EQ(found("\\S*(?<=\u00E9{2,200})x"), (Words{"\u00E9\u00E9x", "\u00E9\u00E9\u00E9x"}));
+    EXPECT_EQ(found("\\S*(?<=\u00E9{2,127})x"), (Words{"\u00E9\u00E9x", "\u00E9\u00E9\u00E9x"}));
+    EXPECT_EQ(found("\\S*(?<=\u4E2D{86})x"), (Words{han86 + "x"}));
+    EXPECT_EQ(found("(?<![^ ]{86})x"), (Words{"x"}));
+
+    // One that cannot be read in parts is refused, named as typed, with
+    // the limit; no results window comes.
+    const QList<wnd_results*> before = resultsWindows();
+    clearMessages();
+    const std::string behind = "(?<=(?:a|" + han86 + "))";
+    typeSearch(QString::fromStdString("\\S*" + behind + "x"));
+    ASSERT_TRUE(pressSearchAndSettle());
+    EXPECT_EQ(resultsWindows(), before);
+    const QStringList lines = messageLines();
+    ASSERT_EQ(lines.size(), 1) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines.front().startsWith(QString::fromStdString("The look-behind " + behind + " in the search text may "
+                                                                "read more than the 255 bytes that perl reads behind")))
+        << lines.front().toStdString();
+    EXPECT_EQ(messageBoxTexts, QStringList());
+    messageBoxTexts.clear();
+}
+
+// Where case is ignored, "s" takes the long s and "k" the Kelvin sign, as
+// perl reading characters folds them; a one-byte encoding, which holds
+// neither, finds what it found.
+TEST_F(CharactersCountedEndToEnd, AFoldOfOneCharacterIsAFoldWhereverItIsWritten)
+{
+    load("\u017Fun sun Sun \u212Aelvin kelvin \u00DF\n", "utf8");
+    EXPECT_EQ(found("(?i)s\\w*"), (Words{"\u017Fun", "sun", "Sun"}));
+    EXPECT_EQ(found("(?i)k\\w*"), (Words{"\u212Aelvin", "kelvin"}));
+    EXPECT_EQ(found("(?i)[sk]\\w*"), (Words{"\u017Fun", "sun", "Sun", "\u212Aelvin", "kelvin"}));
+    for (const char* encoding : {"ansi", "macroman"}) {
+        SCOPED_TRACE(encoding);
+        load("sun Sun kelvin SS \u00DF\n", encoding);
+        EXPECT_EQ(found("(?i)s\\w*"), (Words{"sun", "Sun", "SS"}));
+        EXPECT_EQ(found("(?i)k\\w*"), (Words{"kelvin"}));
+    }
+}
+
+// "\X" is a character with the marks that follow it, as perl reads it on
+// characters: "e" with a combining acute, a syllable of Devanagari.
+TEST_F(CharactersCountedEndToEnd, AClusterIsACharacterWithItsMarks)
+{
+    load("a e\u0301 \u4E2D \u0915\u093F \u0435\u0308 ae\u0301 \u4E2D\u6587\n", "utf8");
+    EXPECT_EQ(found("\\X"), (Words{"a", "e\u0301", "\u4E2D", "\u0915\u093F", "\u0435\u0308"}));
+    EXPECT_EQ(found("\\p{L}\\X"), (Words{"e\u0301", "\u0915\u093F", "\u0435\u0308", "ae\u0301", "\u4E2D\u6587"}));
+}
+
 TEST_F(CharactersCountedEndToEnd, ALookBehindInAContextFilterCountsCharacters)
 {
     load("\u00E9x a abx b \u4E2Dx c \u00E9\u00E9x d\n", "utf8");

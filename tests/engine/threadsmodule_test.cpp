@@ -100,33 +100,35 @@ INSTANTIATE_TEST_SUITE_P(
         AutoParseCase{"\\\\^nn", "\\\\^nn\\^[^ ]+"}));
 
 // The words in a look-behind get their tags too, each tag of a length
-// perl can bound: perl reads at most 255 characters behind, so the tags
-// share what the look-behind's own atoms (counted at four bytes each, the
-// most a character takes once written for the corpus) leave of that.
+// perl can bound: perl reads at most 255 bytes behind, so the tags share
+// what the look-behind's own atoms leave of that, each counted at the most
+// bytes it takes in any corpus encoding (a letter its UTF-8 bytes, an atom
+// that may be a character beyond ASCII four). Under UTF8 a look-behind
+// whose characters come to more is read in parts.
 INSTANTIATE_TEST_SUITE_P(
     LookBehinds, AutoParseDefaults,
     ::testing::Values(
-        AutoParseCase{"(?<=the )man", "(?<=the\\^[^ ]{1,237} )man\\^[^ ]+"},
-        AutoParseCase{"(?<=the )\\w+", "(?<=the\\^[^ ]{1,237} )[^ \\^]+\\^[^ ]+"},
-        AutoParseCase{"(?<!the )\\w+", "(?<!the\\^[^ ]{1,237} )[^ \\^]+\\^[^ ]+"},
-        AutoParseCase{"(*plb:the )man", "(*plb:the\\^[^ ]{1,237} )man\\^[^ ]+"},
+        AutoParseCase{"(?<=the )man", "(?<=the\\^[^ ]{1,249} )man\\^[^ ]+"},
+        AutoParseCase{"(?<=the )\\w+", "(?<=the\\^[^ ]{1,249} )[^ \\^]+\\^[^ ]+"},
+        AutoParseCase{"(?<!the )\\w+", "(?<!the\\^[^ ]{1,249} )[^ \\^]+\\^[^ ]+"},
+        AutoParseCase{"(*plb:the )man", "(*plb:the\\^[^ ]{1,249} )man\\^[^ ]+"},
         // Two words share the room; so do the alternatives.
-        AutoParseCase{"(?<=the old )man", "(?<=the\\^[^ ]{1,109} old\\^[^ ]{1,109} )man\\^[^ ]+"},
-        AutoParseCase{"(?<=the|a )man", "(?<=the\\^[^ ]{1,119}|a\\^[^ ]{1,119} )man\\^[^ ]+"},
-        AutoParseCase{"(?<=(?:the|a) )man", "(?<=(?:the|a)\\^[^ ]{1,237} )man\\^[^ ]+"},
-        AutoParseCase{"(?<=th\\w{2} )man", "(?<=th[^ \\^]{2}\\^[^ ]{1,233} )man\\^[^ ]+"},
+        AutoParseCase{"(?<=the old )man", "(?<=the\\^[^ ]{1,121} old\\^[^ ]{1,121} )man\\^[^ ]+"},
+        AutoParseCase{"(?<=the|a )man", "(?<=the\\^[^ ]{1,124}|a\\^[^ ]{1,124} )man\\^[^ ]+"},
+        AutoParseCase{"(?<=(?:the|a) )man", "(?<=(?:the|a)\\^[^ ]{1,249} )man\\^[^ ]+"},
+        AutoParseCase{"(?<=th\\w{2} )man", "(?<=th[^ \\^]{2}\\^[^ ]{1,248} )man\\^[^ ]+"},
         // Perl takes a tab beside a count as it takes a blank.
-        AutoParseCase{"(?<=th\\w{1,\t2} )man", "(?<=th[^ \\^]{1,\t2}\\^[^ ]{1,233} )man\\^[^ ]+"},
+        AutoParseCase{"(?<=th\\w{1,\t2} )man", "(?<=th[^ \\^]{1,\t2}\\^[^ ]{1,248} )man\\^[^ ]+"},
         // A bare tag behind gets a word of bounded length.
-        AutoParseCase{"(?<=\\^at )man", "(?<=[^ \\^]{1,237}\\^at )man\\^[^ ]+"},
+        AutoParseCase{"(?<=\\^at )man", "(?<=[^ \\^]{1,249}\\^at )man\\^[^ ]+"},
         // A word behind with its tag written needs nothing more, and the
         // tag behind is not the tag of the word after it.
         AutoParseCase{"(?<=the\\^at )man", "(?<=the\\^at )man\\^[^ ]+"},
-        AutoParseCase{"(?<=the )man\\^nn", "(?<=the\\^[^ ]{1,237} )man\\^nn"},
-        AutoParseCase{"(?<=the )\\^nn", "(?<=the\\^[^ ]{1,237} )[^ \\^]+\\^nn"},
-        AutoParseCase{"(?i)(?<=THE )man", "(?i)(?<=THE\\^[^ ]{1,237} )man\\^[^ ]+"},
-        AutoParseCase{"big (?<=big )man", "big\\^[^ ]+ (?<=big\\^[^ ]{1,237} )man\\^[^ ]+"},
-        AutoParseCase{"(?:a|(?<=the )man) x", "(?:a\\^[^ ]+|(?<=the\\^[^ ]{1,237} )man\\^[^ ]+) x\\^[^ ]+"},
+        AutoParseCase{"(?<=the )man\\^nn", "(?<=the\\^[^ ]{1,249} )man\\^nn"},
+        AutoParseCase{"(?<=the )\\^nn", "(?<=the\\^[^ ]{1,249} )[^ \\^]+\\^nn"},
+        AutoParseCase{"(?i)(?<=THE )man", "(?i)(?<=THE\\^[^ ]{1,249} )man\\^[^ ]+"},
+        AutoParseCase{"big (?<=big )man", "big\\^[^ ]+ (?<=big\\^[^ ]{1,249} )man\\^[^ ]+"},
+        AutoParseCase{"(?:a|(?<=the )man) x", "(?:a\\^[^ ]+|(?<=the\\^[^ ]{1,249} )man\\^[^ ]+) x\\^[^ ]+"},
         // A look-behind with no bound of its own keeps none: perl refuses it
         // as it refuses it without tags.
         AutoParseCase{"(?<=\\w+ )man", "(?<=[^ \\^]+\\^[^ ]+ )man\\^[^ ]+"}));
