@@ -45,6 +45,13 @@ struct FilterReach {
     // filter ends with, or empty: after a candidate a match ends just
     // before a blank that follows one.
     std::string last;
+    // A match holds the stop character only where it is that sign, at its
+    // end: stop and last are then the same.
+    //
+    // Whether every match of the filter after a candidate is the whole
+    // stretch from the candidate to the last sign before the stop that a
+    // blank follows ("[^«]*»"): the scripts take it without matching.
+    bool matchIsStretch = false;
     // How many bytes before a position the filter's look-behinds, \b and
     // \B can read.
     int behindBytes = 0;
@@ -62,7 +69,8 @@ FilterReach readFilterReach(std::string_view filter, Encoding corpus);
 // The reach as the context scripts take it, one argument of blank-separated
 // "key=value" fields: "walk" and "place" (0, 1 or 2), "blanks", "behind",
 // "ahead" (each a number, "-" for no bound or an unknown reach), "start"
-// and "end" (1 or 0), "last=" with the bytes of the sign every match ends
+// and "end" (1 or 0), "stretch=1" where the match is the whole stretch,
+// "last=" with the bytes of the sign every match ends
 // with where there is one, then "stop=" with the stop character's bytes to
 // the end.
 std::string filterReachArgument(const FilterReach& reach);
