@@ -415,18 +415,10 @@ std::vector<std::string> stopCandidates(std::string_view filter, const std::vect
     return candidates;
 }
 
-// The sign that every match of the filter ends with: its last piece, one
-// character written out (or in a one-byte encoding the escape of its byte)
-// with no quantifier, outside any alternation. A sign has no other case,
-// so no flag changes what it matches. Empty for any other filter.
-std::string lastSign(std::string_view filter, const std::vector<PatternPiece>& pieces, Encoding corpus)
+// The bytes of a piece that is one sign, written out or (in a one-byte
+// encoding) as the escape of its byte; empty for any other piece.
+std::string signBytes(std::string_view filter, const PatternPiece& piece, Encoding corpus)
 {
-    const auto alternationOfTheWhole = [](const PatternPiece& piece) {
-        return piece.kind == Kind::Alternation && piece.group == PatternPiece::npos;
-    };
-    if (pieces.empty() || std::any_of(pieces.begin(), pieces.end(), alternationOfTheWhole))
-        return {};
-    const PatternPiece& piece = pieces.back();
     const std::string_view text = piece.text(filter);
     std::string bytes;
     if (piece.kind == Kind::Character)
@@ -434,6 +426,45 @@ std::string lastSign(std::string_view filter, const std::vector<PatternPiece>& p
     else if (piece.kind == Kind::Escape && text.size() >= 2 && text[0] == '\\')
         bytes = escapeLetter(filter, piece) == 0 ? std::string(text.substr(1)) : escapedByte(text, corpus);
     return !bytes.empty() && isPunctuation(bytes, corpus) ? bytes : std::string();
+}
+
+// The signs one of which every match of the filter ends with: its last
+// piece, one sign with no quantifier, or a group "(?:»|”)" of alternative
+// signs, outside any alternation of the whole. A sign has no other case,
+// so no flag changes what it matches. None for any other filter. from:
+// the piece where they start.
+struct LastSigns {
+    std::vector<std::string> signs;
+    std::size_t from = 0;
+};
+
+LastSigns lastSigns(std::string_view filter, const std::vector<PatternPiece>& pieces, Encoding corpus)
+{
+    const auto alternationOfTheWhole = [](const PatternPiece& piece) {
+        return piece.kind == Kind::Alternation && piece.group == PatternPiece::npos;
+    };
+    if (pieces.empty() || std::any_of(pieces.begin(), pieces.end(), alternationOfTheWhole))
+        return {};
+    const std::size_t back = pieces.size() - 1;
+    const PatternPiece& piece = pieces[back];
+    if (piece.kind != Kind::GroupClose) {
+        std::string bytes = signBytes(filter, piece, corpus);
+        if (bytes.empty())
+            return {};
+        return {{std::move(bytes)}, back};
+    }
+    const std::size_t open = piece.partner;
+    if (open == PatternPiece::npos || pieces[open].opens != PatternPiece::Opens::NonCapture)
+        return {};
+    LastSigns read{{}, open};
+    for (std::size_t at = open + 1; at < back; at += 2) {
+        std::string bytes = signBytes(filter, pieces[at], corpus);
+        if (bytes.empty() || (at + 1 < back && pieces[at + 1].kind != Kind::Alternation))
+            return {};
+        if (std::find(read.signs.begin(), read.signs.end(), bytes) == read.signs.end())
+            read.signs.push_back(std::move(bytes));
+    }
+    return read;
 }
 
 // What the filter holds that reads past a path's end or before its start,
@@ -509,13 +540,13 @@ void readWays(std::string_view filter, const std::vector<PatternPiece>& pieces, 
 // at the first sign). So its match is the whole stretch the scripts cut
 // for it, and is known without matching it.
 bool isRunToSign(std::string_view filter, const std::vector<PatternPiece>& pieces, Encoding corpus,
-                 const FilterReach& reach)
+                 const FilterReach& reach, std::size_t signsFrom)
 {
     // The blanks before it are no part of the filter the scripts test.
     std::size_t first = 0;
     while (first < pieces.size() && pieces[first].kind == Kind::Character && pieces[first].text(filter) == " ")
         ++first;
-    if (pieces.size() - first != 3 || reach.stop.empty() || reach.last.empty())
+    if (signsFrom != first + 2 || reach.stop.empty())
         return false;
     const PatternPiece& run = pieces[first];
     const PatternPiece& repeat = pieces[first + 1];
@@ -561,18 +592,20 @@ FilterReach readFilterReach(std::string_view filter, Encoding corpus)
         reach.aheadBytes = static_cast<int>(ahead);
     reach.readsStart = reader.start();
     reach.readsEnd = reader.end();
-    reach.last = lastSign(filter, pieces, corpus);
-    // A match may hold the stop character as the sign it ends with, and
+    const LastSigns signs = lastSigns(filter, pieces, corpus);
+    reach.last = signs.signs;
+    // A match may hold the stop character as the one sign it ends with, and
     // then holds it nowhere else: it ends at the first one after its start.
-    const std::size_t signPiece = reach.last.empty() ? PatternPiece::npos : pieces.size() - 1;
+    const bool oneSign = signs.signs.size() == 1;
     for (const std::string& candidate : stopCandidates(filter, pieces, corpus)) {
-        ReachReader withStop(filter, pieces, corpus, candidate, candidate == reach.last ? signPiece : PatternPiece::npos);
+        ReachReader withStop(filter, pieces, corpus, candidate,
+                             oneSign && candidate == signs.signs[0] ? signs.from : PatternPiece::npos);
         if (withStop.read() && !withStop.whole().takesStop) {
             reach.stop = candidate;
             break;
         }
     }
-    reach.matchIsStretch = isRunToSign(filter, pieces, corpus, reach);
+    reach.matchIsStretch = !signs.signs.empty() && isRunToSign(filter, pieces, corpus, reach, signs.from);
     return reach;
 }
 
@@ -581,12 +614,15 @@ std::string filterReachArgument(const FilterReach& reach)
     const auto bound = [&](const std::optional<int>& value) {
         return reach.known && value ? std::to_string(*value) : std::string("-");
     };
+    std::string lastFields;
+    for (const std::string& sign : reach.last)
+        lastFields += " last=" + sign;
     const std::string ways = "walk=" + std::to_string(reach.walk) + " place=" + std::to_string(reach.inPlace);
     if (!reach.known)
         return ways + " blanks=- behind=- ahead=- start=0 end=0 stop=";
     return ways + " blanks=" + bound(reach.blanks) + " behind=" + std::to_string(reach.behindBytes)
            + " ahead=" + bound(reach.aheadBytes) + " start=" + (reach.readsStart ? "1" : "0")
            + " end=" + (reach.readsEnd ? "1" : "0") + (reach.matchIsStretch ? " stretch=1" : "")
-           + (reach.last.empty() ? "" : " last=" + reach.last)
+           + lastFields
            + " stop=" + reach.stop;
 }
