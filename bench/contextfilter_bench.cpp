@@ -96,6 +96,19 @@
 // runs kept the rows of that test and whether the encodings found the same
 // words.
 //
+// Prose, each text at 1 MB, 3 MB (three times over) and 32 KB in UTF-8,
+// Windows ANSI and Mac OS Roman: paragraphs, a novel's paragraphs in lines
+// with dialogue between guillemets, long speeches and quotations of
+// several paragraphs that open each paragraph and close only the last;
+// signs, prose with a closing guillemet only in "a»x", every 2 KB; stops,
+// the same with "a.x" and no other full stop; speeches, quotations of 6 KB
+// after 200 bytes of narrative. Searched for every word with the posttext
+// filters "[^«]*»" and "[^«]*(?:»|”)" (paragraphs), "[^»]*»" (signs) and
+// "[^.]*\." (stops), and the pretext filter "«[^»]*" (speeches). The
+// table gives each run's seconds, 3 MB over 1 MB in each encoding, UTF8
+// over Windows ANSI, and whether the runs on the 32 KB texts kept the
+// rows of the filter tested on the whole text beside each candidate.
+//
 // Every run is given its filter as the search run gives it: converted and
 // written for the corpus encoding, followed by what the program reads of
 // each filter's reach.
@@ -298,6 +311,120 @@ std::string novelText(std::size_t bytes, unsigned seed)
     return text;
 }
 
+// Words of English prose, a comma after one in fourteen and a full stop
+// after one in twenty, joined by blanks; stop: what stands for the full
+// stop, "." or nothing at all.
+std::string proseWords(std::mt19937& rng, std::size_t count, const std::string& stop = ".")
+{
+    static const char* words[] = {"the", "of", "and", "to", "her", "a", "was", "in", "it", "she", "that", "not",
+                                  "be", "had", "he", "as", "for", "his", "with", "you", "is", "at", "by", "but",
+                                  "which", "have", "so", "all", "my", "very", "could", "would", "Elizabeth",
+                                  "Darcy", "sister", "mother", "said", "Mr", "Mrs", "Bennet", "much", "must"};
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            text += ' ';
+        text += words[rng() % std::size(words)];
+        const auto r = rng() % 100;
+        text += r < 7 ? "," : r < 12 ? stop : "";
+    }
+    return text;
+}
+
+// Text cut into lines of at most seventy bytes, as a novel's lines are.
+std::string inLines(const std::string& text)
+{
+    std::string lines;
+    std::size_t lineStart = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t blank = text.find(' ', at);
+        if (blank == std::string::npos)
+            blank = text.size();
+        if (lines.size() > lineStart && lines.size() - lineStart + blank - at > 70) {
+            lines += '\n';
+            lineStart = lines.size();
+        } else if (lines.size() > lineStart) {
+            lines += ' ';
+        }
+        lines += text.substr(at, blank - at);
+        at = blank + 1;
+    }
+    return lines;
+}
+
+// Paragraphs of a novel in lines, UTF-8, with the quotation marks « and »:
+// narrative; dialogue of a few words between guillemets on either side of
+// "said he"; now and then a speech of hundreds of words; and quotations of
+// several paragraphs, each paragraph opening with «, only the last
+// closing. The cost of a filter to the closing mark comes with the long
+// speeches, where the match of every word runs to the speech's end.
+std::string novelParagraphs(std::size_t bytes, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    const std::string open = utf8Of(U'\u00AB');
+    const std::string close = utf8Of(U'\u00BB');
+    std::string text;
+    while (text.size() < bytes) {
+        const auto r = rng() % 100;
+        std::string paragraph;
+        if (r < 35) {
+            paragraph = inLines(proseWords(rng, 20 + rng() % 150));
+        } else if (r < 85) {
+            paragraph = inLines(open + proseWords(rng, 3 + rng() % 30) + close + " said " + proseWords(rng, 2 + rng() % 4)
+                                + ", " + open + proseWords(rng, 3 + rng() % 25) + close);
+        } else if (r < 88) {
+            paragraph = inLines(open + proseWords(rng, 100 + rng() % 600) + close);
+        } else {
+            const std::size_t count = 2 + rng() % 4;
+            for (std::size_t i = 0; i < count; ++i) {
+                if (i > 0)
+                    paragraph += "\n\n";
+                paragraph += inLines(open + proseWords(rng, 80 + rng() % 300) + (i + 1 == count ? close : ""));
+            }
+        }
+        text += paragraph + "\n\n";
+    }
+    return text;
+}
+
+// Prose in which the sign never stands before a blank (no full stop or
+// closing guillemet before a word): "a" sign "x" every 2 KB, UTF-8.
+std::string signEvery2k(std::size_t bytes, const std::string& sign, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::string text;
+    std::size_t last = 0;
+    while (text.size() < bytes) {
+        text += proseWords(rng, 1, "");
+        if (text.size() - last >= 2048) {
+            text += " a" + sign + "x";
+            last = text.size();
+        }
+        text += rng() % 14 == 0 ? '\n' : ' ';
+    }
+    return text;
+}
+
+// Quotations of 6 KB between guillemets, each after 200 bytes of
+// narrative, UTF-8.
+std::string longSpeeches(std::size_t bytes, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::string text;
+    while (text.size() < bytes) {
+        std::string narrative;
+        while (narrative.size() < 200)
+            narrative += proseWords(rng, 1) + ' ';
+        std::string speech = utf8Of(U'\u00AB');
+        while (speech.size() < 6 * 1024)
+            speech += proseWords(rng, 1) + (rng() % 14 == 0 ? '\n' : ' ');
+        speech.back() = ' ';
+        speech.insert(speech.size() - 1, utf8Of(U'\u00BB'));
+        text += narrative + speech;
+    }
+    return text;
+}
+
 // UTF-8 text in a one-byte encoding, each character its byte there.
 std::string inOneByteEncoding(const std::string& utf8, Encoding encoding)
 {
@@ -351,6 +478,7 @@ struct Files {
     fs::path root;
     std::string script;
     std::vector<Text> texts;
+    std::vector<Text> prose;
 };
 
 const Files& files()
@@ -418,6 +546,34 @@ const Files& files()
         };
         for (const Written& novel : novels)
             write(novel);
+        // The prose texts, each at 1 MB, 3 MB and 32 KB in UTF-8, Windows
+        // ANSI and Mac OS Roman.
+        const struct {
+            const char* name;
+            std::string text;
+        } prose[] = {
+            {"paragraphs", novelParagraphs(1'000'000, seed++)},
+            {"signs", signEvery2k(1'000'000, utf8Of(U'\u00BB'), seed++)},
+            {"stops", signEvery2k(1'000'000, ".", seed++)},
+            {"speeches", longSpeeches(1'000'000, seed++)},
+        };
+        for (const auto& [name, one] : prose) {
+            const std::string sizes[][2] = {
+                {"1m", one}, {"3m", one + '\n' + one + '\n' + one}, {"32k", one.substr(0, one.rfind(' ', 32 * 1024))}};
+            for (const auto& [size, utf8] : sizes) {
+                const std::string base = name + size;
+                f.prose.push_back({base, f.root / (base + ".txt"), "utf8"});
+                std::ofstream(f.root / (base + ".txt"), std::ios::binary) << utf8;
+                f.prose.push_back({base + "_ansi", f.root / (base + "_ansi.txt"), "ansi"});
+                std::ofstream(f.root / (base + "_ansi.txt"), std::ios::binary)
+                    << inOneByteEncoding(utf8, Encoding::WindowsAnsi);
+                f.prose.push_back({base + "_mac", f.root / (base + "_mac.txt"), "macroman"});
+                std::ofstream(f.root / (base + "_mac.txt"), std::ios::binary)
+                    << inOneByteEncoding(utf8, Encoding::MacRoman);
+            }
+        }
+        for (const Text& text : f.prose)
+            f.texts.push_back(text);
         for (const Written& other : others)
             write(other);
         static char root[4096];
@@ -588,6 +744,12 @@ void BM_ContextFilter(benchmark::State& state, std::size_t textIndex, bool prete
 // and novel runs, by name.
 std::map<std::string, Rounds> g_named;
 
+// Every round of the prose filters' runs, by filter and text ("1m_ansi"),
+// and whether the run on each 32 KB text kept the rows of the test of the
+// whole text.
+std::map<std::string, std::map<std::string, Rounds>> g_prose;
+std::map<std::string, std::map<std::string, std::string>> g_proseSameRows;
+
 // One run of the script on a text of its own (see the top of the file).
 struct NamedRun {
     const char* name;
@@ -716,6 +878,96 @@ void BM_NovelFilter(benchmark::State& state, const NovelFilter* novel)
     }
 }
 
+// A filter on the prose texts (see the top of the file), as typed.
+struct ProseFilter {
+    const char* name;
+    const char* text;
+    bool pretext;
+    const char* filter;
+};
+
+const ProseFilter kProseFilters[] = {
+    {"paragraphs/posttext_to_close", "paragraphs", false, "[^\u00AB]*\u00BB"},
+    {"paragraphs/posttext_to_either_close", "paragraphs", false, "[^\u00AB]*(?:\u00BB|\u201D)"},
+    {"signs/posttext_to_close", "signs", false, "[^\u00BB]*\u00BB"},
+    {"stops/posttext_to_stop", "stops", false, "[^.]*\\."},
+    {"speeches/pretext_quotation", "speeches", true, "\u00AB[^\u00BB]*"},
+};
+
+const char* const kProseEncodings[] = {"", "_ansi", "_mac"};
+
+// The runs of one filter on its text, 1 MB and 3 MB in each encoding, taken
+// in turns within every round (as the novels' runs are), and once, on the
+// 32 KB text in each encoding, with the filter tested on the whole text
+// beside the candidate, whose rows the run must keep.
+void BM_ProseFilter(benchmark::State& state, const ProseFilter* prose)
+{
+    const std::string side = std::string("/") + prose->name;
+    std::map<std::string, Rounds> runs;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            for (const char* encoding : kProseEncodings) {
+                for (const char* size : {"1m", "3m"}) {
+                    const std::string name = prose->text + std::string(size) + encoding;
+                    const SpawnTimes run = scriptRun(textNamed(name), prose->pretext, " [^ ]+ ",
+                                                     " " + std::string(prose->filter), {}, name + ".out");
+                    runs[name].add(run);
+                    g_prose[prose->name][std::string(size) + encoding].add(run);
+                }
+            }
+        }
+        double round = 0;
+        for (const auto& [name, rounds] : runs)
+            round += least(rounds.wall);
+        state.SetIterationTime(round);
+    }
+    for (const char* encoding : kProseEncodings) {
+        const std::string name = prose->text + std::string("32k") + encoding;
+        scriptRun(textNamed(name), prose->pretext, " [^ ]+ ", " " + std::string(prose->filter), {}, "reach.out");
+        scriptRun(textNamed(name), prose->pretext, " [^ ]+ ", " " + std::string(prose->filter), {}, "whole.out", true);
+        const auto read = [](const char* output) {
+            std::ifstream in(files().root / output, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        const std::string rows = read("reach.out");
+        g_proseSameRows[prose->name][std::string("32k") + encoding] =
+            rows == read("whole.out") ? "yes (" + std::to_string(std::count(rows.begin(), rows.end(), '\n')) + " rows)"
+                                      : std::string("NO");
+    }
+    for (const auto& [name, rounds] : runs) {
+        state.counters[name + "_s"] = least(rounds.wall);
+        state.counters[name + "_cpu"] = least(rounds.cpu);
+    }
+}
+
+void printProseTable()
+{
+    if (g_prose.empty())
+        return;
+    std::printf("\n%-60s %8s %8s %8s %8s\n", "prose filters, least of every round", "wall", "cpu", "rounds", "at most");
+    const auto print = [](const std::string& what, const Rounds& over, const Rounds& under, double most) {
+        std::printf("%-60s %8.2f %8.2f %8zu %8.2f\n", what.c_str(), least(over.wall) / least(under.wall),
+                    least(over.cpu) / least(under.cpu), std::min(over.wall.size(), under.wall.size()), most);
+    };
+    for (const ProseFilter& prose : kProseFilters) {
+        const auto found = g_prose.find(prose.name);
+        if (found == g_prose.end())
+            continue;
+        auto& runs = found->second;
+        for (const auto& [name, rounds] : runs)
+            std::printf("%-60s %8.3f %8.3f %8zu %8s\n", (std::string(prose.name) + " " + name + " seconds").c_str(),
+                        least(rounds.wall), least(rounds.cpu), rounds.wall.size(), "-");
+        for (const char* encoding : kProseEncodings)
+            print(std::string(prose.name) + " 3m over 1m" + encoding, runs["3m" + std::string(encoding)],
+                  runs["1m" + std::string(encoding)], 3.5);
+        for (const char* size : {"1m", "3m"})
+            print(std::string(prose.name) + " " + size + " UTF8 over Windows ANSI", runs[size],
+                  runs[std::string(size) + "_ansi"], 1.5);
+        for (const auto& [text, same] : g_proseSameRows[prose.name])
+            std::printf("same rows as the whole-text test, %s %s: %s\n", prose.name, text.c_str(), same.c_str());
+    }
+}
+
 void registerAll()
 {
     const char* names[] = {"latin500k", "latin100k", "chinese100k", "hindi100k"};
@@ -731,6 +983,13 @@ void registerAll()
     }
     for (const NamedRun& named : kNamedRuns) {
         benchmark::RegisterBenchmark((std::string("BM_ContextFilter/") + named.name).c_str(), BM_NamedRun, &named)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond);
+    }
+    for (const ProseFilter& prose : kProseFilters) {
+        benchmark::RegisterBenchmark((std::string("BM_ContextFilter/prose/") + prose.name).c_str(), BM_ProseFilter,
+                                     &prose)
             ->UseManualTime()
             ->Iterations(1)
             ->Unit(benchmark::kSecond);
@@ -912,5 +1171,6 @@ int main(int argc, char** argv)
         return 1;
     printTable();
     printNamedTable();
+    printProseTable();
     return 0;
 }

@@ -82,9 +82,12 @@ std::string memberBytes(const ClassMember& member, Encoding corpus)
 
 class ReachReader {
 public:
-    ReachReader(std::string_view filter, Encoding corpus, std::string stop)
-        : m_filter(filter), m_pieces(readPattern(filter)), m_corpus(corpus), m_utf8(corpus == Encoding::Utf8),
-          m_stop(std::move(stop))
+    // exempt: the piece whose taking of the stop character is allowed (the
+    // sign a match ends with), or npos.
+    ReachReader(std::string_view filter, const std::vector<PatternPiece>& pieces, Encoding corpus, std::string stop,
+                std::size_t exempt = PatternPiece::npos)
+        : m_filter(filter), m_pieces(pieces), m_corpus(corpus), m_utf8(corpus == Encoding::Utf8),
+          m_stop(std::move(stop)), m_exempt(exempt)
     {
     }
 
@@ -143,6 +146,15 @@ private:
     }
 
     Measure atom()
+    {
+        const std::size_t at = m_at;
+        Measure measure = pieceMeasure();
+        if (at == m_exempt)
+            measure.takesStop = false;
+        return measure;
+    }
+
+    Measure pieceMeasure()
     {
         const PatternPiece& piece = m_pieces[m_at];
         const std::string_view text = piece.text(m_filter);
@@ -366,10 +378,11 @@ private:
     }
 
     std::string_view m_filter;
-    std::vector<PatternPiece> m_pieces;
+    const std::vector<PatternPiece>& m_pieces;
     Encoding m_corpus;
     bool m_utf8;
     std::string m_stop;
+    std::size_t m_exempt;
     std::size_t m_at = 0;
     bool m_unsure = false;
     Measure m_whole;
@@ -382,10 +395,11 @@ private:
 // The members of the negated classes of the filter that are signs, as the
 // corpus holds them: the characters a filter such as «[^»]* (in a one-byte
 // encoding \xAB[^\xBB]*) stops at.
-std::vector<std::string> stopCandidates(std::string_view filter, Encoding corpus)
+std::vector<std::string> stopCandidates(std::string_view filter, const std::vector<PatternPiece>& pieces,
+                                        Encoding corpus)
 {
     std::vector<std::string> candidates;
-    for (const PatternPiece& piece : readPattern(filter)) {
+    for (const PatternPiece& piece : pieces) {
         if (piece.kind != Kind::Class)
             continue;
         const ClassMembers read = readClass(piece.text(filter));
@@ -401,19 +415,10 @@ std::vector<std::string> stopCandidates(std::string_view filter, Encoding corpus
     return candidates;
 }
 
-// The sign that every match of the filter ends with: its last piece, one
-// character written out (or in a one-byte encoding the escape of its byte)
-// with no quantifier, outside any alternation. A sign has no other case,
-// so no flag changes what it matches. Empty for any other filter.
-std::string lastSign(std::string_view filter, Encoding corpus)
+// The bytes of a piece that is one sign, written out or (in a one-byte
+// encoding) as the escape of its byte; empty for any other piece.
+std::string signBytes(std::string_view filter, const PatternPiece& piece, Encoding corpus)
 {
-    const std::vector<PatternPiece> pieces = readPattern(filter);
-    const auto alternationOfTheWhole = [](const PatternPiece& piece) {
-        return piece.kind == Kind::Alternation && piece.group == PatternPiece::npos;
-    };
-    if (pieces.empty() || std::any_of(pieces.begin(), pieces.end(), alternationOfTheWhole))
-        return {};
-    const PatternPiece& piece = pieces.back();
     const std::string_view text = piece.text(filter);
     std::string bytes;
     if (piece.kind == Kind::Character)
@@ -423,14 +428,53 @@ std::string lastSign(std::string_view filter, Encoding corpus)
     return !bytes.empty() && isPunctuation(bytes, corpus) ? bytes : std::string();
 }
 
+// The signs one of which every match of the filter ends with: its last
+// piece, one sign with no quantifier, or a group "(?:»|”)" of alternative
+// signs, outside any alternation of the whole. A sign has no other case,
+// so no flag changes what it matches. None for any other filter. from:
+// the piece where they start.
+struct LastSigns {
+    std::vector<std::string> signs;
+    std::size_t from = 0;
+};
+
+LastSigns lastSigns(std::string_view filter, const std::vector<PatternPiece>& pieces, Encoding corpus)
+{
+    const auto alternationOfTheWhole = [](const PatternPiece& piece) {
+        return piece.kind == Kind::Alternation && piece.group == PatternPiece::npos;
+    };
+    if (pieces.empty() || std::any_of(pieces.begin(), pieces.end(), alternationOfTheWhole))
+        return {};
+    const std::size_t back = pieces.size() - 1;
+    const PatternPiece& piece = pieces[back];
+    if (piece.kind != Kind::GroupClose) {
+        std::string bytes = signBytes(filter, piece, corpus);
+        if (bytes.empty())
+            return {};
+        return {{std::move(bytes)}, back};
+    }
+    const std::size_t open = piece.partner;
+    if (open == PatternPiece::npos || pieces[open].opens != PatternPiece::Opens::NonCapture)
+        return {};
+    LastSigns read{{}, open};
+    for (std::size_t at = open + 1; at < back; at += 2) {
+        std::string bytes = signBytes(filter, pieces[at], corpus);
+        if (bytes.empty() || (at + 1 < back && pieces[at + 1].kind != Kind::Alternation))
+            return {};
+        if (std::find(read.signs.begin(), read.signs.end(), bytes) == read.signs.end())
+            read.signs.push_back(std::move(bytes));
+    }
+    return read;
+}
+
 // What the filter holds that reads past a path's end or before its start,
 // piece by piece, as the walk and the test in place need to know.
-void readWays(std::string_view filter, FilterReach& reach)
+void readWays(std::string_view filter, const std::vector<PatternPiece>& pieces, FilterReach& reach)
 {
     bool ahead = false, behind = false, commits = false, verb = false, gpos = false, start = false;
     bool boundary = false, graphemes = false, unicodeBoundary = false, recursion = false, captures = false;
     bool unsure = false;
-    for (const PatternPiece& piece : readPattern(filter)) {
+    for (const PatternPiece& piece : pieces) {
         const std::string_view text = piece.text(filter);
         switch (piece.kind) {
         case Kind::GroupOpen:
@@ -488,6 +532,31 @@ void readWays(std::string_view filter, FilterReach& reach)
         reach.inPlace = boundary ? 1 : 2;
 }
 
+// Whether the filter is a greedy run of every character but its stop
+// character, then the sign its matches end with ("[^«]*»", "[^.]*\."),
+// and nothing else: from any start such a run takes every character up to
+// the stop, and perl, backtracking from there, ends it at the last sign
+// before the stop that a blank follows (or, where the stop is that sign,
+// at the first sign). So its match is the whole stretch the scripts cut
+// for it, and is known without matching it.
+bool isRunToSign(std::string_view filter, const std::vector<PatternPiece>& pieces, Encoding corpus,
+                 const FilterReach& reach, std::size_t signsFrom)
+{
+    // The blanks before it are no part of the filter the scripts test.
+    std::size_t first = 0;
+    while (first < pieces.size() && pieces[first].kind == Kind::Character && pieces[first].text(filter) == " ")
+        ++first;
+    if (signsFrom != first + 2 || reach.stop.empty())
+        return false;
+    const PatternPiece& run = pieces[first];
+    const PatternPiece& repeat = pieces[first + 1];
+    if (run.kind != Kind::Class || !run.closed || repeat.kind != Kind::Quantifier || repeat.least != 0
+        || repeat.most != PatternPiece::npos || repeat.mode != PatternPiece::Mode::Greedy)
+        return false;
+    const ClassMembers read = readClass(run.text(filter));
+    return read.negated && read.members.size() == 1 && memberBytes(read.members[0], corpus) == reach.stop;
+}
+
 // Bytes of a count of characters: up to four in UTF-8. What the program
 // writes for a boundary reads no further: under UTF8 the whole character
 // on either side (its lead byte at most three bytes back), in a one-byte
@@ -502,8 +571,10 @@ constexpr long long kBytesPerCharacter = 4;
 FilterReach readFilterReach(std::string_view filter, Encoding corpus)
 {
     FilterReach reach;
-    readWays(filter, reach);
-    ReachReader reader(filter, corpus, {});
+    // The filter is read into pieces once; every pass below walks them.
+    const std::vector<PatternPiece> pieces = readPattern(filter);
+    readWays(filter, pieces, reach);
+    ReachReader reader(filter, pieces, corpus, {});
     if (!reader.read())
         return reach;
     reach.known = true;
@@ -521,14 +592,20 @@ FilterReach readFilterReach(std::string_view filter, Encoding corpus)
         reach.aheadBytes = static_cast<int>(ahead);
     reach.readsStart = reader.start();
     reach.readsEnd = reader.end();
-    for (const std::string& candidate : stopCandidates(filter, corpus)) {
-        ReachReader withStop(filter, corpus, candidate);
+    const LastSigns signs = lastSigns(filter, pieces, corpus);
+    reach.last = signs.signs;
+    // A match may hold the stop character as the one sign it ends with, and
+    // then holds it nowhere else: it ends at the first one after its start.
+    const bool oneSign = signs.signs.size() == 1;
+    for (const std::string& candidate : stopCandidates(filter, pieces, corpus)) {
+        ReachReader withStop(filter, pieces, corpus, candidate,
+                             oneSign && candidate == signs.signs[0] ? signs.from : PatternPiece::npos);
         if (withStop.read() && !withStop.whole().takesStop) {
             reach.stop = candidate;
             break;
         }
     }
-    reach.last = lastSign(filter, corpus);
+    reach.matchIsStretch = !signs.signs.empty() && isRunToSign(filter, pieces, corpus, reach, signs.from);
     return reach;
 }
 
@@ -537,11 +614,15 @@ std::string filterReachArgument(const FilterReach& reach)
     const auto bound = [&](const std::optional<int>& value) {
         return reach.known && value ? std::to_string(*value) : std::string("-");
     };
+    std::string lastFields;
+    for (const std::string& sign : reach.last)
+        lastFields += " last=" + sign;
     const std::string ways = "walk=" + std::to_string(reach.walk) + " place=" + std::to_string(reach.inPlace);
     if (!reach.known)
         return ways + " blanks=- behind=- ahead=- start=0 end=0 stop=";
     return ways + " blanks=" + bound(reach.blanks) + " behind=" + std::to_string(reach.behindBytes)
            + " ahead=" + bound(reach.aheadBytes) + " start=" + (reach.readsStart ? "1" : "0")
-           + " end=" + (reach.readsEnd ? "1" : "0") + (reach.last.empty() ? "" : " last=" + reach.last)
+           + " end=" + (reach.readsEnd ? "1" : "0") + (reach.matchIsStretch ? " stretch=1" : "")
+           + lastFields
            + " stop=" + reach.stop;
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // How far a context filter can reach, read from the filter as the user
 // typed it (in the bytes of the corpus encoding, before the run writes its
@@ -41,10 +42,17 @@ struct FilterReach {
     // A character (its bytes in the corpus encoding) that no match of the
     // filter can hold, or empty: a match lies between two of them.
     std::string stop;
-    // A sign (its bytes in the corpus encoding) that every match of the
-    // filter ends with, or empty: after a candidate a match ends just
-    // before a blank that follows one.
-    std::string last;
+    // The signs (their bytes in the corpus encoding) one of which every
+    // match of the filter ends with, or none: after a candidate a match
+    // ends just before a blank that follows one.
+    std::vector<std::string> last;
+    // A match holds the stop character only where it is the one sign, at
+    // its end: stop and the sign are then the same.
+    //
+    // Whether every match of the filter after a candidate is the whole
+    // stretch from the candidate to the last sign before the stop that a
+    // blank follows ("[^«]*»"): the scripts take it without matching.
+    bool matchIsStretch = false;
     // How many bytes before a position the filter's look-behinds, \b and
     // \B can read.
     int behindBytes = 0;
@@ -62,7 +70,7 @@ FilterReach readFilterReach(std::string_view filter, Encoding corpus);
 // The reach as the context scripts take it, one argument of blank-separated
 // "key=value" fields: "walk" and "place" (0, 1 or 2), "blanks", "behind",
 // "ahead" (each a number, "-" for no bound or an unknown reach), "start"
-// and "end" (1 or 0), "last=" with the bytes of the sign every match ends
-// with where there is one, then "stop=" with the stop character's bytes to
-// the end.
+// and "end" (1 or 0), "stretch=1" where the match is the whole stretch,
+// a "last=" with the bytes of each sign a match may end with, then
+// "stop=" with the stop character's bytes to the end.
 std::string filterReachArgument(const FilterReach& reach);

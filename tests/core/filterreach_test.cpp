@@ -48,26 +48,59 @@ TEST(FilterReach, TheArgumentTellsTheBlanksTheStopCharacterAndHowFarLookAroundsR
          "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stop=\xBB"},
         {"\\xC7[^\\x{c8}]*", Encoding::MacRoman,
          "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stop=\xC8"},
+        // A closing mark that ends every match is held there alone: it
+        // stops the match where it stands.
         {"\\xC7[^\\xC8]*\\xC8", Encoding::MacRoman,
-         "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 last=\xC8 stop="},
+         "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 last=\xC8 stop=\xC8"},
         // A code in braces may have leading zeros, as perl reads it.
         {"\\xAB[^\\x{0bb}]*", Encoding::WindowsAnsi,
          "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stop=\xBB"},
         {"[^\\x{00AB}]*\\x{0BB}", Encoding::WindowsAnsi,
-         "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 last=\xBB stop=\xAB"},
+         "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stretch=1 last=\xBB stop=\xAB"},
         // A dash that opens what it also closes is held by the match.
         {"\xE2\x80\x94[^\xE2\x80\x94]*", Encoding::Utf8,
          "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stop="},
         {"\\x97[^\\x97]*", Encoding::WindowsAnsi, "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stop="},
         {"\\([^)]*", Encoding::Utf8, "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stop=)"},
-        // A closing mark written out is held by the match.
-        {"\\([^)]*\\)", Encoding::Utf8, "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 last=) stop="},
+        // A closing mark written out is held by the match, at its end only.
+        {"\\([^)]*\\)", Encoding::Utf8, "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 last=) stop=)"},
+        {"[^.]*\\.", Encoding::WindowsAnsi,
+         "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stretch=1 last=. stop=."},
+        {"[^\xC2\xBB]*\xC2\xBB", Encoding::Utf8,
+         "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stretch=1 last=\xC2\xBB stop=\xC2\xBB"},
+        // Held before its end too, it stops nothing.
+        {"[^.]*\\.\\.", Encoding::Utf8, "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 last=. stop="},
+        {"(?:\\.|[^.])*\\.", Encoding::Utf8, "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 last=. stop="},
         // The sign every match ends with: the last piece, a sign written
         // out or as the escape of its byte, alone and outside alternatives.
+        // After a greedy run of all but the stop, the match is the whole
+        // stretch up to the last sign before the stop.
         {"[^\xC2\xAB]*\xC2\xBB", Encoding::Utf8,
-         "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 last=\xC2\xBB stop=\xC2\xAB"},
+         "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stretch=1 last=\xC2\xBB stop=\xC2\xAB"},
         {"[^\\xAB]*\\xBB", Encoding::WindowsAnsi,
-         "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 last=\xBB stop=\xAB"},
+         "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stretch=1 last=\xBB stop=\xAB"},
+        {"  [^\xC2\xAB]*\xC2\xBB", Encoding::Utf8,
+         "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stretch=1 last=\xC2\xBB stop=\xC2\xAB"},
+        // Or one of a group of alternative signs.
+        {"[^\xC2\xAB]*(?:\xC2\xBB|\xE2\x80\x9D)", Encoding::Utf8,
+         "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stretch=1 last=\xC2\xBB last=\xE2\x80\x9D "
+         "stop=\xC2\xAB"},
+        {"[^\\xAB]*(?:\\xBB|\\x94|\\xBB)", Encoding::WindowsAnsi,
+         "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stretch=1 last=\xBB last=\x94 stop=\xAB"},
+        {"x[^\xC2\xAB]*(?:\xC2\xBB|\xE2\x80\x9D)", Encoding::Utf8,
+         "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 last=\xC2\xBB last=\xE2\x80\x9D stop=\xC2\xAB"},
+        {"[^\xC2\xAB]*(?:\xC2\xBB|x)", Encoding::Utf8,
+         "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stop=\xC2\xAB"},
+        {"[^\xC2\xAB]*(\xC2\xBB|\xE2\x80\x9D)", Encoding::Utf8,
+         "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stop=\xC2\xAB"},
+        {"[^\xC2\xAB]*(?:\xC2\xBB|\xE2\x80\x9D)?", Encoding::Utf8,
+         "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stop=\xC2\xAB"},
+        {"[^\xC2\xAB]*?\xC2\xBB", Encoding::Utf8,
+         "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 last=\xC2\xBB stop=\xC2\xAB"},
+        {"[^\xC2\xAB]+\xC2\xBB", Encoding::Utf8,
+         "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 last=\xC2\xBB stop=\xC2\xAB"},
+        {"[^\xC2\xAB.]*\xC2\xBB", Encoding::Utf8,
+         "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 last=\xC2\xBB stop=\xC2\xAB"},
         {"[^\xC2\xAB]*\xC2\xBB+", Encoding::Utf8,
          "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stop=\xC2\xAB"},
         {"[^\xC2\xAB]*\xC2\xBB|x", Encoding::Utf8,

@@ -422,6 +422,60 @@ TEST_F(ContextFilterRows, AFilterOfBoundedReachKeepsTheRowsOfTheTestOfTheWholeTe
     EXPECT_GT(withRows, filters.size()) << "most cases keep rows";
 }
 
+// Items with full stops and closing marks stuck to words, before a blank
+// and not ("a.b", "x»y"), opening marks and closing ones of two
+// kinds, in UTF-8 or, each mark its byte, in Windows ANSI.
+std::string signsInItems(std::mt19937& rng, std::size_t items, bool utf8)
+{
+    static const std::vector<std::string> words = {
+        "a.b", "x.", ".y", "que", "casa", "\xC2\xABla", "dijo\xC2\xBB", "q\xC2\xBBx", "\xC2\xBB", "\xC2\xAB",
+        "w\xE2\x80\x9D", "(p", "p)", "(p)", "nada,", "el", "..", "\xC2\xBB.", ".\xC2\xBB"};
+    std::string text;
+    for (std::size_t i = 0; i < items; ++i) {
+        std::string word = words[rng() % words.size()];
+        if (!utf8) {
+            for (const auto& [from, to] : {std::pair<std::string, std::string>{"\xC2\xAB", "\xAB"}, {"\xC2\xBB", "\xBB"},
+                                           {"\xE2\x80\x9D", "\x94"}})
+                for (std::size_t at = word.find(from); at != std::string::npos; at = word.find(from, at))
+                    word.replace(at, from.size(), to);
+        }
+        text += word + (rng() % 9 == 0 ? "\n" : " ");
+    }
+    return text;
+}
+
+// A filter that runs to a sign, or that holds its stop only as the sign it
+// ends with, keeps the rows of the test of the whole text on either side:
+// the posttext test takes the stretch up to the last sign before a blank
+// as the match, or ends at the first sign.
+TEST_F(ContextFilterRows, AFilterThatRunsToItsSignKeepsTheRowsOfTheTestOfTheWholeText)
+{
+    const std::vector<std::string> filters = {
+        "[^\xC2\xAB]*\xC2\xBB", "[^\xC2\xBB]*\xC2\xBB", "[^.]*\\.", "[^\xC2\xAB]*(?:\xC2\xBB|\xE2\x80\x9D)",
+        "[^\xC2\xAB]*(?:\xC2\xBB|\\.)", "\\([^)]*\\)", "[^)]*\\)", "[^\xC2\xAB]*?\xC2\xBB", "x[^.]*\\.",
+        "[^.]*\\.\\.",
+    };
+    const std::vector<std::string> patterns = {" [^ ]+ ", " \\S+ ", " [a-z]+ "};
+    std::mt19937 rng(1813);
+    std::size_t withRows = 0;
+    for (std::size_t i = 0; i < filters.size() * 4; ++i) {
+        const int side = static_cast<int>(i % 2); // 0 posttext, 1 pretext
+        const bool utf8 = (i / 2) % 2 == 0;
+        std::string filter = filters[i / 4];
+        if (!utf8) {
+            for (const auto& [from, to] : {std::pair<std::string, std::string>{"\xC2\xAB", "\xAB"}, {"\xC2\xBB", "\xBB"},
+                                           {"\xE2\x80\x9D", "\x94"}})
+                for (std::size_t at = filter.find(from); at != std::string::npos; at = filter.find(from, at))
+                    filter.replace(at, from.size(), to);
+        }
+        const std::string text = signsInItems(rng, 40 + rng() % 160, utf8);
+        withRows += compareWithSteps(text, {patterns[rng() % patterns.size()], side == 1 ? "1" : "0",
+                                            side == 0 ? "1" : "0", side == 1 ? " " + filter : "3",
+                                            side == 0 ? " " + filter : "3", "-1", utf8 ? "utf8" : "ansi"});
+    }
+    EXPECT_GT(withRows, filters.size()) << "most cases keep rows";
+}
+
 // Items of characters of every length under UTF8, word characters and
 // not (𝒜 and 中 are word characters, 😀 and — are not), and a character cut
 // short; in a one-byte encoding its own letters and signs.
@@ -580,7 +634,7 @@ TEST_F(ContextFilter, RegexWorkGrowsInProportionToTheText)
     }
 }
 
-// A posttext filter that runs to a closing mark ("[^«]*»") and stops at an
+// A posttext filter that runs to a closing mark ("[^\xAB]*\xBB") and stops at an
 // opening one: where the narrative between two quotations is long, a
 // match in place runs through all of it to the next opening mark and back,
 // for every candidate. The test ends where the last match can end, so the
@@ -616,7 +670,7 @@ TEST_F(ContextFilter, AFilterEndingWithASignWorksInProportionToTheNarrative)
     }
 }
 
-// A pretext filter that stops at a closing mark ("«[^»]*") in a quotation
+// A pretext filter that stops at a closing mark ("\xAB[^\xBB]*") in a quotation
 // longer than the walk once reached: the walk goes through the quotation
 // from its opening mark once and serves every candidate in it, where a
 // test of each candidate would cut the text from the last closing mark on,
