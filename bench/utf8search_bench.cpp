@@ -48,6 +48,7 @@
 #include "benchsupport.h"
 
 #include "core/pattern/regexmodule.h"
+#include "core/pattern/utf8characters.h"
 #include "engine/embeddedscripts.h"
 #include "engine/perlcommand.h"
 #include "engine/threadsmodule.h"

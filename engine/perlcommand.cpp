@@ -3,6 +3,7 @@
 #include "core/pattern/filterreach.h"
 #include "core/pattern/lettersforcorpus.h"
 #include "core/pattern/regexmodule.h"
+#include "core/pattern/utf8characters.h"
 
 #include "core/textvalue.h"
 #include "core/whitespace.h"

@@ -3,6 +3,7 @@
 #include "core/pattern/codepoints.h"
 #include "core/pattern/patternpiece.h"
 #include "core/pattern/regexmodule.h"
+#include "core/pattern/utf8characters.h"
 #include "core/pattern/utf8forms.h"
 
 #include <algorithm>

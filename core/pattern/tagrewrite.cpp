@@ -2,6 +2,7 @@
 
 #include "core/pattern/patternpiece.h"
 #include "core/pattern/regexmodule.h"
+#include "core/pattern/utf8characters.h"
 
 #include <algorithm>
 #include <cctype>

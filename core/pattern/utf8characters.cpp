@@ -1,7 +1,8 @@
-#include "core/pattern/regexmodule.h"
-#include "core/pattern/utf8forms.h"
+#include "core/pattern/utf8characters.h"
 
 #include "core/pattern/patternpiece.h"
+#include "core/pattern/regexmodule.h"
+#include "core/pattern/utf8forms.h"
 
 #include <algorithm>
 #include <optional>

@@ -8,6 +8,7 @@
 #include "core/pcrematch.h"
 #include "core/process.h"
 #include "core/pattern/regexmodule.h"
+#include "core/pattern/utf8characters.h"
 #include "e2e/corpusencoding.h"
 
 #include <gtest/gtest.h>

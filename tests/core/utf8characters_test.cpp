@@ -6,6 +6,7 @@
 // of its own.
 #include "core/pcrematch.h"
 #include "core/pattern/regexmodule.h"
+#include "core/pattern/utf8characters.h"
 #include "core/pattern/utf8forms.h"
 #include "e2e/corpusencoding.h"
 
