@@ -1,7 +1,6 @@
 #include "engine/threadsmodule.h"
 
 #include "core/childpool.h"
-#include "core/pattern/regexmodule.h"
 #include "core/pattern/tagrewrite.h"
 #include "core/tempfolder.h"
 #include "core/textsplit.h"
@@ -10,12 +9,9 @@
 #include "engine/perlcommand.h"
 #include "engine/runerrors.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
