@@ -1,6 +1,8 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include "core/textvalue.h"
 
+#include "core/pattern/utf8forms.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -59,18 +61,10 @@ const std::array<Utf8Form, 128>& macRomanForms()
     static const std::array<Utf8Form, 128> forms = [] {
         std::array<Utf8Form, 128> made{};
         for (std::size_t i = 0; i < made.size(); ++i) {
-            const char16_t code = kMacRomanCharacters[i];
-            Utf8Form& form = made[i];
-            if (code < 0x800) {
-                form.bytes[0] = static_cast<char>(0xC0 | (code >> 6));
-                form.bytes[1] = static_cast<char>(0x80 | (code & 0x3F));
-                form.length = 2;
-            } else {
-                form.bytes[0] = static_cast<char>(0xE0 | (code >> 12));
-                form.bytes[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-                form.bytes[2] = static_cast<char>(0x80 | (code & 0x3F));
-                form.length = 3;
-            }
+            std::string bytes;
+            utf8Forms::append(bytes, kMacRomanCharacters[i]);
+            std::memcpy(made[i].bytes, bytes.data(), bytes.size());
+            made[i].length = static_cast<std::uint8_t>(bytes.size());
         }
         return made;
     }();
