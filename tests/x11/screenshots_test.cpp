@@ -5,6 +5,7 @@
 #include "common/patience.h"
 #include "x11/desktop.h"
 
+#include "core/database.h"
 #include "core/ui/resources.h"
 #include "mainwindow/ui/wnd_fileview.h"
 #include "mainwindow/ui/wnd_header_progress.h"
@@ -143,5 +144,29 @@ TEST_F(Screenshots, ViewerTabs)
         viewer->TabPanel1->setCurrentIndex(tab);
         shoot("viewer-" + names[tab]);
     }
+    viewer->close();
+}
+
+TEST_F(Screenshots, ViewerWithRows)
+{
+    // A saved search whose rows hold an item of 200,000 letters: the
+    // window paints at once and its count tells the rows it holds.
+    const std::string path = e2e::programTempDir() + "/screenshot-rows.db";
+    QFile::remove(QString::fromStdString(path));
+    {
+        const std::shared_ptr<Database> db = Database::open(path);
+        ASSERT_TRUE(db);
+        ASSERT_TRUE(db->exec("create table table1 (match text, pretext text, posttext text, filename text)"));
+        ASSERT_TRUE(db->exec("insert into table1 values ('handsome', 'Emma Woodhouse, ', ', clever, and rich', "
+                             "'austen emma.txt'), ('rich', 'handsome, clever, and ', ', with a comfortable', "
+                             "'austen emma.txt'), ('" + std::string(200000, 'a') + "', '', '', 'long.txt')"));
+    }
+    const QString file = QString::fromStdString(path);
+    fileDialogs::setOpenChooser([file](const QString&) { return file; });
+    auto* viewer = new wnd_results_from_file;
+    fileDialogs::setOpenChooser(nullptr);
+    viewer->move(40, 40);
+    viewer->TabPanel1->setCurrentIndex(0);
+    shoot("viewer-rows");
     viewer->close();
 }
