@@ -152,8 +152,8 @@ struct PatternPiece {
     // readPattern so that no writer reads its text again: for a class
     // ("[^«»]") its members and whether it is negated; for a character or
     // an escape the one member it reads as ("é", "\x41", "\n", "\p{L}"), or
-    // nothing where its text is more than one ("\1" outside a class is a
-    // back reference). Other pieces hold neither.
+    // nothing where its text is more than one ("(?1)"). Other pieces hold
+    // neither.
     ClassMembers members{};
     std::optional<ClassMember> member{};
 };
