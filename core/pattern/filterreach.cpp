@@ -55,18 +55,17 @@ bool isPunctuation(std::string_view bytes, Encoding corpus)
     return latin1 || c == 0xD7 || c == 0xF7 || (c >= 0x2010 && c <= 0x205E);
 }
 
-// The bytes of a character written "\xHH" or "\x{HH}", as the pattern
-// reader reads its code, in a one-byte encoding, where a code up to 0xFF is
-// the byte the corpus holds; empty for any other text, and under UTF8,
-// where such a byte is part of a character.
-std::string escapedByte(std::string_view written, Encoding corpus)
+// The bytes of a member written "\xHH" or "\x{HH}" (as the pattern reader
+// writes "\N{U+2C}" too), by the code the reader read, in a one-byte
+// encoding, where a code up to 0xFF is the byte the corpus holds; empty
+// for any other member, and under UTF8, where such a byte is part of a
+// character.
+std::string escapedByte(const ClassMember& member, Encoding corpus)
 {
-    if (corpus == Encoding::Utf8 || written.substr(0, 2) != "\\x")
+    if (corpus == Encoding::Utf8 || member.written.substr(0, 2) != "\\x" || member.isRange
+        || member.lowEnd == ClassMember::End::None || member.low > 0xFF)
         return {};
-    const std::optional<ClassMember> member = readMember(written);
-    if (!member || member->lowEnd != ClassMember::End::Byte || member->low > 0xFF)
-        return {};
-    return std::string(1, static_cast<char>(member->low));
+    return std::string(1, static_cast<char>(member.low));
 }
 
 // The bytes of one class member that is a single character, as the corpus
@@ -77,7 +76,7 @@ std::string memberBytes(const ClassMember& member, Encoding corpus)
     const std::string& written = member.written;
     if (member.kind != ClassMember::Kind::Range && !written.empty() && written[0] != '\\' && written[0] != '[')
         return written;
-    return escapedByte(written, corpus);
+    return escapedByte(member, corpus);
 }
 
 class ReachReader {
@@ -169,7 +168,7 @@ private:
             ++m_at;
             if (!piece.closed)
                 m_unsure = true;
-            return classMeasure(text);
+            return classMeasure(piece.members);
         case Kind::Escape:
             ++m_at;
             return escape(piece, text);
@@ -209,9 +208,8 @@ private:
     // negated class does not name it or a positive class holds anything but
     // characters other than it, ASCII ranges and the word, digit and space
     // sets.
-    Measure classMeasure(std::string_view text)
+    Measure classMeasure(const ClassMembers& read)
     {
-        const ClassMembers read = readClass(text);
         bool namesBlank = false;
         bool namesStop = false;
         bool unsure = false;
@@ -245,7 +243,7 @@ private:
             if (!m_stop.empty()) {
                 // In a one-byte encoding a byte written as its escape is
                 // that byte, which is the stop character or not.
-                const std::string byte = escapedByte(member.written, m_corpus);
+                const std::string byte = escapedByte(member, m_corpus);
                 namesStop = namesStop || member.written == m_stop || byte == m_stop;
                 unsure = unsure || member.written.find(m_stop) != std::string::npos
                          || (m_utf8 && member.kind == ClassMember::Kind::Unsure);
@@ -307,7 +305,8 @@ private:
             m_ahead = kNoBound;
             return {1, kNoBound, anyStop};
         case 'x':
-            if (const std::string byte = escapedByte(text, m_corpus); !byte.empty())
+            if (const std::string byte = piece.member ? escapedByte(*piece.member, m_corpus) : std::string();
+                !byte.empty())
                 return {1, 1, byte == m_stop};
             return {1, 1, anyStop};
         case 'W': case 'D': case 'V': case 'N': case 'C': case 'p': case 'P': case 'o': case 'c':
@@ -402,7 +401,7 @@ std::vector<std::string> stopCandidates(std::string_view filter, const std::vect
     for (const PatternPiece& piece : pieces) {
         if (piece.kind != Kind::Class)
             continue;
-        const ClassMembers read = readClass(piece.text(filter));
+        const ClassMembers& read = piece.members;
         if (!read.negated)
             continue;
         for (const ClassMember& member : read.members) {
@@ -421,10 +420,13 @@ std::string signBytes(std::string_view filter, const PatternPiece& piece, Encodi
 {
     const std::string_view text = piece.text(filter);
     std::string bytes;
+    const char letter = escapeLetter(filter, piece);
     if (piece.kind == Kind::Character)
         bytes = std::string(text);
-    else if (piece.kind == Kind::Escape && text.size() >= 2 && text[0] == '\\')
-        bytes = escapeLetter(filter, piece) == 0 ? std::string(text.substr(1)) : escapedByte(text, corpus);
+    else if (piece.kind == Kind::Escape && text.size() >= 2 && text[0] == '\\' && letter == 0)
+        bytes = std::string(text.substr(1));
+    else if (piece.kind == Kind::Escape && letter == 'x' && piece.member)
+        bytes = escapedByte(*piece.member, corpus);
     return !bytes.empty() && isPunctuation(bytes, corpus) ? bytes : std::string();
 }
 
@@ -553,7 +555,7 @@ bool isRunToSign(std::string_view filter, const std::vector<PatternPiece>& piece
     if (run.kind != Kind::Class || !run.closed || repeat.kind != Kind::Quantifier || repeat.least != 0
         || repeat.most != PatternPiece::npos || repeat.mode != PatternPiece::Mode::Greedy)
         return false;
-    const ClassMembers read = readClass(run.text(filter));
+    const ClassMembers& read = run.members;
     return read.negated && read.members.size() == 1 && memberBytes(read.members[0], corpus) == reach.stop;
 }
 

@@ -85,10 +85,10 @@ std::optional<Endpoint> endOf(ClassMember::End end, char32_t code)
     return Endpoint{code, end == ClassMember::End::Byte};
 }
 
-// A piece's text that is one character: its code and how it is written.
-std::optional<Endpoint> characterOf(std::string_view text)
+// A piece that is one character: its code and how it is written.
+std::optional<Endpoint> characterOf(const PatternPiece& piece)
 {
-    const std::optional<ClassMember> member = readMember(text);
+    const std::optional<ClassMember>& member = piece.member;
     if (!member || member->isRange)
         return std::nullopt;
     return endOf(member->lowEnd, member->low);
@@ -231,10 +231,8 @@ void addMember(Meaning& meaning, const ClassMember& member, Encoding corpus)
     meaning.unsure.push_back(written);
 }
 
-Meaning classMeaning(std::string_view classText, bool& negated, Encoding corpus)
+Meaning classMeaning(const ClassMembers& read, Encoding corpus)
 {
-    const ClassMembers read = readClass(classText);
-    negated = read.negated;
     Meaning meaning;
     for (const ClassMember& member : read.members)
         addMember(meaning, member, corpus);
@@ -371,14 +369,15 @@ private:
 
 // Whether a piece is one character that is, or is not, a word character;
 // nullopt when that cannot be told from the piece alone.
-std::optional<bool> isWordLetter(std::string_view text, LetterPiece kind, Encoding corpus)
+std::optional<bool> isWordLetter(std::string_view pattern, const PatternPiece& piece, Encoding corpus)
 {
-    if (kind != LetterPiece::Character && kind != LetterPiece::Escape)
+    if (piece.kind != LetterPiece::Character && piece.kind != LetterPiece::Escape)
         return std::nullopt;
     // Outside a class "\b" is a boundary, not a backspace.
-    if (kind == LetterPiece::Escape && text.size() > 1 && (text[1] == 'b' || text[1] == 'B'))
+    const char escaped = escapeLetter(pattern, piece);
+    if (escaped == 'b' || escaped == 'B')
         return std::nullopt;
-    const std::optional<Endpoint> letter = characterOf(text);
+    const std::optional<Endpoint> letter = characterOf(piece);
     if (!letter)
         return std::nullopt;
     if (letter->code > 0xFF)
@@ -449,9 +448,9 @@ std::string boundary(bool negated, std::optional<bool> wordBefore, std::optional
 // A letter written alone where case is ignored: the letters it differs
 // from only by case, or nullopt when it has none (or is ASCII and has none
 // beyond ASCII, which perl folds itself).
-std::optional<std::string> caselessLetter(std::string_view text, Encoding corpus)
+std::optional<std::string> caselessLetter(const PatternPiece& piece, Encoding corpus)
 {
-    const std::optional<Endpoint> letter = characterOf(text);
+    const std::optional<Endpoint> letter = characterOf(piece);
     if (!letter)
         return std::nullopt;
     if (isOneByte(corpus)) {
@@ -522,14 +521,13 @@ std::optional<Meaning> setMeaning(std::string_view pattern, const PatternPiece& 
     if (piece.kind == LetterPiece::Class) {
         if (!piece.closed)
             return std::nullopt;
-        return classMeaning(text, negated, corpus);
+        negated = piece.members.negated;
+        return classMeaning(piece.members, corpus);
     }
-    if (piece.kind == LetterPiece::Escape && (text == "\\W" || isProperty(text))) {
-        if (const std::optional<ClassMember> member = readMember(text)) {
-            Meaning meaning;
-            addMember(meaning, *member, corpus);
-            return meaning;
-        }
+    if (piece.kind == LetterPiece::Escape && piece.member && (text == "\\W" || isProperty(text))) {
+        Meaning meaning;
+        addMember(meaning, *piece.member, corpus);
+        return meaning;
     }
     return std::nullopt;
 }
@@ -634,7 +632,7 @@ std::optional<bool> wordBeside(std::string_view pattern, const std::vector<Patte
             } else if (!matchesNothing(pattern, piece)) {
                 if (isQuantifier(next))
                     return std::nullopt;
-                return isWordLetter(piece.text(pattern), piece.kind, corpus);
+                return isWordLetter(pattern, piece, corpus);
             }
             i = isQuantifier(next) ? next + 1 : next;
         }
@@ -652,7 +650,7 @@ std::optional<bool> wordBeside(std::string_view pattern, const std::vector<Patte
         } else if (matchesNothing(pattern, piece)) {
             i = last;
         } else {
-            return quantified ? std::nullopt : isWordLetter(piece.text(pattern), piece.kind, corpus);
+            return quantified ? std::nullopt : isWordLetter(pattern, piece, corpus);
         }
     }
     return std::nullopt;
@@ -907,9 +905,9 @@ std::optional<std::string> unnamedCharacter(std::string_view pattern, const Patt
     const std::string_view text = piece.text(pattern);
     if (piece.kind == LetterPiece::Escape && unnamed(text))
         return std::string(text);
-    if (piece.kind != LetterPiece::Class || text.find("\\N{") == std::string_view::npos)
+    if (piece.kind != LetterPiece::Class)
         return std::nullopt;
-    for (const ClassMember& member : readClass(text).members) {
+    for (const ClassMember& member : piece.members.members) {
         const std::size_t named = member.written.find("\\N{");
         if (member.kind != ClassMember::Kind::Unsure || named == std::string::npos)
             continue;
@@ -1013,7 +1011,7 @@ std::string lettersForCorpus(std::string_view pattern, Encoding corpus, bool run
             return;
         }
         if (caseless && (piece.kind == LetterPiece::Character || piece.kind == LetterPiece::Escape)) {
-            if (const std::optional<std::string> letter = caselessLetter(text, corpus)) {
+            if (const std::optional<std::string> letter = caselessLetter(piece, corpus)) {
                 written += *letter;
                 return;
             }

@@ -539,6 +539,14 @@ std::vector<PatternPiece> readPattern(std::string_view pattern)
         at += length;
     }
     placeInGroups(pieces);
+    // What each class holds, and the one member a character or an escape
+    // reads as, is read here once: the writers walk it.
+    for (PatternPiece& piece : pieces) {
+        if (piece.kind == Kind::Class)
+            piece.members = readClass(piece.text(pattern));
+        else if (piece.kind == Kind::Character || piece.kind == Kind::Escape)
+            piece.member = readMember(piece.text(pattern));
+    }
     return pieces;
 }
 
@@ -795,7 +803,7 @@ std::size_t atomBytes(std::string_view pattern, const PatternPiece& piece)
     case PatternPiece::Kind::Character:
         return piece.length;
     case PatternPiece::Kind::Class: {
-        const ClassMembers read = readClass(text);
+        const ClassMembers& read = piece.members;
         const bool bytes = std::all_of(read.members.begin(), read.members.end(), [](const ClassMember& member) {
             const auto oneByte = [](ClassMember::End end, char32_t code) {
                 return (end == ClassMember::End::Byte && code <= 0xFF)

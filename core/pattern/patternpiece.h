@@ -6,6 +6,41 @@
 #include <string_view>
 #include <vector>
 
+// One member of a character class: a character ("a", "\]", "\x41", "é"),
+// a set within ASCII ("\d", "\s", "\w", "[:alpha:]"), or a range of two
+// characters. Members whose meaning cannot be told the same way in a UTF-8
+// reading and in perl's reading of bytes (negated sets such as "\S" or
+// "[:^alpha:]", properties, "\h", "\v", codes above 0x7F written as
+// escapes, bytes that are no UTF-8) are Unsure.
+struct ClassMember {
+    enum class Kind { Character, Set, Range, Unsure };
+    Kind kind;
+    char32_t low = 0;     // Character and Range: the code point(s); any
+    char32_t high = 0;    // end that lowEnd or highEnd tells of
+    std::string written;  // as written in the class
+    bool isWordEscape = false; // the "\w" (or, where case is ignored, "\W")
+    // What the member is, whatever its kind says of its certainty: a set
+    // of characters ("\d", "\W", "\p{L}", "[:alpha:]", "[:^word:]"),
+    // which no hyphen makes the end of a range, or a range ("a-z", "é-a",
+    // "\x80-é"), and how each end (a character's both) is written.
+    bool isSet = false;
+    bool isRange = false;
+    enum class End {
+        None,      // no code a reader can be sure of ("\N{U+E9}", "\0", a set)
+        Character, // "a", "é", "\n", "\]", "\N{U+41}": the code point in low or high
+        Byte,      // "\x41", "\xE9", "\x{e9}": the code, which perl reading
+                   // bytes takes for that byte
+    };
+    End lowEnd = End::None;
+    End highEnd = End::None;
+};
+
+// The members of a class; negated tells a "[^...]".
+struct ClassMembers {
+    bool negated = false;
+    std::vector<ClassMember> members;
+};
+
 // A Perl regular expression read once, piece by piece, as the scripts' perl
 // reads it: escapes take what follows them ("\\w" is a backslash and a w),
 // a class runs to the "]" that ends it, a comment to its ")", a quantifier
@@ -112,6 +147,15 @@ struct PatternPiece {
     std::string_view modeText() const { return mode == Mode::Lazy ? "?" : mode == Mode::Possessive ? "+" : ""; }
 
     std::string_view text(std::string_view pattern) const { return pattern.substr(at, length); }
+
+    // What the piece stands for as members of a class, read once by
+    // readPattern so that no writer reads its text again: for a class
+    // ("[^«»]") its members and whether it is negated; for a character or
+    // an escape the one member it reads as ("é", "\x41", "\n", "\p{L}"), or
+    // nothing where its text is more than one ("(?1)"). Other pieces hold
+    // neither.
+    ClassMembers members{};
+    std::optional<ClassMember> member{};
 };
 
 // Every piece of the pattern, in order; their texts joined give the pattern.
@@ -145,44 +189,13 @@ bool isQuantifiable(std::string_view pattern, const PatternPiece& piece);
 std::optional<std::size_t> mostBytes(std::string_view pattern, const std::vector<PatternPiece>& pieces,
                                      std::size_t from, std::size_t to);
 
-// One member of a character class: a character ("a", "\]", "\x41", "é"),
-// a set within ASCII ("\d", "\s", "\w", "[:alpha:]"), or a range of two
-// characters. Members whose meaning cannot be told the same way in a UTF-8
-// reading and in perl's reading of bytes (negated sets such as "\S" or
-// "[:^alpha:]", properties, "\h", "\v", codes above 0x7F written as
-// escapes, bytes that are no UTF-8) are Unsure.
-struct ClassMember {
-    enum class Kind { Character, Set, Range, Unsure };
-    Kind kind;
-    char32_t low = 0;     // Character and Range: the code point(s); any
-    char32_t high = 0;    // end that lowEnd or highEnd tells of
-    std::string written;  // as written in the class
-    bool isWordEscape = false; // the "\w" (or, where case is ignored, "\W")
-    // What the member is, whatever its kind says of its certainty: a set
-    // of characters ("\d", "\W", "\p{L}", "[:alpha:]", "[:^word:]"),
-    // which no hyphen makes the end of a range, or a range ("a-z", "é-a",
-    // "\x80-é"), and how each end (a character's both) is written.
-    bool isSet = false;
-    bool isRange = false;
-    enum class End {
-        None,      // no code a reader can be sure of ("\N{U+E9}", "\0", a set)
-        Character, // "a", "é", "\n", "\]", "\N{U+41}": the code point in low or high
-        Byte,      // "\x41", "\xE9", "\x{e9}": the code, which perl reading
-                   // bytes takes for that byte
-    };
-    End lowEnd = End::None;
-    End highEnd = End::None;
-};
-
-// A class piece's text split into its members; negated tells a "[^...]".
-struct ClassMembers {
-    bool negated = false;
-    std::vector<ClassMember> members;
-};
+// A class's text split into its members, as readPattern reads a class
+// piece; a text that a writer builds as a class of its own is read so too.
 ClassMembers readClass(std::string_view classText);
 
-// A piece's text read as the one member of a class ("é", "\x41", "\n");
-// nullopt where it is more than one member. "\b" reads as a backspace.
+// A piece's text read as the one member of a class ("é", "\x41", "\n"),
+// as readPattern reads a character or an escape; nullopt where it is more
+// than one member. "\b" reads as a backspace.
 std::optional<ClassMember> readMember(std::string_view text);
 
 // Members written one after the other inside a class, wherever they now

@@ -130,9 +130,10 @@ std::optional<ByteToCharacter> byteToCharacter(const ClassMember& member, Encodi
 // does not keep together, and a character the encoding cannot hold is no
 // member. A class left with none matches nothing, or, negated, any
 // character. Every other class is its characters' bytes, as it stands.
-std::string classInBytes(std::string_view classText, bool quantified, bool caseless, Encoding corpus)
+// read: the class's members.
+std::string classInBytes(std::string_view classText, const ClassMembers& read, bool quantified, bool caseless,
+                         Encoding corpus)
 {
-    const ClassMembers read = readClass(classText);
     const auto held = [corpus](char32_t code) { return byteInEncoding(codePoints::utf8Of(code), corpus); };
     std::vector<std::optional<ByteToCharacter>> betweenByteAndCharacter;
     for (const ClassMember& member : read.members)
@@ -172,9 +173,9 @@ std::string classInBytes(std::string_view classText, bool quantified, bool casel
 // it becomes "\xHH". A character it cannot hold cannot occur in the
 // corpus and matches nothing, or where case is ignored the characters of
 // another case that the encoding holds. This is one piece's text, of the
-// kind the pattern reader gave it.
-std::string pieceInBytes(std::string_view written, Kind kind, bool closed, bool caseless, bool quantified,
-                         Encoding corpus)
+// kind the pattern reader gave it, and for a class its members.
+std::string pieceInBytes(std::string_view written, Kind kind, const ClassMembers& members, bool closed, bool caseless,
+                         bool quantified, Encoding corpus)
 {
     // A backslash takes nothing from a character beyond ASCII.
     const std::string_view character = kind == Kind::Escape && written.size() > 1 ? written.substr(1) : written;
@@ -186,7 +187,7 @@ std::string pieceInBytes(std::string_view written, Kind kind, bool closed, bool 
         return partners.empty() ? nothing(quantified) : "[" + partners + "]";
     }
     if (kind == Kind::Class && closed)
-        return classInBytes(written, quantified, caseless, corpus);
+        return classInBytes(written, members, quantified, caseless, corpus);
     return heldAsBytes(written, corpus);
 }
 
@@ -204,7 +205,8 @@ std::string escapeToCorpusBytes(std::string_view text, Encoding corpus)
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const PatternPiece& piece = pieces[i];
         const bool quantified = i + 1 < pieces.size() && pieces[i + 1].kind == Kind::Quantifier;
-        out += pieceInBytes(piece.text(text), piece.kind, piece.closed, caselessAt[i], quantified, corpus);
+        out += pieceInBytes(piece.text(text), piece.kind, piece.members, piece.closed, caselessAt[i], quantified,
+                            corpus);
     }
     return out;
 }
@@ -289,8 +291,8 @@ bool classHoldsWord(std::string_view regex, const PatternPiece& piece)
 {
     if (piece.kind != Kind::Class || !piece.closed)
         return false;
-    const ClassMembers read = readClass(piece.text(regex));
-    return std::any_of(read.members.begin(), read.members.end(),
+    const std::vector<ClassMember>& members = piece.members.members;
+    return std::any_of(members.begin(), members.end(),
                        [](const ClassMember& member) { return member.isWordEscape; });
 }
 
@@ -337,10 +339,8 @@ std::optional<WordCharacters> wordCharacters(std::string_view wordClass)
     const PatternPiece& piece = pieces.front();
     const std::string_view text = piece.text(*atom);
     switch (piece.kind) {
-    case Kind::Class: {
-        const ClassMembers read = readClass(text);
-        return WordCharacters{read.negated, read.members};
-    }
+    case Kind::Class:
+        return WordCharacters{piece.members.negated, piece.members.members};
     case Kind::Dot:
         return WordCharacters{true, {ClassMember{ClassMember::Kind::Character, '\n', '\n', "\\n"}}};
     case Kind::Character:
@@ -350,6 +350,9 @@ std::optional<WordCharacters> wordCharacters(std::string_view wordClass)
         if (letter != 0 && std::string_view("dDsSwWhHvVpPxoc01234567").find(letter) == std::string_view::npos
             && !(letter == 'N' && text.size() > 2))
             return std::nullopt;
+        // Read as it will stand, in a class, where a backslash and a digit
+        // are a byte ("\1" is "\x01") and not the back reference the
+        // reader takes them for outside one.
         ClassMembers read = readClass("[" + std::string(text) + "]");
         if (read.members.size() != 1)
             return std::nullopt;
@@ -449,12 +452,12 @@ namespace regexModule {
 // that leaves out what the word character leaves out and the class does
 // not hold. nullopt where the word class has no atom, or one that cannot
 // stand in a class.
-std::optional<std::string> classWithWordClass(std::string_view classText, std::string_view wordClass)
+std::optional<std::string> classWithWordClass(const PatternPiece& classPiece, std::string_view wordClass)
 {
     const std::optional<WordCharacters> word = wordCharacters(wordClass);
     if (!word)
         return std::nullopt;
-    const ClassMembers read = readClass(classText);
+    const ClassMembers& read = classPiece.members;
     const std::vector<ClassMember> others = membersBesideWord(read);
     if (!word->negated)
         return std::string(read.negated ? "[^" : "[") + writtenInClass(others)
@@ -481,9 +484,9 @@ namespace {
 // What matches what a class with "\w" means when the word class's atom
 // cannot stand in a class: the atom or the rest of the class, or, for a
 // negated class, one character that is neither.
-std::string classAlternatives(std::string_view classText, std::string_view atom)
+std::string classAlternatives(const PatternPiece& classPiece, std::string_view atom)
 {
-    const ClassMembers read = readClass(classText);
+    const ClassMembers& read = classPiece.members;
     const std::vector<ClassMember> others = membersBesideWord(read);
     const std::string rest = writtenInClass(others);
     if (read.negated)
@@ -497,8 +500,8 @@ std::string classesAsAlternatives(std::string_view regex, std::string_view wordC
 {
     std::string written;
     for (const PatternPiece& piece : readPattern(regex)) {
-        if (regexModule::classHoldsWord(regex, piece) && !regexModule::classWithWordClass(piece.text(regex), wordClass))
-            written += classAlternatives(piece.text(regex), atom);
+        if (regexModule::classHoldsWord(regex, piece) && !regexModule::classWithWordClass(piece, wordClass))
+            written += classAlternatives(piece, atom);
         else
             written += piece.text(regex);
     }
@@ -563,7 +566,7 @@ std::string wordAdvice(std::string_view regex, std::string_view wordClass, std::
             advice += counted ? atom : std::string(wordClass);
             restDue = restDue || (counted && !tagWritten(i));
         } else if (regexModule::classHoldsWord(regex, piece)) {
-            const std::optional<std::string> rewritten = regexModule::classWithWordClass(piece.text(regex), atom);
+            const std::optional<std::string> rewritten = regexModule::classWithWordClass(piece, atom);
             if (!rewritten)
                 return {};
             advice += *rewritten;
@@ -670,7 +673,7 @@ private:
                 continue;
             }
             if (typed && m_wordClass && regexModule::classHoldsWord(text, piece)) {
-                const std::optional<std::string> rewritten = regexModule::classWithWordClass(pieceText, *m_wordClass);
+                const std::optional<std::string> rewritten = regexModule::classWithWordClass(piece, *m_wordClass);
                 if (rewritten) {
                     out += written(*rewritten, Source::WordInClass, caseless, quantified(i), nullptr);
                     recordClass(classes, pieceText, out.substr(classBegins), false);
@@ -682,11 +685,15 @@ private:
                 continue;
             }
             if (m_corpus && piece.kind == Kind::Class && piece.closed && asciiAt[i]) {
-                out += forCorpus(withAsciiPosixClasses(pieceText), piece.kind, piece.closed, caseless, quantified(i));
+                // A class written anew is read anew: what its new members
+                // are is the reader's to say.
+                const std::string ascii = withAsciiPosixClasses(piece.members, pieceText);
+                out += forCorpus(ascii, ascii == pieceText ? piece.members : readClass(ascii), piece.kind, piece.closed,
+                                 caseless, quantified(i));
                 recordClass(classes, pieceText, out.substr(classBegins), source == Source::WordClass);
                 continue;
             }
-            out += forCorpus(pieceText, piece.kind, piece.closed, caseless, quantified(i));
+            out += forCorpus(pieceText, piece.members, piece.kind, piece.closed, caseless, quantified(i));
             if (piece.kind == Kind::Class)
                 recordClass(classes, pieceText, out.substr(classBegins), source == Source::WordClass);
         }
@@ -714,9 +721,9 @@ private:
     // A class under "(?a)", with each POSIX class in it ("[:alpha:]",
     // "[:^digit:]") written as the property of its ASCII part
     // ("\p{PosixAlpha}", "\P{PosixDigit}"), as perl reads it there.
-    static std::string withAsciiPosixClasses(std::string_view classText)
+    static std::string withAsciiPosixClasses(const ClassMembers& members, std::string_view classText)
     {
-        ClassMembers read = readClass(classText);
+        ClassMembers read = members;
         bool changed = false;
         for (ClassMember& member : read.members) {
             const std::string& written = member.written;
@@ -733,8 +740,10 @@ private:
         return (read.negated ? "[^" : "[") + writtenInClass(read.members) + "]";
     }
 
-    // A piece's text as the corpus encoding writes it.
-    std::string forCorpus(std::string_view text, Kind kind, bool closed, bool caseless, bool quantified) const
+    // A piece's text as the corpus encoding writes it; members: those of
+    // the class the text is.
+    std::string forCorpus(std::string_view text, const ClassMembers& members, Kind kind, bool closed, bool caseless,
+                          bool quantified) const
     {
         if (!m_corpus)
             return std::string(text);
@@ -748,7 +757,14 @@ private:
         } else if (kind == Kind::Class) {
             read = classOfCharacters(text);
         }
-        return isOneByte(*m_corpus) ? pieceInBytes(read, kind, closed, caseless, quantified, *m_corpus) : read;
+        if (!isOneByte(*m_corpus))
+            return read;
+        // A code in braces written as its character changes what a member
+        // is ("\x{e9}-\x{ff}" becomes a range of two letters): such a class
+        // is read anew.
+        if (kind == Kind::Class && read != text)
+            return pieceInBytes(read, kind, readClass(read), closed, caseless, quantified, *m_corpus);
+        return pieceInBytes(read, kind, members, closed, caseless, quantified, *m_corpus);
     }
 
     static void recordClass(std::vector<regexModule::WrittenClass>* classes, std::string_view typed,
@@ -824,7 +840,7 @@ std::optional<UnreadableWord> firstUnreadableWord(std::string_view regex, std::s
             return UnreadableWord{std::string(piece.text(regex)) + std::string(pieces[i + 1].text(regex)), false,
                                   wordAdvice(regex, wordClass, separator)};
         }
-        if (classHoldsWord(regex, piece) && !classWithWordClass(piece.text(regex), wordClass)) {
+        if (classHoldsWord(regex, piece) && !classWithWordClass(piece, wordClass)) {
             std::string advice = atom ? classesAsAlternatives(regex, wordClass, *atom)
                                       : wordAdvice(regex, wordClass, separator);
             return UnreadableWord{std::string(piece.text(regex)), true, std::move(advice)};

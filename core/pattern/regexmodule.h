@@ -76,7 +76,7 @@ bool classHoldsWord(std::string_view regex, const PatternPiece& piece);
 // A class holding "\w", written with the characters of one character of
 // wordClass in its place, as convertCharacters writes it ("[\w']" under
 // "[^ ]+" gives "[^ ]"); nullopt where they cannot stand in a class.
-std::optional<std::string> classWithWordClass(std::string_view classText, std::string_view wordClass);
+std::optional<std::string> classWithWordClass(const PatternPiece& classPiece, std::string_view wordClass);
 
 // The first "\w" that the word class cannot serve where it stands: one with
 // a quantifier of its own under a class without an atom, or one in a class

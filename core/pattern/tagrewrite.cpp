@@ -235,7 +235,7 @@ private:
                 m_out += isQuantifier(i + 1) ? m_wordCharacter : "[^" + m_separator + "]";
             } else if (regexModule::classHoldsWord(m_pattern, piece)) {
                 const std::optional<std::string> written =
-                    regexModule::classWithWordClass(piece.text(m_pattern), m_wordCharacter + "+");
+                    regexModule::classWithWordClass(piece, m_wordCharacter + "+");
                 // One that cannot be written so is left for the commands to refuse.
                 m_out += written ? *written : std::string(piece.text(m_pattern));
             } else {

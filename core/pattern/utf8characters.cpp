@@ -55,7 +55,7 @@ std::optional<std::string> asciiPartOf(std::string_view pattern, const PatternPi
     case Kind::Class: {
         if (!piece.closed)
             return std::nullopt;
-        const ClassMembers read = readClass(text);
+        const ClassMembers& read = piece.members;
         if (!read.negated && holdsEveryCharacterOutsideAscii(read))
             return "(?![\\x80-\\xFF])" + std::string(text);
         if (!read.negated || read.members.empty())
@@ -124,7 +124,7 @@ bool followedByCharacterStart(std::string_view pattern, const std::vector<Patter
             return pattern[piece.at] == '$';
         case Kind::Class: {
             // A class of characters within ASCII alone.
-            const ClassMembers read = readClass(piece.text(pattern));
+            const ClassMembers& read = piece.members;
             begins = piece.closed && !read.negated
                      && std::all_of(read.members.begin(), read.members.end(), [](const ClassMember& member) {
                             return member.kind == ClassMember::Kind::Set

@@ -225,6 +225,46 @@ TEST(PatternPieces, EachClassMemberKnowsWhatItIs)
     EXPECT_FALSE(readMember("ab"));
 }
 
+// What each class holds, and what each character or escape reads as in a
+// class, is read with the pattern and kept on its piece, so that no writer
+// reads a piece's text again.
+TEST(PatternPieces, EachPieceCarriesTheMembersItReadsAs)
+{
+    // A class as "[" or "[^" and its members; a character or an escape as
+    // its one member, or "none" where its text is more than one; any other
+    // piece as "-", or "stray" where it holds members.
+    const auto described = [](std::string_view pattern) {
+        std::vector<std::string> all;
+        for (const PatternPiece& piece : readPattern(pattern)) {
+            const bool atom = piece.kind == PatternPiece::Kind::Character || piece.kind == PatternPiece::Kind::Escape;
+            std::string what = atom ? "none" : "-";
+            if (piece.kind == PatternPiece::Kind::Class) {
+                what = piece.members.negated ? "[^" : "[";
+                for (const ClassMember& member : piece.members.members)
+                    what += " " + member.written;
+            } else if (!piece.members.members.empty() || piece.members.negated || (piece.member && !atom)) {
+                what = "stray";
+            } else if (piece.member) {
+                what = piece.member->written;
+            }
+            all.push_back(what);
+        }
+        return all;
+    };
+    using Pieces = std::vector<std::string>;
+    const struct {
+        const char* pattern;
+        Pieces pieces;
+    } rows[] = {
+        {"(?i)\\b[^\u00AB\u00BB]*", {"-", "\\b", "[^ \u00AB \u00BB", "-"}},
+        {"[[:alpha:]\u00E9-\u00FC]+\\p{L}\\S", {"[ [:alpha:] \u00E9-\u00FC", "-", "\\p{L}", "\\S"}},
+        {"\u00E9\\x{41}(a)\\1(?1)", {"\u00E9", "\\x41", "-", "a", "-", "\\1", "none"}},
+        {"[]a-]|\\Q[\\E[^a", {"[ ] a -", "-", "-", "[", "-", "[^ a"}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(described(row.pattern), row.pieces) << row.pattern;
+}
+
 // The most bytes a stretch of a pattern matches in any corpus encoding, as
 // a look-behind must know them: a letter its UTF-8 bytes, an atom that may
 // stand for a character beyond ASCII four, a byte or a character within
