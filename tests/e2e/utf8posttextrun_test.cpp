@@ -13,9 +13,10 @@
 
 namespace {
 
-// Long enough that the filter, tested on the rest of the text after every
-// word, once took perl longer than a file may take.
-constexpr std::size_t kGuillemetProseBytes = 1'000'000;
+// Long enough that the filter, tested on all the rest of the text after
+// every word, took perl twice as long as a file may take: perl first looks
+// through all of it for the guillemet and blank a match ends with.
+constexpr std::size_t kGuillemetProseBytes = 1'200'000;
 
 class Utf8PosttextRunEndToEnd : public e2e::OneFileSearchHarness {
 protected:
@@ -25,8 +26,8 @@ protected:
 // Prose of Latin words with accented letters and now and then a word of
 // ideographs, on one line. Every 2 KB a word "a»x", whose guillemet no
 // blank follows, so that no stretch up to it is a match; only two lone
-// guillemets close a stretch before a blank, and the words of those two
-// stretches are the rows.
+// guillemets near the start close a stretch before a blank, and the words
+// of those two stretches are the rows.
 std::string guillemetProse(unsigned seed)
 {
     static const std::vector<std::string> letters = {
@@ -45,7 +46,7 @@ std::string guillemetProse(unsigned seed)
         text += word;
         if (text.size() - last >= 2048) {
             ++signs;
-            text += signs == 100 || signs == 300 ? " \u00BB" : " a\u00BBx";
+            text += signs == 20 || signs == 60 ? " \u00BB" : " a\u00BBx";
             last = text.size();
         }
         text += ' ';
