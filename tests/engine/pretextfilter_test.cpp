@@ -495,9 +495,11 @@ std::string charactersOfEveryLength(std::mt19937& rng, std::size_t items, bool u
 
 // A filter whose boundaries and look-arounds read beyond its match, beside
 // characters of up to four bytes, keeps the rows of the test of the whole
-// text on either side: the reach counts each character a boundary or a
-// look-around reads as four bytes, and a look-around that reads one of
-// four bytes ends just where the reach does. "(*FAIL)|" leaves every
+// text on either side: the reach counts the bytes a look-around reads
+// (a letter's case partners among them where case is ignored: the Kelvin
+// sign and the long s) and four bytes for the character a boundary reads,
+// and a look-around that reads one of four bytes ends just where the reach
+// does. "(*FAIL)|" leaves every
 // candidate to the test of the stretch the reach gives, which neither the
 // walk nor the test in place then serves.
 TEST_F(ContextFilterRows, AFilterThatReadsToTheEdgeOfItsReachKeepsTheRowsOfTheTestOfTheWholeText)
