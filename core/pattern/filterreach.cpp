@@ -28,11 +28,12 @@ long long times(long long value, long long count)
     return value * count;
 }
 
-// What a stretch of the filter may consume: the most blanks and the most
-// characters, and whether it may take the stop character being tried.
+// What a stretch of the filter may consume: the most blanks, and whether
+// it may take the stop character being tried. What its look-arounds read
+// is measured in bytes apart (mostBytes), as the UTF-8 forms and the tag
+// rewrite measure a look-behind.
 struct Measure {
     long long blanks = 0;
-    long long characters = 0;
     bool takesStop = false;
 };
 
@@ -111,7 +112,6 @@ private:
             ++m_at;
             const Measure next = sequence();
             most.blanks = std::max(most.blanks, next.blanks);
-            most.characters = std::max(most.characters, next.characters);
             most.takesStop = most.takesStop || next.takesStop;
         }
         return most;
@@ -133,12 +133,10 @@ private:
                                            ? kNoBound
                                            : static_cast<long long>(bound);
                 atom.blanks = times(atom.blanks, most);
-                atom.characters = times(atom.characters, most);
                 atom.takesStop = atom.takesStop && most > 0;
                 ++m_at;
             }
             sum.blanks = capped(sum.blanks + atom.blanks);
-            sum.characters = capped(sum.characters + atom.characters);
             sum.takesStop = sum.takesStop || atom.takesStop;
         }
         return sum;
@@ -163,7 +161,7 @@ private:
             return character(text);
         case Kind::Dot:
             ++m_at;
-            return {1, 1, true};
+            return {1, true};
         case Kind::Class:
             ++m_at;
             if (!piece.closed)
@@ -194,8 +192,6 @@ private:
     {
         Measure measure;
         measure.blanks = text == " " ? 1 : 0;
-        // In a one-byte encoding each byte is a character.
-        measure.characters = m_utf8 ? 1 : static_cast<long long>(text.size());
         const bool whole = text.size() == 1 ? static_cast<unsigned char>(text[0]) < 0x80
                                             : utf8CharacterAt(text, 0).has_value();
         measure.takesStop = !m_stop.empty()
@@ -250,7 +246,6 @@ private:
             }
         }
         Measure measure;
-        measure.characters = 1;
         if (read.negated) {
             measure.blanks = namesBlank ? 0 : 1;
             measure.takesStop = !m_stop.empty() && !namesStop;
@@ -280,9 +275,12 @@ private:
         case 'b': case 'B':
             if (text.size() > 2)
                 m_unsure = true; // "\b{wb}"
-            // The character on either side, whose bytes the reach counts.
-            m_behind = capped(m_behind + 1);
-            m_ahead = capped(m_ahead + 1);
+            // The character on either side. What the program writes for
+            // it reads no further: under UTF8 the whole character (its lead
+            // byte at most three bytes back), in a one-byte encoding the
+            // byte.
+            m_behind = capped(m_behind + static_cast<long long>(kMostCharacterBytes));
+            m_ahead = capped(m_ahead + static_cast<long long>(kMostCharacterBytes));
             return {};
         case 'A':
             m_start = true;
@@ -291,27 +289,25 @@ private:
             m_end = true;
             return {};
         case 'd': case 'w': case 'v':
-            return {0, 1, false};
+            return {0, false};
         case 's': case 'h':
-            return {1, 1, false};
+            return {1, false};
         case 'S': case 'H':
-            return {0, 1, anyStop};
-        case 't': case 'n': case 'r': case 'f': case 'e': case 'a':
-            return {0, 1, false};
-        case 'R':
-            return {0, 2, false};
+            return {0, anyStop};
+        case 't': case 'n': case 'r': case 'f': case 'e': case 'a': case 'R':
+            return {0, false};
         case 'X':
             // A character and the marks after it, which it reads on to tell.
             m_ahead = kNoBound;
-            return {1, kNoBound, anyStop};
+            return {1, anyStop};
         case 'x':
             if (const std::string byte = piece.member ? escapedByte(*piece.member, m_corpus) : std::string();
                 !byte.empty())
-                return {1, 1, byte == m_stop};
-            return {1, 1, anyStop};
+                return {1, byte == m_stop};
+            return {1, anyStop};
         case 'W': case 'D': case 'V': case 'N': case 'C': case 'p': case 'P': case 'o': case 'c':
         case '0':
-            return {1, 1, anyStop};
+            return {1, anyStop};
         default:
             // Back-references (\1, \g, \k), \G, \K, \Q...\E, case switches
             // and what perl refuses.
@@ -356,22 +352,29 @@ private:
             m_unsure = true; // conditions, script runs
         else if (open.opens == Opens::FlagsGroup && flagsUnsure(open))
             m_unsure = true;
+        const std::size_t from = m_at;
         Measure inner = alternatives();
         if (m_at >= m_pieces.size() || m_pieces[m_at].kind != Kind::GroupClose) {
             m_unsure = true;
             return {};
         }
-        ++m_at;
+        const std::size_t close = m_at++;
         if (role == Role::Consumes)
             return inner;
         // What a look-around holds is read, never consumed; its own
-        // look-arounds read from within it, on top of its length.
+        // look-arounds read from within it, on top of its bytes. The tests
+        // of a whole character that the program writes for a class, a
+        // letter or a run read only the bytes of that character, and no
+        // character goes on past the blank that the scripts' tests put on
+        // either side of a match.
+        const std::optional<std::size_t> bytes = mostBytes(m_filter, m_pieces, from, close);
         if (role == Role::Ahead) {
-            m_ahead = capped(m_ahead + inner.characters);
+            m_ahead = bytes ? capped(m_ahead + static_cast<long long>(*bytes)) : kNoBound;
         } else {
-            if (inner.characters >= kNoBound)
+            if (!bytes)
                 m_unsure = true;
-            m_behind = capped(m_behind + inner.characters);
+            else
+                m_behind = capped(m_behind + static_cast<long long>(*bytes));
         }
         return {};
     }
@@ -559,15 +562,6 @@ bool isRunToSign(std::string_view filter, const std::vector<PatternPiece>& piece
     return read.negated && read.members.size() == 1 && memberBytes(read.members[0], corpus) == reach.stop;
 }
 
-// Bytes of a count of characters: up to four in UTF-8. What the program
-// writes for a boundary reads no further: under UTF8 the whole character
-// on either side (its lead byte at most three bytes back), in a one-byte
-// encoding the byte on either side. The tests of a whole character that
-// the program writes for a class, a letter or a run read only the bytes of
-// one character, and no character goes on past the blank that the scripts'
-// tests put on either side of a match.
-constexpr long long kBytesPerCharacter = 4;
-
 } // namespace
 
 FilterReach readFilterReach(std::string_view filter, Encoding corpus)
@@ -582,15 +576,15 @@ FilterReach readFilterReach(std::string_view filter, Encoding corpus)
     reach.known = true;
     if (reader.whole().blanks < kNoBound)
         reach.blanks = static_cast<int>(std::min<long long>(reader.whole().blanks, std::numeric_limits<int>::max()));
-    const long long behind = times(reader.behind(), kBytesPerCharacter);
+    const long long behind = reader.behind();
     if (behind >= kNoBound || behind > std::numeric_limits<int>::max()) {
         reach.known = false;
         reach.blanks.reset();
         return reach;
     }
     reach.behindBytes = static_cast<int>(behind);
-    const long long ahead = times(reader.ahead(), kBytesPerCharacter);
-    if (reader.ahead() < kNoBound && ahead <= std::numeric_limits<int>::max())
+    const long long ahead = reader.ahead();
+    if (ahead < kNoBound && ahead <= std::numeric_limits<int>::max())
         reach.aheadBytes = static_cast<int>(ahead);
     reach.readsStart = reader.start();
     reach.readsEnd = reader.end();

@@ -18,9 +18,10 @@
 // back-references, recursion, conditions, code, verbs that end or steer
 // the whole match, \G, \K, \Q...\E, an unbalanced group) leaves the
 // filter's reach unknown, and such a filter is tested on the whole text.
-// What a look-around reads, and the character on either side of a \b or
-// \B, is counted in whole characters of up to four bytes, which covers
-// what the program writes for them under UTF8.
+// What a look-around reads is counted in bytes as a look-behind's width
+// is everywhere (mostBytes), and the character on either side of a \b or
+// \B as four bytes, which covers what the program writes for them under
+// UTF8.
 struct FilterReach {
     // Whether the pretext filter's paths may be walked once over the whole
     // text in place of a test before each candidate: 0 never (it reads

@@ -797,7 +797,6 @@ namespace {
 // byte, or a character within ASCII, one.
 std::size_t atomBytes(std::string_view pattern, const PatternPiece& piece)
 {
-    constexpr std::size_t kCharacter = 4;
     const std::string_view text = piece.text(pattern);
     switch (piece.kind) {
     case PatternPiece::Kind::Character:
@@ -813,7 +812,7 @@ std::size_t atomBytes(std::string_view pattern, const PatternPiece& piece)
                 return member.kind == ClassMember::Kind::Set;
             return oneByte(member.lowEnd, member.low) && oneByte(member.highEnd, member.high);
         });
-        return piece.closed && !read.negated && bytes ? 1 : kCharacter;
+        return piece.closed && !read.negated && bytes ? 1 : kMostCharacterBytes;
     }
     default:
         break;
@@ -824,14 +823,45 @@ std::size_t atomBytes(std::string_view pattern, const PatternPiece& piece)
         return text.size() - 1;
     const char letter = escapeLetter(pattern, piece);
     if (letter != 0 && std::string_view("DSWHVNpPox").find(letter) != std::string_view::npos)
-        return letter == 'x' && text.find('{') == std::string_view::npos ? 1 : kCharacter;
+        return letter == 'x' && text.find('{') == std::string_view::npos ? 1 : kMostCharacterBytes;
     return 1;
 }
 
-} // namespace
+// Where case is ignored, the most bytes of a character that one of the
+// atom's characters differs from only by case, which under UTF8 it matches
+// too: "k" the Kelvin sign, of three bytes, "s" the long s, of two, "Å" the
+// angstrom sign, of three. 0 where the atom names no character.
+std::size_t caseBytes(std::string_view pattern, const PatternPiece& piece)
+{
+    const std::string_view text = piece.text(pattern);
+    CodePoints codes;
+    const auto add = [&codes](char32_t low, char32_t high) {
+        if (low <= high)
+            codes = codePoints::unionOf(codes, {{low, high}});
+    };
+    if (piece.kind == PatternPiece::Kind::Character) {
+        if (const std::optional<Utf8Character> character = utf8CharacterAt(text, 0))
+            add(character->code, character->code);
+        else if (text.size() == 1)
+            add(static_cast<unsigned char>(text[0]), static_cast<unsigned char>(text[0]));
+    } else if (piece.kind == PatternPiece::Kind::Class) {
+        for (const ClassMember& member : readClass(text).members) {
+            if (member.isSet)
+                return kMostCharacterBytes;
+            if (member.lowEnd != ClassMember::End::None && (!member.isRange || member.highEnd != ClassMember::End::None))
+                add(member.low, member.isRange ? member.high : member.low);
+        }
+    } else if (const std::optional<ClassMember> member = readMember(text);
+               member && !member->isSet && !member->isRange && member->lowEnd != ClassMember::End::None) {
+        add(member->low, member->low);
+    }
+    if (codes.empty())
+        return 0;
+    return codePoints::utf8Of(codePoints::withCasePartners(codes).back().high).size();
+}
 
-std::optional<std::size_t> mostBytes(std::string_view pattern, const std::vector<PatternPiece>& pieces,
-                                     std::size_t from, std::size_t to)
+std::optional<std::size_t> mostBytesOf(std::string_view pattern, const std::vector<PatternPiece>& pieces,
+                                       std::size_t from, std::size_t to, const std::vector<bool>& caseless)
 {
     using Kind = PatternPiece::Kind;
     // Far past what any look-behind may read, and safe from overflow.
@@ -852,7 +882,9 @@ std::optional<std::size_t> mostBytes(std::string_view pattern, const std::vector
         case Kind::Character:
         case Kind::Class:
         case Kind::Dot:
-            width = piece.kind == Kind::Dot ? 4 : atomBytes(pattern, piece);
+            width = piece.kind == Kind::Dot ? kMostCharacterBytes : atomBytes(pattern, piece);
+            if (caseless[i] && *width < kMostCharacterBytes)
+                width = std::max(*width, caseBytes(pattern, piece));
             break;
         case Kind::Escape: {
             const char letter = escapeLetter(pattern, piece);
@@ -864,6 +896,8 @@ std::optional<std::size_t> mostBytes(std::string_view pattern, const std::vector
             if (piece.text(pattern).substr(0, 2) == "(?" || among("123456789gkXR"))
                 return std::nullopt;
             width = among("bBAzZGK") ? 0 : atomBytes(pattern, piece);
+            if (caseless[i] && *width > 0 && *width < kMostCharacterBytes)
+                width = std::max(*width, caseBytes(pattern, piece));
             break;
         }
         case Kind::GroupOpen:
@@ -871,7 +905,8 @@ std::optional<std::size_t> mostBytes(std::string_view pattern, const std::vector
             // only adds to the bound.
             if (piece.partner == PatternPiece::npos || piece.partner >= to)
                 return std::nullopt;
-            width = piece.isLookAround() ? std::optional<std::size_t>(0) : mostBytes(pattern, pieces, i + 1, piece.partner);
+            width = piece.isLookAround() ? std::optional<std::size_t>(0)
+                                         : mostBytesOf(pattern, pieces, i + 1, piece.partner, caseless);
             i = piece.partner;
             break;
         default:
@@ -887,4 +922,12 @@ std::optional<std::size_t> mostBytes(std::string_view pattern, const std::vector
         sum = std::min(sum + *width, kTooMany);
     }
     return std::max(most, sum);
+}
+
+} // namespace
+
+std::optional<std::size_t> mostBytes(std::string_view pattern, const std::vector<PatternPiece>& pieces,
+                                     std::size_t from, std::size_t to)
+{
+    return mostBytesOf(pattern, pieces, from, to, flagAtEachPiece(pieces, 'i'));
 }

@@ -177,12 +177,18 @@ char escapeLetter(std::string_view pattern, const PatternPiece& piece);
 // closes a group.
 bool isQuantifiable(std::string_view pattern, const PatternPiece& piece);
 
+// The most bytes one character takes in the text of any corpus encoding:
+// four, in UTF-8.
+inline constexpr std::size_t kMostCharacterBytes = 4;
+
 // The most bytes that the pieces from `from` up to `to` match in the text
 // of any corpus encoding, as a look-behind must know them: a character its
 // bytes as written, an atom that may stand for a character beyond ASCII
 // (".", "[^ ]", "\S", "\p{L}") four, the most a UTF-8 character takes,
-// and one that matches a byte or a character within ASCII one; a
-// look-around, an anchor, a boundary or a directive none; a group the most
+// and one that matches a byte or a character within ASCII one; where case
+// is ignored, as many as a character it differs from only by case takes
+// ("(?i)k" three, as the Kelvin sign); a look-around, an anchor, a
+// boundary or a directive none; a group the most
 // of its alternatives. nullopt where there is no most (an open quantifier)
 // or an atom matches more than one character ("\1", "\g{-1}", "\X",
 // "\R", a call of a group).

@@ -11,10 +11,12 @@ namespace {
 
 TEST(FilterReach, TheArgumentTellsTheBlanksTheStopCharacterAndHowFarLookAroundsRead)
 {
-    // Every character a look-around reads counts four bytes, the most one
-    // takes in UTF-8, and so does the character on either side of a word
-    // boundary; a filter that reads nothing beside its match reaches no
-    // byte past it.
+    // A look-around reads the most bytes its atoms match (a letter or a
+    // byte its bytes, a class or set that may hold a character beyond ASCII
+    // four, the most one takes in UTF-8, as many as a letter's case partner
+    // where case is ignored), and a word boundary the character on either
+    // side, four bytes; a filter that reads nothing beside its match
+    // reaches no byte past it.
     const struct {
         std::string filter;
         Encoding corpus;
@@ -26,19 +28,19 @@ TEST(FilterReach, TheArgumentTellsTheBlanksTheStopCharacterAndHowFarLookAroundsR
         {"\\S++", Encoding::Utf8, "walk=0 place=2 blanks=0 behind=0 ahead=0 start=0 end=0 stop="},
         {"(?>\\S+)", Encoding::Utf8, "walk=0 place=2 blanks=0 behind=0 ahead=0 start=0 end=0 stop="},
         {"(?=\\S)\\S+", Encoding::Utf8, "walk=0 place=2 blanks=0 behind=0 ahead=4 start=0 end=0 stop="},
-        {"(?!x)\\S+", Encoding::Utf8, "walk=0 place=2 blanks=0 behind=0 ahead=4 start=0 end=0 stop="},
+        {"(?!x)\\S+", Encoding::Utf8, "walk=0 place=2 blanks=0 behind=0 ahead=1 start=0 end=0 stop="},
         {"(*FAIL)|\\S+", Encoding::Utf8, "walk=0 place=0 blanks=0 behind=0 ahead=0 start=0 end=0 stop="},
-        {"(?!and\\b)[a-z]+", Encoding::Utf8, "walk=0 place=1 blanks=0 behind=4 ahead=16 start=0 end=0 stop="},
+        {"(?!and\\b)[a-z]+", Encoding::Utf8, "walk=0 place=1 blanks=0 behind=4 ahead=7 start=0 end=0 stop="},
         {"[^ ]+( [^ ]+){0,2}", Encoding::Utf8, "walk=2 place=2 blanks=2 behind=0 ahead=0 start=0 end=0 stop="},
         {"(?:the|a dog) [a-z]+", Encoding::Utf8, "walk=2 place=2 blanks=2 behind=0 ahead=0 start=0 end=0 stop="},
-        {"(?<=\\xAB)[^ ]+", Encoding::WindowsAnsi, "walk=2 place=0 blanks=0 behind=4 ahead=0 start=0 end=0 stop="},
-        {"(?<!\\w{2})[^ ]+$", Encoding::Utf8, "walk=2 place=0 blanks=0 behind=8 ahead=0 start=0 end=1 stop="},
+        {"(?<=\\xAB)[^ ]+", Encoding::WindowsAnsi, "walk=2 place=0 blanks=0 behind=1 ahead=0 start=0 end=0 stop="},
+        {"(?<!\\w{2})[^ ]+$", Encoding::Utf8, "walk=2 place=0 blanks=0 behind=2 ahead=0 start=0 end=1 stop="},
         {"^[^ ]+", Encoding::Utf8, "walk=2 place=0 blanks=0 behind=0 ahead=0 start=1 end=0 stop="},
         // A boundary reads a character on each side, inside a look-around
         // as anywhere else, and in the one-byte encodings too.
         {"\\Bx", Encoding::MacRoman, "walk=1 place=1 blanks=0 behind=4 ahead=4 start=0 end=0 stop="},
-        {"x(?<=\\bx)", Encoding::Utf8, "walk=1 place=0 blanks=0 behind=8 ahead=4 start=0 end=0 stop="},
-        {"[^ ]+(?= \\b)", Encoding::WindowsAnsi, "walk=0 place=1 blanks=0 behind=4 ahead=8 start=0 end=0 stop="},
+        {"x(?<=\\bx)", Encoding::Utf8, "walk=1 place=0 blanks=0 behind=5 ahead=4 start=0 end=0 stop="},
+        {"[^ ]+(?= \\b)", Encoding::WindowsAnsi, "walk=0 place=1 blanks=0 behind=4 ahead=5 start=0 end=0 stop="},
         // A quotation: any number of blanks, but never its closing mark.
         {"\xC2\xAB[^\xC2\xBB]*", Encoding::Utf8, "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stop=\xC2\xBB"},
         {"\xAB[^\xBB]*", Encoding::WindowsAnsi, "walk=2 place=2 blanks=- behind=0 ahead=0 start=0 end=0 stop=\xBB"},
@@ -124,11 +126,14 @@ TEST(FilterReach, TheArgumentTellsTheBlanksTheStopCharacterAndHowFarLookAroundsR
         // The alphabetic assertions read as the symbolic ones.
         {"(*pla:\\S)\\S+", Encoding::Utf8, "walk=0 place=2 blanks=0 behind=0 ahead=4 start=0 end=0 stop="},
         {"(*negative_lookahead:x)\\S+", Encoding::Utf8,
-         "walk=0 place=2 blanks=0 behind=0 ahead=4 start=0 end=0 stop="},
+         "walk=0 place=2 blanks=0 behind=0 ahead=1 start=0 end=0 stop="},
+        {"(?i)(?<=k )x(?=\\x{73})", Encoding::Utf8, "walk=0 place=0 blanks=0 behind=4 ahead=2 start=0 end=0 stop="},
+        {"(?<=\\R)x", Encoding::Utf8, "walk=2 place=0 blanks=- behind=- ahead=- start=0 end=0 stop="},
+        {"x(?=\\R)", Encoding::Utf8, "walk=0 place=2 blanks=0 behind=0 ahead=- start=0 end=0 stop="},
         {"(*atomic:\\S+)", Encoding::Utf8, "walk=0 place=2 blanks=0 behind=0 ahead=0 start=0 end=0 stop="},
         {"(*plb:\\xAB)[^ ]+", Encoding::WindowsAnsi,
-         "walk=2 place=0 blanks=0 behind=4 ahead=0 start=0 end=0 stop="},
-        {"(*nlb:\\w{2})[^ ]+$", Encoding::Utf8, "walk=2 place=0 blanks=0 behind=8 ahead=0 start=0 end=1 stop="},
+         "walk=2 place=0 blanks=0 behind=1 ahead=0 start=0 end=0 stop="},
+        {"(*nlb:\\w{2})[^ ]+$", Encoding::Utf8, "walk=2 place=0 blanks=0 behind=2 ahead=0 start=0 end=1 stop="},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.filter);

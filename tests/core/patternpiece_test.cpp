@@ -284,6 +284,16 @@ TEST(PatternPieces, AStretchKnowsTheMostBytesItMatches)
         {"\\x{e9}\\x{4E2D}\\x{1F600}\\N{U+41}", 10},
         {"a|\u00E9\u00E9|b{3}", 4},
         {"(?:ab|c){3}(?=xyz)\\b^$(?i)", 6},
+        // Where case is ignored a letter also matches the characters it
+        // differs from only by case: "k" the Kelvin sign, "s" the long s,
+        // "\u00C5" the angstrom sign.
+        {"(?i)k", 3},
+        {"(?i)s\\x{4B}\\x73", 7},
+        {"(?i:[a-j])[a-z]", 2},
+        {"(?i)[a-z]", 3},
+        {"(?i)\u00C5", 3},
+        {"(?i)(?:the|[[:upper:]])", 4},
+        {"(?i)\\d\\w ", 3},
         {"a+", std::nullopt},
         {"(a)\\1", std::nullopt},
         {"\\X", std::nullopt},

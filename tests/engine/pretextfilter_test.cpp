@@ -484,7 +484,7 @@ std::string charactersOfEveryLength(std::mt19937& rng, std::size_t items, bool u
     static const std::vector<std::string> utf8Items = {
         "\xF0\x9D\x92\x9C", "\xF0\x9D\x92\x9C\xF0\x9D\x92\x9C", "x\xF0\x9D\x92\x9C", "\xF0\x9F\x98\x80",
         "\xF0\x9F\x98\x80x", "\xE4\xB8\xAD", "\xE2\x80\x94", "\xC3\xA9", "\xC2\xAB\xF0\x9D\x92\x9C\xC2\xBB",
-        "\xF0\x9D\x92", "que", "a", "x"};
+        "\xF0\x9D\x92", "que", "a", "x", "\xE2\x84\xAA", "\xC5\xBF\xE2\x84\xAA"};
     static const std::vector<std::string> oneByteItems = {"\xE9", "\xE9x", "\xAB" "x\xBB", "\x97", "que", "a", "x"};
     const std::vector<std::string>& words = utf8 ? utf8Items : oneByteItems;
     std::string text;
@@ -495,9 +495,11 @@ std::string charactersOfEveryLength(std::mt19937& rng, std::size_t items, bool u
 
 // A filter whose boundaries and look-arounds read beyond its match, beside
 // characters of up to four bytes, keeps the rows of the test of the whole
-// text on either side: the reach counts each character a boundary or a
-// look-around reads as four bytes, and a look-around that reads one of
-// four bytes ends just where the reach does. "(*FAIL)|" leaves every
+// text on either side: the reach counts the bytes a look-around reads
+// (a letter's case partners among them where case is ignored: the Kelvin
+// sign and the long s) and four bytes for the character a boundary reads,
+// and a look-around that reads one of four bytes ends just where the reach
+// does. "(*FAIL)|" leaves every
 // candidate to the test of the stretch the reach gives, which neither the
 // walk nor the test in place then serves.
 TEST_F(ContextFilterRows, AFilterThatReadsToTheEdgeOfItsReachKeepsTheRowsOfTheTestOfTheWholeText)
@@ -510,7 +512,7 @@ TEST_F(ContextFilterRows, AFilterThatReadsToTheEdgeOfItsReachKeepsTheRowsOfTheTe
     const std::vector<std::string> utf8Filters = {
         "(?<=\xF0\x9D\x92\x9C\xF0\x9D\x92\x9C )\\S+", "(?<=\\b\xF0\x9D\x92\x9C )\\S+", "(?<=\\S\\S )\\S+",
         "\\S+(?= \xF0\x9D\x92\x9C\\b)", "\\S+(?= \xF0\x9D\x92\x9C\xF0\x9D\x92\x9C)", "\\S+(?= \xF0\x9F\x98\x80\\B)",
-        "\\S+(?= \\S\\S)",
+        "\\S+(?= \\S\\S)", "(?i)(?<=k )\\S+", "(?i)(?<=[s-z][k] )\\S+", "(?i)\\S+(?= \\x{4B}\\b)",
     };
     const std::vector<std::string> patterns = {" [^ ]+ ", " \\S+ ", " x "};
     const std::vector<std::string> oneByte = {"ansi", "macroman"};
