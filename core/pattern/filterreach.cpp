@@ -459,7 +459,10 @@ LastSigns lastSigns(std::string_view filter, const std::vector<PatternPiece>& pi
         return {{std::move(bytes)}, back};
     }
     const std::size_t open = piece.partner;
-    if (open == PatternPiece::npos || pieces[open].opens != PatternPiece::Opens::NonCapture)
+    // Signs and "|" in turn, a sign last: an empty alternative, first,
+    // between or last, lets a match end without one.
+    if (open == PatternPiece::npos || pieces[open].opens != PatternPiece::Opens::NonCapture
+        || (back - open) % 2 != 0)
         return {};
     LastSigns read{{}, open};
     for (std::size_t at = open + 1; at < back; at += 2) {

@@ -454,6 +454,8 @@ TEST_F(ContextFilterRows, AFilterThatRunsToItsSignKeepsTheRowsOfTheTestOfTheWhol
         "[^\xC2\xAB]*\xC2\xBB", "[^\xC2\xBB]*\xC2\xBB", "[^.]*\\.", "[^\xC2\xAB]*(?:\xC2\xBB|\xE2\x80\x9D)",
         "[^\xC2\xAB]*(?:\xC2\xBB|\\.)", "\\([^)]*\\)", "[^)]*\\)", "[^\xC2\xAB]*?\xC2\xBB", "x[^.]*\\.",
         "[^.]*\\.\\.",
+        // An empty alternative among the signs lets the filter end anywhere.
+        "[^\xC2\xAB]*(?:\xC2\xBB|)", "[^\xC2\xAB]*(?:\xC2\xBB|\xE2\x80\x9D|)",
     };
     const std::vector<std::string> patterns = {" [^ ]+ ", " \\S+ ", " [a-z]+ "};
     std::mt19937 rng(1813);
