@@ -1,6 +1,7 @@
 // Mac OS Roman is read and written by its published table, the one perl's
 // Encode holds ("MacRoman"), byte for byte: glibc's MACINTOSH table differs
 // from it (0xC6 is the increment sign, not the Greek capital delta).
+#include "common/cutdecoding.h"
 #include "core/pattern/codepoints.h"
 #include "core/process.h"
 #include "core/textvalue.h"
@@ -50,14 +51,8 @@ TEST(MacRoman, EveryByteIsThePublishedCharacterBothWays)
     }
     EXPECT_EQ(toUtf8(allBytes, Encoding::MacRoman), allCharacters);
     // Read in pieces that cut the text anywhere, as a file is read.
-    for (std::size_t cut = 0; cut <= allBytes.size(); cut += 7) {
-        Utf8Decoder decoder(Encoding::MacRoman);
-        std::string out;
-        decoder.append(std::string_view(allBytes).substr(0, cut), out);
-        decoder.append(std::string_view(allBytes).substr(cut), out);
-        decoder.finish(out);
-        ASSERT_EQ(out, allCharacters) << "cut at " << cut;
-    }
+    for (std::size_t cut = 0; cut <= allBytes.size(); cut += 7)
+        ASSERT_EQ(testSupport::decodedInTwoPieces(allBytes, cut, Encoding::MacRoman), allCharacters) << "cut at " << cut;
 }
 
 TEST(MacRoman, CharactersOutsideTheTableHaveNoByte)

@@ -1,3 +1,4 @@
+#include "common/cutdecoding.h"
 #include "core/prefs.h"
 #include "core/regex.h"
 #include "core/pattern/regexmodule.h"
@@ -71,14 +72,8 @@ TEST(Encodings, PiecesConvertLikeTheWholeText)
     const std::string text =
         "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xFF\xC3 \xF4\x90\x80\x80 \xF8\x88\x80\x80\x80 \xF4\x8F\xBF\xBF end\xC3";
     const std::string whole = toUtf8(text, Encoding::Utf8);
-    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
-        Utf8Decoder decoder(Encoding::Utf8);
-        std::string out;
-        decoder.append(std::string_view(text).substr(0, cut), out);
-        decoder.append(std::string_view(text).substr(cut), out);
-        decoder.finish(out);
-        EXPECT_EQ(out, whole) << "cut at " << cut;
-    }
+    for (std::size_t cut = 0; cut <= text.size(); ++cut)
+        EXPECT_EQ(testSupport::decodedInTwoPieces(text, cut, Encoding::Utf8), whole) << "cut at " << cut;
     // Bad bytes right before a character, the character cut anywhere, and
     // the same bytes in three pieces and one byte at a time.
     const std::string bad = "\xFF\xBF\xF8\xFF\xF0\x9F\x98\x80\xFF\xFF\xE2\x82\xAC" + text + "\x80\x80\x80\xF0\x9F\x98";
