@@ -94,10 +94,12 @@ private:
     // tag. Perl reads at most kMostBehind bytes behind a position, so the
     // tags it adds (and the words of bare tags) share a bound: what is left
     // of that beside the look-behind's own atoms, counted high (mostBytes).
-    // Under UTF8, where a tag's characters may come to more, the look-behind
-    // is read in parts (regexModule::wholeUtf8Characters). A
-    // look-behind of no bound of its own keeps unbounded tags, for perl to
-    // refuse as it refuses the look-behind without them.
+    // The bound counts a tag's bytes: under UTF8 a look-behind of atoms
+    // within ASCII keeps them as bytes (regexModule::wholeUtf8Characters),
+    // for read in parts as characters, nested four deep, it kept perl on a
+    // megabyte of tagged text for more than half an hour. A look-behind of
+    // no bound of its own keeps unbounded tags, for perl to refuse as it
+    // refuses the look-behind without them.
     void lookBehind(std::size_t open)
     {
         const std::size_t close = m_pieces[open].partner;
