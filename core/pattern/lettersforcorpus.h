@@ -56,7 +56,7 @@ std::string lettersForCorpus(std::string_view pattern, Encoding corpus, bool run
 // Then, under UTF8, the first look-behind whose characters may come to
 // more than the 255 bytes perl reads behind a position and that cannot be
 // read in parts of at most that many (regexModule::countsEveryLookBehind):
-// "(?<=(?:a|中{86}))".
+// "(?<=(?:a|中{86}))", "(?<=\S{86})".
 struct UnwritableLetters {
     std::string written;     // the property or the class, as written
     bool unknownName = false;

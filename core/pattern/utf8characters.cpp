@@ -417,8 +417,17 @@ std::string wholeCharacters(std::string_view pattern, bool* uncounted)
                 if (most && *most > kMostBehind && !holdsLettersBeyondAscii(typed)) {
                     // Atoms of one byte each, which perl reads fast: the tag
                     // rewrite's "(?<=the\^[^ ]{1,240} )" counts its tag in
-                    // bytes, as perl reads no longer tag behind.
+                    // bytes, as perl reads no longer tag behind. One that a
+                    // user typed ("(?<=\S{86})") would count bytes where
+                    // characters are meant: the search refuses it.
                     written.replace(from, std::string::npos, typed);
+                    const auto oneCharacter = [&](const PatternPiece& inner) {
+                        return asciiPartOf(pattern, inner).has_value();
+                    };
+                    if (uncounted
+                        && std::any_of(pieces.begin() + static_cast<std::ptrdiff_t>(piece.partner) + 1,
+                                       pieces.begin() + static_cast<std::ptrdiff_t>(i), oneCharacter))
+                        *uncounted = true;
                 } else if (most && *most > kMostBehind) {
                     if (const std::optional<std::string> counted = countedLookBehind(own)) {
                         written.replace(from, std::string::npos, *counted);

@@ -43,7 +43,9 @@ std::string wholeUtf8Characters(std::string_view pattern);
 // characters: one whose characters may come to more than the 255 bytes perl
 // reads behind a position is read in parts of at most that many, and one
 // that cannot be cut so (a repeated group that captures, a group of more
-// bytes alone) keeps its atoms of one byte each.
+// bytes alone) keeps its atoms of one byte each, as does one of atoms
+// within ASCII alone ("(?<=\S{86})"), which is kept for the tags the
+// program adds in a look-behind.
 bool countsEveryLookBehind(std::string_view pattern);
 
 // A byte from 0x80 up that begins no whole UTF-8 character, which a count

@@ -47,21 +47,25 @@ TEST_F(CharactersCountedEndToEnd, ALookBehindOfMoreBytesThanPerlReadsBehindCount
     EXPECT_EQ(found("\\S*(?<=\u00E9{2,200})x"), (Words{"\u00E9\u00E9x", "\u00E9\u00E9\u00E9x"}));
     EXPECT_EQ(found("\\S*(?<=\u00E9{2,127})x"), (Words{"\u00E9\u00E9x", "\u00E9\u00E9\u00E9x"}));
     EXPECT_EQ(found("\\S*(?<=\u4E2D{86})x"), (Words{han86 + "x"}));
-    EXPECT_EQ(found("(?<![^ ]{86})x"), (Words{"x"}));
 
     // One that cannot be read in parts is refused, named as typed, with
-    // the limit; no results window comes.
+    // the limit; no results window comes. So is one whose atoms of ASCII
+    // stand for any character ("\S", "[^ ]"): the program keeps those in
+    // bytes, as its own tags in a look-behind need.
     const QList<wnd_results*> before = resultsWindows();
-    clearMessages();
-    const std::string behind = "(?<=(?:a|" + han86 + "))";
-    typeSearch(QString::fromStdString("\\S*" + behind + "x"));
-    ASSERT_TRUE(pressSearchAndSettle());
-    EXPECT_EQ(resultsWindows(), before);
-    const QStringList lines = messageLines();
-    ASSERT_EQ(lines.size(), 1) << lines.join('|').toStdString();
-    EXPECT_TRUE(lines.front().startsWith(QString::fromStdString("The look-behind " + behind + " in the search text may "
-                                                                "read more than the 255 bytes that perl reads behind")))
-        << lines.front().toStdString();
+    for (const std::string& behind : {"(?<=(?:a|" + han86 + "))", std::string("(?<![^ ]{86})"),
+                                      std::string("(?<=\\S{86})")}) {
+        SCOPED_TRACE(behind);
+        clearMessages();
+        typeSearch(QString::fromStdString("\\S*" + behind + "x"));
+        ASSERT_TRUE(pressSearchAndSettle());
+        EXPECT_EQ(resultsWindows(), before);
+        const QStringList lines = messageLines();
+        ASSERT_EQ(lines.size(), 1) << lines.join('|').toStdString();
+        EXPECT_TRUE(lines.front().startsWith(QString::fromStdString(
+            "The look-behind " + behind + " in the search text may read more than the 255 bytes that perl reads behind")))
+            << lines.front().toStdString();
+    }
     EXPECT_EQ(messageBoxTexts, QStringList());
     messageBoxTexts.clear();
 }
