@@ -845,13 +845,13 @@ std::size_t caseBytes(std::string_view pattern, const PatternPiece& piece)
         else if (text.size() == 1)
             add(static_cast<unsigned char>(text[0]), static_cast<unsigned char>(text[0]));
     } else if (piece.kind == PatternPiece::Kind::Class) {
-        for (const ClassMember& member : readClass(text).members) {
+        for (const ClassMember& member : piece.members.members) {
             if (member.isSet)
                 return kMostCharacterBytes;
             if (member.lowEnd != ClassMember::End::None && (!member.isRange || member.highEnd != ClassMember::End::None))
                 add(member.low, member.isRange ? member.high : member.low);
         }
-    } else if (const std::optional<ClassMember> member = readMember(text);
+    } else if (const std::optional<ClassMember>& member = piece.member;
                member && !member->isSet && !member->isRange && member->lowEnd != ClassMember::End::None) {
         add(member->low, member->low);
     }
